@@ -1,0 +1,60 @@
+// Files and folders. Functions that can fail return false and, when `error` is given,
+// store a one-line reason ("<path>: <system message>").
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw::os {
+
+bool readFile(const std::string& path, std::string& contents, std::string* error = nullptr);
+
+// Writes to a temporary file in the same folder and renames it over `path`, keeping the
+// old file's permission bits. On failure the old file is untouched and no temporary is left.
+bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error = nullptr);
+
+// Copies a file over an existing one (atomically, like writeFileAtomic).
+bool copyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+bool deleteFile(const std::string& path, std::string* error = nullptr);
+bool renamePath(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+bool pathExists(const std::string& path);    // anything, links not followed
+bool isFolder(const std::string& path);      // links followed
+bool isRegularFile(const std::string& path); // links followed
+std::optional<std::uint64_t> fileSize(const std::string& path);
+std::optional<std::int64_t> modifiedTime(const std::string& path);  // seconds since the epoch
+
+// Two names are the same file when device and inode match (links followed).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+struct FolderEntry {
+  std::string name;       // file name only
+  bool isFolder = false;  // links followed
+  bool isLink = false;
+  std::uint64_t size = 0;
+};
+
+// The entries of a folder except "." and "..", sorted by case-folded name, then by bytes.
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string* error = nullptr);
+
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool createFolderChain(const std::string& path, std::string* error = nullptr);
+
+// Copies the content of `from` into `to` (created as one level when missing), recursively.
+bool copyFolder(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// Deletes the folder and everything in it. Links are removed, never followed.
+bool deleteFolder(const std::string& path, std::string* error = nullptr);
+
+// Makes a new private folder with mkdtemp under $TMPDIR (or /tmp), named prefix + random.
+bool makeTempFolder(std::string_view prefix, std::string& path, std::string* error = nullptr);
+
+}  // namespace tw::os

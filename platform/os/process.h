@@ -1,0 +1,89 @@
+// Child processes: an argument vector, never a shell; a program without "/" is looked up
+// on PATH only (never in the current folder). Standard output and standard error share one pipe.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tw::os {
+
+struct ProcessOptions {
+  std::string program;                 // a path with "/", or a name looked up on PATH
+  std::vector<std::string> arguments;  // without argv[0]
+  std::string workingDirectory;        // empty: the caller's
+  // Changes for the child only: set (or replace) and remove variables.
+  std::vector<std::pair<std::string, std::string>> setEnvironment;
+  std::vector<std::string> unsetEnvironment;
+  // The PATH used to find `program`; empty: this process's PATH (or the child's new PATH
+  // when setEnvironment replaces it).
+  std::string searchPath;
+  std::string input;                   // written to the child's standard input, then closed
+  int timeoutMs = -1;                  // < 0: no limit; at the limit the child is killed
+  // Called with every complete line as it arrives: the bytes up to, not including, the LF
+  // (a CR before it stays).
+  std::function<void(std::string_view line)> onLine;
+  bool lineForFinalPartial = false;    // also call onLine for a last line without LF
+};
+
+enum class ProcessStatus {
+  Exited,       // exitCode holds the code
+  Signaled,     // killed by a signal (exitCode holds the signal number)
+  TimedOut,     // killed at the time limit
+  CannotStart,  // not found, not executable, or the system refused to start it
+};
+
+struct ProcessResult {
+  ProcessStatus status = ProcessStatus::CannotStart;
+  int exitCode = -1;
+  std::string output;  // everything the child wrote, NUL bytes included as they came
+  std::string error;   // why it could not start (CannotStart)
+  bool ok() const { return status == ProcessStatus::Exited && exitCode == 0; }
+};
+
+ProcessResult runProcess(const ProcessOptions& options);
+
+// The full path of a program: `name` itself when it contains "/" and is executable, else the
+// first executable match in the folders of `searchPath` (this process's PATH when empty).
+// Relative and empty PATH entries are skipped.
+std::optional<std::string> findProgram(std::string_view name, std::string_view searchPath = {});
+
+// A long-lived child with pipes both ways (for line protocols such as the standby compiler).
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();  // kills a child still running
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // `input`, `timeoutMs` and `onLine` of the options are not used here.
+  bool start(const ProcessOptions& options, std::string* error = nullptr);
+  bool write(std::string_view data);
+  void closeInput();
+  // The next line of output without its LF (a CR before it is removed). False on time-out
+  // or when the output has ended; `ended()` tells which.
+  bool readLine(std::string& line, int timeoutMs);
+  bool ended() const { return outputEnded_; }
+  // Waits for the child to end; the exit code, or nullopt on time-out (-1: wait forever).
+  std::optional<int> wait(int timeoutMs = -1);
+  void kill();
+  bool running();
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  int inFd_ = -1;
+  int outFd_ = -1;
+  bool outputEnded_ = false;
+  std::optional<int> exitCode_;
+  std::string pending_;
+};
+
+// This process's environment.
+std::optional<std::string> getEnv(const std::string& name);
+void setEnv(const std::string& name, const std::string& value);
+void unsetEnv(const std::string& name);
+
+}  // namespace tw::os

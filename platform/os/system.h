@@ -1,0 +1,38 @@
+// Per-user folders, lock files and the clock.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tw::os {
+
+// $XDG_CONFIG_HOME/tarnwick/ (default ~/.config/tarnwick/), with a final "/"; not created.
+std::string userConfigFolder();
+
+// A private per-user runtime folder (mode 0700), created when missing: $XDG_RUNTIME_DIR/tarnwick/
+// or /tmp/tarnwick-<uid>/, with a final "/". Refuses a folder owned by another user.
+std::string userRuntimeFolder();
+
+// A named mutex: an advisory flock on "<runtime folder><name>.lock".
+class NamedLock {
+ public:
+  explicit NamedLock(std::string name) : name_(std::move(name)) {}
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+  // True when this process now holds the lock; false when another holds it (or on error).
+  bool tryAcquire();
+  void release();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
+std::int64_t monotonicMs();
+std::int64_t unixTimeSeconds();
+// The local wall-clock time read as seconds since 1970-01-01 00:00 (the zone offset and
+// daylight saving time applied).
+std::int64_t localTimeSeconds();
+
+}  // namespace tw::os
