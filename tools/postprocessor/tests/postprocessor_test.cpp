@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -203,6 +206,27 @@ TEST(Propagation, QuickAndTracedRunsAgree) {
     std::string log;
     ASSERT_EQ(run(text), run(text, &log)) << text;
   }
+}
+
+// Real JavaScript through the full scan (the trace collects every line's calls): without
+// "await " nothing may change.
+TEST(RealJavaScript, ComesOutUnchanged) {
+  const std::filesystem::path package = TW_SOURCE_DIR "/node_modules/lodash";
+  ASSERT_TRUE(std::filesystem::is_directory(package)) << package << " is missing: run npm ci";
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(package)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".js") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string original = text.str();
+    ASSERT_EQ(original.find("await "), std::string::npos) << entry.path();
+    std::string log;
+    ASSERT_EQ(run(original, &log), original) << entry.path();
+    ASSERT_EQ(run(original), original) << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 500);
 }
 
 }  // namespace
