@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace tw::postprocessor {
@@ -28,16 +27,41 @@ std::size_t find(std::string_view text, std::string_view what, std::size_t from 
   return hit ? static_cast<const char*>(hit) - text.data() : std::string_view::npos;
 }
 
-bool contains(std::string_view text, std::string_view what) {
-  return find(text, what) != std::string_view::npos;
-}
+// The occurrences of one text in the whole input, asked for in increasing order: one search
+// per occurrence instead of one per line.
+class Finder {
+ public:
+  Finder(std::string_view input, std::string_view what) : input_(input), what_(what) { search(0); }
 
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+  // The first occurrence at or after `from`, or the input's size when there is none.
+  std::size_t next(std::size_t from) {
+    if (next_ < from) search(from);
+    return next_;
+  }
+  bool inside(std::size_t begin, std::size_t end) { return next(begin) < end; }
+
+ private:
+  void search(std::size_t from) {
+    const std::size_t at = find(input_, what_, from);
+    next_ = at == std::string_view::npos ? input_.size() : at;
+  }
+
+  std::string_view input_;
+  std::string_view what_;
+  std::size_t next_ = 0;
+};
+
+// For a short line, where the set-up of a general search would cost more than the scan.
+std::size_t findInLine(std::string_view text, std::string_view what, std::size_t from) {
+  const char first = what[0];
+  while (from + what.size() <= text.size()) {
+    const void* hit = std::memchr(text.data() + from, first, text.size() - what.size() + 1 - from);
+    if (!hit) break;
+    const std::size_t at = static_cast<const char*>(hit) - text.data();
+    if (std::memcmp(text.data() + at + 1, what.data() + 1, what.size() - 1) == 0) return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
 }
 
 // Words that are never taken as callees, whatever functions the file declares.
@@ -59,12 +83,50 @@ struct Line {
   std::string_view text;  // line end included
   std::int32_t function = kNoFunction;
   bool declaration = false;
+  bool yieldsNoCalls = false;  // holds "function "
 };
 
 struct Function {
   std::string_view name;
   bool needsAsync = false;
   bool alreadyAsync = false;
+  bool callee = false;  // the name can be taken as a callee at all
+};
+
+// Names to the first function of that name: open addressing over a power-of-two table.
+class NameIndex {
+ public:
+  void build(const std::vector<Function>& functions) {
+    std::size_t size = 16;
+    while (size < functions.size() * 2) size *= 2;
+    slots_.assign(size, kNoFunction);
+    mask_ = size - 1;
+    functions_ = &functions;
+    for (std::size_t f = 0; f < functions.size(); ++f) {
+      std::size_t slot = hash(functions[f].name) & mask_;
+      while (slots_[slot] != kNoFunction && functions[slots_[slot]].name != functions[f].name)
+        slot = (slot + 1) & mask_;
+      if (slots_[slot] == kNoFunction) slots_[slot] = static_cast<std::int32_t>(f);
+    }
+  }
+
+  std::int32_t find(std::string_view name) const {
+    for (std::size_t slot = hash(name) & mask_;; slot = (slot + 1) & mask_) {
+      const std::int32_t f = slots_[slot];
+      if (f == kNoFunction || (*functions_)[f].name == name) return f;
+    }
+  }
+
+ private:
+  static std::size_t hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+
+  std::vector<std::int32_t> slots_;
+  std::size_t mask_ = 0;
+  const std::vector<Function>* functions_ = nullptr;
 };
 
 class Processor {
@@ -81,6 +143,7 @@ class Processor {
       output.assign(input_);
       return;
     }
+    index_.build(functions_);
     collectCalls();
     if (log_) {
       propagateInPasses();
@@ -92,47 +155,51 @@ class Processor {
   }
 
  private:
+  std::size_t offset(std::string_view text) const { return text.data() - input_.data(); }
+
   void readLines() {
+    Finder keyword(input_, "function");
+    Finder keywordBlank(input_, "function ");
+    Finder asyncKeyword(input_, "async function");
+    lines_.reserve(input_.size() / 32 + 16);
     std::size_t pos = 0;
     while (pos < input_.size()) {
       const void* lf = std::memchr(input_.data() + pos, '\n', input_.size() - pos);
       const std::size_t end = lf ? static_cast<const char*>(lf) - input_.data() + 1 : input_.size();
-      classify(input_.substr(pos, end - pos));
+      Line line{input_.substr(pos, end - pos), current_, false, keywordBlank.inside(pos, end)};
+      if (input_[pos] != ' ' && input_[pos] != '\t') {
+        const std::size_t at = keyword.next(pos);
+        if (at < end) classify(line, at - pos, asyncKeyword.inside(pos, end));
+      }
+      lines_.push_back(line);
       pos = end;
     }
     if (log_) *log_ += "Total lines read: " + std::to_string(lines_.size()) + "\n";
   }
 
-  void classify(std::string_view text) {
-    Line line{text, current_, false};
-    if (text[0] != ' ' && text[0] != '\t') {
-      const std::string_view trimmed = trim(text);
-      const std::size_t at = find(trimmed, "function");
-      if (at != std::string_view::npos) {
-        std::size_t next = at + 8;
-        if (next == trimmed.size() || isBlank(trimmed[next]) || trimmed[next] == '(') {
-          while (next < trimmed.size() && isBlank(trimmed[next])) ++next;
-          if (next < trimmed.size() && trimmed[next] == '(') {
-            current_ = kNoFunction;  // an anonymous function ends the named one before it
-            line.function = kNoFunction;
-          } else if (next < trimmed.size()) {
-            std::size_t end = next;
-            while (end < trimmed.size() && trimmed[end] != '(' && !isBlank(trimmed[end])) ++end;
-            const std::string_view name = trimmed.substr(next, std::min(end - next, kMaxNameLength));
-            addFunction(name, contains(trimmed, "async function"));
-            line.function = current_;
-            line.declaration = true;
-          }
-        }
-      }
+  // An unindented line whose first "function" stands at `at`. The text keeps the blanks
+  // that trimming would cut: "function" holds none, so it lies inside the trimmed part.
+  void classify(Line& line, std::size_t at, bool async) {
+    const std::string_view text = line.text;
+    std::size_t next = at + 8;
+    if (next < text.size() && !isBlank(text[next]) && text[next] != '(') return;
+    while (next < text.size() && isBlank(text[next])) ++next;
+    if (next == text.size()) return;
+    if (text[next] == '(') {
+      current_ = kNoFunction;  // an anonymous function ends the named one before it
+      line.function = kNoFunction;
+      return;
     }
-    lines_.push_back(line);
+    std::size_t end = next;
+    while (end < text.size() && text[end] != '(' && !isBlank(text[end])) ++end;
+    addFunction(text.substr(next, std::min(end - next, kMaxNameLength)), async);
+    line.function = current_;
+    line.declaration = true;
   }
 
   void addFunction(std::string_view name, bool alreadyAsync) {
     const auto index = static_cast<std::int32_t>(functions_.size());
-    functions_.push_back({name, false, alreadyAsync});
-    firstByName_.try_emplace(name, index);  // lookups find the first of equal names
+    functions_.push_back({name, false, alreadyAsync, isCalleeIdentifier(name)});
     current_ = index;
     if (log_) {
       *log_ += "Found function: ";
@@ -143,14 +210,11 @@ class Processor {
     }
   }
 
-  std::int32_t findFunction(std::string_view name) const {
-    const auto it = firstByName_.find(name);
-    return it == firstByName_.end() ? kNoFunction : it->second;
-  }
-
   void markAwaits() {
+    Finder await(input_, "await ");
     for (const Line& line : lines_) {
-      if (line.function == kNoFunction || !contains(line.text, "await ")) continue;
+      const std::size_t begin = offset(line.text);
+      if (line.function == kNoFunction || !await.inside(begin, begin + line.text.size())) continue;
       Function& f = functions_[line.function];
       f.needsAsync = true;
       if (log_) {
@@ -166,13 +230,12 @@ class Processor {
     callsBegin_.reserve(lines_.size() + 1);
     callsBegin_.push_back(0);
     for (const Line& line : lines_) {
-      if (!functions_.empty()) scanLineCalls(line.text);
+      if (!line.yieldsNoCalls && !functions_.empty()) scanLineCalls(line.text);
       callsBegin_.push_back(calls_.size());
     }
   }
 
   void scanLineCalls(std::string_view text) {
-    if (contains(text, "function ")) return;
     const std::size_t listBegin = calls_.size();
     const char* data = text.data();
     std::size_t pos = 0;
@@ -185,10 +248,9 @@ class Processor {
       while (end > 0 && isBlank(data[end - 1])) --end;
       std::size_t begin = end;
       while (begin > 0 && isIdentifierChar(data[begin - 1])) --begin;
-      const std::string_view word = text.substr(begin, end - begin);
-      if (word.size() > kMaxNameLength || !isCalleeIdentifier(word)) continue;
-      const std::int32_t callee = findFunction(word);
-      if (callee == kNoFunction) continue;
+      if (begin == end || end - begin > kMaxNameLength) continue;
+      const std::int32_t callee = index_.find(text.substr(begin, end - begin));
+      if (callee == kNoFunction || !functions_[callee].callee) continue;
       bool listed = false;
       for (std::size_t i = listBegin; i < calls_.size() && !listed; ++i) listed = calls_[i] == callee;
       if (!listed) calls_.push_back(callee);
@@ -288,14 +350,17 @@ class Processor {
   void write(std::string& output) {
     output.clear();
     output.reserve(input_.size() + input_.size() / 16);
+    Finder keywordBlank(input_, "function ");
     std::string edited;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
       if (line.declaration) {
         const Function& f = functions_[line.function];
         if (f.needsAsync && !f.alreadyAsync) {
-          const std::size_t at = find(line.text, "function ");
-          const std::size_t split = at == std::string_view::npos ? 0 : at;
+          // In front of the whole line when the keyword is followed by another blank.
+          const std::size_t begin = offset(line.text);
+          const std::size_t at = keywordBlank.next(begin);
+          const std::size_t split = at < begin + line.text.size() ? at - begin : 0;
           output += line.text.substr(0, split);
           output += "async ";
           output += line.text.substr(split);
@@ -323,8 +388,8 @@ class Processor {
   // Only the first call written as name( that is not the tail of a longer identifier counts.
   static void awaitFirstCall(std::string& text, std::string_view name) {
     const std::string_view view(text);
-    for (std::size_t at = find(view, name); at != std::string_view::npos;
-         at = find(view, name, at + 1)) {
+    for (std::size_t at = findInLine(view, name, 0); at != std::string_view::npos;
+         at = findInLine(view, name, at + 1)) {
       const std::size_t after = at + name.size();
       if (after >= view.size() || view[after] != '(') continue;
       if (at > 0 && isIdentifierChar(view[at - 1])) continue;
@@ -337,7 +402,7 @@ class Processor {
   std::string* log_;
   std::vector<Line> lines_;
   std::vector<Function> functions_;
-  std::unordered_map<std::string_view, std::int32_t> firstByName_;
+  NameIndex index_;
   std::int32_t current_ = kNoFunction;
   std::vector<std::int32_t> calls_;
   std::vector<std::size_t> callsBegin_;
