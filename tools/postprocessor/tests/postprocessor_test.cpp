@@ -208,6 +208,32 @@ TEST(Propagation, QuickAndTracedRunsAgree) {
   }
 }
 
+// Odd bytes (NUL, lone CR, long and unended lines, half-written keywords): no crash, the two
+// runs agree, and without "await " every byte comes back.
+TEST(Robustness, ArbitraryTextIsKept) {
+  using namespace std::literals;
+  static constexpr std::string_view kPieces[] = {
+      "function "sv, "function"sv, "async "sv, "await "sv, "await"sv, "("sv, ")"sv, " "sv, "\t"sv,
+      "\n"sv, "\r\n"sv, "\r"sv, "\0"sv, "f"sv, "g1"sv, "$_"sv, "."sv, "input"sv, "return"sv,
+      "\v"sv, "function("sv, "f("sv, "g1 ("sv, "x"sv};
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int pieces = random() % 60;
+    for (int p = 0; p < pieces; ++p) {
+      text += kPieces[random() % std::size(kPieces)];
+    }
+    if (round % 100 == 0) text += std::string(70000, round % 200 ? ' ' : 'f') + "f(";
+    std::string log;
+    const std::string quick = run(text);
+    ASSERT_EQ(quick, run(text, &log)) << testing::PrintToString(text);
+    if (text.find("await ") == std::string::npos) {
+      ASSERT_EQ(quick, text);
+    }
+    ASSERT_GE(quick.size(), text.size());
+  }
+}
+
 // Real JavaScript through the full scan (the trace collects every line's calls): without
 // "await " nothing may change.
 TEST(RealJavaScript, ComesOutUnchanged) {
