@@ -1,6 +1,7 @@
 // twpostprocessor --input <file> --output <file> [--verbose]
 // The compiler runs it on every JavaScript file it writes and trusts the exit code alone.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,7 @@ int fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const char* program = argc > 0 ? argv[0] : "twpostprocessor";
   std::string input, output;
   bool haveInput = false, haveOutput = false, verbose = false;
@@ -61,15 +60,18 @@ int main(int argc, char** argv) {
   std::string source;
   if (!tw::os::readFile(input, source)) return fail("Error: Cannot open input file '" + input + "'");
 
-  std::string result, log;
-  if (tw::postprocessor::postProcess(source, result, verbose ? &log : nullptr) !=
+  std::string result;
+  const tw::postprocessor::LogSink toStdout = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  };
+  if (tw::postprocessor::postProcess(source, result, verbose ? &toStdout : nullptr) !=
       tw::postprocessor::Status::Ok)
     return fail("Error: Memory allocation failed");
-  std::fwrite(log.data(), 1, log.size(), stdout);
   std::fflush(stdout);
 
   // Written beside the target and renamed over it: a failure leaves the old file whole.
-  if (!tw::os::writeFileAtomic(output, result)) return fail("Error: Cannot create output file '" + output + "'");
+  if (!tw::os::writeFileAtomic(output, result))
+    return fail("Error: Cannot create output file '" + output + "'");
 
   std::puts("JavaScript post-processing completed successfully.");
   if (verbose) {
@@ -77,4 +79,14 @@ int main(int argc, char** argv) {
     std::printf("Output: %s\n", output.c_str());
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return fail("Error: Memory allocation failed");
+  }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace tw::postprocessor {
@@ -79,11 +80,38 @@ bool isCalleeIdentifier(std::string_view word) {
   return true;
 }
 
+// The --verbose diagnostics, handed on in pieces so that a long trace is never held whole.
+class Trace {
+ public:
+  explicit Trace(const LogSink* sink) : sink_(sink) {}
+  bool on() const { return sink_ != nullptr; }
+
+  Trace& operator<<(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kFlushSize) flush();
+    return *this;
+  }
+  Trace& operator<<(const char* text) { return *this << std::string_view(text); }
+  Trace& operator<<(std::size_t number) { return *this << std::string_view(std::to_string(number)); }
+  Trace& operator<<(bool flag) { return *this << std::string_view(flag ? "1" : "0"); }
+
+  void flush() {
+    if (sink_ && !buffer_.empty()) (*sink_)(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kFlushSize = 1 << 16;
+  const LogSink* sink_;
+  std::string buffer_;
+};
+
 struct Line {
   std::string_view text;  // line end included
   std::int32_t function = kNoFunction;
   bool declaration = false;
   bool yieldsNoCalls = false;  // holds "function "
+  bool awaits = false;         // holds "await "
 };
 
 struct Function {
@@ -93,45 +121,57 @@ struct Function {
   bool callee = false;  // the name can be taken as a callee at all
 };
 
-// Names to the first function of that name: open addressing over a power-of-two table.
+// Names to the first function of that name: open addressing over a power-of-two table, the
+// hash kept beside each entry so that most misses compare no text.
 class NameIndex {
  public:
   void build(const std::vector<Function>& functions) {
     std::size_t size = 16;
     while (size < functions.size() * 2) size *= 2;
-    slots_.assign(size, kNoFunction);
+    slots_.assign(size, Slot{});
     mask_ = size - 1;
     functions_ = &functions;
     for (std::size_t f = 0; f < functions.size(); ++f) {
-      std::size_t slot = hash(functions[f].name) & mask_;
-      while (slots_[slot] != kNoFunction && functions[slots_[slot]].name != functions[f].name)
+      const std::uint32_t h = hash(functions[f].name);
+      std::size_t slot = h & mask_;
+      while (slots_[slot].function != kNoFunction && !matches(slots_[slot], h, functions[f].name))
         slot = (slot + 1) & mask_;
-      if (slots_[slot] == kNoFunction) slots_[slot] = static_cast<std::int32_t>(f);
+      if (slots_[slot].function == kNoFunction) slots_[slot] = {h, static_cast<std::int32_t>(f)};
     }
   }
 
   std::int32_t find(std::string_view name) const {
-    for (std::size_t slot = hash(name) & mask_;; slot = (slot + 1) & mask_) {
-      const std::int32_t f = slots_[slot];
-      if (f == kNoFunction || (*functions_)[f].name == name) return f;
+    const std::uint32_t h = hash(name);
+    for (std::size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
+      const Slot& entry = slots_[slot];
+      if (entry.function == kNoFunction || matches(entry, h, name)) return entry.function;
     }
   }
 
  private:
-  static std::size_t hash(std::string_view name) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int32_t function = kNoFunction;
+  };
+
+  bool matches(const Slot& slot, std::uint32_t h, std::string_view name) const {
+    return slot.hash == h && (*functions_)[slot.function].name == name;
   }
 
-  std::vector<std::int32_t> slots_;
+  static std::uint32_t hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+
+  std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   const std::vector<Function>* functions_ = nullptr;
 };
 
 class Processor {
  public:
-  Processor(std::string_view input, std::string* log) : input_(input), log_(log) {}
+  Processor(std::string_view input, const LogSink* log) : input_(input), trace_(log) {}
 
   void run(std::string& output) {
     readLines();
@@ -139,42 +179,60 @@ class Processor {
     bool anyMarked = false;
     for (const Function& f : functions_) anyMarked = anyMarked || f.needsAsync;
     // Nothing awaits: nothing can change, so the calls need not be collected.
-    if (!anyMarked && !log_) {
+    if (!anyMarked && !trace_.on()) {
       output.assign(input_);
       return;
     }
+    poolNames();
     index_.build(functions_);
     collectCalls();
-    if (log_) {
+    if (trace_.on()) {
       propagateInPasses();
       logFinalStates();
     } else {
       propagateByWorklist();
     }
     write(output);
+    trace_.flush();
   }
 
  private:
-  std::size_t offset(std::string_view text) const { return text.data() - input_.data(); }
-
   void readLines() {
     Finder keyword(input_, "function");
-    Finder keywordBlank(input_, "function ");
-    Finder asyncKeyword(input_, "async function");
+    Finder await(input_, "await ");
     lines_.reserve(input_.size() / 32 + 16);
     std::size_t pos = 0;
     while (pos < input_.size()) {
       const void* lf = std::memchr(input_.data() + pos, '\n', input_.size() - pos);
       const std::size_t end = lf ? static_cast<const char*>(lf) - input_.data() + 1 : input_.size();
-      Line line{input_.substr(pos, end - pos), current_, false, keywordBlank.inside(pos, end)};
-      if (input_[pos] != ' ' && input_[pos] != '\t') {
-        const std::size_t at = keyword.next(pos);
-        if (at < end) classify(line, at - pos, asyncKeyword.inside(pos, end));
+      Line line{input_.substr(pos, end - pos), current_};
+      line.awaits = await.inside(pos, end);
+      // The first "function" may declare; any one followed by a blank stops call collection;
+      // any one after "async " makes the declaration async.
+      const std::size_t first = keyword.next(pos);
+      bool async = false;
+      for (std::size_t at = first; at < end; at = keyword.next(at + 1)) {
+        if (at + 8 < end && input_[at + 8] == ' ') line.yieldsNoCalls = true;
+        if (at >= pos + 6 && input_.substr(at - 6, 6) == "async ") async = true;
       }
+      if (first < end && input_[pos] != ' ' && input_[pos] != '\t') classify(line, first - pos, async);
       lines_.push_back(line);
       pos = end;
     }
-    if (log_) *log_ += "Total lines read: " + std::to_string(lines_.size()) + "\n";
+    if (trace_.on()) trace_ << "Total lines read: " << lines_.size() << "\n";
+  }
+
+  // Names copied together: lookups then touch a few kilobytes, not all of the input.
+  void poolNames() {
+    std::size_t total = 0;
+    for (const Function& f : functions_) total += f.name.size();
+    names_.reserve(total);
+    for (const Function& f : functions_) names_ += f.name;
+    std::size_t at = 0;
+    for (Function& f : functions_) {
+      f.name = std::string_view(names_).substr(at, f.name.size());
+      at += f.name.size();
+    }
   }
 
   // An unindented line whose first "function" stands at `at`. The text keeps the blanks
@@ -201,27 +259,15 @@ class Processor {
     const auto index = static_cast<std::int32_t>(functions_.size());
     functions_.push_back({name, false, alreadyAsync, isCalleeIdentifier(name)});
     current_ = index;
-    if (log_) {
-      *log_ += "Found function: ";
-      *log_ += name;
-      *log_ += " (already_async: ";
-      *log_ += alreadyAsync ? "1" : "0";
-      *log_ += ")\n";
-    }
+    if (trace_.on()) trace_ << "Found function: " << name << " (already_async: " << alreadyAsync << ")\n";
   }
 
   void markAwaits() {
-    Finder await(input_, "await ");
     for (const Line& line : lines_) {
-      const std::size_t begin = offset(line.text);
-      if (line.function == kNoFunction || !await.inside(begin, begin + line.text.size())) continue;
+      if (line.function == kNoFunction || !line.awaits) continue;
       Function& f = functions_[line.function];
       f.needsAsync = true;
-      if (log_) {
-        *log_ += "Marking ";
-        *log_ += f.name;
-        *log_ += " as async (contains await)\n";
-      }
+      if (trace_.on()) trace_ << "Marking " << f.name << " as async (contains await)\n";
     }
   }
 
@@ -264,19 +310,16 @@ class Processor {
 
   // The tool's own order of marking, pass after pass, so that --verbose tells it as it runs.
   void propagateInPasses() {
-    for (int iteration = 1;; ++iteration) {
-      *log_ += "Propagation iteration " + std::to_string(iteration) + "\n";
+    for (std::size_t iteration = 1;; ++iteration) {
+      trace_ << "Propagation iteration " << iteration << "\n";
       bool changed = false;
       for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::size_t count;
         const std::int32_t* calls = callsOf(i, count);
         if (count > 0) {
-          *log_ += "Line " + std::to_string(i + 1) + ": ";
-          for (std::size_t c = 0; c < count; ++c) {
-            *log_ += functions_[calls[c]].name;
-            *log_ += "() ";
-          }
-          *log_ += "\n";
+          trace_ << "Line " << i + 1 << ": ";
+          for (std::size_t c = 0; c < count; ++c) trace_ << functions_[calls[c]].name << "() ";
+          trace_ << "\n";
         }
         const std::int32_t owner = lines_[i].function;
         if (owner == kNoFunction || functions_[owner].alreadyAsync) continue;
@@ -284,11 +327,8 @@ class Processor {
           if (functions_[calls[c]].needsAsync && !functions_[owner].needsAsync) {
             functions_[owner].needsAsync = true;
             changed = true;
-            *log_ += "Marking ";
-            *log_ += functions_[owner].name;
-            *log_ += " as async (calls ";
-            *log_ += functions_[calls[c]].name;
-            *log_ += ")\n";
+            trace_ << "Marking " << functions_[owner].name << " as async (calls "
+                   << functions_[calls[c]].name << ")\n";
           }
         }
       }
@@ -336,21 +376,14 @@ class Processor {
   }
 
   void logFinalStates() {
-    *log_ += "\nFinal function states:\n";
-    for (const Function& f : functions_) {
-      *log_ += f.name;
-      *log_ += ": needs_async=";
-      *log_ += f.needsAsync ? "1" : "0";
-      *log_ += ", already_async=";
-      *log_ += f.alreadyAsync ? "1" : "0";
-      *log_ += "\n";
-    }
+    trace_ << "\nFinal function states:\n";
+    for (const Function& f : functions_)
+      trace_ << f.name << ": needs_async=" << f.needsAsync << ", already_async=" << f.alreadyAsync << "\n";
   }
 
   void write(std::string& output) {
     output.clear();
     output.reserve(input_.size() + input_.size() / 16);
-    Finder keywordBlank(input_, "function ");
     std::string edited;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
@@ -358,9 +391,8 @@ class Processor {
         const Function& f = functions_[line.function];
         if (f.needsAsync && !f.alreadyAsync) {
           // In front of the whole line when the keyword is followed by another blank.
-          const std::size_t begin = offset(line.text);
-          const std::size_t at = keywordBlank.next(begin);
-          const std::size_t split = at < begin + line.text.size() ? at - begin : 0;
+          const std::size_t at = findInLine(line.text, "function ", 0);
+          const std::size_t split = at == std::string_view::npos ? 0 : at;
           output += line.text.substr(0, split);
           output += "async ";
           output += line.text.substr(split);
@@ -399,9 +431,10 @@ class Processor {
   }
 
   std::string_view input_;
-  std::string* log_;
+  Trace trace_;
   std::vector<Line> lines_;
   std::vector<Function> functions_;
+  std::string names_;
   NameIndex index_;
   std::int32_t current_ = kNoFunction;
   std::vector<std::int32_t> calls_;
@@ -410,7 +443,7 @@ class Processor {
 
 }  // namespace
 
-Status postProcess(std::string_view input, std::string& output, std::string* log) {
+Status postProcess(std::string_view input, std::string& output, const LogSink* log) {
   try {
     Processor(input, log).run(output);
     return Status::Ok;

@@ -15,7 +15,8 @@ using tw::postprocessor::Status;
 
 std::string run(std::string_view input, std::string* log = nullptr) {
   std::string output = "stale";
-  EXPECT_EQ(postProcess(input, output, log), Status::Ok);
+  const tw::postprocessor::LogSink sink = [log](std::string_view text) { *log += text; };
+  EXPECT_EQ(postProcess(input, output, log ? &sink : nullptr), Status::Ok);
   return output;
 }
 
