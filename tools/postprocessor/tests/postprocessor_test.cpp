@@ -181,6 +181,31 @@ TEST(Verbose, EmptyInputStillRunsOnePass) {
   EXPECT_EQ(log, "Total lines read: 0\nPropagation iteration 1\n\nFinal function states:\n");
 }
 
+TEST(Verbose, LongTraceArrivesWhole) {
+  std::string text;
+  for (int f = 0; f < 300; ++f)
+    text += "function f" + std::to_string(f) + "() {\n  " +
+            (f + 1 < 300 ? "f" + std::to_string(f + 1) + "();" : "await x;") + "\n}\n";
+  std::string log;
+  int pieces = 0;
+  const tw::postprocessor::LogSink sink = [&](std::string_view piece) {
+    log += piece;
+    ++pieces;
+  };
+  std::string output;
+  ASSERT_EQ(postProcess(text, output, &sink), Status::Ok);
+  EXPECT_GT(pieces, 1);
+  // Caller before callee: one function per pass, then a pass that changes nothing.
+  EXPECT_NE(log.find("Propagation iteration 300\n"), std::string::npos);
+  EXPECT_EQ(log.find("Propagation iteration 301\n"), std::string::npos);
+  const std::size_t marked = log.find("Marking f0 as async (calls f1)\n");
+  EXPECT_LT(log.find("Propagation iteration 299\n"), marked);
+  EXPECT_LT(marked, log.find("Propagation iteration 300\n"));
+  const std::string tail = "\nFinal function states:\nf0: needs_async=1, already_async=0\n";
+  EXPECT_NE(log.find(tail), std::string::npos);
+  EXPECT_TRUE(log.ends_with("f299: needs_async=1, already_async=0\n"));
+}
+
 // Random programs of the generated shape, with the odd forms mixed in: the quick marking and
 // the traced passes must agree on every one.
 TEST(Propagation, QuickAndTracedRunsAgree) {
