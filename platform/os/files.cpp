@@ -82,6 +82,14 @@ bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
   }
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return fail(error, path, EISDIR);
+  // A device or pipe (/dev/null, a FIFO) is written to, never replaced by a plain file.
+  if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(error, path, errno);
+    Fd guard(fd);
+    return fill(fd, error);
+  }
+  if (exists && !S_ISREG(st.st_mode)) return fail(error, path, "not a regular file");
 
   std::string folder = pathPart(target);
   std::string temp;
@@ -317,8 +325,9 @@ bool deleteAt(int parent, const std::string& name, const std::string& shown, int
   if (::unlinkat(parent, name.c_str(), 0) == 0) return true;
   if (errno != EISDIR && errno != EPERM) return fail(error, shown, errno);
   if (depth > kMaxFolderDepth) return fail(error, shown, "folder tree too deep");
+  const int unlinkError = errno;
   int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail(error, shown, errno);
+  if (fd < 0) return fail(error, shown, errno == ENOTDIR ? unlinkError : errno);
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     int code = errno;
@@ -367,6 +376,7 @@ bool deleteFolder(const std::string& path, std::string* error) {
   if (::lstat(p.c_str(), &st) != 0) return fail(error, p, errno);
   if (S_ISLNK(st.st_mode)) return deleteFile(p, error);  // the link only, never its target
   if (!S_ISDIR(st.st_mode)) return fail(error, p, ENOTDIR);
+  if (p == "/") return fail(error, p, "refusing to delete the root folder");
   return deleteAt(AT_FDCWD, p, p, 0, error);
 }
 

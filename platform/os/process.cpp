@@ -351,10 +351,14 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::start(const ProcessOptions& options, std::string* error) {
-  if (pid_ > 0) {
+  if (pid_ > 0 && !exitCode_) {
     if (error) *error = "a child is already running";
     return false;
   }
+  closeInput();
+  if (outFd_ >= 0) ::close(outFd_);
+  outFd_ = -1;
+  pid_ = -1;
   Spawned child;
   std::string reason;
   if (!spawnChild(options, true, child, reason)) {
