@@ -164,6 +164,8 @@ bool spawnChild(const ProcessOptions& options, bool ownGroup, Spawned& spawned, 
   return true;
 }
 
+// Reads between two looks at the clock, so a fast writer cannot outrun the time limit.
+constexpr size_t kDrainSlice = 1 << 20;
 // More than a full pipe: everything an ended child can have left in it.
 constexpr size_t kFinalDrainLimit = 4 << 20;
 
@@ -264,11 +266,13 @@ ProcessResult runProcess(const ProcessOptions& options) {
   int pidfd = openPidFd(child.pid);
 
   size_t lineStart = 0;  // where the next unreported line begins in the output
+  size_t scanned = 0;    // a long line without LF is searched only once
   auto reportLines = [&] {
     if (!options.onLine) return;
-    for (size_t lf; (lf = result.output.find('\n', lineStart)) != std::string::npos; lineStart = lf + 1) {
+    for (size_t lf; (lf = result.output.find('\n', scanned)) != std::string::npos; lineStart = scanned = lf + 1) {
       options.onLine(std::string_view(result.output).substr(lineStart, lf - lineStart));
     }
+    scanned = result.output.size();
   };
 
   bool outputOpen = true;
@@ -296,7 +300,7 @@ ProcessResult runProcess(const ProcessOptions& options) {
     int n = ::poll(fds, static_cast<nfds_t>(count), wait);
     if (n < 0 && errno != EINTR) break;
     if (outAt >= 0 && fds[outAt].revents) {
-      outputOpen = drain(child.outFd, result.output);
+      outputOpen = drain(child.outFd, result.output, kDrainSlice);
       reportLines();
     }
     if (inAt >= 0 && fds[inAt].revents) {
