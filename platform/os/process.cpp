@@ -251,6 +251,35 @@ std::optional<std::string> findProgram(std::string_view name, std::string_view s
   return std::nullopt;
 }
 
+std::vector<std::string> splitCommandLine(std::string_view line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return out;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      if (line[i] == '\\') {
+        size_t run = 0;
+        while (i < line.size() && line[i] == '\\') ++run, ++i;
+        if (i < line.size() && line[i] == '"') {
+          arg.append(run / 2, '\\');
+          if (run % 2) arg += '"', ++i;  // an escaped quote; otherwise the quote is seen next
+        } else {
+          arg.append(run, '\\');
+        }
+      } else if (line[i] == '"') {
+        quoted = !quoted;
+        ++i;
+      } else {
+        arg += line[i++];
+      }
+    }
+    out.push_back(std::move(arg));
+  }
+}
+
 ProcessResult runProcess(const ProcessOptions& options) {
   ProcessResult result;
   const bool limited = options.timeoutMs >= 0;

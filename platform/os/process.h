@@ -53,6 +53,11 @@ ProcessResult runProcess(const ProcessOptions& options);
 // Relative and empty PATH entries are skipped.
 std::optional<std::string> findProgram(std::string_view name, std::string_view searchPath = {});
 
+// Splits a command line into arguments by the Windows rules, for command lines kept in
+// files: blanks separate, double quotes group, 2n backslashes before a quote give n and the
+// quote counts, 2n+1 give n and a literal quote; other backslashes stay as they are.
+std::vector<std::string> splitCommandLine(std::string_view line);
+
 // A long-lived child with pipes both ways (for line protocols such as the standby compiler).
 class ChildProcess {
  public:

@@ -188,6 +188,24 @@ TEST(Process, FindProgramUsesPathOnly) {
   EXPECT_EQ(r.output, "tool a b $HOME *\n");
 }
 
+TEST(Process, SplitCommandLine) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"a  b\tc", {"a", "b", "c"}},
+      {"\"/home/x y/twpostprocessor\" --input \"a.js\"", {"/home/x y/twpostprocessor", "--input", "a.js"}},
+      {"\"\"", {""}},
+      {"pre\"mid dle\"post x", {"premid dlepost", "x"}},
+      {"a\\b c:\\dir\\", {"a\\b", "c:\\dir\\"}},
+      {"\\\"q\\\" \\\\\"t u\"", {"\"q\"", "\\t u"}},
+      {"\"unclosed arg", {"unclosed arg"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+}
+
 TEST(ChildProcess, LineProtocol) {
   ChildProcess child;
   std::string error;
