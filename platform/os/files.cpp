@@ -252,8 +252,14 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, std:
       entry.size = entry.isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
     }
     entries.push_back(std::move(entry));
+    errno = 0;
   }
+  const int readError = errno;
   ::closedir(dir);
+  if (readError != 0) {
+    entries.clear();
+    return fail(error, path, readError);
+  }
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(toLowerAscii(entries[i].name), i);

@@ -49,6 +49,7 @@ std::vector<std::string> childEnvironment(const ProcessOptions& options) {
     if (vars.emplace(name, std::string(entry.substr(eq + 1))).second) order.push_back(name);
   }
   for (const auto& [name, value] : options.setEnvironment) {
+    if (name.empty() || name.find('=') != std::string::npos) continue;  // not a variable name
     auto [it, added] = vars.insert_or_assign(name, value);
     if (added) order.push_back(name);
   }

@@ -140,16 +140,16 @@ TEST(Process, DoesNotWaitForGrandchildHoldingThePipe) {
 
 TEST(Process, InputWorkingFolderAndEnvironment) {
   TempFolder t;
-  ProcessOptions o = shell("cat; pwd; echo \"$TW_A|${TW_B-unset}|$TW_C\"");
+  ProcessOptions o = shell("cat; pwd; echo \"$TW_A|${TW_B-unset}|$TW_C|${TW_D-unset}\"");
   o.input = std::string(200000, 'i') + "\n";  // more than a pipe holds: must not deadlock
   o.workingDirectory = t.path();
   setEnv("TW_B", "parent");
   setEnv("TW_C", "kept");
-  o.setEnvironment = {{"TW_A", "one"}, {"TW_A", "two"}};
+  o.setEnvironment = {{"TW_A", "one"}, {"TW_A", "two"}, {"TW_D=x", "y"}};
   o.unsetEnvironment = {"TW_B"};
   ProcessResult r = runProcess(o);
   ASSERT_TRUE(r.ok()) << r.error;
-  std::string expected = o.input + t.path() + "\ntwo|unset|kept\n";
+  std::string expected = o.input + t.path() + "\ntwo|unset|kept|unset\n";
   EXPECT_EQ(r.output.size(), expected.size());
   EXPECT_TRUE(r.output == expected);
   EXPECT_EQ(getEnv("TW_A"), std::nullopt);  // the caller's environment is unchanged
