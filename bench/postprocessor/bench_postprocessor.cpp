@@ -6,10 +6,8 @@
 #include <string>
 
 #include "generated_program.h"
-#include "postprocessor.h"
-#ifdef TW_BENCH_FILES
 #include "os/files.h"
-#endif
+#include "postprocessor.h"
 
 namespace {
 
@@ -35,10 +33,11 @@ void BM_PostProcess(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
   state.SetComplexityN(lineCount(input));
-  state.counters["growth"] = static_cast<double>(output.size() - input.size());
+  state.counters["lines"] = static_cast<double>(lineCount(input));
+  state.counters["inserted"] = static_cast<double>(output.size() - input.size());
 }
-BENCHMARK(BM_PostProcess)->RangeMultiplier(2)->Range(25000, 400000)->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostProcess)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(400000)
+    ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCopy(benchmark::State& state) {
   const std::string& input = program(static_cast<int>(state.range(0)));
@@ -69,10 +68,9 @@ void BM_PostProcessCallChain(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
   state.SetComplexityN(functions);
 }
-BENCHMARK(BM_PostProcessCallChain)->RangeMultiplier(4)->Range(1000, 64000)->Complexity(benchmark::oN)
+BENCHMARK(BM_PostProcessCallChain)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-#ifdef TW_BENCH_FILES
 // What the compiler waits for: read, rewrite, write beside and rename; against a copy.
 class Files : public benchmark::Fixture {
  public:
@@ -107,7 +105,6 @@ BENCHMARK_DEFINE_F(Files, CopyFile)(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(program(200000).size()));
 }
 BENCHMARK_REGISTER_F(Files, CopyFile)->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace
 

@@ -28,9 +28,9 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class Rewrite : public testing::TestWithParam<Case> {};
+class PostprocessorRewrite : public testing::TestWithParam<Case> {};
 
-TEST_P(Rewrite, GivesExpectedText) {
+TEST_P(PostprocessorRewrite, GivesExpectedText) {
   EXPECT_EQ(run(GetParam().input), GetParam().expected);
   // The traced run must reach the same marks as the quick one.
   std::string log;
@@ -40,7 +40,7 @@ TEST_P(Rewrite, GivesExpectedText) {
 const std::string kAwaitsA = "function a() {\n  await x;\n}\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Rewrite,
+    Snippets, PostprocessorRewrite,
     testing::Values(
         Case{"Empty", "", ""},
         Case{"NoAwaitKeepsEverything", "function a() {\n  b();\n}\nfunction b() {\n  return 1;\n}",
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A line longer than any read buffer is still one line: text far into it that looks like a
 // declaration must not start a function.
-TEST(LongLines, AreClassifiedWhole) {
+TEST(PostprocessorLongLines, AreClassifiedWhole) {
   const std::string body = "  s = '" + std::string(70000, 'y') + "'; q = function b() {};\n";
   const std::string input = "function a() {\n" + body + "  await z;\n}\nfunction c() {\n  a();\n}";
   EXPECT_EQ(run(input),
@@ -144,7 +144,7 @@ TEST(LongLines, AreClassifiedWhole) {
   EXPECT_EQ(run(unended), "async function a() {\n  await z;\n}\n" + std::string(130000, 'a') + "()");
 }
 
-TEST(CallList, HoldsAtMostFiftyNamesPerLine) {
+TEST(PostprocessorCallList, HoldsAtMostFiftyNamesPerLine) {
   auto program = [](int before) {
     std::string text = kAwaitsA;
     for (int i = 0; i < before; ++i) text += "function f" + std::to_string(i) + "() {\n}\n";
@@ -156,7 +156,7 @@ TEST(CallList, HoldsAtMostFiftyNamesPerLine) {
   EXPECT_EQ(run(program(50)), program(50).replace(0, 0, "async "));
 }
 
-TEST(Verbose, TracesEveryStep) {
+TEST(PostprocessorVerbose, TracesEveryStep) {
   std::string log;
   run(kAwaitsA + "function b() {\n  a(); a();\n}\n", &log);
   EXPECT_EQ(log,
@@ -175,13 +175,13 @@ TEST(Verbose, TracesEveryStep) {
             "b: needs_async=1, already_async=0\n");
 }
 
-TEST(Verbose, EmptyInputStillRunsOnePass) {
+TEST(PostprocessorVerbose, EmptyInputStillRunsOnePass) {
   std::string log;
   EXPECT_EQ(run("", &log), "");
   EXPECT_EQ(log, "Total lines read: 0\nPropagation iteration 1\n\nFinal function states:\n");
 }
 
-TEST(Verbose, LongTraceArrivesWhole) {
+TEST(PostprocessorVerbose, LongTraceArrivesWhole) {
   std::string text;
   for (int f = 0; f < 300; ++f)
     text += "function f" + std::to_string(f) + "() {\n  " +
@@ -208,7 +208,7 @@ TEST(Verbose, LongTraceArrivesWhole) {
 
 // Random programs of the generated shape, with the odd forms mixed in: the quick marking and
 // the traced passes must agree on every one.
-TEST(Propagation, QuickAndTracedRunsAgree) {
+TEST(PostprocessorPropagation, QuickAndTracedRunsAgree) {
   std::mt19937 random(20261216);
   for (int program = 0; program < 300; ++program) {
     const int functions = 1 + random() % 30;
@@ -236,7 +236,7 @@ TEST(Propagation, QuickAndTracedRunsAgree) {
 
 // Odd bytes (NUL, lone CR, long and unended lines, half-written keywords): no crash, the two
 // runs agree, and without "await " every byte comes back.
-TEST(Robustness, ArbitraryTextIsKept) {
+TEST(PostprocessorRobustness, ArbitraryTextIsKept) {
   using namespace std::literals;
   static constexpr std::string_view kPieces[] = {
       "function "sv, "function"sv, "async "sv, "await "sv, "await"sv, "("sv, ")"sv, " "sv, "\t"sv,
@@ -262,7 +262,7 @@ TEST(Robustness, ArbitraryTextIsKept) {
 
 // Real JavaScript through the full scan (the trace collects every line's calls): without
 // "await " nothing may change.
-TEST(RealJavaScript, ComesOutUnchanged) {
+TEST(PostprocessorRealJavaScript, ComesOutUnchanged) {
   const std::filesystem::path package = TW_SOURCE_DIR "/node_modules/lodash";
   ASSERT_TRUE(std::filesystem::is_directory(package)) << package << " is missing: run npm ci";
   int files = 0;

@@ -44,7 +44,7 @@ std::string readText(const std::string& path) {
   return text;
 }
 
-class Program : public testing::Test {
+class PostprocessorProgram : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(tw::os::makeTempFolder("twpostprocessor-", dir_)); }
   void TearDown() override { tw::os::deleteFolder(dir_); }
@@ -63,7 +63,7 @@ const std::string kSample = "function a() {\n  await x;\n}\nfunction b() {\n  a(
 const std::string kSampleDone =
     "async function a() {\n  await x;\n}\nasync function b() {\n  await a();\n}\n";
 
-TEST_F(Program, UsageEndsWithExitCodeOne) {
+TEST_F(PostprocessorProgram, UsageEndsWithExitCodeOne) {
   const std::string in = file("in.js", kSample);
   const std::vector<std::vector<std::string>> rows = {
       {},
@@ -85,7 +85,7 @@ TEST_F(Program, UsageEndsWithExitCodeOne) {
   EXPECT_EQ(readText(in), kSample);
 }
 
-TEST_F(Program, IgnoresUnknownArgumentsAndTakesTheLastValue) {
+TEST_F(PostprocessorProgram, IgnoresUnknownArgumentsAndTakesTheLastValue) {
   const std::string first = file("first.js", "function a() {\n}\n");
   const std::string second = file("second.js", kSample);
   const auto result = run(kTool, {"--frob", "--input", first, "x", "--input", second, "--output",
@@ -96,7 +96,7 @@ TEST_F(Program, IgnoresUnknownArgumentsAndTakesTheLastValue) {
   EXPECT_FALSE(tw::os::pathExists(path("wrong.js")));
 }
 
-TEST_F(Program, RewritesInPlaceAndTracesWithVerbose) {
+TEST_F(PostprocessorProgram, RewritesInPlaceAndTracesWithVerbose) {
   const std::string js = file("prog.js", kSample);
   const auto result = run(kTool, {"--input", js, "--output", js, "--verbose"});
   EXPECT_EQ(result.exitCode, 0);
@@ -118,7 +118,7 @@ TEST_F(Program, RewritesInPlaceAndTracesWithVerbose) {
                 kSuccess + "Input: " + js + "\nOutput: " + js + "\n");
 }
 
-TEST_F(Program, EmptyInputGivesEmptyOutput) {
+TEST_F(PostprocessorProgram, EmptyInputGivesEmptyOutput) {
   const std::string js = file("empty.js", "");
   file("out.js", "old");
   const auto result = run(kTool, {"--input", js, "--output", path("out.js")});
@@ -126,7 +126,7 @@ TEST_F(Program, EmptyInputGivesEmptyOutput) {
   EXPECT_EQ(readText(path("out.js")), "");
 }
 
-TEST_F(Program, FailuresAreReportedAndTouchNothing) {
+TEST_F(PostprocessorProgram, FailuresAreReportedAndTouchNothing) {
   const std::string js = file("prog.js", kSample);
   std::filesystem::create_directory(path("folder"));
   struct Row {
@@ -154,7 +154,7 @@ TEST_F(Program, FailuresAreReportedAndTouchNothing) {
 }
 
 // JavaScript that nobody here wrote: without "await " nothing may change, not one byte.
-TEST_F(Program, KeepsRealJavaScriptByteForByte) {
+TEST_F(PostprocessorProgram, KeepsRealJavaScriptByteForByte) {
   const std::string package = TW_SOURCE_DIR "/node_modules/lodash";
   ASSERT_TRUE(std::filesystem::is_directory(package)) << package << " is missing: run npm ci";
   int files = 0, unchanged = 0;
@@ -173,7 +173,7 @@ TEST_F(Program, KeepsRealJavaScriptByteForByte) {
   EXPECT_GT(unchanged, 500);
 }
 
-TEST_F(Program, GeneratedProgramsStayValidJavaScript) {
+TEST_F(PostprocessorProgram, GeneratedProgramsStayValidJavaScript) {
   const std::vector<tw::postprocessor::testing::ProgramShape> shapes = {
       {1, 1, 3, 1}, {5, 2, 6, 2}, {20, 4, 8, 3}, {60, 6, 10, 4}, {200, 8, 12, 5}, {40, 3, 20, 6},
   };
@@ -190,7 +190,7 @@ TEST_F(Program, GeneratedProgramsStayValidJavaScript) {
 }
 
 // Without the rewrite the program does not even parse; with it, the awaits deliver values.
-TEST_F(Program, RewrittenProgramRunsInNode) {
+TEST_F(PostprocessorProgram, RewrittenProgramRunsInNode) {
   const std::string js = file("run.js",
                               "function f_leaf(v) {\n  await Promise.resolve(0);\n  return v * 2;\n}\n"
                               "function f_mid(v) {\n  return f_leaf(v) + 1;\n}\n"
