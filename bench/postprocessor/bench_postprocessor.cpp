@@ -22,7 +22,9 @@ const std::string& program(int lines) {
   return it->second;
 }
 
-std::int64_t lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+std::int64_t lineCount(const std::string& text) {
+  return std::count(text.begin(), text.end(), '\n');
+}
 
 void BM_PostProcess(benchmark::State& state) {
   const std::string& input = program(static_cast<int>(state.range(0)));
@@ -36,8 +38,14 @@ void BM_PostProcess(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lineCount(input));
   state.counters["inserted"] = static_cast<double>(output.size() - input.size());
 }
-BENCHMARK(BM_PostProcess)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(400000)
-    ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostProcess)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PlainCopy(benchmark::State& state) {
   const std::string& input = program(static_cast<int>(state.range(0)));
@@ -68,7 +76,12 @@ void BM_PostProcessCallChain(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
   state.SetComplexityN(functions);
 }
-BENCHMARK(BM_PostProcessCallChain)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Complexity(benchmark::oN)
+BENCHMARK(BM_PostProcessCallChain)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 // What the compiler waits for: read, rewrite, write beside and rename; against a copy.

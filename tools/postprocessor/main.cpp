@@ -58,7 +58,8 @@ int run(int argc, char** argv) {
   }
 
   std::string source;
-  if (!tw::os::readFile(input, source)) return fail("Error: Cannot open input file '" + input + "'");
+  if (!tw::os::readFile(input, source))
+    return fail("Error: Cannot open input file '" + input + "'");
 
   std::string result;
   const tw::postprocessor::LogSink toStdout = [](std::string_view text) {

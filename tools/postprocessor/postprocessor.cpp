@@ -72,9 +72,8 @@ bool isCalleeIdentifier(std::string_view word) {
   if (!isIdentifierChar(first) || (first >= '0' && first <= '9')) return false;
   for (char c : word)
     if (!isIdentifierChar(c)) return false;
-  static constexpr std::string_view kExcluded[] = {"return", "var",     "let",     "const",
-                                                   "if",     "for",     "while",   "Promise",
-                                                   "new",    "console", "input"};
+  static constexpr std::string_view kExcluded[] = {
+      "return", "var", "let", "const", "if", "for", "while", "Promise", "new", "console", "input"};
   for (std::string_view excluded : kExcluded)
     if (word == excluded) return false;
   return true;
@@ -92,7 +91,9 @@ class Trace {
     return *this;
   }
   Trace& operator<<(const char* text) { return *this << std::string_view(text); }
-  Trace& operator<<(std::size_t number) { return *this << std::string_view(std::to_string(number)); }
+  Trace& operator<<(std::size_t number) {
+    return *this << std::string_view(std::to_string(number));
+  }
   Trace& operator<<(bool flag) { return *this << std::string_view(flag ? "1" : "0"); }
 
   void flush() {
@@ -215,7 +216,8 @@ class Processor {
         if (at + 8 < end && input_[at + 8] == ' ') line.yieldsNoCalls = true;
         if (at >= pos + 6 && input_.substr(at - 6, 6) == "async ") async = true;
       }
-      if (first < end && input_[pos] != ' ' && input_[pos] != '\t') classify(line, first - pos, async);
+      if (first < end && input_[pos] != ' ' && input_[pos] != '\t')
+        classify(line, first - pos, async);
       lines_.push_back(line);
       pos = end;
     }
@@ -259,7 +261,8 @@ class Processor {
     const auto index = static_cast<std::int32_t>(functions_.size());
     functions_.push_back({name, false, alreadyAsync, isCalleeIdentifier(name)});
     current_ = index;
-    if (trace_.on()) trace_ << "Found function: " << name << " (already_async: " << alreadyAsync << ")\n";
+    if (trace_.on())
+      trace_ << "Found function: " << name << " (already_async: " << alreadyAsync << ")\n";
   }
 
   void markAwaits() {
@@ -298,7 +301,8 @@ class Processor {
       const std::int32_t callee = index_.find(text.substr(begin, end - begin));
       if (callee == kNoFunction || !functions_[callee].callee) continue;
       bool listed = false;
-      for (std::size_t i = listBegin; i < calls_.size() && !listed; ++i) listed = calls_[i] == callee;
+      for (std::size_t i = listBegin; i < calls_.size() && !listed; ++i)
+        listed = calls_[i] == callee;
       if (!listed) calls_.push_back(callee);
     }
   }
@@ -378,7 +382,8 @@ class Processor {
   void logFinalStates() {
     trace_ << "\nFinal function states:\n";
     for (const Function& f : functions_)
-      trace_ << f.name << ": needs_async=" << f.needsAsync << ", already_async=" << f.alreadyAsync << "\n";
+      trace_ << f.name << ": needs_async=" << f.needsAsync << ", already_async=" << f.alreadyAsync
+             << "\n";
   }
 
   void write(std::string& output) {

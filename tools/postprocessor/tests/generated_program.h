@@ -32,8 +32,9 @@ inline std::string generateProgram(const ProgramShape& shape) {
   for (int f = 0; f < functions; ++f) order[f] = f;
   std::shuffle(order.begin(), order.end(), random);
 
-  std::string out = "//\nif (typeof tarn === 'undefined') { var tarn = {}; }\n"
-                    "tarn.windowTheme = \"default\";\ntarn.dpiAware = 0;\nvar v_total=0;\n";
+  std::string out =
+      "//\nif (typeof tarn === 'undefined') { var tarn = {}; }\n"
+      "tarn.windowTheme = \"default\";\ntarn.dpiAware = 0;\nvar v_total=0;\n";
   for (int f : order) {
     const int level = levelOf(f);
     const bool leaf = level + 1 == levels;
@@ -46,17 +47,20 @@ inline std::string generateProgram(const ProgramShape& shape) {
           break;
         case 1:
           out += leaf ? "  tarn_Debug(v_x);\n"
-                      : "  v_x=" + name(randomIn(level + 1)) + "(v_a,2)+" + name(randomIn(level + 1)) +
-                            "(v_x,v_b);\n";
+                      : "  v_x=" + name(randomIn(level + 1)) + "(v_a,2)+" +
+                            name(randomIn(level + 1)) + "(v_x,v_b);\n";
           break;
         case 2:
-          out += leaf ? "  if (v_x>10) {\n" : "  if (" + name(randomIn(level + 1)) + "(v_x,1)>10) {\n";
+          out +=
+              leaf ? "  if (v_x>10) {\n" : "  if (" + name(randomIn(level + 1)) + "(v_x,1)>10) {\n";
           out += "    v_total=v_total+tarn_Len(\"text\");\n  }\n";
           break;
         case 3:
-          out += leaf ? "  v_b = v_b * 2;\n" : "  tarn.debug.RestoreLine(" + name(randomIn(level + 1)) + "(v_b,v_x),5);\n";
+          out += leaf ? "  v_b = v_b * 2;\n"
+                      : "  tarn.debug.RestoreLine(" + name(randomIn(level + 1)) + "(v_b,v_x),5);\n";
           break;
-        default: out += "  v_x=v_x+v_a*v_b;\n";
+        default:
+          out += "  v_x=v_x+v_a*v_b;\n";
       }
     }
     out += "  return v_x;\n}\n";

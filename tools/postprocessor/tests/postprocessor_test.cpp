@@ -108,9 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
              "async function a() {\n\tawait x;\n}\nasync function b() {\n\tawait a();\n}\n"},
         Case{"AwaitNeedsTheBlank", "function a() {\n  y = await(x) + awaited;\n}\n",
              "function a() {\n  y = await(x) + awaited;\n}\n"},
-        Case{"CrLfAndNoFinalLineEnd",
-             "function a() {\r\n  await x;\r\n}\r\nfunction b() {\r\n  a();\r\n}",
-             "async function a() {\r\n  await x;\r\n}\r\nasync function b() {\r\n  await a();\r\n}"},
+        Case{
+            "CrLfAndNoFinalLineEnd",
+            "function a() {\r\n  await x;\r\n}\r\nfunction b() {\r\n  a();\r\n}",
+            "async function a() {\r\n  await x;\r\n}\r\nasync function b() {\r\n  await a();\r\n}"},
         // Lookups find the first of equal names, which here does not await.
         Case{"DuplicateNameFindsFirst",
              "function a() {\n}\nfunction a() {\n  await x;\n}\nfunction b() {\n  a();\n}\n",
@@ -126,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LongestNameIsCallee",
              "function " + std::string(99, 'n') + "() {\n  await x;\n}\nfunction b() {\n  " +
                  std::string(99, 'n') + "();\n}\n",
-             "async function " + std::string(99, 'n') + "() {\n  await x;\n}\nasync function b() {\n  await " +
-                 std::string(99, 'n') + "();\n}\n"},
+             "async function " + std::string(99, 'n') +
+                 "() {\n  await x;\n}\nasync function b() {\n  await " + std::string(99, 'n') +
+                 "();\n}\n"},
         Case{"GeneratorIsNoDeclaration", kAwaitsA + "function* g() {\n  await y;\n}\n",
              "async function a() {\n  await x;\n}\nfunction* g() {\n  await y;\n}\n"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
@@ -137,11 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PostprocessorLongLines, AreClassifiedWhole) {
   const std::string body = "  s = '" + std::string(70000, 'y') + "'; q = function b() {};\n";
   const std::string input = "function a() {\n" + body + "  await z;\n}\nfunction c() {\n  a();\n}";
-  EXPECT_EQ(run(input),
-            "async function a() {\n" + body + "  await z;\n}\nasync function c() {\n  await a();\n}");
+  EXPECT_EQ(run(input), "async function a() {\n" + body +
+                            "  await z;\n}\nasync function c() {\n  await a();\n}");
 
   const std::string unended = "function a() {\n  await z;\n}\n" + std::string(130000, 'a') + "()";
-  EXPECT_EQ(run(unended), "async function a() {\n  await z;\n}\n" + std::string(130000, 'a') + "()");
+  EXPECT_EQ(run(unended),
+            "async function a() {\n  await z;\n}\n" + std::string(130000, 'a') + "()");
 }
 
 TEST(PostprocessorCallList, HoldsAtMostFiftyNamesPerLine) {
@@ -215,16 +218,27 @@ TEST(PostprocessorPropagation, QuickAndTracedRunsAgree) {
     std::string text;
     for (int f = 0; f < functions; ++f) {
       const int form = random() % 10;
-      if (form == 0) text += "TarnLaunch = async function() {\n";
-      else text += std::string(form == 1 ? "async " : "") + "function f" + std::to_string(f) + "(x) {\n";
+      if (form == 0)
+        text += "TarnLaunch = async function() {\n";
+      else
+        text +=
+            std::string(form == 1 ? "async " : "") + "function f" + std::to_string(f) + "(x) {\n";
       const int lines = random() % 5;
       for (int l = 0; l < lines; ++l) {
         const int callee = random() % functions;
         switch (random() % 6) {
-          case 0: text += "  await tarn_Delay(1);\n"; break;
-          case 1: text += "  y = f" + std::to_string(callee) + " (x);\n"; break;
-          case 2: text += "f" + std::to_string(callee) + "(x);\n"; break;
-          default: text += "  y = 1 + f" + std::to_string(callee) + "(x) * f" + std::to_string(random() % functions) + "(2);\n";
+          case 0:
+            text += "  await tarn_Delay(1);\n";
+            break;
+          case 1:
+            text += "  y = f" + std::to_string(callee) + " (x);\n";
+            break;
+          case 2:
+            text += "f" + std::to_string(callee) + "(x);\n";
+            break;
+          default:
+            text += "  y = 1 + f" + std::to_string(callee) + "(x) * f" +
+                    std::to_string(random() % functions) + "(2);\n";
         }
       }
       text += "}\n";
@@ -239,9 +253,9 @@ TEST(PostprocessorPropagation, QuickAndTracedRunsAgree) {
 TEST(PostprocessorRobustness, ArbitraryTextIsKept) {
   using namespace std::literals;
   static constexpr std::string_view kPieces[] = {
-      "function "sv, "function"sv, "async "sv, "await "sv, "await"sv, "("sv, ")"sv, " "sv, "\t"sv,
-      "\n"sv, "\r\n"sv, "\r"sv, "\0"sv, "f"sv, "g1"sv, "$_"sv, "."sv, "input"sv, "return"sv,
-      "\v"sv, "function("sv, "f("sv, "g1 ("sv, "x"sv};
+      "function "sv, "function"sv, "async "sv, "await "sv, "await"sv,     "("sv,  ")"sv,    " "sv,
+      "\t"sv,        "\n"sv,       "\r\n"sv,   "\r"sv,     "\0"sv,        "f"sv,  "g1"sv,   "$_"sv,
+      "."sv,         "input"sv,    "return"sv, "\v"sv,     "function("sv, "f("sv, "g1 ("sv, "x"sv};
   std::mt19937 random(7);
   for (int round = 0; round < 2000; ++round) {
     std::string text;

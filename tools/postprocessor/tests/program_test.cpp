@@ -135,7 +135,8 @@ TEST_F(PostprocessorProgram, FailuresAreReportedAndTouchNothing) {
   const std::vector<Row> rows = {
       {path("missing.js"), js, "Error: Cannot open input file '" + path("missing.js") + "'\n"},
       {path("folder"), js, "Error: Cannot open input file '" + path("folder") + "'\n"},
-      {js, path("nowhere/out.js"), "Error: Cannot create output file '" + path("nowhere/out.js") + "'\n"},
+      {js, path("nowhere/out.js"),
+       "Error: Cannot create output file '" + path("nowhere/out.js") + "'\n"},
       // Renaming over a folder fails after the text is written: the failure must still show.
       {js, path("folder"), "Error: Cannot create output file '" + path("folder") + "'\n"},
   };
@@ -191,11 +192,12 @@ TEST_F(PostprocessorProgram, GeneratedProgramsStayValidJavaScript) {
 
 // Without the rewrite the program does not even parse; with it, the awaits deliver values.
 TEST_F(PostprocessorProgram, RewrittenProgramRunsInNode) {
-  const std::string js = file("run.js",
-                              "function f_leaf(v) {\n  await Promise.resolve(0);\n  return v * 2;\n}\n"
-                              "function f_mid(v) {\n  return f_leaf(v) + 1;\n}\n"
-                              "TarnLaunch = async function() {\n  console.log(f_mid(20));\n}\n"
-                              "TarnLaunch();\n");
+  const std::string js =
+      file("run.js",
+           "function f_leaf(v) {\n  await Promise.resolve(0);\n  return v * 2;\n}\n"
+           "function f_mid(v) {\n  return f_leaf(v) + 1;\n}\n"
+           "TarnLaunch = async function() {\n  console.log(f_mid(20));\n}\n"
+           "TarnLaunch();\n");
   EXPECT_FALSE(run("node", {"--check", js}).ok());
   ASSERT_TRUE(run(kTool, {"--input", js, "--output", js}).ok());
   const auto result = run("node", {js});
