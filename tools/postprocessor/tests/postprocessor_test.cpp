@@ -275,24 +275,32 @@ TEST(PostprocessorRobustness, ArbitraryTextIsKept) {
 }
 
 // Real JavaScript through the full scan (the trace collects every line's calls): without
-// "await " nothing may change.
-TEST(PostprocessorRealJavaScript, ComesOutUnchanged) {
-  const std::filesystem::path package = TW_SOURCE_DIR "/node_modules/lodash";
-  ASSERT_TRUE(std::filesystem::is_directory(package)) << package << " is missing: run npm ci";
-  int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(package)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".js") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string original = text.str();
-    ASSERT_EQ(original.find("await "), std::string::npos) << entry.path();
-    std::string log;
-    ASSERT_EQ(run(original, &log), original) << entry.path();
-    ASSERT_EQ(run(original), original) << entry.path();
-    ++files;
+// "await " nothing may change; with it, both runs must still agree.
+TEST(PostprocessorRealJavaScript, ComesOutUnchangedWithoutAwait) {
+  int files = 0, awaiting = 0;
+  for (const char* name : {"lodash", "lru-cache"}) {
+    const std::filesystem::path package =
+        std::filesystem::path(TW_SOURCE_DIR "/node_modules") / name;
+    ASSERT_TRUE(std::filesystem::is_directory(package)) << package << " is missing: run npm ci";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(package)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".js") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string original = text.str();
+      std::string log;
+      const std::string traced = run(original, &log);
+      ASSERT_EQ(run(original), traced) << entry.path();
+      ++files;
+      if (original.find("await ") != std::string::npos) {
+        ++awaiting;
+        continue;
+      }
+      ASSERT_EQ(traced, original) << entry.path();
+    }
   }
-  EXPECT_GT(files, 500);
+  EXPECT_GT(files, 1000);
+  EXPECT_GT(awaiting, 5);
 }
 
 }  // namespace

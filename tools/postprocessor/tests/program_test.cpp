@@ -154,24 +154,27 @@ TEST_F(PostprocessorProgram, FailuresAreReportedAndTouchNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
 }
 
-// JavaScript that nobody here wrote: without "await " nothing may change, not one byte.
+// JavaScript that nobody here wrote: without "await " nothing may change, not one byte; with
+// it the tool must still finish.
 TEST_F(PostprocessorProgram, KeepsRealJavaScriptByteForByte) {
-  const std::string package = TW_SOURCE_DIR "/node_modules/lodash";
-  ASSERT_TRUE(std::filesystem::is_directory(package)) << package << " is missing: run npm ci";
   int files = 0, unchanged = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(package)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".js") continue;
-    const std::string in = entry.path().string();
-    const auto result = run(kTool, {"--input", in, "--output", path("out.js")});
-    ASSERT_TRUE(result.ok()) << in << ": " << result.output;
-    const std::string original = readText(in);
-    ++files;
-    if (original.find("await ") != std::string::npos) continue;
-    EXPECT_EQ(readText(path("out.js")), original) << in;
-    ++unchanged;
+  for (const std::string name : {"lodash", "lru-cache"}) {
+    const std::string package = TW_SOURCE_DIR "/node_modules/" + name;
+    ASSERT_TRUE(std::filesystem::is_directory(package)) << package << " is missing: run npm ci";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(package)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".js") continue;
+      const std::string in = entry.path().string();
+      const auto result = run(kTool, {"--input", in, "--output", path("out.js")});
+      ASSERT_TRUE(result.ok()) << in << ": " << result.output;
+      const std::string original = readText(in);
+      ++files;
+      if (original.find("await ") != std::string::npos) continue;
+      EXPECT_EQ(readText(path("out.js")), original) << in;
+      ++unchanged;
+    }
   }
-  EXPECT_GT(files, 500);
-  EXPECT_GT(unchanged, 500);
+  EXPECT_GT(files, 1000);
+  EXPECT_GT(unchanged, 1000);
 }
 
 TEST_F(PostprocessorProgram, GeneratedProgramsStayValidJavaScript) {
