@@ -30,10 +30,12 @@ std::string usage() {
          "  --help, -h          Show this help message\n";
 }
 
-tw::os::ProcessResult run(const std::string& program, std::vector<std::string> arguments) {
+tw::os::ProcessResult run(const std::string& program, std::vector<std::string> arguments,
+                          const std::string& workingDirectory = {}) {
   tw::os::ProcessOptions options;
   options.program = program;
   options.arguments = std::move(arguments);
+  options.workingDirectory = workingDirectory;
   options.timeoutMs = 120000;  // a hang fails the test instead of stalling the suite
   return tw::os::runProcess(options);
 }
@@ -96,9 +98,10 @@ TEST_F(PostprocessorProgram, IgnoresUnknownArgumentsAndTakesTheLastValue) {
   EXPECT_FALSE(tw::os::pathExists(path("wrong.js")));
 }
 
+// As the compiler runs it: one name, relative to the work folder, for input and output.
 TEST_F(PostprocessorProgram, RewritesInPlaceAndTracesWithVerbose) {
   const std::string js = file("prog.js", kSample);
-  const auto result = run(kTool, {"--input", js, "--output", js, "--verbose"});
+  const auto result = run(kTool, {"--input", "prog.js", "--output", "prog.js", "--verbose"}, dir_);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(readText(js), kSampleDone);
   EXPECT_EQ(result.output,
@@ -115,7 +118,7 @@ TEST_F(PostprocessorProgram, RewritesInPlaceAndTracesWithVerbose) {
             "Final function states:\n"
             "a: needs_async=1, already_async=0\n"
             "b: needs_async=1, already_async=0\n" +
-                kSuccess + "Input: " + js + "\nOutput: " + js + "\n");
+                kSuccess + "Input: prog.js\nOutput: prog.js\n");
 }
 
 TEST_F(PostprocessorProgram, EmptyInputGivesEmptyOutput) {
