@@ -29,6 +29,19 @@ bool isJpeg(std::string_view bytes) {
          static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
+// libpng's simplified reader stops after the image data; a file cut after it is still cut.
+bool hasEndChunk(std::string_view bytes) {
+  std::size_t at = 8;
+  while (bytes.size() - at >= 12) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    const std::uint64_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    if (bytes.substr(at + 4, 4) == "IEND") return true;
+    if (length > bytes.size() - at - 12) return false;
+    at += 12 + length;
+  }
+  return false;
+}
+
 bool decodePng(std::string_view bytes, Image& image, std::string* error) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -54,6 +67,10 @@ bool decodePng(std::string_view bytes, Image& image, std::string* error) {
     return false;
   }
   png_image_free(&png);
+  if (!hasEndChunk(bytes)) {
+    setError(error, "file truncated");
+    return false;
+  }
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.hasAlpha = alpha;

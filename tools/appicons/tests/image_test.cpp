@@ -144,6 +144,37 @@ TEST(Decode, RefusesCorruptAndTruncatedFiles) {
   }
 }
 
+// Every cut of a file is refused, down to a missing end marker.
+TEST(Decode, RefusesEveryTruncation) {
+  const Image source = noise(12);
+  for (const std::string& file : {test::pngBytes(source, PNG_FORMAT_RGBA), test::jpegBytes(source)}) {
+    Image decoded;
+    ASSERT_TRUE(decodeImage(file, decoded));
+    for (std::size_t length = 0; length < file.size(); ++length)
+      ASSERT_FALSE(decodeImage(file.substr(0, length), decoded)) << length << " of " << file.size();
+  }
+}
+
+// Damaged bytes anywhere give an image or a refusal, never a crash (run under the sanitizers
+// to see memory faults).
+TEST(Decode, SurvivesDamagedFiles) {
+  const Image source = noise(20);
+  std::uint32_t state = 99;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  for (const std::string& file : {test::pngBytes(source, PNG_FORMAT_RGBA), test::jpegBytes(source),
+                                  test::pngBytes(quadrants(), PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP)}) {
+    for (int round = 0; round < 1500; ++round) {
+      std::string damaged = file;
+      for (int n = 1 + next() % 4; n > 0; --n) damaged[next() % damaged.size()] = static_cast<char>(next() >> 24);
+      Image decoded;
+      if (decodeImage(damaged, decoded)) {
+        ASSERT_GT(decoded.width, 0);
+        ASSERT_EQ(decoded.rgba.size(), std::size_t(decoded.width) * decoded.height * 4);
+      }
+    }
+  }
+}
+
 TEST(Decode, RefusesAnImageTooLargeToHold) {
   // A valid header claiming 65536 x 65536 pixels, which is all a decoder sees before allocating.
   std::string bytes = test::pngBytes(makeImage(1, 1, [](int, int) { return Rgba{0, 0, 0, 255}; }), PNG_FORMAT_RGB);

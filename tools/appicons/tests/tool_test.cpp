@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <stdexcept>
 
 #include "appicons/appicons.h"
 #include "os/files.h"
@@ -40,6 +46,14 @@ std::vector<std::string> sortedNames(const Table& table) {
   for (const auto& row : table) names.push_back(row.name);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+Image noise(int size) {
+  std::uint32_t state = 7;
+  return makeImage(size, size, [&](int, int) {
+    state = state * 1664525u + 1013904223u;
+    return Rgba{std::uint8_t(state >> 24), std::uint8_t(state >> 16), std::uint8_t(state >> 8), 255};
+  });
 }
 
 // The left half transparent (hiding red), the right half an opaque colour.
@@ -221,6 +235,54 @@ TEST(Tool, OutputFolderWithTrailingBackslash) {
   ASSERT_TRUE(run.ok()) << run.output;
   EXPECT_EQ(run.output.substr(0, run.output.find('\n')), folder.path() + "\\/icon-60@3x.png");
   EXPECT_TRUE(test::readPngFile(folder / "icon-1024.png").ok);
+}
+
+// Runs the tool with a file size limit, so that a write fails half-way as on a full disk.
+os::ProcessResult runWithFileSizeLimit(const std::vector<std::string>& arguments, rlim_t limit) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+  std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::dup2(pipeFds[1], 2);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const rlimit fileSize{limit, limit};
+    ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  os::ProcessResult result;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? os::ProcessStatus::Exited : os::ProcessStatus::Signaled;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// A save that fails half-way leaves neither a partial file nor a temporary, and an icon
+// from an earlier build stays as it was.
+TEST(Tool, FailedSaveLeavesNothingHalfWritten) {
+  TempFolder folder;
+  test::writeBytes(folder / "logo.png", test::pngBytes(noise(200), PNG_FORMAT_RGBA));
+  const std::string out = folder / "out";
+  ASSERT_TRUE(os::createFolderChain(out));
+  test::writeBytes(out + "/icon-60@3x.png", "earlier icon");
+  const os::ProcessResult run = runWithFileSizeLimit({"ios", "icon", folder / "logo.png", out}, 20000);
+  ASSERT_NE(run.exitCode, 126) << "cannot set the limit";
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string path = out + "/icon-60@3x.png";
+  EXPECT_EQ(run.output, path + "\nFailed to create icon file: " + path + "\n");
+  EXPECT_EQ(test::readText(path), "earlier icon");
+  EXPECT_EQ(filesIn(out), std::vector<std::string>{"icon-60@3x.png"});
 }
 
 struct Failure {
