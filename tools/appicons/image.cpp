@@ -45,13 +45,12 @@ bool hasEndChunk(std::string_view bytes) {
 bool decodePng(std::string_view bytes, Image& image, std::string* error) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  // 16-bit files without colour-space chunks come from editors that store sRGB values;
-  // libpng would otherwise take them as linear and lighten every pixel.
-  png.flags = PNG_IMAGE_FLAG_16BIT_sRGB;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
     setError(error, png.message);
     return false;
   }
+  // 16-bit files without colour-space chunks come from editors that store sRGB values;
+  // libpng would otherwise take them as linear and lighten every pixel.
   png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   if (tooLarge(png.width, png.height)) {
     png_image_free(&png);

@@ -70,6 +70,34 @@ TEST(Decode, GreyPng) {
   EXPECT_EQ(pixelAt(decoded, 4, 2), (Rgba{240, 240, 240, 255}));
 }
 
+// A 16-bit grey file as image editors write it: no gamma chunk, values meant as sRGB.
+std::string sixteenBitGrey(std::uint16_t value) {
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, 4, 2, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::uint8_t row[8];
+  for (int x = 0; x < 4; ++x) row[2 * x] = value >> 8, row[2 * x + 1] = value & 0xFF;
+  for (int y = 0; y < 2; ++y) png_write_row(png, row);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+TEST(Decode, SixteenBitValuesAreTakenAsSrgb) {
+  Image decoded;
+  ASSERT_TRUE(decodeImage(sixteenBitGrey(0x8080), decoded));
+  EXPECT_EQ(pixelAt(decoded, 3, 1), (Rgba{128, 128, 128, 255}));
+}
+
 TEST(Decode, Jpeg) {
   const Image source = makeImage(40, 24, [](int x, int) { return x < 20 ? Rgba{200, 30, 30, 255} : Rgba{20, 60, 220, 255}; });
   Image decoded;
