@@ -33,8 +33,8 @@ bool isJpeg(std::string_view bytes) {
 bool hasEndChunk(std::string_view bytes) {
   std::size_t at = 8;
   while (bytes.size() - at >= 12) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
-    const std::uint64_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    std::uint64_t length = 0;
+    for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
     if (bytes.substr(at + 4, 4) == "IEND") return true;
     if (length > bytes.size() - at - 12) return false;
     at += 12 + length;
@@ -43,6 +43,10 @@ bool hasEndChunk(std::string_view bytes) {
 }
 
 bool decodePng(std::string_view bytes, Image& image, std::string* error) {
+  if (!hasEndChunk(bytes)) {
+    setError(error, "file truncated");
+    return false;
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
@@ -66,10 +70,6 @@ bool decodePng(std::string_view bytes, Image& image, std::string* error) {
     return false;
   }
   png_image_free(&png);
-  if (!hasEndChunk(bytes)) {
-    setError(error, "file truncated");
-    return false;
-  }
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.hasAlpha = alpha;

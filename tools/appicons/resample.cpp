@@ -63,11 +63,13 @@ std::uint8_t toByte(float v) {
 Image resizeRegion(const Image& source, int width, int height, int left, int top, int regionWidth,
                    int regionHeight) {
   Image out;
+  out.hasAlpha = source.hasAlpha;
+  const bool inside = left >= 0 && top >= 0 && regionWidth > 0 && regionHeight > 0 &&
+                      left + regionWidth <= width && top + regionHeight <= height;
+  if (source.width <= 0 || source.height <= 0 || !inside) return out;  // no pixels: saving refuses it
   out.width = regionWidth;
   out.height = regionHeight;
-  out.hasAlpha = source.hasAlpha;
   out.rgba.resize(static_cast<std::size_t>(regionWidth) * regionHeight * 4);
-  if (source.width <= 0 || source.height <= 0 || regionWidth <= 0 || regionHeight <= 0) return out;
 
   const Taps across = axisTaps(source.width, width, left, regionWidth);
   const Taps down = axisTaps(source.height, height, top, regionHeight);

@@ -6,7 +6,8 @@
 namespace tw::appicons {
 
 // The rectangle [left, left + regionWidth) x [top, top + regionHeight) of `source` resized to
-// width x height, without building the whole resized image. The rectangle must lie inside.
+// width x height, without building the whole resized image. A rectangle that does not lie
+// inside, or an empty source, gives an image without pixels.
 Image resizeRegion(const Image& source, int width, int height, int left, int top, int regionWidth,
                    int regionHeight);
 

@@ -125,6 +125,15 @@ TEST(Resample, RegionMatchesTheCropOfTheWholeResize) {
   }
 }
 
+TEST(Resample, RegionOutsideGivesNoPixels) {
+  const Image source = uniformImage(4, 4, {1, 2, 3, 255});
+  for (const Image& out : {resizeRegion(source, 8, 8, 4, 0, 5, 8), resizeRegion(source, 8, 8, -1, 0, 2, 2),
+                           resizeRegion(source, 0, 0, 0, 0, 0, 0), resizeRegion(Image{}, 8, 8, 0, 0, 8, 8)}) {
+    EXPECT_EQ(out.width, 0);
+    EXPECT_TRUE(out.rgba.empty());
+  }
+}
+
 TEST(Resample, KeepsWhetherTheImageHasAlpha) {
   Image source = uniformImage(4, 4, {1, 2, 3, 255});
   source.hasAlpha = false;
