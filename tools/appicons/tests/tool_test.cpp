@@ -194,7 +194,8 @@ TEST(Tool, SplashScreenCropEdges) {
   ASSERT_TRUE(ipad.ok);
   ASSERT_EQ(ipad.image.width, 1536);
   for (int y = 0; y < 2048; y += 97)
-    for (int x = 0; x < 1536; x += 31) ASSERT_EQ(pixelAt(ipad.image, x, y), pixelAt(source, x + 256, y)) << x << "," << y;
+    for (int x = 0; x < 1536; x += 31)
+      ASSERT_EQ(pixelAt(ipad.image, x, y), pixelAt(source, x + 256, y)) << x << "," << y;
   const test::ReadBack phone = test::readPngFile(folder / "splash~iphone.png");
   ASSERT_TRUE(phone.ok);
   // Column 0 of the phone screen is column 80 of 480, i.e. source columns from 341.3 on.
