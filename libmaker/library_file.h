@@ -160,7 +160,10 @@ enum class ReadStatus {
 };
 
 // Every read is bounds-checked and packed data must inflate to exactly the stored size.
-// On Corrupt, `error` gets a reason (without the file name; the caller names the file).
+// Stricter than taking whatever follows the records: bytes there that are not whole DAT1
+// (then DBG1) chunks ending at the end of the file, or a stored size without the packed
+// flag, make the file Corrupt. On Corrupt, `error` gets a reason without the file name
+// (the caller names the file).
 ReadStatus readLibraryFile(std::string_view bytes, LibraryFileView& out, std::string* error = nullptr);
 
 }  // namespace tw::lib
