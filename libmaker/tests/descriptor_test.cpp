@@ -34,6 +34,7 @@ struct ParseCase {
   std::string text;  // after kHeader
   std::string constant;
   std::string records;
+  friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DescriptorCommands : public testing::TestWithParam<ParseCase> {};
@@ -100,6 +101,7 @@ struct ErrorCase {
   const char* name;
   std::string text;  // whole descriptor
   std::string errors;
+  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DescriptorErrors : public testing::TestWithParam<ErrorCase> {};

@@ -134,6 +134,7 @@ struct PayloadCase {
   bool compress;
   std::string js;
   bool packed;  // expected bit 0 and a zlib payload
+  friend void PrintTo(const PayloadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LibraryPayload : public testing::TestWithParam<PayloadCase> {};
@@ -228,6 +229,7 @@ struct DamageCase {
   const char* name;
   void (*damage)(std::string& bytes);
   ReadStatus status;
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::size_t recordsEnd(const std::string& b) { return 12 + wordAt(b, 4); }

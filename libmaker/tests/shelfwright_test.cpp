@@ -142,6 +142,7 @@ struct FailureCase {
   std::map<std::string, std::string> files;
   std::vector<std::string> args;
   std::string err;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShelfwrightFailure : public testing::TestWithParam<FailureCase> {};
