@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "os/text.h"
+
 namespace tw::lib {
 
 namespace {
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
 
 std::string_view trimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -91,7 +86,7 @@ class Reader {
       std::replace(raw.begin(), raw.end(), '\t', ' ');
       std::string_view line = trimSpaces(raw);
       if (line.empty() || line.front() == ';') continue;
-      const std::string up = upper(line);
+      const std::string up = os::toUpperAscii(line);
       if (up.starts_with("COMPILERIF ")) {
         stack_.push_back(active_);
         if (active_ && !constants_.contains(trimSpaces(up.substr(11)))) active_ = false;
@@ -236,7 +231,7 @@ void readCommand(Reader& reader, std::string_view line, std::vector<DescriptorFu
   functions[current].paramBytes = params;
   functions[current].nbParamBytes = static_cast<std::int16_t>(params.size());
 
-  const std::string flagsLine = upper(reader.nextLine());
+  const std::string flagsLine = os::toUpperAscii(reader.nextLine());
   std::uint32_t flags = 0;
   std::size_t start = 0;
   for (;;) {
@@ -260,17 +255,17 @@ std::string descriptorErrorText(const DescriptorError& error) {
 }
 
 void DescriptorConstants::add(std::string_view name) {
-  std::string up = upper(name);
+  std::string up = os::toUpperAscii(name);
   if (!contains(up)) names_.push_back(std::move(up));
 }
 
 bool DescriptorConstants::contains(std::string_view name) const {
-  const std::string up = upper(name);
+  const std::string up = os::toUpperAscii(name);
   return std::find(names_.begin(), names_.end(), up) != names_.end();
 }
 
 std::vector<std::uint8_t> parameterTypeBytes(std::string_view keyword) {
-  const std::string up = upper(keyword);
+  const std::string up = os::toUpperAscii(keyword);
   for (const auto& k : kTypeKeywords) {
     if (up != k.keyword) continue;
     if (k.second) return {k.first, k.second};
@@ -280,7 +275,7 @@ std::vector<std::uint8_t> parameterTypeBytes(std::string_view keyword) {
 }
 
 bool commandFlagBits(std::string_view keyword, std::uint32_t& bits) {
-  const std::string up = upper(keyword);
+  const std::string up = os::toUpperAscii(keyword);
   for (const auto& k : kFlagKeywords) {
     if (up == k.keyword) {
       bits = k.bits;
@@ -297,13 +292,13 @@ DescriptorResult parseDescriptor(std::string_view text, std::string_view library
   lib.libraryName = std::string(libraryName);
   Reader reader(text, constants, result);
 
-  const std::string type = upper(reader.nextLine());
+  const std::string type = os::toUpperAscii(reader.nextLine());
   if (type == "C") lib.libraryType = 1;
   else if (type == "ASM") lib.libraryType = 2;
   else if (type == "QV") lib.libraryType = 3;
   else reader.error("Library type must be 'C', 'ASM' or 'QV'");
   readList(reader, lib.cordovaLines);
-  const std::string object = upper(reader.nextLine());
+  const std::string object = os::toUpperAscii(reader.nextLine());
   if (object == "OBJ") lib.objectType = 1;
   else if (object == "LIB") lib.objectType = 2;
   else reader.error("Object type must be 'OBJ' or 'LIB'");

@@ -1,31 +1,15 @@
 #include "libmaker/shelfwright.h"
 
+#include "os/files.h"
+#include "os/paths.h"
+#include "os/text.h"
+
 namespace tw::lib {
 
 namespace {
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-std::string fileNameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string folderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+bool hasDescriptorExtension(const std::string& name) {
+  return name.size() >= 5 && os::toLowerAscii(name.substr(name.size() - 5)) == ".desc";
 }
 
 class Run {
@@ -34,11 +18,11 @@ class Run {
       : options_(options), files_(files), err_(err) {}
 
   int run() {
-    std::string folder = folderOf(options_.descriptorPath);
+    std::string folder = os::pathPart(options_.descriptorPath);
     if (!options_.processAll) return processDescriptor(options_.descriptorPath, folder) ? 0 : 1;
 
     // "/ALL some/folder" names the folder itself, not a file in its parent.
-    if (fileNameOf(options_.descriptorPath).size() && files_.isFolder(options_.descriptorPath))
+    if (os::filePart(options_.descriptorPath).size() && files_.isFolder(options_.descriptorPath))
       folder = options_.descriptorPath + "/";
     files_.deleteFile(kShelfwrightLog);
     std::vector<ShelfwrightFiles::Entry> entries;
@@ -49,7 +33,7 @@ class Run {
     }
     bool anyFailed = false;
     for (const auto& e : entries) {
-      if (e.isFolder || e.name.size() < 5 || lower(e.name.substr(e.name.size() - 5)) != ".desc") continue;
+      if (e.isFolder || !hasDescriptorExtension(e.name)) continue;
       if (!processDescriptor(folder + e.name, folder)) anyFailed = true;
     }
     return anyFailed ? 1 : 0;
@@ -92,20 +76,20 @@ class Run {
 
   // True on success.
   bool processDescriptor(const std::string& path, const std::string& folder) {
-    const std::string file = fileNameOf(path);
-    if (file.size() < 5 || lower(file.substr(file.size() - 5)) != ".desc") {
+    const std::string file = os::filePart(path);
+    if (!hasDescriptorExtension(file)) {
       report(path, {0, "The Library Descriptor filename must ending by '.Desc'"});
       return false;
     }
     std::string name = file.substr(0, file.size() - 5);
-    if (!name.empty()) name[0] = upper(name.substr(0, 1))[0];
+    if (!name.empty()) name[0] = os::toUpperAscii(name.substr(0, 1))[0];
 
     std::string bytes;
     if (!files_.readFile(path, bytes, nullptr)) {
       report(path, {0, "Can't open the .Desc file !"});
       return false;
     }
-    DescriptorResult parsed = parseDescriptor(files_.lenientUtf8(bytes), name, options_.constants);
+    DescriptorResult parsed = parseDescriptor(os::lenientUtf8(bytes), name, options_.constants);
     appendLog("---------------- " + name + " ------------------------");
     for (const auto& e : parsed.errors) report(path, e);
     if (!parsed.errors.empty()) return false;
@@ -151,13 +135,12 @@ ShelfwrightOptions parseShelfwrightArguments(const std::vector<std::string>& arg
   ShelfwrightOptions o;
   auto next = [&](std::size_t& i) { return i + 1 < args.size() ? args[++i] : std::string(); };
   for (std::size_t i = 0; i < args.size() && !args[i].empty(); ++i) {
-    const std::string word = upper(args[i]);
+    const std::string word = os::toUpperAscii(args[i]);
     if (word == "/ALL") {
       o.processAll = true;
     } else if (word == "/TO") {
-      o.destination = next(i);
       // A folder: "out" means "out/", never a prefix glued to the library name.
-      if (!o.destination.empty() && o.destination.back() != '/') o.destination += '/';
+      o.destination = os::withTrailingSeparator(next(i));
     } else if (word == "/COMPRESSED") {
       o.compress = true;
     } else if (word == "/CONSTANT") {
@@ -173,6 +156,39 @@ ShelfwrightOptions parseShelfwrightArguments(const std::vector<std::string>& arg
     }
   }
   return o;
+}
+
+namespace {
+
+class SystemFiles : public ShelfwrightFiles {
+ public:
+  bool readFile(const std::string& path, std::string& contents, std::string* error) override {
+    // Only regular files: a folder named like a descriptor must fail cleanly.
+    if (!os::isRegularFile(path)) {
+      if (error) *error = path + ": not a file";
+      return false;
+    }
+    return os::readFile(path, contents, error);
+  }
+  bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error) override {
+    return os::writeFileAtomic(path, contents, error);
+  }
+  bool deleteFile(const std::string& path) override { return os::pathExists(path) && os::deleteFile(path); }
+  bool isFolder(const std::string& path) override { return os::isFolder(path); }
+  bool listFolder(const std::string& path, std::vector<Entry>& entries, std::string* error) override {
+    std::vector<os::FolderEntry> list;
+    if (!os::listFolder(path, list, error)) return false;
+    entries.clear();
+    for (auto& e : list) entries.push_back({std::move(e.name), e.isFolder});
+    return true;
+  }
+};
+
+}  // namespace
+
+ShelfwrightFiles& systemFiles() {
+  static SystemFiles files;
+  return files;
 }
 
 int runShelfwright(const ShelfwrightOptions& options, ShelfwrightFiles& files, std::ostream& err) {

@@ -39,9 +39,10 @@ class ShelfwrightFiles {
   virtual bool isFolder(const std::string& path) = 0;
   // Sorted by case-folded name, then by bytes.
   virtual bool listFolder(const std::string& path, std::vector<Entry>& entries, std::string* error) = 0;
-  // Descriptor bytes as text: invalid UTF-8 read as Windows-1252.
-  virtual std::string lenientUtf8(std::string_view bytes) = 0;
 };
+
+// The real folder tree, through the OS layer (writes are atomic).
+ShelfwrightFiles& systemFiles();
 
 // Processes the descriptor (or, with processAll, every "*.desc" of its folder). Errors go to
 // `err` as "<descriptor>: Error at line N: <message>". Returns the exit code: 1 when any

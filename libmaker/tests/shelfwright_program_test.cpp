@@ -88,5 +88,24 @@ TEST_F(ShelfwrightProgram, ErrorsGoToStandardErrorWithExitCode1) {
   EXPECT_EQ(r.output, "libs/readme.txt: Error at line 0: The Library Descriptor filename must ending by '.Desc'\n");
 }
 
+// Descriptors written on Windows in its 8-bit code page still give UTF-8 texts.
+TEST_F(ShelfwrightProgram, Windows1252DescriptorBecomesUtf8) {
+  ASSERT_TRUE(os::writeFileAtomic(dir_ + "cafe.desc", "C\n0\nOBJ\n0\nCaf\xE9\nF, (Cr\xE8me)\nNone\n"));
+  ASSERT_TRUE(os::writeFileAtomic(dir_ + "Cafe.js", "js"));
+  ASSERT_TRUE(run({"cafe.desc"}).ok());
+  const std::string bytes = read("Cafe");
+  LibraryFileView view;
+  ASSERT_EQ(readLibraryFile(bytes, view), ReadStatus::Ok);
+  EXPECT_EQ(view.helpName, "Caf\xC3\xA9");
+  ASSERT_EQ(view.commands.size(), 1u);
+  EXPECT_EQ(view.commands[0].help, "(Cr\xC3\xA8me)");
+}
+
+// The build rule that makes libraries from a folder of descriptors.
+TEST(ShelfwrightBuildRule, MadeTheGoldenLibrary) {
+  EXPECT_EQ(test::readTestFile(std::string(TW_BINARY_DIR) + "/libmaker/made/Small"),
+            test::readTestFile(test::kSmallDir + "expected/Small"));
+}
+
 }  // namespace
 }  // namespace tw::lib

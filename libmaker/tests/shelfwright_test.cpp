@@ -67,7 +67,6 @@ class FakeFiles : public ShelfwrightFiles {
     });
     return true;
   }
-  std::string lenientUtf8(std::string_view bytes) override { return std::string(bytes); }
 };
 
 const std::string kGood = "C\n0\nOBJ\n0\nHelp\nCmd, Long, (x)\nLong\n";
