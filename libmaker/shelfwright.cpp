@@ -58,18 +58,13 @@ class Run {
   // The file as named, else one whose name differs only in letter case: descriptors were
   // written for a file system that ignores case, and the library name has its first letter
   // upper-cased.
-  bool readBesideDescriptor(const std::string& folder, const std::string& name, std::string& contents,
-                            std::string& usedPath) {
-    usedPath = folder + name;
-    if (files_.readFile(usedPath, contents, nullptr)) return true;
+  bool readBesideDescriptor(const std::string& folder, const std::string& name, std::string& contents) {
+    if (files_.readFile(folder + name, contents, nullptr)) return true;
     std::vector<ShelfwrightFiles::Entry> entries;
     if (!files_.listFolder(folder.empty() ? "." : folder, entries, nullptr)) return false;
     for (const auto& e : entries) {
       if (e.isFolder || !foldedNamesEqual(e.name, name)) continue;
-      if (files_.readFile(folder + e.name, contents, nullptr)) {
-        usedPath = folder + e.name;
-        return true;
-      }
+      if (files_.readFile(folder + e.name, contents, nullptr)) return true;
     }
     return false;
   }
@@ -102,13 +97,13 @@ class Run {
     const std::string libraryPath = options_.destination + lib.libraryName;
     const int line = parsed.linesRead;
 
-    std::string javaScript, jsPath;
-    if (!readBesideDescriptor(folder, lib.libraryName + ".js", javaScript, jsPath)) {
+    std::string javaScript;
+    if (!readBesideDescriptor(folder, lib.libraryName + ".js", javaScript)) {
       report(descriptorPath, {line, "Can't open the main .js: " + folder + lib.libraryName + ".js"});
       return false;
     }
-    std::string debugJavaScript, debugPath;
-    const bool hasDebug = readBesideDescriptor(folder, lib.libraryName + "_DEBUG.js", debugJavaScript, debugPath);
+    std::string debugJavaScript;
+    const bool hasDebug = readBesideDescriptor(folder, lib.libraryName + "_DEBUG.js", debugJavaScript);
     const std::string_view debugView = debugJavaScript;
 
     std::string image, why;
