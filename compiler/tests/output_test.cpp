@@ -1,0 +1,328 @@
+#include "output.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "os/files.h"
+
+namespace tw::compiler {
+namespace {
+
+class OutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitOutputBuffers(); }
+};
+
+std::string ReadGolden(const std::string& name) {
+  std::string text;
+  EXPECT_TRUE(os::readFile(std::string(TW_TESTDATA_DIR) + "/compiler/pages/" + name, text)) << name;
+  return text;
+}
+
+TEST(FormatLineTest, Placeholders) {
+  struct Case {
+    const char* format;
+    std::initializer_list<FormatValue> values;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"%starn_%s()", {std::string_view("await "), std::string_view("InitX")}, "await tarn_InitX()"},
+      {"n=%d;", {-2147483647 - 1}, "n=-2147483648;"},
+      // An unknown placeholder inserts nothing and takes no value.
+      {"%x%s", {std::string_view("a")}, "a"},
+      {"a%%b", {}, "ab"},
+      {"end%", {}, "end"},
+      // More placeholders than values: the rest insert nothing.
+      {"%s-%s", {std::string_view("only")}, "only-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatLine(c.format, c.values), c.expected) << c.format;
+}
+
+TEST_F(OutputTest, AppendsGoToTheCurrentBufferAndPopReturns) {
+  OutputState& o = Output();
+  AppendOutputLine("main1");
+  ASSERT_TRUE(PushOutputBuffer(o.procedure));
+  AppendOutputParts({"a", "b", "c"});
+  ASSERT_TRUE(PushOutputBuffer(o.declaration));
+  AppendFormatted("var %s=%d;", {std::string_view("v_x"), 5});
+  PopOutputBuffer();
+  AppendOutputLine("proc2");
+  PopOutputBuffer();
+  AppendOutputLine("main2");
+  EXPECT_EQ(o.main.text, "main1\nmain2\n");
+  EXPECT_EQ(o.procedure.text, "abc\nproc2\n");
+  EXPECT_EQ(o.declaration.text, "var v_x=5;\n");
+  // The main buffer stays at the bottom whatever pops too many.
+  PopOutputBuffer();
+  PopOutputBuffer();
+  AppendOutputLine("main3");
+  EXPECT_EQ(o.main.text, "main1\nmain2\nmain3\n");
+}
+
+TEST_F(OutputTest, RedirectionStackHoldsSixteenEntries) {
+  OutputState& o = Output();
+  for (int i = 1; i < kMaxOutputRedirections; ++i) ASSERT_TRUE(PushOutputBuffer(o.procedure)) << i;
+  EXPECT_FALSE(PushOutputBuffer(o.page));
+  AppendOutputLine("x");
+  EXPECT_EQ(o.procedure.text, "x\n");
+  EXPECT_TRUE(o.page.text.empty());
+}
+
+TEST_F(OutputTest, NoOutputCounterDropsAppendsButNotTheRawEcho) {
+  OutputState& o = Output();
+  o.noOutput = 1;
+  AppendOutputLine("a");
+  AppendOutputParts({"b", "c"});
+  AppendFormatted("%d", {1});
+  AppendCommentLine("// ", "x");
+  AppendRawOutput("Debug 1\n");
+  EXPECT_EQ(o.main.text, "Debug 1\n");
+}
+
+TEST_F(OutputTest, ResetEmptiesEverythingAndStartsDebuggerBuffersWithALineEnd) {
+  OutputState& o = Output();
+  AppendOutputLine("a");
+  PushOutputBuffer(o.procedure);
+  AppendOutputLine("b");
+  AppendTrailerText("t");
+  o.noOutput = 2;
+  ResetOutputBuffers();
+  EXPECT_TRUE(o.main.text.empty());
+  EXPECT_TRUE(o.procedure.text.empty());
+  EXPECT_TRUE(o.trailer.empty());
+  EXPECT_EQ(o.debugger1.text, "\n");
+  EXPECT_EQ(o.debugger2.text, "\n");
+  EXPECT_EQ(o.noOutput, 0);
+  ASSERT_EQ(o.stack.size(), 1u);
+  EXPECT_EQ(&CurrentOutput(), &o.main);
+}
+
+TEST_F(OutputTest, GrowKeepsTheReserveFree) {
+  OutputBuffer b;
+  b.reserve = 100;
+  b.text.assign(50, 'x');
+  GrowOutputBuffer(b, 1000);
+  EXPECT_GE(b.text.capacity(), 1100u);
+  EXPECT_EQ(b.text, std::string(50, 'x'));
+}
+
+TEST_F(OutputTest, CommentLinesDropControlCharactersButKeepTabs) {
+  AppendCommentLine("// ", "a\tb\rc\x01" "d\n");
+  EXPECT_EQ(Output().main.text, "// a\tbcd\n");
+}
+
+TEST_F(OutputTest, SourceCommentsOnlyWithCommentedOutsideInactiveBranches) {
+  struct Case {
+    bool commented;
+    bool inactive;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false, false, "a = 1", ""},
+      {true, true, "a = 1", ""},
+      {true, false, "  \ta = 1", "// a = 1\n"},
+      // A source comment keeps its own text after the ";".
+      {true, false, "  ; note", "// note\n"},
+      {true, false, "", "// \n"},
+  };
+  for (const Case& c : cases) {
+    ResetOutputBuffers();
+    Output().commented = c.commented;
+    Output().inactiveBranch = c.inactive;
+    AppendSourceComment(c.text);
+    EXPECT_EQ(Output().main.text, c.expected) << c.text;
+  }
+}
+
+TEST(LineEndTest, EveryLineFeedBecomesCrLf) {
+  EXPECT_EQ(WithCrLf("a\nb\n\nc"), "a\r\nb\r\n\r\nc");
+  EXPECT_EQ(WithCrLf(""), "");
+}
+
+TEST(JsStringTextTest, QuotesAndScriptEndsCannotEscapeTheLiteral) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"flat", "flat"},
+      {"a\"b", "a\\\"b"},
+      {"a'b", "a\\'b"},
+      {"C:\\x", "C:\\\\x"},
+      {"</script><script>alert(1)</script>", "\\x3c/script\\x3e\\x3cscript\\x3ealert(1)\\x3c/script\\x3e"},
+      {"a\nb\rc\td\x01", "a\\nb\\rc\\td\\x01"},
+      {"\xE2\x80\xA8", "\\u2028"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsStringText(c.text), c.expected) << c.text;
+}
+
+// Libraries by name with what they need; the names marked used are the program's.
+std::vector<JsLibrary> Libraries(std::initializer_list<std::pair<const char*, std::vector<std::string>>> list,
+                                 std::initializer_list<const char*> used) {
+  std::vector<JsLibrary> libs;
+  for (const auto& [name, needed] : list) {
+    JsLibrary lib;
+    lib.name = name;
+    lib.needed = needed;
+    for (const char* u : used)
+      if (lib.name == u) lib.used = true;
+    libs.push_back(lib);
+  }
+  return libs;
+}
+
+std::string OrderText(const std::vector<JsLibrary>& libs, const std::vector<int>& order) {
+  std::string text;
+  for (int i : order) text += (text.empty() ? "" : ",") + libs[i].name;
+  return text;
+}
+
+TEST(LibraryOrderTest, Orders) {
+  struct Case {
+    const char* name;
+    std::vector<JsLibrary> libs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"needed first, depth first", Libraries({{"A", {"B", "C"}}, {"B", {"D"}}, {"C", {}}, {"D", {}}}, {"A"}),
+       "D,B,C,A"},
+      {"a library needed twice is placed once",
+       Libraries({{"A", {"C"}}, {"B", {"C"}}, {"C", {}}}, {"A", "B"}), "C,A,B"},
+      {"unused libraries stay out", Libraries({{"A", {}}, {"B", {}}}, {"B"}), "B"},
+      {"Library goes directly after Object",
+       Libraries({{"Object", {}}, {"Gadget", {}}, {"Library", {"Util"}}, {"Util", {}}},
+                 {"Object", "Gadget", "Library"}),
+       "Object,Library,Gadget,Util"},
+      {"Library without Object is left out but its needs are not",
+       Libraries({{"Library", {"Util"}}, {"Util", {}}}, {"Library"}), "Util"},
+      {"a cycle in the files ends", Libraries({{"A", {"B"}}, {"B", {"A"}}}, {"A"}), "B,A"},
+  };
+  for (const Case& c : cases) {
+    std::vector<MissingLibrary> missing;
+    EXPECT_EQ(OrderText(c.libs, OrderJavaScriptLibraries(c.libs, missing)), c.expected) << c.name;
+    EXPECT_TRUE(missing.empty()) << c.name;
+  }
+}
+
+TEST(LibraryOrderTest, MissingNeededLibraryIsReportedAndTheWalkGoesOn) {
+  auto libs = Libraries({{"A", {"Gone", "B"}}, {"B", {}}}, {"A"});
+  std::vector<MissingLibrary> missing;
+  EXPECT_EQ(OrderText(libs, OrderJavaScriptLibraries(libs, missing)), "B,A");
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].missing, "Gone");
+  EXPECT_EQ(missing[0].neededBy, "A");
+}
+
+// An empty program as the driver writes it: head, launch function, init functions.
+void WriteEmptyProgram(bool debugger, bool commented, const std::vector<JsLibrary>& libs,
+                       const std::vector<int>& order) {
+  OutputState& o = Output();
+  WriteLaunchHead(debugger);
+  PushOutputBuffer(o.head);
+  JavaScriptHeadInput head;
+  head.debugger = debugger;
+  head.commented = commented;
+  head.libraries = &libs;
+  head.order = &order;
+  WriteJavaScriptHead(head);
+  PopOutputBuffer();
+  AppendOutputLine("");
+  WriteInitFunctions(libs, order);
+}
+
+TEST_F(OutputTest, EmptyProgramFilesAreGolden) {
+  struct Case {
+    bool debugger;
+    bool commented;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {false, false, "empty.js"},
+      {true, false, "empty-debugger.js"},
+  };
+  for (const Case& c : cases) {
+    ResetOutputBuffers();
+    WriteEmptyProgram(c.debugger, c.commented, {}, {});
+    EXPECT_EQ(JavaScriptFileText(false, c.debugger, false), ReadGolden(c.golden)) << c.golden;
+  }
+}
+
+TEST_F(OutputTest, CommentedFileHasTheBannerAndCrLfLineEnds) {
+  WriteEmptyProgram(false, true, {}, {});
+  std::string text = JavaScriptFileText(false, false, true);
+  EXPECT_EQ(text.rfind("// \r\n// Tarnwick 4.00 (Windows - x86) generated code\r\n// \r\n// \r\n", 0), 0u);
+  std::string lf;
+  for (char c : text)
+    if (c != '\r') lf.push_back(c);
+  EXPECT_EQ(WithCrLf(lf), text) << "every line feed has its carriage return, and only those";
+}
+
+TEST_F(OutputTest, InitFunctionsAndLibraryCodeFollowTheOrder) {
+  auto libs = Libraries({{"A", {"B"}}, {"B", {}}, {"SystemBase", {}}}, {"A"});
+  libs[0].code = "/*A*/";
+  libs[0].initCommand = "InitA";
+  libs[0].initAsync = true;
+  libs[0].debuggerCode = "/*A debug*/";
+  libs[1].code = "/*B*/";
+  libs[1].initCommand = "InitB";
+  libs[1].debuggerCode = "/*B debug*/";
+  libs[2].code = "/*SystemBase*/";
+  std::vector<MissingLibrary> missing;
+  std::vector<int> order = OrderJavaScriptLibraries(libs, missing);
+  WriteEmptyProgram(true, false, libs, order);
+  const OutputState& o = Output();
+  // Debugger code in reverse order, SystemBase (loaded, not used) before the ordered code.
+  EXPECT_NE(o.head.text.find("/*A debug*/\n/*B debug*/\n/*SystemBase*/\n/*B*/\n/*A*/\n"), std::string::npos)
+      << o.head.text;
+  EXPECT_NE(o.main.text.find("function tarn_InitFunctions() {\ntarn_InitB()\nawait tarn_InitA()\n}\n"),
+            std::string::npos)
+      << o.main.text;
+}
+
+TEST_F(OutputTest, ThemesAreEscapedInTheHead) {
+  JavaScriptHeadInput head;
+  head.windowTheme = "x\";alert(1);//";
+  head.gadgetTheme = "dark";
+  head.dpiAware = 1;
+  WriteJavaScriptHead(head);
+  EXPECT_NE(Output().main.text.find("tarn.windowTheme = \"x\\\";alert(1);//\";\n"), std::string::npos);
+  EXPECT_NE(Output().main.text.find("tarn.gadgetTheme = \"dark\";\ntarn.dpiAware = 1;\n"), std::string::npos);
+}
+
+TEST_F(OutputTest, FilePartsAndTheirForms) {
+  OutputState& o = Output();
+  o.head.text = "H\n";
+  o.declaration.text = "D\n";
+  o.main.text = "M\n";
+  o.trailer = "T\n";
+  o.debugger3 = "3\n";
+  o.debugger2.text = "\n2\n";
+  o.debugger1.text = "\n1\n";
+  EXPECT_EQ(JavaScriptFileText(false, false, false), "H\nD\nM\nT\n");
+  EXPECT_EQ(JavaScriptFileText(false, true, false), "H\nD\nM\nT\n3\n\n2\n\n1\n");
+  // The preprocessed form: byte-order mark, no trailer, no debugger parts.
+  EXPECT_EQ(JavaScriptFileText(true, true, false), "\xEF\xBB\xBFH\nD\nM\n");
+}
+
+TEST_F(OutputTest, UnwritableFileIsAnErrorNamingIt) {
+  std::string folder;
+  ASSERT_TRUE(os::makeTempFolder("tw-output-test", folder));
+  Output().main.text = "x\n";
+  std::string good = folder + "/a.js";
+  std::string error;
+  EXPECT_TRUE(CreateOutputFile(good, false, false, false, &error)) << error;
+  std::string text;
+  ASSERT_TRUE(os::readFile(good, text));
+  EXPECT_EQ(text, "x\n");
+  std::string bad = folder + "/missing/a.js";
+  EXPECT_FALSE(CreateOutputFile(bad, false, false, false, &error));
+  EXPECT_NE(error.find(bad), std::string::npos) << error;
+  os::deleteFolder(folder);
+}
+
+}  // namespace
+}  // namespace tw::compiler

@@ -1,0 +1,84 @@
+// Child tools of the compiler (post-processor, icon maker, app tools), the report of a failed
+// tool, and the file and folder helpers of the output steps.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw::compiler {
+
+// Long enough for a large post-processor run; a tool that hangs is killed at the limit.
+inline constexpr int kToolTimeoutMs = 300000;
+// Longer lines are cut before they reach a line callback.
+inline constexpr std::size_t kToolLineLimit = 4095;
+
+struct ToolCommand {
+  std::string program;  // a path; a bare name is looked up on PATH only
+  std::vector<std::string> arguments;
+  std::string text;     // the command as messages show it; empty: built from the parts
+  std::string workingDirectory;  // empty: the compiler's
+  int timeoutMs = kToolTimeoutMs;
+};
+
+using ToolLineCallback = std::function<void(std::string_view line)>;
+
+// The command as messages show it: the program and every argument that holds a blank or is
+// empty between double quotes.
+std::string ToolCommandText(const ToolCommand& command);
+
+// Runs the tool with its standard output and error on one pipe and no standard input.
+// True for exit code 0. Otherwise, with `output` given, it receives what the tool printed
+// (NUL bytes as blanks) or, when the tool printed nothing, a text that says why it failed;
+// a tool that cannot start gives "Can't execute: <command>". The callback gets each
+// complete line (without its LF, a CR kept, at most kToolLineLimit bytes) as it arrives.
+bool RunToolProcess(const ToolCommand& command, std::string* output,
+                    const ToolLineCallback& onLine = {});
+
+// A tool of the installation: "<compilerFolder><name>" when that is an executable file,
+// else the first match on PATH (never the current folder).
+std::optional<std::string> FindTool(std::string_view name, std::string_view compilerFolder);
+
+// "twpostprocessor" --input <js> --output <js>, run in the work folder.
+ToolCommand PostProcessorCommand(std::string_view compilerFolder, std::string_view javascript,
+                                 std::string_view workFolder);
+
+// What a failed tool prints: the standby block or the command-line form.
+std::string ToolFailureText(std::string_view output, bool standby);
+
+// Path helpers with the Linux rules: "/" separators, a "\" read as "/".
+std::string CombinePath(std::string_view folder, std::string_view name);
+std::string GetFilePart(std::string_view path);
+std::string GetPathPart(std::string_view path);
+bool IsPathSeparator(char c);
+bool IsAbsolutePath(std::string_view path);
+bool FolderExists(const std::string& path);
+bool CopyFileUtf8(const std::string& from, const std::string& to, std::string* error = nullptr);
+bool DeleteFileUtf8(const std::string& path);
+// Copies the content of `from` into `to`, which must exist or is created as one level.
+bool CopyDirectoryTree(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// The folder a compilation writes its files in before they are copied out. A temporary one is
+// made with mkdtemp, and only a folder made that way is ever deleted.
+class WorkFolder {
+ public:
+  WorkFolder() = default;
+  ~WorkFolder() = default;
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  // `custom` empty: a new temporary folder "Tarnwick" + random; otherwise that folder
+  // (combined with the source folder when relative), created when missing.
+  bool Create(std::string_view custom, std::string_view sourceFolder, std::string* error);
+  const std::string& Path() const { return path_; }  // with a final "/"
+  bool Temporary() const { return temporary_; }
+  // Deletes the folder when this object made it; a custom folder stays.
+  bool Remove();
+
+ private:
+  std::string path_;
+  bool temporary_ = false;
+};
+
+}  // namespace tw::compiler
