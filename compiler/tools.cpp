@@ -18,8 +18,10 @@ std::string SilentFailureText(const ToolCommand& command, const os::ProcessResul
   std::string name = os::filePart(command.program);
   switch (result.status) {
     case os::ProcessStatus::TimedOut:
-      return "'" + name + "' did not end within " + std::to_string(command.timeoutMs / 1000) +
-             " seconds and was stopped.";
+      return "'" + name + "' did not end within " +
+             (command.timeoutMs % 1000 == 0 ? std::to_string(command.timeoutMs / 1000) + " seconds"
+                                            : std::to_string(command.timeoutMs) + " ms") +
+             " and was stopped.";
     case os::ProcessStatus::Signaled:
       return "'" + name + "' was stopped by signal " + std::to_string(result.exitCode) + ".";
     default:

@@ -39,6 +39,8 @@ TEST_P(PageGoldenTest, MatchesGolden) {
   const GoldenCase& c = GetParam();
   PageInput in = BasePage();
   in.appBuild = c.appBuild;
+  // An app build copies its libraries into the app, and the page loads them from there.
+  if (c.appBuild) in.libraryPath = LibraryPathSetting("", "tarnlibraries");
   in.icon = c.icon;
   in.debugger = c.debugger;
   std::string text = HtmlPageText(in);
