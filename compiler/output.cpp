@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "messages.h"
 #include "os/files.h"
+#include "state.h"
 
 namespace tw::compiler {
 
@@ -28,6 +30,11 @@ void AppendLine(std::string_view text) {
 
 OutputState& Output() { return gOutput; }
 
+std::vector<JsLibrary>& JsLibraries() {
+  static std::vector<JsLibrary> libraries;
+  return libraries;
+}
+
 void InitOutputBuffers() {
   OutputState& o = gOutput;
   InitBuffer(o.head, 1024000, 512000);
@@ -37,8 +44,7 @@ void InitOutputBuffers() {
   InitBuffer(o.page, 20000, 10000);
   InitBuffer(o.debugger1, 1024000, 512000);
   InitBuffer(o.debugger2, 256000, 128000);
-  o.trailer.reserve(128000);
-  o.debugger3.reserve(128000);
+  InitTrailerBuffers();
   ResetOutputBuffers();
 }
 
@@ -49,12 +55,9 @@ void ResetOutputBuffers() {
     b->text.clear();
   o.debugger1.text = "\n";
   o.debugger2.text = "\n";
-  o.trailer.clear();
-  o.debugger3.clear();
   o.stack.clear();
-  o.noOutput = 0;
-  o.commented = false;
-  o.inactiveBranch = false;
+  o.libraryOrder.clear();
+  o.debuggerIncludes.clear();
   PushOutputBuffer(o.main);
 }
 
@@ -81,7 +84,19 @@ OutputBuffer& CurrentOutput() {
   return *gOutput.stack.back();
 }
 
-bool OutputEnabled() { return gOutput.noOutput <= 0; }
+bool OutputEnabled() { return gState.noOutputCounter <= 0; }
+
+void InitTrailerBuffers() {
+  gOutput.trailer.reserve(128000);
+  gOutput.debugger3.reserve(128000);
+}
+
+void ResetTrailerBuffers() {
+  gOutput.trailer.clear();
+  gOutput.debugger3.clear();
+}
+
+void AppendMainLine(std::string_view line) { AppendOutputLine(line); }
 
 std::string FormatLine(std::string_view format, std::initializer_list<FormatValue> values) {
   std::string out;
@@ -133,7 +148,7 @@ void AppendCommentLine(std::string_view prefix, std::string_view text) {
 }
 
 void AppendSourceComment(std::string_view text) {
-  if (!gOutput.commented || gOutput.inactiveBranch || !OutputEnabled()) return;
+  if (!gState.settings.COMMENTED || gState.error.inactiveBranch || !OutputEnabled()) return;
   std::size_t start = text.find_first_not_of(" \t");
   text = start == std::string_view::npos ? std::string_view{} : text.substr(start);
   if (!text.empty() && text.front() == ';')
@@ -232,7 +247,7 @@ std::vector<int> OrderJavaScriptLibraries(const std::vector<JsLibrary>& librarie
 }
 
 void WriteJavaScriptHead(const JavaScriptHeadInput& in) {
-  if (in.commented && !Output().inactiveBranch) {
+  if (in.commented && !gState.error.inactiveBranch) {
     AppendOutputLine("// ");
     AppendOutputLine("// Tarnwick 4.00 (Windows - x86) generated code");
     AppendOutputLine("// ");
@@ -307,6 +322,64 @@ std::string JavaScriptFileText(bool preprocess, bool debugger, bool crlf) {
 bool CreateOutputFile(const std::string& path, bool preprocess, bool debugger, bool crlf,
                       std::string* error) {
   return os::writeFileAtomic(path, JavaScriptFileText(preprocess, debugger, crlf), error);
+}
+
+}  // namespace tw::compiler
+
+namespace tw::compiler {
+
+namespace {
+
+void MarkUsed(std::vector<JsLibrary>& libraries, std::string_view name) {
+  for (JsLibrary& lib : libraries)
+    if (lib.name == name) lib.used = true;
+}
+
+}  // namespace
+
+void WriteJavaScriptHead() {
+  CompilerSettings& s = gState.settings;
+  if (!IsGiven(s.WINDOWTHEME)) s.WINDOWTHEME = "flat";
+  if (!IsGiven(s.GADGETTHEME)) s.GADGETTHEME = "flat";
+  std::vector<JsLibrary>& libraries = JsLibraries();
+  if (s.DEBUGGER) {
+    for (const char* name : {"Array", "Date", "Memory", "String", "StringExtension", "Map", "Network",
+                             "CipherMD5", "Gadget", "Window"})
+      MarkUsed(libraries, name);
+  }
+  std::vector<MissingLibrary> missing;
+  gOutput.libraryOrder = OrderJavaScriptLibraries(libraries, missing);
+  if (!missing.empty()) {
+    SetCompileErrorTexts(110, {missing[0].missing, missing[0].neededBy});
+    gState.line.currentLine = -1;
+  }
+  PushOutputBuffer(gOutput.head);
+  JavaScriptHeadInput in;
+  in.windowTheme = *s.WINDOWTHEME;
+  in.gadgetTheme = *s.GADGETTHEME;
+  in.dpiAware = s.DPIAWARE ? 1 : 0;
+  in.debugger = s.DEBUGGER;
+  in.commented = s.COMMENTED;
+  in.libraries = &libraries;
+  in.order = &gOutput.libraryOrder;
+  WriteJavaScriptHead(in);
+  PopOutputBuffer();
+}
+
+void WriteInitFunctions() { WriteInitFunctions(JsLibraries(), gOutput.libraryOrder); }
+
+bool WriteJavaScriptOutput(const std::string& path, bool crlf) {
+  std::string error;
+  if (CreateOutputFile(path, false, gState.settings.DEBUGGER, crlf, &error)) return true;
+  SetCompileErrorText(MsgCompilerDirectiveText, ("Can't write the JavaScript file (" + error + ").").c_str());
+  return false;
+}
+
+bool WritePreprocessedFile(const std::string& path) {
+  std::string error;
+  if (CreateOutputFile(path, true, false, false, &error)) return true;
+  SetCompileErrorText(MsgCompilerDirectiveText, ("Can't write the preprocessed file (" + error + ").").c_str());
+  return false;
 }
 
 }  // namespace tw::compiler

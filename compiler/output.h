@@ -32,13 +32,16 @@ struct OutputState {
   std::string trailer;       // Data output and DataSection JavaScript after the main code
   std::string debugger3;
   std::vector<OutputBuffer*> stack;  // top is the current output
-  int noOutput = 0;                  // appends are dropped while above 0
-  // Set by the driver for the compilation; AppendSourceComment reads them.
-  bool commented = false;
-  bool inactiveBranch = false;  // inside a false compiler-directive branch
+  // The library order of this compilation (indexes into JsLibraries()), set by the head.
+  std::vector<int> libraryOrder;
+  // The include files in order of first inclusion (the source reader adds them), for the
+  // debugger's start-up lines in the page.
+  std::vector<std::string> debuggerIncludes;
 };
 
 OutputState& Output();
+// The loaded libraries as the file writer sees them; the library loader fills the list.
+std::vector<struct JsLibrary>& JsLibraries();
 
 void InitOutputBuffers();
 void ResetOutputBuffers();
@@ -128,5 +131,15 @@ std::string JavaScriptFileText(bool preprocess, bool debugger, bool crlf);
 // Writes it through a temporary file; false with a reason naming the file.
 bool CreateOutputFile(const std::string& path, bool preprocess, bool debugger, bool crlf,
                       std::string* error);
+
+// The driver's steps over the compiler's state. The head marks and orders the libraries;
+// a file that cannot be written is an error that names it.
+void WriteJavaScriptHead();
+void WriteInitFunctions();
+bool WriteJavaScriptOutput(const std::string& path, bool crlf);
+bool WritePreprocessedFile(const std::string& path);
+void AppendMainLine(std::string_view line);
+void InitTrailerBuffers();
+void ResetTrailerBuffers();
 
 }  // namespace tw::compiler

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "messages.h"
 #include "os/files.h"
+#include "os/paths.h"
+#include "os/system.h"
+#include "state.h"
 
 namespace tw::compiler {
 
@@ -131,6 +135,36 @@ std::string HtmlPageText(const PageInput& in) {
 
 bool WriteHtmlPage(const std::string& path, const PageInput& input, std::string* error) {
   return os::writeFileAtomic(path, HtmlPageText(input), error);
+}
+
+void WriteHtmlPage(const std::string& path) {
+  // The JavaScript file was not written; a page that loads nothing helps no one.
+  if (CompileErrorIsSet()) return;
+  const CompilerSettings& s = gState.settings;
+  PageInput in;
+  in.appBuild = gState.appBuild;
+  in.debugger = s.DEBUGGER;
+  in.icon = IsGiven(s.ICON);
+  in.appName = s.APPNAME.value_or("TarnApp");
+  in.javascript = s.JAVASCRIPT.value_or("tarnwick.js");
+  in.libraryPath = LibraryPathSetting(s.LIBRARYPATH.value_or(""), s.COPYLIBRARIES.value_or(""));
+  in.gadgetTheme = s.GADGETTHEME.value_or("");
+  in.windowTheme = s.WINDOWTHEME.value_or("");
+  in.headerSection = Output().page.text;
+  in.debugStamp = os::unixTimeSeconds();
+  in.mainStamp = os::unixTimeSeconds();
+  if (s.DEBUGGER) {
+    std::string source = os::combinePath(gState.paths.sourceFolder, s.SOURCE.value_or(""));
+    in.debuggerHeader.filename =
+        IsGiven(s.SOURCEALIAS) ? os::combinePath(gState.paths.sourceFolder, *s.SOURCEALIAS) : source;
+    in.debuggerHeader.sourcePath = os::pathPart(source);
+    in.debuggerHeader.includes = Output().debuggerIncludes;
+  }
+  in.libraries = &JsLibraries();
+  in.order = &Output().libraryOrder;
+  std::string error;
+  if (!WriteHtmlPage(path, in, &error))
+    SetCompileErrorText(MsgCompilerDirectiveText, ("Can't write the HTML page (" + error + ").").c_str());
 }
 
 }  // namespace tw::compiler

@@ -48,4 +48,8 @@ std::string HtmlPageText(const PageInput& input);
 // Writes the page through a temporary file; false with a reason naming the file.
 bool WriteHtmlPage(const std::string& path, const PageInput& input, std::string* error);
 
+// The driver's step: the page of this compilation from the settings; a page that cannot be
+// written is an error that names it.
+void WriteHtmlPage(const std::string& path);
+
 }  // namespace tw::compiler

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "state.h"
 
 namespace tw::compiler {
 
@@ -99,7 +101,11 @@ ToolCommand PostProcessorCommand(std::string_view compilerFolder, std::string_vi
 }
 
 std::string ToolFailureText(std::string_view output, bool standby) {
-  if (!standby) return "Error: java optimizer\n" + std::string(output);
+  if (!standby) {
+    std::string text = "Error: java optimizer\n" + std::string(output);
+    if (text.back() != '\n') text.push_back('\n');
+    return text;
+  }
   std::string text = "ERROR\tJAVAOPTIMIZER\n";
   for (char c : output)
     if (c != '\r') text.push_back(c);
@@ -107,53 +113,31 @@ std::string ToolFailureText(std::string_view output, bool standby) {
   return text;
 }
 
-std::string CombinePath(std::string_view folder, std::string_view name) {
-  return os::combinePath(folder, name);
+void ReportToolFailure(std::string_view output) {
+  bool standby = gState.settings.STANDBY;
+  std::string text = ToolFailureText(output, standby);
+  WriteStandbyLine("%s", text.c_str());
+  FlushStandardOutput();
+  if (!CompileErrorIsSet() && !gState.error.inactiveBranch) SetCompileError(93);
+  gState.error.reportMark = 2;
 }
 
-std::string GetFilePart(std::string_view path) { return os::filePart(path); }
-std::string GetPathPart(std::string_view path) { return os::pathPart(path); }
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
-bool IsAbsolutePath(std::string_view path) { return os::isAbsolutePath(path); }
-bool FolderExists(const std::string& path) { return os::isFolder(path); }
-
-bool CopyFileUtf8(const std::string& from, const std::string& to, std::string* error) {
-  return os::copyFile(from, to, error);
+void RunPostProcessor(const std::string& javaScriptFile) {
+  // Nothing to rewrite when the file could not be written; that error is the one to show.
+  if (CompileErrorIsSet()) return;
+  ToolCommand command =
+      PostProcessorCommand(gState.paths.compilerFolder, javaScriptFile, os::pathPart(javaScriptFile));
+  std::string output;
+  if (!RunToolProcess(command, &output)) ReportToolFailure(output);
 }
 
-bool DeleteFileUtf8(const std::string& path) { return os::deleteFile(path); }
-
-bool CopyDirectoryTree(const std::string& from, const std::string& to, std::string* error) {
-  std::string source = os::withoutTrailingSeparator(os::normalizeSeparators(from));
-  std::string destination = os::withoutTrailingSeparator(os::normalizeSeparators(to));
-  if (!os::isFolder(source)) {
-    if (error) *error = source + ": no such folder";
-    return false;
-  }
-  return os::copyFolder(source, destination, error);
-}
-
-bool WorkFolder::Create(std::string_view custom, std::string_view sourceFolder, std::string* error) {
-  path_.clear();
-  temporary_ = false;
-  if (custom.empty()) {
-    std::string made;
-    if (!os::makeTempFolder("Tarnwick", made, error)) return false;
-    path_ = os::withTrailingSeparator(made);
-    temporary_ = true;
-    return true;
-  }
-  std::string folder = os::combinePath(sourceFolder, custom);
-  if (!os::createFolderChain(folder, error)) return false;
-  path_ = os::withTrailingSeparator(folder);
-  return true;
-}
-
-bool WorkFolder::Remove() {
-  if (!temporary_ || path_.empty()) return false;
-  bool ok = os::deleteFolder(os::withoutTrailingSeparator(path_));
-  temporary_ = false;
-  return ok;
+bool CopyJavaScriptToOutput(const std::string& from, const std::string& to) {
+  if (CompileErrorIsSet()) return false;
+  std::string error;
+  if (os::copyFile(from, to, &error)) return true;
+  SetCompileErrorText(MsgCompilerDirectiveText,
+                      ("Can't copy the JavaScript file to the output folder (" + error + ").").c_str());
+  return false;
 }
 
 }  // namespace tw::compiler

@@ -47,38 +47,11 @@ ToolCommand PostProcessorCommand(std::string_view compilerFolder, std::string_vi
 // What a failed tool prints: the standby block or the command-line form.
 std::string ToolFailureText(std::string_view output, bool standby);
 
-// Path helpers with the Linux rules: "/" separators, a "\" read as "/".
-std::string CombinePath(std::string_view folder, std::string_view name);
-std::string GetFilePart(std::string_view path);
-std::string GetPathPart(std::string_view path);
-bool IsPathSeparator(char c);
-bool IsAbsolutePath(std::string_view path);
-bool FolderExists(const std::string& path);
-bool CopyFileUtf8(const std::string& from, const std::string& to, std::string* error = nullptr);
-bool DeleteFileUtf8(const std::string& path);
-// Copies the content of `from` into `to`, which must exist or is created as one level.
-bool CopyDirectoryTree(const std::string& from, const std::string& to, std::string* error = nullptr);
-
-// The folder a compilation writes its files in before they are copied out. A temporary one is
-// made with mkdtemp, and only a folder made that way is ever deleted.
-class WorkFolder {
- public:
-  WorkFolder() = default;
-  ~WorkFolder() = default;
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
-  // `custom` empty: a new temporary folder "Tarnwick" + random; otherwise that folder
-  // (combined with the source folder when relative), created when missing.
-  bool Create(std::string_view custom, std::string_view sourceFolder, std::string* error);
-  const std::string& Path() const { return path_; }  // with a final "/"
-  bool Temporary() const { return temporary_; }
-  // Deletes the folder when this object made it; a custom folder stays.
-  bool Remove();
-
- private:
-  std::string path_;
-  bool temporary_ = false;
-};
+// The driver's steps. The post-processor rewrites the JavaScript file in place; a failure
+// (also one that printed nothing) is reported and fails the compilation.
+void RunPostProcessor(const std::string& javaScriptFile);
+void ReportToolFailure(std::string_view output);
+// Copies the finished JavaScript file into the output folder; a failure names the file.
+bool CopyJavaScriptToOutput(const std::string& from, const std::string& to);
 
 }  // namespace tw::compiler

@@ -1,18 +1,25 @@
 #include "output.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "os/files.h"
+#include "os/paths.h"
+#include "os/process.h"
+#include "state.h"
 
 namespace tw::compiler {
 namespace {
 
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override { InitOutputBuffers(); }
+  void SetUp() override {
+    InitOutputBuffers();
+    ResetTrailerBuffers();
+  }
 };
 
 std::string ReadGolden(const std::string& name) {
@@ -72,13 +79,14 @@ TEST_F(OutputTest, RedirectionStackHoldsSixteenEntries) {
 
 TEST_F(OutputTest, NoOutputCounterDropsAppendsButNotTheRawEcho) {
   OutputState& o = Output();
-  o.noOutput = 1;
+  gState.noOutputCounter = 1;
   AppendOutputLine("a");
   AppendOutputParts({"b", "c"});
   AppendFormatted("%d", {1});
   AppendCommentLine("// ", "x");
   AppendRawOutput("Debug 1\n");
   EXPECT_EQ(o.main.text, "Debug 1\n");
+  gState.noOutputCounter = 0;
 }
 
 TEST_F(OutputTest, ResetEmptiesEverythingAndStartsDebuggerBuffersWithALineEnd) {
@@ -87,14 +95,15 @@ TEST_F(OutputTest, ResetEmptiesEverythingAndStartsDebuggerBuffersWithALineEnd) {
   PushOutputBuffer(o.procedure);
   AppendOutputLine("b");
   AppendTrailerText("t");
-  o.noOutput = 2;
+  o.libraryOrder = {1};
   ResetOutputBuffers();
+  ResetTrailerBuffers();
   EXPECT_TRUE(o.main.text.empty());
   EXPECT_TRUE(o.procedure.text.empty());
   EXPECT_TRUE(o.trailer.empty());
   EXPECT_EQ(o.debugger1.text, "\n");
   EXPECT_EQ(o.debugger2.text, "\n");
-  EXPECT_EQ(o.noOutput, 0);
+  EXPECT_TRUE(o.libraryOrder.empty());
   ASSERT_EQ(o.stack.size(), 1u);
   EXPECT_EQ(&CurrentOutput(), &o.main);
 }
@@ -130,11 +139,13 @@ TEST_F(OutputTest, SourceCommentsOnlyWithCommentedOutsideInactiveBranches) {
   };
   for (const Case& c : cases) {
     ResetOutputBuffers();
-    Output().commented = c.commented;
-    Output().inactiveBranch = c.inactive;
+    gState.settings.COMMENTED = c.commented;
+    gState.error.inactiveBranch = c.inactive;
     AppendSourceComment(c.text);
     EXPECT_EQ(Output().main.text, c.expected) << c.text;
   }
+  gState.settings.COMMENTED = false;
+  gState.error.inactiveBranch = false;
 }
 
 TEST(LineEndTest, EveryLineFeedBecomesCrLf) {
@@ -322,6 +333,121 @@ TEST_F(OutputTest, UnwritableFileIsAnErrorNamingIt) {
   EXPECT_FALSE(CreateOutputFile(bad, false, false, false, &error));
   EXPECT_NE(error.find(bad), std::string::npos) << error;
   os::deleteFolder(folder);
+}
+
+
+// The staged compiler copied into an installation of its own, whose post-processor is a
+// script the test chooses; sources compile in a fresh folder.
+class CompileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(os::makeTempFolder("tw-compile-test", root_));
+    home_ = root_ + "/home/";
+    for (const char* folder : {"compilers", "libraries/userlibraries", "libraries/javascript", "residents",
+                               "catalogs", "subsystems"})
+      ASSERT_TRUE(os::createFolderChain(home_ + folder));
+    ASSERT_TRUE(os::copyFile(std::string(TW_HOME_DIR) + "/compilers/twcompiler", home_ + "compilers/twcompiler"));
+    ::chmod((home_ + "compilers/twcompiler").c_str(), 0755);
+    source_ = root_ + "/src/";
+    ASSERT_TRUE(os::createFolderChain(source_));
+    ASSERT_TRUE(os::writeFileAtomic(source_ + "empty.tw", "; an empty program\n"));
+    PostProcessor("exit 0");
+  }
+  void TearDown() override { os::deleteFolder(root_); }
+
+  void PostProcessor(const std::string& body) {
+    std::string path = home_ + "compilers/twpostprocessor";
+    ASSERT_TRUE(os::writeFileAtomic(path, "#!/bin/sh\n" + body + "\n"));
+    ::chmod(path.c_str(), 0755);
+  }
+
+  os::ProcessResult Compile(std::vector<std::string> arguments) {
+    os::ProcessOptions options;
+    options.program = home_ + "compilers/twcompiler";
+    options.arguments = std::move(arguments);
+    options.workingDirectory = source_;
+    options.timeoutMs = 60000;
+    return os::runProcess(options);
+  }
+
+  std::string Read(const std::string& name) {
+    std::string text;
+    EXPECT_TRUE(os::readFile(source_ + name, text)) << name;
+    return text;
+  }
+
+  std::string root_, home_, source_;
+};
+
+TEST_F(CompileTest, EmptyProgramWritesItsFilesAndRunsInNode) {
+  os::ProcessResult r = Compile({"empty.tw"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(Read("tarnwick.js"), ReadGolden("empty.js"));
+  std::string page = Read("tarnwick.html");
+  EXPECT_NE(page.find("<script type=\"text/javascript\" src=\"tarnwick.js?t="), std::string::npos) << page;
+
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", source_ + "tarnwick.js"};
+  node.timeoutMs = 60000;
+  os::ProcessResult run = os::runProcess(node);
+  EXPECT_TRUE(run.ok()) << run.output;
+  EXPECT_EQ(run.output, "");
+}
+
+TEST_F(CompileTest, NamedOutputsAndTheDebugger) {
+  ASSERT_TRUE(os::createFolderChain(source_ + "out"));
+  os::ProcessResult r = Compile({"empty.tw", "/DEBUGGER", "/OUTPUT", "out/page.html", "/JAVASCRIPT", "prog.js"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_EQ(Read("out/prog.js"), ReadGolden("empty-debugger.js"));
+  std::string page = Read("out/page.html");
+  EXPECT_NE(page.find("tarn.debugFilename=\"" + source_ + "empty.tw\";\ntarn.debugSourcePath=\"" + source_ + "\";"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("src=\"prog.js?t="), std::string::npos);
+}
+
+TEST_F(CompileTest, CommentedFileHasCrLfAndPreprocessedFileAByteOrderMark) {
+  ASSERT_TRUE(Compile({"empty.tw", "/COMMENTED"}).ok());
+  std::string commented = Read("tarnwick.js");
+  EXPECT_EQ(commented.rfind("// \r\n// Tarnwick 4.00 (Windows - x86) generated code\r\n", 0), 0u) << commented;
+  for (std::size_t at = commented.find('\n'); at != std::string::npos; at = commented.find('\n', at + 1))
+    ASSERT_EQ(commented[at - 1], '\r') << at;
+
+  ASSERT_TRUE(Compile({"empty.tw", "/PREPROCESS", "flat.tw"}).ok());
+  EXPECT_EQ(Read("flat.tw").rfind("\xEF\xBB\xBF", 0), 0u);
+}
+
+TEST_F(CompileTest, PostProcessorFailuresFailTheCompilation) {
+  struct Case {
+    const char* name;
+    const char* body;  // empty: no post-processor at all
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "Error: java optimizer\nCan't execute: \""},
+      {"fails with a message", "echo 'SyntaxError: bad input'; exit 1", "Error: java optimizer\nSyntaxError: bad input\n"},
+      {"fails silently", "exit 3", "Error: java optimizer\n'twpostprocessor' ended with exit code 3.\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.body)
+      PostProcessor(c.body);
+    else
+      ASSERT_TRUE(os::deleteFile(home_ + "compilers/twpostprocessor"));
+    os::ProcessResult r = Compile({"empty.tw"});
+    EXPECT_EQ(r.status, os::ProcessStatus::Exited) << c.name;
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_EQ(r.output.rfind(c.expected, 0), 0u) << c.name << ": " << r.output;
+    EXPECT_EQ(r.output.find("SUCCESS"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(CompileTest, OutputThatCannotBeWrittenIsAnErrorNamingIt) {
+  os::ProcessResult r = Compile({"empty.tw", "/OUTPUT", "missing/page.html"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("Can't copy the JavaScript file to the output folder"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(source_ + "missing/tarnwick.js"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -155,65 +155,8 @@ TEST_F(ToolsTest, PostProcessorCommandLine) {
 
 TEST(ToolFailureTextTest, StandbyAndCommandLineForms) {
   EXPECT_EQ(ToolFailureText("line 1\r\nline 2\r\n", false), "Error: java optimizer\nline 1\r\nline 2\r\n");
+  EXPECT_EQ(ToolFailureText("no end", false), "Error: java optimizer\nno end\n");
   EXPECT_EQ(ToolFailureText("line 1\r\nline 2", true), "ERROR\tJAVAOPTIMIZER\nline 1\nline 2\nOUTPUT\tCOMPLETE\n");
-}
-
-TEST(PathHelpersTest, Parts) {
-  EXPECT_EQ(GetFilePart("a/b\\c.txt"), "c.txt");
-  EXPECT_EQ(GetFilePart("c.txt"), "c.txt");
-  EXPECT_EQ(GetPathPart("c.txt"), "");
-  EXPECT_EQ(GetPathPart("a/b\\c.txt"), "a/b\\");
-  EXPECT_EQ(CombinePath("/src/", "out/page.html"), "/src/out/page.html");
-  EXPECT_EQ(CombinePath("/src/", "/abs/page.html"), "/abs/page.html");
-  EXPECT_EQ(CombinePath("/src/sub/", "..\\page.html"), "/src/page.html");
-  EXPECT_FALSE(IsAbsolutePath(""));
-  EXPECT_FALSE(IsAbsolutePath("C:x"));
-  EXPECT_TRUE(IsAbsolutePath("/x"));
-}
-
-TEST_F(ToolsTest, CopyDirectoryTree) {
-  ASSERT_TRUE(os::createFolderChain(dir_ + "/src/sub"));
-  ASSERT_TRUE(os::writeFileAtomic(dir_ + "/src/a.js", "a"));
-  ASSERT_TRUE(os::writeFileAtomic(dir_ + "/src/sub/b.css", "b"));
-  ASSERT_TRUE(os::createFolderChain(dir_ + "/out"));
-  ASSERT_TRUE(os::writeFileAtomic(dir_ + "/out/a.js", "old"));
-  std::string error;
-  // An existing destination, with a final separator on both sides.
-  ASSERT_TRUE(CopyDirectoryTree(dir_ + "/src/", dir_ + "/out/", &error)) << error;
-  std::string text;
-  ASSERT_TRUE(os::readFile(dir_ + "/out/a.js", text));
-  EXPECT_EQ(text, "a");
-  ASSERT_TRUE(os::readFile(dir_ + "/out/sub/b.css", text));
-  EXPECT_EQ(text, "b");
-  // One missing level is created; two are not.
-  EXPECT_TRUE(CopyDirectoryTree(dir_ + "/src", dir_ + "/new", &error)) << error;
-  EXPECT_FALSE(CopyDirectoryTree(dir_ + "/src", dir_ + "/deep/er", &error));
-  EXPECT_FALSE(CopyDirectoryTree(dir_ + "/none", dir_ + "/out", &error));
-  EXPECT_NE(error.find(dir_ + "/none"), std::string::npos) << error;
-}
-
-TEST_F(ToolsTest, OnlyAFolderMadeWithMkdtempIsDeleted) {
-  std::string made;
-  {
-    WorkFolder work;
-    std::string error;
-    ASSERT_TRUE(work.Create("", "/src/", &error)) << error;
-    made = work.Path();
-    EXPECT_TRUE(work.Temporary());
-    EXPECT_EQ(made.back(), '/');
-    EXPECT_NE(os::filePart(os::withoutTrailingSeparator(made)).find("Tarnwick"), std::string::npos);
-    ASSERT_TRUE(os::writeFileAtomic(made + "x.js", "x"));
-    EXPECT_TRUE(work.Remove());
-    EXPECT_FALSE(os::pathExists(made));
-    EXPECT_FALSE(work.Remove());
-  }
-  WorkFolder custom;
-  std::string error;
-  ASSERT_TRUE(custom.Create("build/app", dir_, &error)) << error;
-  EXPECT_EQ(custom.Path(), dir_ + "/build/app/");
-  EXPECT_FALSE(custom.Temporary());
-  EXPECT_FALSE(custom.Remove());
-  EXPECT_TRUE(os::isFolder(dir_ + "/build/app"));
 }
 
 }  // namespace
