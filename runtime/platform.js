@@ -26,7 +26,12 @@
   }
 
   // An error nobody caught: the page records it, the debugger (when loaded) reports it.
+  var lastReported;
   tarn.reportError = function (error) {
+    // The start-up code reports a failed program and rethrows it for the console; the
+    // rethrown error arrives here a second time.
+    if (error !== undefined && error === lastReported) return;
+    lastReported = error;
     var text = error && error.message !== undefined ? String(error.message) : String(error);
     tarn.host.setState('failed', text);
     if (tarn.debug && tarn.debug.Error) tarn.debug.Error(text);

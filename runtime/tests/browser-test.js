@@ -35,6 +35,11 @@ const cases = [
   { page: 'web-icon-debugger.html', js: 'empty-debugger.js', debug: true },
   { page: 'app.html', js: 'empty.js', app: true },
   { page: 'app-icon-debugger.html', js: 'empty-debugger.js', app: true, debug: true },
+  // Debug output and a runtime error reach the IDE's binding as reports 5 and 8.
+  { page: 'web-debugger.html', js: 'empty-debugger.js', debug: true,
+    statements: ' tarnLine=3;\n tarn.debug.Print(3.5);\n tarn.debug.Print("Hi");\n nothing();\n',
+    state: 'failed', console: /nothing is not defined/,
+    reports: ['{"command":5,"text":"3.5"}{"command":5,"text":"Hi"}{"command":8,"lineId":3,"text":"nothing is not defined"}"'] },
 ];
 
 function serve(root, misses) {
@@ -85,7 +90,9 @@ async function main() {
     let page = fs.readFileSync(path.join(pages, c.page), 'utf8');
     if (c.debug) page = page.replace('<head>\n', '<head>\n' + debugRecorder);
     fs.writeFileSync(path.join(root, 'index.html'), page);
-    fs.copyFileSync(path.join(pages, c.js), path.join(root, 'tarnwick.js'));
+    let js = fs.readFileSync(path.join(pages, c.js), 'utf8');
+    if (c.statements) js = js.replace(' tarn_InitFunctions();\n', ' tarn_InitFunctions();\n' + c.statements);
+    fs.writeFileSync(path.join(root, 'tarnwick.js'), js);
     fs.writeFileSync(path.join(root, 'favicon.png'), png);
     if (c.app) {
       fs.writeFileSync(path.join(root, 'cordova.js'), cordovaStub);
@@ -102,24 +109,32 @@ async function main() {
     if (r.signal) problems.push('chromium did not finish in time');
     if (misses.length) problems.push('not found: ' + misses.join(', '));
     const state = /data-tarn-state="([^"]*)"/.exec(r.out);
-    if (!state || state[1] !== 'ended') problems.push('program state ' + (state ? state[1] : 'missing'));
+    const expectedState = c.state || 'ended';
+    if (!state || state[1] !== expectedState) problems.push('program state ' + (state ? state[1] : 'missing'));
     const detail = /data-tarn-detail="([^"]*)"/.exec(r.out);
-    if (detail) problems.push('error: ' + detail[1]);
+    if (detail && !c.state) problems.push('error: ' + detail[1]);
     const consoleErrors = r.err.split('\n').filter((l) => /CONSOLE/.test(l) && /error|uncaught/i.test(l));
-    if (consoleErrors.length) problems.push('console: ' + consoleErrors.join(' | '));
+    if (c.console) {
+      if (!consoleErrors.some((l) => c.console.test(l))) problems.push('expected console error missing');
+    } else if (consoleErrors.length) {
+      problems.push('console: ' + consoleErrors.join(' | '));
+    }
     if (c.debug) {
       const reports = /data-tarn-debug="([^"]*)"/.exec(r.out);
-      const text = reports ? reports[1].replace(/&quot;/g, '"') : '';
+      // Closed by a quote, so that a report sent twice shows.
+    const text = reports ? reports[1].replace(/&quot;/g, '"') + '"' : '';
       if (!text.includes('{"command":0,"filename":"/home/user/src/empty.tw","sourcePath":"/home/user/src/",' +
                          '"includes":["/home/user/src/a.twi","/home/user/src/b.twi"]}'))
         problems.push('debugger init report missing: ' + text);
+      for (const expected of c.reports || [])
+        if (!text.includes(expected)) problems.push('reports ' + text + ' lack ' + expected);
     }
     if (problems.length) {
       failures++;
       console.log(`FAIL ${c.page}: ${problems.join('; ')}`);
       if (!state) console.log(r.out.slice(0, 2000), r.err.slice(-2000));
     } else {
-      console.log(`ok   ${c.page}`);
+      console.log(`ok   ${c.page}${c.statements ? ' (debug reports)' : ''}`);
     }
     fs.rmSync(root, { recursive: true, force: true });
     fs.rmSync(profile, { recursive: true, force: true });
