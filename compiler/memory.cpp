@@ -57,6 +57,7 @@ constexpr std::size_t kChunkHeader = sizeof(ListElement);
 static_assert(kChunkHeader % 8 == 0);
 
 char* AppendChunk(MemoryPool& pool, std::size_t payloadSize) {
+  if (!pool.chunks) pool.chunks = NewSymbolList(kChunkHeader + kPoolChunkSize, HeapSelector::Permanent);
   // Appending needs the cursor on the last chunk.
   pool.chunks->current = pool.chunks->last;
   auto* list = pool.chunks;

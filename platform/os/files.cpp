@@ -82,6 +82,14 @@ bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
   }
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return fail(error, path, EISDIR);
+  // A device or pipe (/dev/null, a FIFO) is written to, never replaced by a plain file.
+  if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(error, path, errno);
+    Fd guard(fd);
+    return fill(fd, error);
+  }
+  if (exists && !S_ISREG(st.st_mode)) return fail(error, path, "not a regular file");
 
   std::string folder = pathPart(target);
   std::string temp;
@@ -244,8 +252,14 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, std:
       entry.size = entry.isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
     }
     entries.push_back(std::move(entry));
+    errno = 0;
   }
+  const int readError = errno;
   ::closedir(dir);
+  if (readError != 0) {
+    entries.clear();
+    return fail(error, path, readError);
+  }
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(toLowerAscii(entries[i].name), i);
@@ -317,8 +331,9 @@ bool deleteAt(int parent, const std::string& name, const std::string& shown, int
   if (::unlinkat(parent, name.c_str(), 0) == 0) return true;
   if (errno != EISDIR && errno != EPERM) return fail(error, shown, errno);
   if (depth > kMaxFolderDepth) return fail(error, shown, "folder tree too deep");
+  const int unlinkError = errno;
   int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail(error, shown, errno);
+  if (fd < 0) return fail(error, shown, errno == ENOTDIR ? unlinkError : errno);
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     int code = errno;
@@ -367,6 +382,7 @@ bool deleteFolder(const std::string& path, std::string* error) {
   if (::lstat(p.c_str(), &st) != 0) return fail(error, p, errno);
   if (S_ISLNK(st.st_mode)) return deleteFile(p, error);  // the link only, never its target
   if (!S_ISDIR(st.st_mode)) return fail(error, p, ENOTDIR);
+  if (p == "/") return fail(error, p, "refusing to delete the root folder");
   return deleteAt(AT_FDCWD, p, p, 0, error);
 }
 

@@ -49,6 +49,7 @@ std::vector<std::string> childEnvironment(const ProcessOptions& options) {
     if (vars.emplace(name, std::string(entry.substr(eq + 1))).second) order.push_back(name);
   }
   for (const auto& [name, value] : options.setEnvironment) {
+    if (name.empty() || name.find('=') != std::string::npos) continue;  // not a variable name
     auto [it, added] = vars.insert_or_assign(name, value);
     if (added) order.push_back(name);
   }
@@ -164,6 +165,8 @@ bool spawnChild(const ProcessOptions& options, bool ownGroup, Spawned& spawned, 
   return true;
 }
 
+// Reads between two looks at the clock, so a fast writer cannot outrun the time limit.
+constexpr size_t kDrainSlice = 1 << 20;
 // More than a full pipe: everything an ended child can have left in it.
 constexpr size_t kFinalDrainLimit = 4 << 20;
 
@@ -249,6 +252,35 @@ std::optional<std::string> findProgram(std::string_view name, std::string_view s
   return std::nullopt;
 }
 
+std::vector<std::string> splitCommandLine(std::string_view line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return out;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      if (line[i] == '\\') {
+        size_t run = 0;
+        while (i < line.size() && line[i] == '\\') ++run, ++i;
+        if (i < line.size() && line[i] == '"') {
+          arg.append(run / 2, '\\');
+          if (run % 2) arg += '"', ++i;  // an escaped quote; otherwise the quote is seen next
+        } else {
+          arg.append(run, '\\');
+        }
+      } else if (line[i] == '"') {
+        quoted = !quoted;
+        ++i;
+      } else {
+        arg += line[i++];
+      }
+    }
+    out.push_back(std::move(arg));
+  }
+}
+
 ProcessResult runProcess(const ProcessOptions& options) {
   ProcessResult result;
   const bool limited = options.timeoutMs >= 0;
@@ -264,11 +296,13 @@ ProcessResult runProcess(const ProcessOptions& options) {
   int pidfd = openPidFd(child.pid);
 
   size_t lineStart = 0;  // where the next unreported line begins in the output
+  size_t scanned = 0;    // a long line without LF is searched only once
   auto reportLines = [&] {
     if (!options.onLine) return;
-    for (size_t lf; (lf = result.output.find('\n', lineStart)) != std::string::npos; lineStart = lf + 1) {
+    for (size_t lf; (lf = result.output.find('\n', scanned)) != std::string::npos; lineStart = scanned = lf + 1) {
       options.onLine(std::string_view(result.output).substr(lineStart, lf - lineStart));
     }
+    scanned = result.output.size();
   };
 
   bool outputOpen = true;
@@ -296,7 +330,7 @@ ProcessResult runProcess(const ProcessOptions& options) {
     int n = ::poll(fds, static_cast<nfds_t>(count), wait);
     if (n < 0 && errno != EINTR) break;
     if (outAt >= 0 && fds[outAt].revents) {
-      outputOpen = drain(child.outFd, result.output);
+      outputOpen = drain(child.outFd, result.output, kDrainSlice);
       reportLines();
     }
     if (inAt >= 0 && fds[inAt].revents) {
@@ -351,10 +385,14 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::start(const ProcessOptions& options, std::string* error) {
-  if (pid_ > 0) {
+  if (pid_ > 0 && !exitCode_) {
     if (error) *error = "a child is already running";
     return false;
   }
+  closeInput();
+  if (outFd_ >= 0) ::close(outFd_);
+  outFd_ = -1;
+  pid_ = -1;
   Spawned child;
   std::string reason;
   if (!spawnChild(options, true, child, reason)) {

@@ -81,6 +81,14 @@ TEST(Files, FailedWriteLeavesNothingBehind) {
   EXPECT_TRUE(names(t / "folder").empty());
 }
 
+TEST(Files, WriteToDeviceDoesNotReplaceIt) {
+  std::string error;
+  EXPECT_TRUE(writeFileAtomic("/dev/null", "discarded", &error)) << error;
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 TEST(Files, ReadErrors) {
   TempFolder t;
   std::string contents = "stale";
@@ -234,6 +242,7 @@ TEST(Files, DeleteFolderNeverFollowsLinks) {
   EXPECT_TRUE(isFolder(t / "keep/inner"));
   EXPECT_FALSE(deleteFolder(t / "none", &error));
   EXPECT_FALSE(deleteFolder("", &error));
+  EXPECT_FALSE(deleteFolder("/", &error));
   EXPECT_FALSE(deleteFolder(t / "keep/inner/precious", &error));
   EXPECT_TRUE(pathExists(t / "keep/inner/precious"));
 }

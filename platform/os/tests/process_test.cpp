@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "os/files.h"
 #include "temp_folder.h"
@@ -102,16 +103,28 @@ TEST(Process, CannotStartIsNotAnExitCode) {
   }
 }
 
+// Gone, or a zombie waiting for a parent that does not reap.
+bool processEnded(int pid) {
+  std::string stat;
+  if (!readFile("/proc/" + std::to_string(pid) + "/stat", stat)) return true;
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.compare(close, 4, ") Z ") == 0;
+}
+
 TEST(Process, KilledAtTimeLimitWithItsChildren) {
-  ProcessOptions o = shell("echo started; sleep 30 & sleep 30; echo never");
+  ProcessOptions o = shell("sleep 30 & echo $!; echo started; wait; echo never");
   std::vector<std::string> lines;
   o.onLine = [&](std::string_view l) { lines.emplace_back(l); };
   o.timeoutMs = 300;
   ProcessResult r = runProcess(o);
   EXPECT_EQ(r.status, ProcessStatus::TimedOut);
   EXPECT_FALSE(r.ok());
-  EXPECT_EQ(r.output, "started\n");
-  EXPECT_EQ(lines, std::vector<std::string>{"started"});
+  ASSERT_EQ(lines.size(), 2u) << r.output;
+  EXPECT_EQ(lines[1], "started");
+  EXPECT_EQ(r.output, lines[0] + "\nstarted\n");
+  int grandchild = std::stoi(lines[0]);
+  for (int i = 0; i < 500 && !processEnded(grandchild); ++i) ::usleep(10000);
+  EXPECT_TRUE(processEnded(grandchild));
 }
 
 // A background grandchild holds the pipe open after the child ends; with a limit the
@@ -127,16 +140,16 @@ TEST(Process, DoesNotWaitForGrandchildHoldingThePipe) {
 
 TEST(Process, InputWorkingFolderAndEnvironment) {
   TempFolder t;
-  ProcessOptions o = shell("cat; pwd; echo \"$TW_A|${TW_B-unset}|$TW_C\"");
+  ProcessOptions o = shell("cat; pwd; echo \"$TW_A|${TW_B-unset}|$TW_C|${TW_D-unset}\"");
   o.input = std::string(200000, 'i') + "\n";  // more than a pipe holds: must not deadlock
   o.workingDirectory = t.path();
   setEnv("TW_B", "parent");
   setEnv("TW_C", "kept");
-  o.setEnvironment = {{"TW_A", "one"}, {"TW_A", "two"}};
+  o.setEnvironment = {{"TW_A", "one"}, {"TW_A", "two"}, {"TW_D=x", "y"}};
   o.unsetEnvironment = {"TW_B"};
   ProcessResult r = runProcess(o);
   ASSERT_TRUE(r.ok()) << r.error;
-  std::string expected = o.input + t.path() + "\ntwo|unset|kept\n";
+  std::string expected = o.input + t.path() + "\ntwo|unset|kept|unset\n";
   EXPECT_EQ(r.output.size(), expected.size());
   EXPECT_TRUE(r.output == expected);
   EXPECT_EQ(getEnv("TW_A"), std::nullopt);  // the caller's environment is unchanged
@@ -175,6 +188,24 @@ TEST(Process, FindProgramUsesPathOnly) {
   EXPECT_EQ(r.output, "tool a b $HOME *\n");
 }
 
+TEST(Process, SplitCommandLine) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"a  b\tc", {"a", "b", "c"}},
+      {"\"/home/x y/twpostprocessor\" --input \"a.js\"", {"/home/x y/twpostprocessor", "--input", "a.js"}},
+      {"\"\"", {""}},
+      {"pre\"mid dle\"post x", {"premid dlepost", "x"}},
+      {"a\\b c:\\dir\\", {"a\\b", "c:\\dir\\"}},
+      {"\\\"q\\\" \\\\\"t u\"", {"\"q\"", "\\t u"}},
+      {"\"unclosed arg", {"unclosed arg"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+}
+
 TEST(ChildProcess, LineProtocol) {
   ChildProcess child;
   std::string error;
@@ -197,6 +228,12 @@ TEST(ChildProcess, LineProtocol) {
   EXPECT_EQ(child.wait(5000), 0);
   EXPECT_FALSE(child.running());
   EXPECT_FALSE(child.write("late\n"));
+
+  // An ended child object can start the next one.
+  ASSERT_TRUE(child.start(shell("echo again")));
+  ASSERT_TRUE(child.readLine(line, 5000));
+  EXPECT_EQ(line, "again");
+  EXPECT_EQ(child.wait(5000), 0);
 }
 
 TEST(ChildProcess, KillAndStartFailure) {
