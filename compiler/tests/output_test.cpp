@@ -444,11 +444,26 @@ TEST_F(CompileTest, PostProcessorFailuresFailTheCompilation) {
 }
 
 TEST_F(CompileTest, OutputThatCannotBeWrittenIsAnErrorNamingIt) {
-  os::ProcessResult r = Compile({"empty.tw", "/OUTPUT", "missing/page.html"});
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("Can't copy the JavaScript file to the output folder"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(source_ + "missing/tarnwick.js"), std::string::npos) << r.output;
+  ASSERT_TRUE(os::createFolderChain(source_ + "taken.html"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"/OUTPUT", "missing/page.html"}, "Can't copy the JavaScript file to the output folder", source_ + "missing/tarnwick.js"},
+      // A folder stands where the page goes.
+      {{"/OUTPUT", "taken.html"}, "Can't write the HTML page", source_ + "taken.html"},
+      {{"/JAVASCRIPT", "sub/prog.js"}, "Can't write the JavaScript file", "sub/prog.js"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"empty.tw"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    os::ProcessResult r = Compile(arguments);
+    EXPECT_EQ(r.exitCode, 1) << c.message << ": " << r.output;
+    EXPECT_EQ(r.output.rfind("Error: " + c.message, 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
+  }
 }
-
 }  // namespace
 }  // namespace tw::compiler
