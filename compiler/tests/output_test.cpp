@@ -228,6 +228,23 @@ TEST(LibraryOrderTest, MissingNeededLibraryIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(missing[0].neededBy, "A");
 }
 
+// The driver's head step over the loaded libraries: debugger marks, order, missing needs.
+TEST_F(OutputTest, HeadStepMarksOrdersAndReportsAMissingLibrary) {
+  std::vector<JsLibrary>& libs = JsLibraries();
+  libs = Libraries({{"Window", {"Gadget"}}, {"Gadget", {}}, {"Sound", {"Gone"}}}, {"Sound"});
+  for (JsLibrary& lib : libs) lib.code = "/*" + lib.name + "*/";
+  gState.settings.DEBUGGER = true;
+  WriteJavaScriptHead();
+  EXPECT_EQ(OrderText(libs, Output().libraryOrder), "Gadget,Window,Sound");
+  EXPECT_NE(Output().head.text.find("/*Gadget*/\n/*Window*/\n/*Sound*/\n"), std::string::npos) << Output().head.text;
+  EXPECT_EQ(&CurrentOutput(), &Output().main);
+  EXPECT_EQ(gState.error.number, 110);
+  EXPECT_EQ(gState.error.message, "Library missing: Gone (needed by 'Sound' library).");
+  EXPECT_EQ(*gState.settings.WINDOWTHEME, "flat");
+  gState = CompilerState{};
+  libs.clear();
+}
+
 // An empty program as the driver writes it: head, launch function, init functions.
 void WriteEmptyProgram(bool debugger, bool commented, const std::vector<JsLibrary>& libs,
                        const std::vector<int>& order) {
