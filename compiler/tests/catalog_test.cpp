@@ -186,5 +186,34 @@ TEST_F(CatalogTest, SearchFindsACatalogAnywhereBelowTheFolder) {
   EXPECT_STREQ(MessageText(1), "deep");  // the first match in listing order
 }
 
+// Hostile files parse without a crash and keep what makes sense.
+TEST_F(CatalogTest, HostileText) {
+  const std::string cases[] = {
+      std::string(100000, '['),
+      std::string(100000, '='),
+      "[G]\n" + std::string(70000, 'k') + "=" + std::string(70000, 'v'),
+      std::string("[G]\0\n1=\0x\r\r\r\n", 14),
+      "\r\n\r\n[",
+      "]]]\n[G\n=\n",
+  };
+  for (const std::string& text : cases) {
+    CompilerCatalog() = Catalog{};
+    ParseCatalogText(text);
+    for (const CatalogGroup& g : CompilerCatalog().groups) CatalogString(g.name, 1);
+  }
+  CompilerCatalog() = Catalog{};
+  ParseCatalogText("[G]\n" + std::string(300, 'k') + " = " + std::string(5000, 'v') + "\n");
+  ASSERT_EQ(CompilerCatalog().groups.size(), 1u);
+  EXPECT_EQ(CompilerCatalog().groups[0].loaded.at(0).value.size(), 5000u);
+}
+
+// A long LanguageInfo value is compared after its cut at 99 characters.
+TEST_F(CatalogTest, LongInfoValuesAreCut) {
+  std::string language(150, 'x');
+  Write("catalogs/long.catalog", "[LanguageInfo]\nLanguage = " + language + "\nApplication = QV_Compiler\n");
+  EXPECT_EQ(LoadCatalogIfMatching(home_ + "catalogs/long.catalog", language), 0);
+  EXPECT_EQ(LoadCatalogIfMatching(home_ + "catalogs/long.catalog", language.substr(0, 99)), 1);
+}
+
 }  // namespace
 }  // namespace tw::compiler

@@ -1,7 +1,14 @@
 // The staged compiler run as a new user would run it: argument vector in, output and exit
 // code out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -30,6 +37,45 @@ RunResult RunCompiler(const std::string& program, const std::vector<std::string>
   tw::os::ProcessResult r = tw::os::runProcess(options);
   EXPECT_EQ(r.status, tw::os::ProcessStatus::Exited) << r.error;
   return {r.exitCode, r.output};
+}
+
+// The compiler with its standard output on a terminal, where console messages show.
+RunResult RunOnTerminal(const std::vector<std::string>& arguments, const std::string& folder) {
+  int master = -1, slave = -1;
+  termios raw{};
+  cfmakeraw(&raw);
+  raw.c_oflag &= ~OPOST;  // keep "\n" as written
+  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return {-1, "openpty failed"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, slave, 1);
+  posix_spawn_file_actions_adddup2(&actions, slave, 2);
+  posix_spawn_file_actions_addclose(&actions, master);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::vector<char*> argv{const_cast<char*>(kCompiler.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, kCompiler.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(slave);
+  if (spawned != 0) {
+    ::close(master);
+    return {-1, "spawn failed"};
+  }
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 30000) <= 0) break;
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has closed the terminal
+    output.append(buffer, std::size_t(n));
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 class TempFolder {
@@ -146,6 +192,26 @@ TEST(UsageTest, MatchesTheGoldenText) {
     EXPECT_EQ(r.output, golden) << form;
     EXPECT_EQ(r.exitCode, 1) << form;
   }
+}
+
+TEST(TerminalTest, ConsoleMessagesShowOnATerminalOnly) {
+  TempFolder folder;
+  ASSERT_TRUE(tw::os::writeFileAtomic(folder / "ok.tw", ""));
+  const std::string banner =
+      "\n******************************************\nTarnwick 4.00 (Windows - x86)\n"
+      "******************************************\n\n";
+  RunResult r = RunOnTerminal({"ok.tw"}, folder.path());
+  EXPECT_EQ(r.output, banner +
+                          "Compiling 'ok.tw'\nLoading libraries...\nStarting compilation...\n"
+                          "0 lines processed.\nNo resource directory specified.\n");
+  EXPECT_EQ(r.exitCode, 0);
+
+  r = RunOnTerminal({"/QUIET", "missing.tw"}, folder.path());
+  EXPECT_EQ(r.output, kNotFound);  // errors are never silenced
+  EXPECT_EQ(r.exitCode, 1);
+
+  r = RunOnTerminal({"--standby"}, folder.path());
+  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\n");
 }
 
 // A private installation: the compiler finds its home from its own path.
