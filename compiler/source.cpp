@@ -6,6 +6,7 @@
 
 #include "messages.h"
 #include "os/files.h"
+#include "phases.h"
 #include "os/paths.h"
 
 namespace tw::compiler {
@@ -92,8 +93,111 @@ void SourceClient::IncludingSource(std::string_view literal) {
   PrintCompilerMessage("Including source: %.*s\n", static_cast<int>(literal.size()), literal.data());
 }
 
+void SourceClient::LogicalLine(SourceReader& reader, std::string_view text) {
+  if (!gState.settings.COMMENTED || reader.token().modes.skipping) return;
+  std::string line = "// ";
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') line.push_back(c);
+  }
+  AppendMainLine(line);
+}
+
+namespace {
+
+bool IsIncludeKeyword(std::string_view word, std::string_view keyword) {
+  return word.size() == keyword.size() && StartsWithWordNoCase(word.data(), word.data() + word.size(), keyword);
+}
+
+// Moves the reading position behind the statement, over strings and character literals.
+void PassOverStatement(TokenState& t) {
+  const char* p = t.pos;
+  while (IsBlank(*p)) ++p;
+  t.separator = 0;
+  t.macroSeparator = 0;
+  if (*p == '!') {
+    while (*p != 0) ++p;
+  }
+  char quote = 0;
+  bool escapes = false;
+  for (; *p != 0; ++p) {
+    char c = *p;
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else if (c == kMacroSeparator) {
+        break;
+      } else if (escapes && c == '\\' && p[1] != 0) {
+        ++p;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      escapes = c == '"' && p > t.pos && p[-1] == '~';
+    } else if (c == ':' && p[1] == ':' && p > t.pos && !IsBlank(p[-1])) {
+      ++p;
+    } else if (c == ':' || c == kMacroSeparator) {
+      t.separator = 1;
+      t.macroSeparator = c == kMacroSeparator ? 1 : 0;
+      ++p;
+      break;
+    } else if (c == ';') {
+      // In expanded macro text a comment ends at the next statement.
+      while (*p != 0 && *p != kMacroSeparator) ++p;
+      break;
+    }
+  }
+  if (*p == kMacroSeparator && t.separator == 0) {
+    t.separator = 1;
+    t.macroSeparator = 1;
+    ++p;
+  }
+  t.pos = p;
+  t.kind = kTokenEndOfStatement;
+  SyncReadingPosition(t);
+}
+
+}  // namespace
+
+void IncludeStatements::CompileStatement(SourceReader& reader) {
+  TokenState& t = reader.token();
+  const char* start = t.pos;
+  ReadSourceToken(t);
+  // A keyword is followed by a word, not by an operator.
+  if (gState.error.number == 79) {
+    gState.error.number = 0;
+    gState.error.message.clear();
+  }
+  if (IsIncludeKeyword(t.word, "IncludePath")) {
+    reader.IncludePathStatement();
+  } else if (IsIncludeKeyword(t.word, "IncludeFile")) {
+    reader.IncludeFileStatement(false);
+  } else if (IsIncludeKeyword(t.word, "XIncludeFile")) {
+    reader.IncludeFileStatement(true);
+  } else {
+    t.pos = start;
+    PassOverStatement(t);
+  }
+}
+
+TokenState& CurrentToken() {
+  static TokenState token;
+  return token;
+}
+
+namespace {
+IncludeStatements gIncludeStatements;
+}
+
+SourceReader& MainSourceReader() {
+  static SourceReader reader(CurrentToken(), gIncludeStatements);
+  return reader;
+}
+
+void SetStatementCompiler(SourceClient& client) { MainSourceReader().SetClient(client); }
+
 SourceReader::SourceReader(TokenState& token, SourceClient& client)
-    : token_(token), client_(client) {}
+    : token_(token), client_(&client) {}
 
 void SourceReader::Reset() {
   mainBuffer_.clear();
@@ -179,30 +283,32 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   textEnd_ = end;
   char* line = text < end ? text : nullptr;
   while (line != nullptr && !CompileErrorIsSet()) {
-    client_.PhysicalLine(*this, std::string_view(line, static_cast<std::size_t>(
+    client_->PhysicalLine(*this, std::string_view(line, static_cast<std::size_t>(
                                                            std::find_if(line, end, IsLineEnd) - line)));
     // An error while cutting the line names the line's first physical line.
     token_.Begin(line);
     SyncReadingPosition(token_);
     char* next = SplitLogicalLine(line);
     if (!CompileErrorIsSet()) {
-      client_.LogicalLine(*this, std::string_view(line));
-      token_.Begin(line);
+      client_->LogicalLine(*this, std::string_view(line));
+      std::size_t mark = client_->MacroBufferMark();
+      token_.Begin(client_->ExpandLine(*this, line));
       token_.separator = 1;
       token_.precedence = 0;
-      std::size_t mark = client_.MacroBufferMark();
       while (!CompileErrorIsSet() && token_.separator == 1) {
         token_.separator = 0;
-        client_.CompileStatement(*this);
+        client_->CompileStatement(*this);
       }
-      client_.RestoreMacroBuffer(mark);
+      client_->RestoreMacroBuffer(mark);
     }
     FinishLine(isInclude);
     line = next;
   }
   textEnd_ = callerEnd;
-  if (!CompileErrorIsSet()) client_.FileFinished(MakeLineId(fileIndex_, at.currentLine));
+  if (!CompileErrorIsSet()) client_->FileFinished(MakeLineId(fileIndex_, at.currentLine));
   at.continuationCount = callerContinuations;
+  // Conditional compilation never reaches past the end of the main file.
+  if (!isInclude) token_.modes.skipping = false;
 }
 
 void SourceReader::FinishLine(bool isInclude) {
@@ -210,7 +316,7 @@ void SourceReader::FinishLine(bool isInclude) {
   at.currentLine += at.continuationCount + 1;
   gState.totalLines += at.continuationCount + 1;
   if (gState.settings.STANDBY && ++progressCounter_ >= kProgressLineInterval) {
-    client_.ProgressLines(gState.totalLines);
+    client_->ProgressLines(gState.totalLines);
     progressCounter_ = 0;
   }
   constants_.line = at.currentLine + 1;
@@ -340,13 +446,13 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
     SetCompileError(354);
   }
   if (!path.empty() && !CompileErrorIsSet()) {
-    std::string opened = client_.RedirectInclude(path);
+    std::string opened = client_->RedirectInclude(path);
     std::string text;
     if (!os::isRegularFile(opened) || !os::readFile(opened, text)) {
       SetCompileErrorText(91, path.c_str());
     } else {
       includeFiles_.push_back(path);
-      client_.ProgressInclude(path);
+      client_->ProgressInclude(path);
       ++includeDepth_;
       ++includeCount_;
       const std::int32_t savedIndex = fileIndex_;
@@ -354,7 +460,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       currentIncludeName_ = path;
       constants_.isIncludeFile = 1;
       constants_.isMainFile = 0;
-      client_.IncludingSource(literal);
+      client_->IncludingSource(literal);
 
       LinePosition& at = gState.line;
       const char* savedPos = token_.pos;
@@ -364,7 +470,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       const std::vector<const char*> savedStarts(
           at.continuationStarts.begin(), at.continuationStarts.begin() + at.continuationCount);
       at.currentLine = 0;
-      client_.FileStarted(MakeLineId(fileIndex_, 0));
+      client_->FileStarted(MakeLineId(fileIndex_, 0));
 
       std::size_t length = text.size();
       text.push_back('\0');

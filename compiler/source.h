@@ -44,8 +44,12 @@ class SourceClient {
   virtual void CompileStatement(SourceReader& reader) = 0;
   // A physical line before it is cut (the commented preprocess echo).
   virtual void PhysicalLine(SourceReader&, std::string_view) {}
-  // A logical line after it is cut, before its statements are compiled.
-  virtual void LogicalLine(SourceReader&, std::string_view) {}
+  // A logical line after it is cut, before its statements are compiled: with COMMENTED,
+  // outside skipped regions, it goes to the JavaScript as a "// " comment line.
+  virtual void LogicalLine(SourceReader& reader, std::string_view text);
+  // The macro expander's hook: the text returned is read in place of the logical line
+  // (expanded text separates its statements with 0x01). Passes the line through as it is.
+  virtual const char* ExpandLine(SourceReader&, const char* line) { return line; }
   // The macro expansion buffer's write position, kept for one logical line.
   virtual std::size_t MacroBufferMark() { return 0; }
   virtual void RestoreMacroBuffer(std::size_t) {}
@@ -75,9 +79,17 @@ struct FileConstants {
   std::int64_t isIncludeFile = 0;
 };
 
+// Until the statement parser takes over: handles IncludePath, IncludeFile and XIncludeFile
+// and passes over every other statement unread.
+class IncludeStatements : public SourceClient {
+ public:
+  void CompileStatement(SourceReader& reader) override;
+};
+
 class SourceReader {
  public:
   SourceReader(TokenState& token, SourceClient& client);
+  void SetClient(SourceClient& client) { client_ = &client; }
 
   // Drops everything one compilation collected.
   void Reset();
@@ -131,7 +143,7 @@ class SourceReader {
   void FinishLine(bool isInclude);
 
   TokenState& token_;
-  SourceClient& client_;
+  SourceClient* client_;
   std::string mainBuffer_;
   std::string mainFolder_;
   std::string currentFile_;
@@ -148,5 +160,12 @@ class SourceReader {
   char* textEnd_ = nullptr;
   FileConstants constants_;
 };
+
+// The compilation's token state and source reader. The reader starts with
+// IncludeStatements as its statement compiler; the parser installs itself with
+// SetStatementCompiler (the client must outlive every compilation).
+TokenState& CurrentToken();
+SourceReader& MainSourceReader();
+void SetStatementCompiler(SourceClient& client);
 
 }  // namespace tw::compiler

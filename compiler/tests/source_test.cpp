@@ -392,6 +392,25 @@ TEST_F(SourceTest, StandbyProgressLines) {
   EXPECT_EQ(Output(), "PROGRESS\tLINES\t2000\nPROGRESS\tLINES\t4000\n");
 }
 
+TEST_F(SourceTest, IncludeStatementsPassOverOtherStatements) {
+  std::string root = Tree({{"main.tw",
+                            "a = 1 : IncludeFile \"x.twi\" : b$ = \"s:t\" ; IncludeFile \"x.twi\"\n"
+                            "Debug ':' : m::f() : XIncludeFile \"y.twi\"\n"
+                            "Structure P Extends Q : IncludePath \"sub\" : IncludeFile \"x.twi\"\n"
+                            "! js(':') : IncludeFile \"x.twi\"\n"},
+                           {"x.twi", ""},
+                           {"y.twi", ""},
+                           {"sub/x.twi", ""}});
+  IncludeStatements statements;
+  TokenState token;
+  SourceReader reader(token, statements);
+  ASSERT_TRUE(reader.ReadMainSource(root + "/main.tw"));
+  reader.ProcessMainSource();
+  EXPECT_EQ(gState.error.number, 0) << gState.error.message;
+  EXPECT_EQ(reader.includeFiles(),
+            (std::vector<std::string>{root + "/x.twi", root + "/y.twi", root + "/sub/x.twi"}));
+}
+
 // The golden dumps of the fixture trees: tokens, logical lines and line ids after include
 // processing. TW_UPDATE_GOLDEN=1 rewrites them.
 class FrontEndDump : public ::testing::TestWithParam<const char*> {};
