@@ -219,9 +219,7 @@ void SourceReader::Reset() {
   includePath_.clear();
   rawJavaScript_ = false;
   textEnd_ = nullptr;
-  std::string home = std::move(constants_.home);
   constants_ = FileConstants{};
-  constants_.home = std::move(home);
 }
 
 bool SourceReader::ReadMainSource(const std::string& path) {
@@ -239,6 +237,7 @@ bool SourceReader::ReadMainSource(const std::string& path) {
 }
 
 void SourceReader::ProcessMainSource(std::string_view alias) {
+  constants_.home = gState.paths.home;
   std::string name = os::combinePath(os::currentDirectory(), alias.empty() ? std::string_view(mainPath_) : alias);
   // The buffer keeps one spare NUL so that the text can be cut in place to its end.
   std::size_t length = mainBuffer_.size();

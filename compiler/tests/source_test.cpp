@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "lexer.h"
 #include "messages.h"
+#include "numbers.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -409,6 +411,48 @@ TEST_F(SourceTest, IncludeStatementsPassOverOtherStatements) {
   EXPECT_EQ(gState.error.number, 0) << gState.error.message;
   EXPECT_EQ(reader.includeFiles(),
             (std::vector<std::string>{root + "/x.twi", root + "/y.twi", root + "/sub/x.twi"}));
+}
+
+// Reads every token of every statement, numbers included, as the parser would.
+class TokenReadingClient : public SourceClient {
+ public:
+  void CompileStatement(SourceReader& reader) override {
+    TokenState& t = reader.token();
+    for (int guard = 0; guard < 100000; ++guard) {
+      bool radix = t.word.empty() && (t.kind == '$' || t.kind == '%');
+      int base = t.kind == '$' ? 16 : 2;
+      ReadSourceToken(t);
+      if (gState.error.number == 79) gState.error = ErrorState{};
+      NumberValue value;
+      if (!t.word.empty() && (radix || IsDigit(static_cast<unsigned char>(t.word[0])))) {
+        ParseNumberLiteral(t, radix ? base : 10, value);
+      }
+      if (t.kind == kTokenEndOfStatement || CompileErrorIsSet()) return;
+      t.escapeMode = t.kind == '~' ? 1 : 0;
+      if (t.kind == '"' || t.kind == '\'') --t.pos;
+      ReadPointerName(t);
+    }
+    ADD_FAILURE() << "the statement never ended";
+  }
+};
+
+// Random text from the characters that steer the reader: it must end every time, with or
+// without an error, and never read outside its buffer.
+TEST_F(SourceTest, SurvivesArbitraryText) {
+  const std::string alphabet = "\"\"''~\\;;::++,,|.$%e1209aZ_ \t\n\n\r!\x01\xE9\xC3\xA9*()=<>-AndOr";
+  std::mt19937 random(20261216);
+  TokenReadingClient client;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int length = static_cast<int>(random() % 120);
+    for (int i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
+    gState.error = ErrorState{};
+    TokenState token;
+    SourceReader reader(token, client);
+    std::string buffer = text + '\0';
+    reader.ProcessSourceBuffer(buffer.data(), text.size(), "/src/fuzz.tw", false);
+    EXPECT_EQ(gState.error.reportMark, gState.error.number != 0 ? 1 : 0);
+  }
 }
 
 // The golden dumps of the fixture trees: tokens, logical lines and line ids after include
