@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         OperatorCase{"x ::y", {{"x", 0}}},
         // To and Step are operators; the word before them is a plain word.
         OperatorCase{"1 To 10 Step 2", {{"1", kTokenTo}, {"10", kTokenStep}, {"2", 0}}},
+        // Where a word is read, To and Step are names; only whole words are operators.
+        OperatorCase{"Step = To + 1", {{"Step", '='}, {"To", '+'}, {"1", 0}}},
+        OperatorCase{"a ToX", {{"a", kTokenWord}, {"ToX", 0}}},
         OperatorCase{"a and b OR c xor d", {{"a", kTokenAnd}, {"b", kTokenOr}, {"c", kTokenXOr}, {"d", 0}}},
         OperatorCase{"Not a", {{"Not", kTokenWord}, {"a", 0}}},
         OperatorCase{"(a+b)*c", {{"", '('}, {"a", '+'}, {"b", ')'}, {"", '*'}, {"c", 0}}},

@@ -367,6 +367,16 @@ TEST_F(SourceTest, SelfIncludeStopsAtTheDepthLimit) {
   EXPECT_EQ(reader_.includeDepth(), 0);
 }
 
+TEST_F(SourceTest, IncludeCountLimit) {
+  std::string main;
+  for (int i = 0; i < 8193; ++i) main += "IncludeFile \"e.twi\"\n";
+  std::string root = Tree({{"main.tw", main}, {"e.twi", ""}});
+  CompileFile(root + "/main.tw");
+  EXPECT_EQ(gState.error.number, 354);
+  EXPECT_EQ(reader_.includeFiles().size(), 8192u);
+  EXPECT_EQ(Output(), "Error: Line 8193 - Too many included files (8192 maximum).\n");
+}
+
 TEST_F(SourceTest, ConstantsFollowTheFile) {
   struct ConstantsClient : RecordingClient {
     void CompileStatement(SourceReader& reader) override {
