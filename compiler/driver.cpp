@@ -145,6 +145,10 @@ void ProduceOutputFiles() {
 void RunCompilation() {
   CompilerSettings& s = gState.settings;
   gState.appBuild = false;
+  gState.fullOutputPath.clear();
+  gState.workFolder.clear();
+  gState.appFolder.clear();
+  gState.outputFolder.clear();
   s.OPTIMIZEJS = false;  // accepted, but no optimiser ever runs
   Default(s.OUTPUT, "tarnwick.html");
   Default(s.APPNAME, "TarnApp");

@@ -1,5 +1,6 @@
 #include "entry.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ void SetChildEnvironment() {
   }
   if (auto old = os::getEnv("PATH")) path += *old;
   else if (!path.empty()) path.pop_back();
-  os::setEnv("PATH", path);
+  if (!path.empty()) os::setEnv("PATH", path);
 
   if (jdk) os::setEnv("JAVA_HOME", *jdk);
   else os::unsetEnv("JAVA_HOME");
@@ -50,6 +51,8 @@ void SetChildEnvironment() {
 
 int CompilerMain(int argc, const char* const* argv) {
   CompilerSettings& s = gState.settings;
+  // Standard containers report a refused allocation the same way as the heaps.
+  std::set_new_handler([] { OutOfMemory(0); });
   InitCompilerTables();
 
   // The IDE creates a lock of the same name; the compiler never holds it.

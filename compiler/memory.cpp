@@ -57,6 +57,7 @@ constexpr std::size_t kChunkHeader = sizeof(ListElement);
 static_assert(kChunkHeader % 8 == 0);
 
 char* AppendChunk(MemoryPool& pool, std::size_t payloadSize) {
+  if (!pool.chunks) pool.chunks = NewSymbolList(kChunkHeader + kPoolChunkSize, HeapSelector::Permanent);
   // Appending needs the cursor on the last chunk.
   pool.chunks->current = pool.chunks->last;
   auto* list = pool.chunks;
@@ -137,14 +138,17 @@ const char* ResidentPoolCopyText(const char* text) {
 }
 
 void OutOfMemory(std::size_t size) {
-  // No allocation from here on: the message goes out as it stands.
+  // Nothing is allocated from here on: the message is formatted on the stack.
+  char message[96];
+  if (size) std::snprintf(message, sizeof message, "Out of memory (%zu bytes requested).", size);
+  else std::snprintf(message, sizeof message, "Out of memory.");
   std::FILE* out = gState.streams.standard ? gState.streams.standard : stdout;
-  if (gState.settings.STANDBY && gState.standbyLoopRunning) {
-    std::fprintf(out, "ERROR\tSYNTAX\t-1\nMESSAGE\tOut of memory (%zu bytes requested).\nOUTPUT\tCOMPLETE\n",
-                 size);
-  } else {
-    std::fprintf(out, "Error: Out of memory (%zu bytes requested).\n", size);
-  }
+  if (gState.settings.STANDBY && gState.standbyLoopRunning)
+    std::fprintf(out, "ERROR\tSYNTAX\t-1\nMESSAGE\t%s\nOUTPUT\tCOMPLETE\n", message);
+  else if (gState.settings.STANDBY)
+    std::fprintf(out, "ERROR\t%s", message);
+  else
+    std::fprintf(out, "Error: %s\n", message);
   std::fflush(out);
   std::_Exit(1);
 }

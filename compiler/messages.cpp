@@ -109,6 +109,10 @@ void SetMessageText(int n, const char* text) {
   Replaced()[n] = true;
 }
 
+void RestoreBuiltinMessages() {
+  for (int n = 0; n < kMessageCount; ++n) Replaced()[n] = false;
+}
+
 void SetCompileError(int n) {
   if (ErrorBlocked(false)) return;
   Remember(n, MessageText(n));

@@ -36,6 +36,8 @@ void FlushStandardOutput();
 // The current text of message n (built-in or from a catalog); "" for numbers without text.
 const char* MessageText(int n);
 void SetMessageText(int n, const char* text);
+// Every text back to its built-in English form.
+void RestoreBuiltinMessages();
 
 // Only the first error of a compilation counts; ignored inside an inactive branch.
 void SetCompileError(int n);

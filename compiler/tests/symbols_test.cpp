@@ -287,5 +287,11 @@ TEST(HeapTest, CompilationHeapIsDroppedAsAWhole) {
   EXPECT_EQ(PermanentHeap().BlockCount(), permanent);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(HeapDeathTest, RefusedAllocationIsAReportedError) {
+  EXPECT_EXIT(PermanentHeap().Alloc(std::size_t(1) << 62), ::testing::ExitedWithCode(1), "");
+}
+#endif
+
 }  // namespace
 }  // namespace tw::compiler
