@@ -3,12 +3,15 @@
 #include <clocale>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lexer.h"
 #include "messages.h"
 #include "numbers.h"
+#include "os/files.h"
+#include "os/process.h"
 
 namespace tw::compiler {
 namespace {
@@ -436,19 +439,31 @@ TEST_F(LexerTest, NumberEndsWhereTheOperandEnds) {
   EXPECT_DOUBLE_EQ(big.real, 1e19);
 }
 
-TEST(Numbers, FloatsIgnoreTheUserLocale) {
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-  const char* chosen = nullptr;
-  for (const char* name : candidates) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      chosen = name;
-      break;
-    }
+// A locale whose decimal separator is a comma: an installed one, else one made for the test.
+std::string CommaLocale(std::string& folder) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) return name;
   }
-  if (chosen == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::optional<std::string> localedef = os::findProgram("localedef");
+  if (!localedef || !os::makeTempFolder("tw-locale-", folder)) return "";
+  os::ProcessOptions options;
+  options.program = *localedef;
+  options.arguments = {"-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"};
+  os::runProcess(options);
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ? "de_DE.UTF-8" : "";
+}
+
+TEST(Numbers, FloatsIgnoreTheUserLocale) {
+  std::string folder;
+  std::string locale = CommaLocale(folder);
   NumberValue value;
-  int error = ParseNumberText("1.5", 10, true, value);
+  int error = locale.empty() ? 0 : ParseNumberText("1.5", 10, true, value);
+  bool comma = !locale.empty() && std::localeconv()->decimal_point[0] == ',';
   std::setlocale(LC_ALL, "C");
+  ::unsetenv("LOCPATH");
+  if (!folder.empty()) os::deleteFolder(folder);
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma can be had here";
   EXPECT_EQ(error, 0);
   EXPECT_DOUBLE_EQ(value.real, 1.5);
 }
