@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "os/files.h"
 #include "state.h"
+#include "statements.h"
 
 namespace tw::compiler {
 
@@ -376,6 +377,7 @@ void WriteJavaScriptHead() {
   in.commented = s.COMMENTED;
   in.libraries = &libraries;
   in.order = &gOutput.libraryOrder;
+  FillStatementHeadSections(in.sections);
   WriteJavaScriptHead(in);
   PopOutputBuffer();
 }

@@ -6,17 +6,6 @@
 
 namespace tw::compiler {
 
-// Source reading and the parser: the main source is only checked for being readable.
-bool ReadMainSource(const std::string& path) {
-  std::string text;
-  if (os::readFile(path, text)) return true;
-  SetCompileErrorText(MsgFileNotFound, path.c_str());
-  return false;
-}
-void ProcessMainSource() {}
-void CheckUnclosedBlocks() {}
-void ResetSourceState() {}
-
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
