@@ -162,6 +162,10 @@ void PassOverStatement(TokenState& t) {
 void IncludeStatements::CompileStatement(SourceReader& reader) {
   TokenState& t = reader.token();
   const char* start = t.pos;
+  if (t.modes.skipping) {
+    PassOverStatement(t);
+    return;
+  }
   ReadSourceToken(t);
   // A keyword is followed by a word, not by an operator.
   if (gState.error.number == 79) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -306,6 +310,18 @@ TEST_F(SourceTest, XIncludeFileIncludesEachFileOnce) {
   EXPECT_EQ(files, (std::vector<int>{2, 3}));
 }
 
+// The IDE compiles a temporary copy under the source's own name, which may not exist yet.
+TEST_F(SourceTest, MainFileUnderAnAlias) {
+  std::string root = Tree({{"copy.tw", "XIncludeFile \"copy.tw\"\nXIncludeFile \"other.twi\"\n"},
+                           {"other.twi", "o = 1\n"}});
+  ASSERT_TRUE(reader_.ReadMainSource(root + "/copy.tw"));
+  reader_.ProcessMainSource(root + "/unsaved.tw");
+  EXPECT_EQ(gState.error.number, 0) << gState.error.message;
+  EXPECT_EQ(reader_.constants().filename, "unsaved.tw");
+  // The file that was read stands for the main file: including it again does nothing.
+  EXPECT_EQ(reader_.includeFiles(), (std::vector<std::string>{root + "/other.twi"}));
+}
+
 TEST_F(SourceTest, IncludePathBelongsToItsFile) {
   std::string root = Tree({{"main.tw",
                             "IncludePath \"lib\"\n"
@@ -493,7 +509,7 @@ TEST_P(FrontEndDump, MatchesGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Source, FrontEndDump,
-                         ::testing::Values("includes/main.tw", "options/main.tw", "selfinclude/main.tw",
+                         ::testing::Values("includes/main.tw", "tokens/main.tw", "options/main.tw", "selfinclude/main.tw",
                                            "errors/string.tw", "errors/name.tw", "errors/number.tw",
                                            "errors/include.tw"),
                          [](const auto& info) {
