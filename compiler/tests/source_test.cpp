@@ -352,8 +352,13 @@ TEST_F(SourceTest, IncludeErrors) {
       {"IncludeFile name$", 25},
       {"IncludeFile \"a\" + \"b\"", 25},
       {"IncludePath \"" + std::string(288, 'p') + "\"", 91},
+      // File names keep their case: no second try with another spelling.
+      {"IncludeFile \"A.twi\"", 91},
+      {"IncludeFile \"a.twi\"", 0},
+      // A folder is no source.
+      {"IncludeFile \"sub\"", 91},
   };
-  std::string root = Tree({});
+  std::string root = Tree({{"a.twi", ""}, {"sub/b.twi", ""}});
   for (const Case& c : cases) {
     SetUp();
     os::writeFileAtomic(root + "/main.tw", c.statement + "\n");
