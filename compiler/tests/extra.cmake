@@ -1,3 +1,9 @@
+# A compilation ends with the post-processor run, so the end-to-end tests that use the staged
+# installation need it staged first.
+if(TARGET twpostprocessor)
+  add_dependencies(compiler_tests twpostprocessor)
+endif()
+
 # Test-only driver of the front end (not staged): prints the files, logical lines with their
 # line ids and the tokens of a source; the golden tests of compiler_tests run it.
 add_executable(frontend_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/frontend_dump.cpp)
