@@ -281,6 +281,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   currentFile_ = name;
   SetFileConstants(name);
   at.currentLine = 0;
+  constants_.line = 1;
 
   char* const callerEnd = textEnd_;
   textEnd_ = end;
@@ -469,6 +470,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       const char* savedPos = token_.pos;
       const std::int32_t savedLine = at.currentLine;
       const std::int32_t savedKind = token_.kind;
+      const std::int64_t savedLineConstant = constants_.line;
       // The includer's error report needs its own continuation starts back.
       const std::vector<const char*> savedStarts(
           at.continuationStarts.begin(), at.continuationStarts.begin() + at.continuationCount);
@@ -482,6 +484,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       token_.pos = savedPos;
       token_.separator = savedSeparator;
       token_.kind = savedKind;
+      constants_.line = savedLineConstant;
       at.currentLine = savedLine;
       std::copy(savedStarts.begin(), savedStarts.end(), at.continuationStarts.begin());
       SyncReadingPosition(token_);

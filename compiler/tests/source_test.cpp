@@ -401,17 +401,21 @@ TEST_F(SourceTest, IncludeCountLimit) {
 TEST_F(SourceTest, ConstantsFollowTheFile) {
   struct ConstantsClient : RecordingClient {
     void CompileStatement(SourceReader& reader) override {
-      seen.push_back(reader.constants().filename + ":" + std::to_string(reader.constants().isIncludeFile));
+      const FileConstants& c = reader.constants();
+      seen.push_back(c.filename + ":" + std::to_string(c.line) + ":" + std::to_string(c.isIncludeFile));
       RecordingClient::CompileStatement(reader);
     }
     std::vector<std::string> seen;
   } client;
   TokenState token;
   SourceReader reader(token, client);
-  std::string root = Tree({{"main.tw", "a\nIncludeFile \"inc.twi\"\nb\n"}, {"inc.twi", "c\n"}});
+  std::string root =
+      Tree({{"main.tw", "a\n\nIncludeFile \"inc.twi\" : d\nb\n"}, {"inc.twi", "c +\n1\ne\n"}});
   ASSERT_TRUE(reader.ReadMainSource(root + "/main.tw"));
   reader.ProcessMainSource();
-  EXPECT_EQ(client.seen, (std::vector<std::string>{"main.tw:0", "main.tw:0", "inc.twi:1", "main.tw:0"}));
+  // The line constant is the 1-based line of the logical line being compiled.
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"main.tw:1:0", "main.tw:2:0", "main.tw:3:0", "inc.twi:1:1",
+                                                   "inc.twi:3:1", "main.tw:3:0", "main.tw:4:0"}));
   EXPECT_EQ(reader.constants().filePath, root + "/");
   EXPECT_EQ(reader.mainFolder(), root + "/");
 }
