@@ -206,6 +206,7 @@ SourceReader::SourceReader(TokenState& token, SourceClient& client)
     : token_(token), client_(&client) {}
 
 void SourceReader::Reset() {
+  token_ = TokenState{};
   mainBuffer_.clear();
   mainFolder_.clear();
   currentFile_.clear();

@@ -91,7 +91,7 @@ class SourceReader {
   SourceReader(TokenState& token, SourceClient& client);
   void SetClient(SourceClient& client) { client_ = &client; }
 
-  // Drops everything one compilation collected.
+  // Drops everything one compilation collected, the token state included.
   void Reset();
 
   // Reads the main file into memory; error 91 when it cannot be read.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -511,8 +512,12 @@ TEST_P(FrontEndDump, MatchesGolden) {
   os::ProcessResult result = os::runProcess(options);
   ASSERT_NE(result.status, os::ProcessStatus::CannotStart) << result.error;
   std::string dump = result.output;
-  for (std::size_t at; (at = dump.find(folder)) != std::string::npos;)
-    dump.replace(at, folder.size(), "$DIR");
+  // The dump names files from the working folder, which the system gives with links resolved.
+  for (const std::string& spelling : {std::filesystem::canonical(folder).string(), folder}) {
+    for (std::size_t at; (at = dump.find(spelling)) != std::string::npos;) {
+      dump.replace(at, spelling.size(), "$DIR");
+    }
+  }
   dump += "exit " + std::to_string(result.exitCode) + "\n";
 
   std::string golden = os::withoutExtension(source) + ".dump";
