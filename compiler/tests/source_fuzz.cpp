@@ -26,7 +26,8 @@ class FuzzClient : public IncludeStatements {
       IncludeStatements::CompileStatement(reader);
       return;
     }
-    for (int guard = 0; guard < 100000 && t.kind != kTokenEndOfStatement && !CompileErrorIsSet(); ++guard) {
+    for (int guard = 0; guard < 100000 && t.kind != kTokenEndOfStatement && !CompileErrorIsSet();
+         ++guard) {
       bool radix = t.word.empty() && (t.kind == '$' || t.kind == '%');
       int base = t.kind == '$' ? 16 : 2;
       t.escapeMode = t.kind == '~' ? 1 : 0;
