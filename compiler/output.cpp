@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "constants.h"
 #include "messages.h"
 #include "os/files.h"
 #include "state.h"
+#include "variables.h"
 
 namespace tw::compiler {
 
@@ -362,6 +364,7 @@ void WriteJavaScriptHead() {
   in.commented = s.COMMENTED;
   in.libraries = &libraries;
   in.order = &gOutput.libraryOrder;
+  in.sections.globals = StringPoolDeclarations() + GlobalVariableDeclarations();
   WriteJavaScriptHead(in);
   PopOutputBuffer();
 }
