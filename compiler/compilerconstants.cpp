@@ -13,18 +13,6 @@
 namespace tw::compiler {
 
 namespace {
-// Names a program can test but never set from outside.
-constexpr const char* kProtectedNames[] = {
-    "QV_Compiler_OS", "QV_Compiler_Processor", "QV_Compiler_Backend", "QV_Compiler_Date",
-    "QV_Compiler_Debugger", "QV_Compiler_LineNumbering", "QV_Compiler_Optimizer",
-    "QV_Compiler_Line", "QV_Compiler_EnumerationValue", "QV_Compiler_InlineJavaScript",
-    "QV_Compiler_32Bit", "QV_Compiler_64Bit", "QV_Compiler_ExecutableFormat",
-    "QV_Compiler_InlineAssembly", "QV_Compiler_Unicode", "QV_Compiler_Thread",
-    "QV_Compiler_Version", "QV_Compiler_File", "QV_Compiler_FilePath", "QV_Compiler_Filename",
-    "QV_Compiler_Home", "QV_Compiler_Procedure", "QV_Compiler_Module",
-    "QV_Compiler_EnableExplicit", "QV_Compiler_IsMainFile", "QV_Compiler_IsIncludeFile",
-    "QV_Compiler_DPIAware", "Null$",
-};
 
 bool IsNumber(std::string_view v, bool& isFloat) {
   std::size_t i = (!v.empty() && (v[0] == '+' || v[0] == '-')) ? 1 : 0;
@@ -52,8 +40,9 @@ int DefineCommandLineConstant(const char* switchText, const char* definition, in
     if (show) WriteStandbyLine("A constant name must be specified after %s.\n", switchText ? switchText : "");
     return 0;
   }
-  for (const char* p : kProtectedNames) {
-    if (NamesEqual(p, name.c_str())) {
+  // Every built-in is protected: a second definition with another value could only fail.
+  for (const BuiltinConstant& builtin : BuiltinConstantValues()) {
+    if (NamesEqual(builtin.name.c_str(), name.c_str())) {
       if (show) WriteStandbyLine("Can't define a value for a built-in constant: %s\n", name.c_str());
       return 0;
     }
@@ -133,11 +122,9 @@ BuiltinConstant CommandLineConstantValue(const std::string& name, const std::str
   return c;
 }
 
-void DefineCompilerConstants() {
+std::vector<BuiltinConstant> BuiltinConstantValues() {
   const CompilerSettings& s = gState.settings;
-  std::vector<BuiltinConstant>& list = CompilerConstants();
-  list.clear();
-  gState.debuggerMark = s.DEBUGGER;
+  std::vector<BuiltinConstant> list;
   list.push_back(Int("QV_Compiler_OS", 5));
   list.push_back(Int("QV_Compiler_Processor", 5));
   list.push_back(Int("QV_Compiler_Backend", 0));
@@ -160,6 +147,13 @@ void DefineCompilerConstants() {
   list.push_back(Int("QV_Compiler_IsMainFile", 1));
   list.push_back(Int("QV_Compiler_IsIncludeFile", 0));
   list.push_back(Text("Null$", "!_QV_NullConstant_!"));
+  return list;
+}
+
+void DefineCompilerConstants() {
+  gState.debuggerMark = gState.settings.DEBUGGER;
+  std::vector<BuiltinConstant>& list = CompilerConstants();
+  list = BuiltinConstantValues();
   for (const CommandLineConstant& c : gState.commandLineConstants)
     list.push_back(CommandLineConstantValue(c.name, c.value));
   if (gDefiner)

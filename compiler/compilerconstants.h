@@ -25,6 +25,8 @@ int DefineCommandLineConstant(const char* switchText, const char* definition, in
 // The built-in constants of every compilation, then the /CONSTANT definitions; each goes
 // to the constants table through the definer hook (kept in CompilerConstants() as well).
 void DefineCompilerConstants();
+// The built-ins alone, in definition order, with the values the settings give.
+std::vector<BuiltinConstant> BuiltinConstantValues();
 std::vector<BuiltinConstant>& CompilerConstants();
 // Null when no constant of that name (without regard to case) was defined.
 const BuiltinConstant* FindCompilerConstant(std::string_view name);

@@ -32,6 +32,8 @@ void CloseWithSemicolon() {
   if (!EmitterWrites()) return;
   std::string& out = CurrentOutput().text;
   if (out.empty()) return;
+  // A line that already ends its statement keeps its one semicolon.
+  if (out.size() >= 2 && out[out.size() - 2] == ';') return;
   out.pop_back();
   AppendOutputLine(";");
 }

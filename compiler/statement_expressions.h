@@ -1,7 +1,5 @@
-// What the statement parser needs of the expression compiler, as one table of entry points.
-// The expression compiler fills the table when it is linked in; until then a small stand-in
-// (standin_expressions.cpp) covers numbers, strings, variables and the common operators, so
-// that control-flow programs compile and run.
+// What the statement parser needs of the expression compiler, as one table of entry points
+// (filled in expression_port.cpp), so that the statement handlers read one small result type.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -57,13 +55,14 @@ struct StatementExpressions {
   std::string (*poolName)(const std::string& literal) = nullptr;
   // Makes a float limit of For an integer at run time.
   void (*resetFloatForLimit)(StatementValue& value) = nullptr;
-  // Per-compilation reset and the head declarations (string pool, globals).
-  void (*reset)() = nullptr;
-  std::string (*headDeclarations)() = nullptr;
+  // Set while a Debug value is compiled (float sums become doubles).
+  void (*setDebugMark)(bool on) = nullptr;
+  // EnableExplicit / DisableExplicit: variables must be declared before use.
+  void (*setExplicit)(bool on) = nullptr;
+  // Changes a built-in integer constant in place (QV_Compiler_EnableExplicit, ...).
+  void (*setConstantInteger)(const char* name, std::int64_t value) = nullptr;
 };
 
-// The table in force; the stand-in until the expression compiler installs its own.
 StatementExpressions& StatementExpressionCompiler();
-StatementExpressions StandInExpressionCompiler();
 
 }  // namespace tw::compiler

@@ -377,9 +377,11 @@ void DebugStatement(SourceReader&) {
   const std::size_t mark = out.size();
   Marker();
   gStatements.debugMark = true;
+  Ex().setDebugMark(true);
   StepBackBeforeExpression(t);
   StatementValue v;
   bool ok = CompileValue(kExprFreeSlots | 0x20, 1, v);
+  Ex().setDebugMark(false);
   gStatements.debugMark = false;
   if (!ok) return;
   EmitDebugPrint(v);
@@ -416,6 +418,8 @@ void SetExplicit(bool on) {
   gStatements.explicitMode = on;
   for (BuiltinConstant& c : CompilerConstants())
     if (c.name == "QV_Compiler_EnableExplicit") c.integer = on ? 1 : 0, c.real = on ? 1 : 0;
+  Ex().setConstantInteger("QV_Compiler_EnableExplicit", on ? 1 : 0);
+  Ex().setExplicit(on);
 }
 void EnableExplicitStatement(SourceReader&) { SetExplicit(true); }
 void DisableExplicitStatement(SourceReader&) { SetExplicit(false); }
@@ -783,13 +787,9 @@ void ResetSourceState() {
   MainSourceReader().Reset();
   gState.line.currentLine = line;
   ResetStatements();
-  StatementExpressions& e = StatementExpressionCompiler();
-  if (e.reset) e.reset();
 }
 
 void FillStatementHeadSections(HeadSections& sections) {
-  StatementExpressions& e = StatementExpressionCompiler();
-  if (e.headDeclarations) sections.globals = e.headDeclarations() + sections.globals;
   sections.usesSwap = sections.usesSwap || gStatements.usesSwap;
 }
 
