@@ -7,7 +7,7 @@
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
-#include "phases.h"
+#include "output.h"
 
 namespace tw::compiler {
 
@@ -94,13 +94,17 @@ void SourceClient::IncludingSource(std::string_view literal) {
                        literal.data());
 }
 
+void SourceClient::PhysicalLine(SourceReader&, std::string_view text) {
+  if (!gState.settings.COMMENTED || !IsGiven(gState.settings.PREPROCESS)) return;
+  AppendRawOutput("; ");
+  AppendRawOutput(text);
+  AppendRawOutput("\n");
+}
+
 void SourceClient::LogicalLine(SourceReader& reader, std::string_view text) {
-  if (!gState.settings.COMMENTED || reader.token().modes.skipping) return;
-  std::string line = "// ";
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') line.push_back(c);
-  }
-  AppendMainLine(line);
+  if (!gState.settings.COMMENTED) return;
+  if (reader.token().modes.skipping || gState.error.inactiveBranch) return;
+  AppendCommentLine("// ", text);
 }
 
 namespace {
