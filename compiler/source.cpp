@@ -7,7 +7,7 @@
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
-#include "phases.h"
+#include "output.h"
 
 namespace tw::compiler {
 
@@ -94,13 +94,17 @@ void SourceClient::IncludingSource(std::string_view literal) {
                        literal.data());
 }
 
+void SourceClient::PhysicalLine(SourceReader&, std::string_view text) {
+  if (!gState.settings.COMMENTED || !IsGiven(gState.settings.PREPROCESS)) return;
+  AppendRawOutput("; ");
+  AppendRawOutput(text);
+  AppendRawOutput("\n");
+}
+
 void SourceClient::LogicalLine(SourceReader& reader, std::string_view text) {
-  if (!gState.settings.COMMENTED || reader.token().modes.skipping) return;
-  std::string line = "// ";
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') line.push_back(c);
-  }
-  AppendMainLine(line);
+  if (!gState.settings.COMMENTED) return;
+  if (SkippingStatements()) return;
+  AppendCommentLine("// ", text);
 }
 
 namespace {
@@ -164,7 +168,7 @@ void PassOverStatement(TokenState& t) {
 void IncludeStatements::CompileStatement(SourceReader& reader) {
   TokenState& t = reader.token();
   const char* start = t.pos;
-  if (t.modes.skipping) {
+  if (SkippingStatements()) {
     PassOverStatement(t);
     return;
   }
@@ -317,7 +321,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   if (!CompileErrorIsSet()) client_->FileFinished(MakeLineId(fileIndex_, at.currentLine));
   at.continuationCount = callerContinuations;
   // Conditional compilation never reaches past the end of the main file.
-  if (!isInclude) token_.modes.skipping = false;
+  if (!isInclude) gState.error.inactiveBranch = false;
 }
 
 void SourceReader::FinishLine(bool isInclude) {
@@ -365,7 +369,7 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
     char c = *p;
     if (IsLineEnd(c)) {
       bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
-      if (!continues || (token_.modes.skipping && !token_.modes.definingMacro)) return endLine(p);
+      if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
       if (inString) {
         SetCompileError(267);
         return nullptr;

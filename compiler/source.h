@@ -42,8 +42,9 @@ class SourceClient {
   virtual ~SourceClient() = default;
   // Compiles one statement at the token's reading position, up to its end.
   virtual void CompileStatement(SourceReader& reader) = 0;
-  // A physical line before it is cut (the commented preprocess echo).
-  virtual void PhysicalLine(SourceReader&, std::string_view) {}
+  // The first physical line of a logical line before it is cut: with COMMENTED and
+  // PREPROCESS it is echoed as "; " and its text.
+  virtual void PhysicalLine(SourceReader& reader, std::string_view text);
   // A logical line after it is cut, before its statements are compiled: with COMMENTED,
   // outside skipped regions, it goes to the JavaScript as a "// " comment line.
   virtual void LogicalLine(SourceReader& reader, std::string_view text);

@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "output.h"
 #include "os/paths.h"
 #include "os/process.h"
 
@@ -36,6 +37,7 @@ class RecordingClient : public SourceClient {
   void LogicalLine(SourceReader& reader, std::string_view text) override {
     lines.push_back({reader.fileIndex(), reader.currentLine() + 1, reader.continuationCount(),
                      std::string(text)});
+    SourceClient::LogicalLine(reader, text);
   }
 
   void CompileStatement(SourceReader& reader) override {
@@ -235,7 +237,6 @@ TEST_F(SourceTest, ContinuationLimit) {
 }
 
 TEST_F(SourceTest, ContinuationInSkippedRegionEndsTheLine) {
-  token_.modes.skipping = true;
   gState.error.inactiveBranch = true;
   Process("a$ = \"x,\nb");
   EXPECT_EQ(gState.error.number, 0);
@@ -425,6 +426,24 @@ TEST_F(SourceTest, ConstantsFollowTheFile) {
                                       "inc.twi:3:1", "main.tw:3:0", "main.tw:4:0"}));
   EXPECT_EQ(reader.constants().filePath, root + "/");
   EXPECT_EQ(reader.mainFolder(), root + "/");
+}
+
+TEST_F(SourceTest, CommentedOutputShowsEachLogicalLine) {
+  ResetOutputBuffers();
+  gState.settings.COMMENTED = true;
+  Process("a = 1 +\n  2 ; note\n; only a comment\nb$ = \"\x02x\"");
+  EXPECT_EQ(CurrentOutput().text, "// a = 1 +   2 \n// \n// b$ = \"x\"\n");
+
+  // The preprocess echo writes each line as it stands even while output is off.
+  SetUp();
+  ResetOutputBuffers();
+  gState.settings.COMMENTED = true;
+  gState.settings.PREPROCESS = "out.tw";
+  gState.noOutputCounter = 1;
+  Process("a = 1 ; note\nb");
+  gState.noOutputCounter = 0;
+  EXPECT_EQ(CurrentOutput().text, "; a = 1 ; note\n; b\n");
+  ResetOutputBuffers();
 }
 
 TEST_F(SourceTest, StandbyProgressLines) {
