@@ -11,6 +11,7 @@
 #include "os/process.h"
 #include "output.h"
 #include "source.h"
+#include "types.h"
 #include "variables.h"
 
 namespace tw::compiler {
@@ -176,6 +177,38 @@ TEST_F(ExpressionTest, ProcedureSeesOnlySharedMainVariables) {
   Scope().procedure.clear();
   EXPECT_EQ(FindVariableInScope("a", false)->local, false);
   EXPECT_EQ(GlobalVariableDeclarations(), "var v_a=0;\nvar g_g=0;\n");
+}
+
+TEST_F(ExpressionTest, ListAndMapElementsAreOperands) {
+  SuffixState& type = TypeSuffix();
+  type.type = TypeString;
+  type.size = 8;
+  ASSERT_NE(DeclareList("MyList", false), nullptr);
+  type.type = TypeLong;
+  type.size = 4;
+  ASSERT_NE(DeclareMap("Ages", false), nullptr);
+  ASSERT_NE(DeclareList("Refs", true), nullptr);
+  type.type = TypeInteger;
+  type.size = 8;
+  // The name keeps the case of its declaration.
+  EXPECT_EQ(Statements("mylist() = \"x\" + Ages(\"bob\")"),
+            "t_MyList.current._s=_S3+tarn_Str(tarn_GetMapElement(m_Ages,_S2)._l);\n");
+  EXPECT_EQ(Statements("Ages() = n : Refs() + 1"),
+            "t_MyList.current._s=_S3+tarn_Str(tarn_GetMapElement(m_Ages,_S2)._l);\n"
+            "m_Ages.current._l=tarn_CastLong(v_n);\nll_Refs.current._i=(ll_Refs.current._i+1);\n");
+  EXPECT_EQ(GlobalVariableDeclarations(), "var v_n=0;\nvar t_MyList;\nvar m_Ages={};\nvar ll_Refs;\n");
+  EXPECT_EQ(Statements("x = MyList(1)"), "error 90");
+  Fresh();
+  gState.settings.DEBUGGER = true;
+  type.type = TypeLong;
+  type.size = 4;
+  DeclareList("L", false);
+  type.type = TypeInteger;
+  type.size = 8;
+  EXPECT_EQ(Statements("x = L()"), "v_x=tarn.debug.CheckListCurrentElement(t_L)._l;\n");
+  gState.settings.DEBUGGER = false;
+  EXPECT_EQ(DeclareMap("L", false), nullptr);
+  EXPECT_EQ(gState.error.number, 99);
 }
 
 TEST_F(ExpressionTest, EnableExplicitRefusesUndeclaredVariables) {
