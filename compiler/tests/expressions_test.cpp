@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "constants.h"
@@ -291,6 +292,43 @@ TEST_F(ExpressionTest, LongTextsStopAtTheExpressionLimit) {
   for (int i = 0; i < 5000; ++i) source += " + t$";
   const std::string result = Expression(source);
   EXPECT_EQ(result.substr(0, 40), "error 111");
+}
+
+// Token soup must end in a result or an error, never in a crash, and leave the shared
+// state balanced for the next statement.
+TEST_F(ExpressionTest, RandomTokensNeverBreakTheState) {
+  static const char* const kTokens[] = {
+      "a", "b$", "q.q", "f.f", "1", "2.5", "3000000000", "\"s\"", "~\"\\t\"", "+", "-", "*", "/", "<<",
+      ">>", "&", "|", "!", "%", "~", "(", ")", "=", "<", "<>", ">=", "And", "Or", "Not", "XOr", "#A",
+      "#B$", "@", "$FF", "%101", ",", ".l", ".s{3}", "Chr(", "*p", ":", "L(", "M(", "\\", "0",
+  };
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kTokens) - 1);
+  std::uniform_int_distribution<int> length(1, 14);
+  for (int round = 0; round < 3000; ++round) {
+    Fresh();
+    TypeSuffix().ResetDefaultType();
+    DeclareList("L", false);
+    DeclareMap("M", false);
+    std::string line;
+    for (int n = length(random); n > 0; --n) {
+      line += kTokens[pick(random)];
+      line += (random() & 1) ? " " : "";
+    }
+    const bool asStatement = round % 2 == 0;
+    if (asStatement) {
+      Statements("#A = 1 : #B$ = \"x\" : " + line);
+    } else {
+      Expression(line, ExprCondition | ExprWholeLine);
+    }
+    const ExpressionState& x = Expr();
+    ASSERT_EQ(x.scanDepth, 0) << line;
+    ASSERT_EQ(x.nesting, 0) << line;
+    ASSERT_EQ(x.concatenationDepth, 0) << line;
+    ASSERT_GE(x.slots.index, 0) << line;
+    ASSERT_LT(x.slots.index, kTemporarySlotCount) << line;
+    if (!CompileErrorIsSet() && !asStatement) EXPECT_FALSE(tw::compiler::Expression().text.empty()) << line;
+  }
 }
 
 }  // namespace
