@@ -173,6 +173,7 @@ TEST_F(StatementProgram, CommandLineConstantsReachTheProgram) {
 }
 
 struct FragmentCase {
+  const char* name;
   const char* source;
   const char* fragment;
 };
@@ -188,17 +189,18 @@ TEST_P(FragmentTest, GeneratedJavaScriptHoldsTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Statements, FragmentTest,
     ::testing::Values(
-        FragmentCase{"For i = 1 To 10\nNext\n", "\nv_i=1;\nfor (;10>=v_i;v_i+=1) {\n"},
-        FragmentCase{"For i = 10 To 1 Step -1\nNext\n", "\nfor (;1<=v_i;v_i+=-1) {\n"},
-        FragmentCase{"x = 2\nSelect x\nCase 1, 3 To 5\nEndSelect\n",
+        FragmentCase{"ForPositiveStep", "For i = 1 To 10\nNext\n", "\nv_i=1;\nfor (;10>=v_i;v_i+=1) {\n"},
+        FragmentCase{"ForNegativeStep", "For i = 10 To 1 Step -1\nNext\n", "\nfor (;1<=v_i;v_i+=-1) {\n"},
+        FragmentCase{"CaseValueAndRange", "x = 2\nSelect x\nCase 1, 3 To 5\nEndSelect\n",
                      "\nif (tw_select1==1 || (tw_select1>=3 && tw_select1<=5)) {\n"},
         // The line id of a statement is the 0-based line on which it ends.
-        FragmentCase{"a = 1\n\nIf a = 1\nEndIf\n", "\ntarnLine=2;\nif (v_a==1) {\n"},
-        FragmentCase{"While 0\nWend\n", "\n}\nil_wend1:;\n"},
-        FragmentCase{"Repeat\nUntil 1\n", "\ndo {\ntarnLine=0;\ntarnLine=1;\n} while (!(1));\n"},
-        FragmentCase{"s$ = \"a\tb\\c\"\n", "var _S2=\"a\\tb\\\\c\";"},
-        FragmentCase{"a = 1 : b = 2\nSwap a, b\n", "tarn_Swap=v_a; v_a=v_b; v_b=tarn_Swap;"},
-        FragmentCase{"End\n", "\nwindow.close();\n"}));
+        FragmentCase{"MarkerNamesTheStatementsLine", "a = 1\n\nIf a = 1\nEndIf\n", "\ntarnLine=2;\nif (v_a==1) {\n"},
+        FragmentCase{"WendLabel", "While 0\nWend\n", "\n}\nil_wend1:;\n"},
+        FragmentCase{"RepeatUntil", "Repeat\nUntil 1\n", "\ndo {\ntarnLine=0;\ntarnLine=1;\n} while (!(1));\n"},
+        FragmentCase{"PoolEscapes", "s$ = \"a\tb\\c\"\n", "var _S2=\"a\\tb\\\\c\";"},
+        FragmentCase{"Swap", "a = 1 : b = 2\nSwap a, b\n", "tarn_Swap=v_a; v_a=v_b; v_b=tarn_Swap;"},
+        FragmentCase{"End", "End\n", "\nwindow.close();\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
   const char* name;
