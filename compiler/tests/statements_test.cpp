@@ -2,11 +2,18 @@
 // `node --check` and run by the Node.js runner, the Debug lines compared.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "compilerconstants.h"
 #include "emit.h"
+#include "expressions.h"
+#include "memory.h"
+#include "messages.h"
+#include "output.h"
+#include "phases.h"
+#include "statements.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -339,6 +346,86 @@ TEST(CompilerDate, IsTheLocalWallClockReadAsUniversalTime) {
 
 TEST(StringPool, EscapesAndLeavesOutTheNullString) {
   EXPECT_EQ(StringPoolText({"", "a\"b\\c\n\r\t", "x"}, 1, 3), "var _S2=\"a\\\"b\\\\c\\n\\r\\t\";\n");
+}
+
+// In-process compilations of whole texts through the source reader and the parser.
+class StatementParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = gState.settings;
+    InitMemoryPools();
+    InitOutputBuffers();
+    gState.settings.DEBUGGER = true;
+    gState.streams.standard = sink_ = std::tmpfile();
+    SetStatementCompiler(parser_);
+  }
+  void TearDown() override {
+    Fresh();
+    gState.settings = saved_;
+    gState.streams.standard = nullptr;
+    std::fclose(sink_);
+  }
+  void Fresh() {
+    gState.error = ErrorState{};
+    gState.noOutputCounter = 0;
+    ResetCompilePool();
+    ResetOutputBuffers();
+    ResetExpressionCompiler();
+    ResetSourceState();
+    CurrentToken() = TokenState{};
+    CurrentOutput().text.clear();
+    Statements().lineMarkers = true;
+  }
+  // The error number after the text and the end-of-source check (0: none).
+  int CompileText(std::string text) {
+    Fresh();
+    text.push_back('\0');
+    MainSourceReader().ProcessSourceBuffer(text.data(), text.size() - 1, "/nowhere/p.tw", false);
+    CheckUnclosedBlocks();
+    return gState.error.number;
+  }
+
+  CompilerSettings saved_;
+  std::FILE* sink_ = nullptr;
+  StatementParser parser_;
+};
+
+// Nesting is limited by memory alone: deep blocks compile or report, never overflow.
+TEST_F(StatementParserTest, DeepNestingCompilesOrReports) {
+  std::string open, closed;
+  for (int i = 0; i < 20000; ++i) open += (i % 3 == 0) ? "If 1\n" : (i % 3 == 1) ? "While 1\n" : "Repeat\n";
+  closed = open;
+  for (int i = 19999; i >= 0; --i) closed += (i % 3 == 0) ? "EndIf\n" : (i % 3 == 1) ? "Wend\n" : "Forever\n";
+  EXPECT_EQ(CompileText(closed), 0) << gState.error.message;
+  EXPECT_TRUE(Statements().blocks.empty());
+  EXPECT_EQ(CompileText(open), 177);
+  EXPECT_EQ(gState.error.message, "The following end condition keyword is missing: Wend.");
+}
+
+// Statement soup ends in compiled code or one error, and leaves the shared state balanced.
+TEST_F(StatementParserTest, RandomStatementsNeverBreakTheState) {
+  static const char* const kPieces[] = {
+      "If", "ElseIf", "Else", "EndIf", "While", "Wend", "Repeat", "Until", "Forever", "For", "Next",
+      "To", "Step", "Select", "Case", "Default", "EndSelect", "Break", "Continue", "Swap", "Debug",
+      "DebugLevel", "DisableDebugger", "EnableDebugger", "With", "EndWith", "End", "a", "b$", "i",
+      "1", "-2", "\"s\"", "=", "<", "+", ",", "(", ")", ":", "!x;", "#C", "L:", "_", "*p", "Not", "Or",
+  };
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> length(1, 4);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int line = 0; line < 8; ++line) {
+      for (int n = length(random); n > 0; --n) text += std::string(kPieces[pick(random)]) + " ";
+      text += "\n";
+    }
+    CompileText(text);
+    ASSERT_EQ(Expr().scanDepth, 0) << text;
+    ASSERT_EQ(gState.noOutputCounter, 0) << text;
+    ASSERT_FALSE(gState.error.inactiveBranch) << text;
+    ASSERT_FALSE(Statements().debugMark) << text;
+    ASSERT_FALSE(Expr().inDebug) << text;
+  }
 }
 
 }  // namespace
