@@ -575,3 +575,31 @@ TEST_F(AppBuildTest, CommandLineAndroidBuild) {
 
 }  // namespace
 }  // namespace tw::compiler
+
+namespace tw::compiler {
+namespace {
+
+// The real Cordova tool, where it is installed, for the one step that needs no SDK.
+TEST_F(AppBuildTest, RealCordovaCreatesTheProject) {
+  UseFakes(false);
+  os::setEnv("PATH", oldPath_);
+  if (!os::findProgram("cordova")) GTEST_SKIP() << "cordova is not installed";
+  gState.settings.APPNAME = "Tom & Jerry; rm -rf ~";
+  std::string folder = root_ + "work/app";
+  ASSERT_TRUE(os::createFolderChain(root_ + "work"));
+  ASSERT_TRUE(os::setCurrentDirectory(root_ + "work"));
+  ASSERT_TRUE(RunCordovaCreate(folder)) << Console();
+  EXPECT_EQ(gState.error.number, 0);
+  std::string config = ReadText(folder + "/config.xml");
+  EXPECT_NE(config.find("id=\"com.example.App\""), std::string::npos) << config;
+  EXPECT_NE(config.find("<name>Tom &amp; Jerry; rm -rf ~</name>"), std::string::npos) << config;
+  EXPECT_TRUE(os::isFolder(folder + "/www"));
+
+  // A second create on the same folder fails with Cordova's own explanation.
+  ASSERT_FALSE(RunCordovaCreate(folder));
+  EXPECT_EQ(gState.error.number, 93);
+  EXPECT_NE(Console().find("Error: java optimizer\n"), std::string::npos) << Console();
+}
+
+}  // namespace
+}  // namespace tw::compiler
