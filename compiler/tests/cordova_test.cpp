@@ -603,3 +603,75 @@ TEST_F(AppBuildTest, RealCordovaCreatesTheProject) {
 
 }  // namespace
 }  // namespace tw::compiler
+
+namespace tw::compiler {
+namespace {
+
+// The installation's icon maker, on images it can read.
+class RealIconMakerTest : public AppBuildTest {
+ protected:
+  void SetUp() override {
+    AppBuildTest::SetUp();
+    std::string tool = root_ + "home/compilers/twcreateappicons";
+    ASSERT_TRUE(os::copyFile(std::string(TW_HOME_DIR) + "/compilers/twcreateappicons", tool));
+    ::chmod(tool.c_str(), 0755);
+    CompilerSettings& s = gState.settings;
+    s.ANDROID = false;
+    s.IOS = true;
+    s.APPNAME = "Demo";
+    s.APPLETEAMID = "TEAM";
+    s.ICON = kApps + "icon.png";
+    s.STARTUPIMAGE = kApps + "splash-2048.png";
+  }
+};
+
+TEST_F(RealIconMakerTest, IconsAndSplashScreensLandInTheAppFolder) {
+  gState.settings.KEEPAPPDIR = true;
+  CompileProgram();
+  ASSERT_EQ(gState.error.number, 0) << Console();
+  for (const char* file : {"icon-60@3x.png", "icon-1024.png", "splash~iphone.png", "splash-Landscape-736h.png"})
+    EXPECT_TRUE(os::isRegularFile(app() + "/" + file)) << file;
+  os::deleteFolder(gState.workFolder);
+}
+
+TEST_F(RealIconMakerTest, ImagesItRefuseFailTheBuild) {
+  struct Case {
+    const char* name;
+    TextSetting CompilerSettings::*setting;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"missing icon", &CompilerSettings::ICON, "missing.png"},
+      {"splash screen not 2048 pixels square", &CompilerSettings::STARTUPIMAGE, kApps + "icon.png"},
+  };
+  for (const Case& c : cases) {
+    CompilerSettings kept = gState.settings;
+    gState.settings.*c.setting = c.value;
+    os::deleteFile(log());
+    CompileProgram();
+    EXPECT_EQ(gState.error.number, 93) << c.name;
+    EXPECT_NE(Console().find("Error: java optimizer\n"), std::string::npos) << c.name;
+    // The project goes no further than its splash screens.
+    for (const Call& call : Calls()) EXPECT_NE(call[2], "build") << c.name;
+    ResetCompilation();
+    gState.settings = kept;
+  }
+}
+
+TEST_F(AppBuildTest, RebuildAppFolderOnlyBuilds) {
+  gState.settings.CUSTOMAPPDIR = "previous";
+  CompileProgram();
+  ASSERT_EQ(gState.error.number, 0) << Console();
+  ResetCompilation();
+  os::deleteFile(log());
+  os::deleteFile(src("app.apk"));
+  gState.settings.CUSTOMAPPDIR.reset();
+  gState.settings.REBUILDAPPDIR = "previous";
+  CompileProgram();
+  ASSERT_EQ(gState.error.number, 0) << Console();
+  EXPECT_EQ(Calls(), (std::vector<Call>{{"cordova", root_ + "src/previous/app", "build", "android", "--debug"}}));
+  EXPECT_EQ(ReadText(src("app.apk")), "apk debug\n");
+}
+
+}  // namespace
+}  // namespace tw::compiler
