@@ -4,3 +4,5 @@ add_executable(frontend_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/frontend_dump.cpp
 target_link_libraries(frontend_dump PRIVATE compiler_core)
 add_dependencies(compiler_tests frontend_dump)
 target_compile_definitions(compiler_tests PRIVATE TW_FRONTEND_DUMP="$<TARGET_FILE:frontend_dump>")
+# The library file reader, for the tests that decode the JavaScript of old library files.
+target_link_libraries(compiler_tests PRIVATE libmaker_core)
