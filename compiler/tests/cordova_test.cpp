@@ -155,7 +155,8 @@ class AppBuildTest : public ::testing::Test {
     os::deleteFolder(root_);
   }
 
-  void UseFakes(bool on) { os::setEnv("PATH", on ? kFakes + ":" + oldPath_ : "/usr/bin:/bin"); }
+  // Off: a PATH with no program at all (the fakes that stay in use need none).
+  void UseFakes(bool on) { os::setEnv("PATH", on ? kFakes + ":" + oldPath_ : root_ + "jdk"); }
   std::string log() const { return root_ + "calls.log"; }
   std::string src(const std::string& name) const { return root_ + "src/" + name; }
 
