@@ -64,7 +64,7 @@ bool RunToolProcess(const ToolCommand& command, std::string* output, const ToolL
   os::ProcessResult result = os::runProcess(options);
   if (run) {
     run->started = result.status != os::ProcessStatus::CannotStart;
-    run->printed = !result.output.empty();
+    run->printed = !result.output.empty() || result.status == os::ProcessStatus::TimedOut;
   }
   if (result.ok()) return true;
   if (!output) return false;

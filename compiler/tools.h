@@ -28,7 +28,7 @@ using ToolLineCallback = std::function<void(std::string_view line)>;
 // printed nothing means something else than one that explained its failure).
 struct ToolRun {
   bool started = false;
-  bool printed = false;
+  bool printed = false;  // also set for a tool stopped at its time limit: the output says so
 };
 
 // The command as messages show it: the program and every argument that holds a blank or is

@@ -16,6 +16,7 @@
 #include "os/paths.h"
 #include "os/process.h"
 #include "symbols.h"
+#include "tools.h"
 
 namespace tw::compiler {
 namespace {
@@ -672,6 +673,36 @@ TEST_F(AppBuildTest, RebuildAppFolderOnlyBuilds) {
   ASSERT_EQ(gState.error.number, 0) << Console();
   EXPECT_EQ(Calls(), (std::vector<Call>{{"cordova", root_ + "src/previous/app", "build", "android", "--debug"}}));
   EXPECT_EQ(ReadText(src("app.apk")), "apk debug\n");
+}
+
+}  // namespace
+}  // namespace tw::compiler
+
+namespace tw::compiler {
+namespace {
+
+// What the app steps read of a run to pick their message.
+TEST(ToolRunTest, StartedAndPrinted) {
+  struct Case {
+    const char* name;
+    ToolCommand command;
+    bool started, printed;
+  };
+  const Case cases[] = {
+      {"missing", {"/no/such/tool", {}}, false, false},
+      {"silent failure", {"/bin/sh", {"-c", "exit 3"}}, true, false},
+      {"explained failure", {"/bin/sh", {"-c", "echo broken; exit 1"}}, true, true},
+      {"partial line only", {"/bin/sh", {"-c", "printf x; exit 1"}}, true, true},
+      {"stopped at its limit", {"/bin/sh", {"-c", "sleep 30"}, "", "", 200}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    ToolRun run;
+    EXPECT_FALSE(RunToolProcess(c.command, &output, {}, &run)) << c.name;
+    EXPECT_EQ(run.started, c.started) << c.name;
+    EXPECT_EQ(run.printed, c.printed) << c.name;
+    EXPECT_FALSE(output.empty()) << c.name;
+  }
 }
 
 }  // namespace
