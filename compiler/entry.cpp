@@ -50,7 +50,8 @@ void SetChildEnvironment() {
     if (!path.empty()) path += ':';
     path += e;
   }
-  os::setEnv("PATH", path);
+  // Without any PATH before and nothing to add, the variable stays unset.
+  if (!path.empty() || os::getEnv("PATH")) os::setEnv("PATH", path);
 
   if (jdk) os::setEnv("JAVA_HOME", *jdk);
   else os::unsetEnv("JAVA_HOME");

@@ -14,3 +14,8 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+# A compilation ends with the post-processor run, so the end-to-end tests that use the staged
+# installation need it staged first.
+if(TARGET twpostprocessor)
+  add_dependencies(compiler_tests twpostprocessor)
+endif()
