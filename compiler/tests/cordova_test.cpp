@@ -581,10 +581,10 @@ TEST_F(AppBuildTest, CommandLineAndroidBuild) {
 namespace tw::compiler {
 namespace {
 
-// The real Cordova tool, where it is installed, for the one step that needs no SDK.
+// The real Cordova tool, where it is installed (on PATH or by npm in the source tree), for
+// the one step that needs no SDK.
 TEST_F(AppBuildTest, RealCordovaCreatesTheProject) {
-  UseFakes(false);
-  os::setEnv("PATH", oldPath_);
+  os::setEnv("PATH", std::string(TW_SOURCE_DIR) + "/node_modules/.bin:" + oldPath_);
   if (!os::findProgram("cordova")) GTEST_SKIP() << "cordova is not installed";
   gState.settings.APPNAME = "Tom & Jerry; rm -rf ~";
   std::string folder = root_ + "work/app";
