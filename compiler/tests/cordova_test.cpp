@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -702,6 +703,48 @@ TEST(ToolRunTest, StartedAndPrinted) {
     EXPECT_EQ(run.started, c.started) << c.name;
     EXPECT_EQ(run.printed, c.printed) << c.name;
     EXPECT_FALSE(output.empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tw::compiler
+
+namespace tw::compiler {
+namespace {
+
+// The first failing check sets its error, before anything is compiled or run.
+TEST_F(AppBuildTest, AppChecksInTheirOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(CompilerSettings&)> change;
+    int error;
+  };
+  const Case cases[] = {
+      {"no package id", [](CompilerSettings& s) { s.PACKAGEID.reset(); }, 341},
+      {"empty package id", [](CompilerSettings& s) { s.PACKAGEID = ""; }, 341},
+      {"package id with a digit first", [](CompilerSettings& s) { s.PACKAGEID = "1abc"; }, 342},
+      {"package id with a dot first", [](CompilerSettings& s) { s.PACKAGEID = ".com.x"; }, 342},
+      {"package id with an underscore", [](CompilerSettings& s) { s.PACKAGEID = "com.my_app"; }, 342},
+      {"package id with a quote", [](CompilerSettings& s) { s.PACKAGEID = "com.x'"; }, 342},
+      {"no version", [](CompilerSettings& s) { s.APPVERSION.reset(); }, 347},
+      {"no version and no JDK", [](CompilerSettings& s) { s.APPVERSION.reset(), s.JDK.reset(); }, 347},
+      {"release without version code", [](CompilerSettings& s) { s.DEBUGGER = false; }, 348},
+      {"no JDK", [](CompilerSettings& s) { s.JDK.reset(); }, 350},
+      {"iOS without team id", [](CompilerSettings& s) { s.ANDROID = false, s.IOS = true; }, 349},
+      {"iOS needs no version or JDK",
+       [](CompilerSettings& s) { s.ANDROID = false, s.IOS = true, s.APPLETEAMID = "T", s.APPVERSION.reset(), s.JDK.reset(); },
+       0},
+      {"debug build needs no version code", [](CompilerSettings&) {}, 0},
+  };
+  for (const Case& c : cases) {
+    CompilerSettings kept = gState.settings;
+    c.change(gState.settings);
+    os::deleteFile(log());
+    CompileProgram();
+    EXPECT_EQ(gState.error.number, c.error) << c.name;
+    EXPECT_EQ(Calls().empty(), c.error != 0) << c.name;
+    ResetCompilation();
+    gState.settings = kept;
   }
 }
 
