@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <optional>
 
 #include "messages.h"
 #include "os/files.h"
@@ -65,8 +66,6 @@ std::string CombineWithSourceFolder(const std::string& path) {
 void ChangeDirectory(const std::string& folder) {
   if (!folder.empty()) os::setCurrentDirectory(folder);
 }
-
-bool WriteAppFile(const std::string& path, std::string_view text) { return os::writeFileAtomic(path, text); }
 
 // The icon maker for the app folder; failure with output is reported, failure without
 // output gives `silentError` (0: none).
@@ -337,10 +336,10 @@ bool RunCordova(const std::vector<std::string>& arguments) {
   std::string output;
   ToolRun run;
   if (RunToolProcess(CordovaCommand(arguments), &output, ForwardCordovaLine, &run)) return true;
-  // A Cordova that is not there gets the message that says to install it.
-  if (run.printed && Contains(output, "Error: No emulator images (avds) found")) SetCompileError(337);
-  else if (run.printed) ReportToolFailure(output);
-  else SetCompileError(333);
+  // Not there at all, or failing without a word: most likely not installed.
+  if (!run.printed) SetCompileError(333);
+  else if (Contains(output, "Error: No emulator images (avds) found")) SetCompileError(337);
+  else ReportToolFailure(output);
   return false;
 }
 
@@ -400,7 +399,7 @@ void BuildAppProject() {
   s.ORIENTATION = MapOrientation(Text(s.ORIENTATION), s.IOS);
   AppConfig config{Text(s.PACKAGEID), Text(s.APPVERSION), Text(s.APPNAME), *s.ORIENTATION,
                    s.FULLSCREEN, Text(s.STARTUPCOLOR), s.INSECUREFILEMODE};
-  WriteAppFile(app + "/config.xml", ConfigXmlText(config, s.IOS));  // a failure shows in the build
+  os::writeFileAtomic(app + "/config.xml", ConfigXmlText(config, s.IOS));  // a failure shows in the build
 
   if (!gState.reuseAppFolder) {
     if (s.IOS) {
@@ -426,9 +425,10 @@ void BuildAppProject() {
 
   if (s.IOS) {
     std::string patch = app + "/patchplist.sh";
-    WriteAppFile(patch, s.FULLSCREEN ? std::string_view(kFullscreenPatch) : std::string_view("#!/bin/bash\ntrue"));
+    std::string_view script = s.FULLSCREEN ? std::string_view(kFullscreenPatch) : "#!/bin/bash\ntrue";
+    os::writeFileAtomic(patch, script);
     ::chmod(patch.c_str(), 0755);
-    WriteAppFile(app + "/build.json", BuildJsonText(Text(s.APPLETEAMID)));
+    os::writeFileAtomic(app + "/build.json", BuildJsonText(Text(s.APPLETEAMID)));
   }
   BuildApp(app);
 }

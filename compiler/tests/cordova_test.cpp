@@ -220,7 +220,8 @@ TEST_F(AppBuildTest, AndroidDebugBuildRunsItsStepsInOrder) {
   EXPECT_EQ(ReadText(a + "/config.xml"), ConfigXmlText(config, false));
   EXPECT_FALSE(os::pathExists(a + "/build.json"));
   EXPECT_EQ(Console(),
-            "Starting compilation...\n0 lines processed.\nCreating app structure... \nNo resource directory specified.\n"
+            "Starting compilation...\n0 lines processed.\nCreating app structure... \n"
+            "No resource directory specified.\n"
             "Copying javascript dependencies...\nCreating needed icons formats for the app...\n"
             "Creating needed splashscreen images for the app...\nAdding Android support to app...\n"
             "Building Android app...\nApp created: app.apk\nTemp app directory stored: " +
@@ -732,7 +733,10 @@ TEST_F(AppBuildTest, AppChecksInTheirOrder) {
       {"no JDK", [](CompilerSettings& s) { s.JDK.reset(); }, 350},
       {"iOS without team id", [](CompilerSettings& s) { s.ANDROID = false, s.IOS = true; }, 349},
       {"iOS needs no version or JDK",
-       [](CompilerSettings& s) { s.ANDROID = false, s.IOS = true, s.APPLETEAMID = "T", s.APPVERSION.reset(), s.JDK.reset(); },
+       [](CompilerSettings& s) {
+         s.ANDROID = false, s.IOS = true, s.APPLETEAMID = "T";
+         s.APPVERSION.reset(), s.JDK.reset();
+       },
        0},
       {"debug build needs no version code", [](CompilerSettings&) {}, 0},
   };
