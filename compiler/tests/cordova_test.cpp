@@ -200,11 +200,12 @@ class AppBuildTest : public ::testing::Test {
 
 TEST_F(AppBuildTest, AndroidDebugBuildRunsItsStepsInOrder) {
   gState.settings.KEEPAPPDIR = true;
+  gState.settings.APPNAME = "Example App";
   CompileProgram();
   ASSERT_EQ(gState.error.number, 0) << Console();
   const std::string a = app();
   const std::vector<Call> expected = {
-      {"cordova", work(), "create", a, "com.example.App", "TarnApp"},
+      {"cordova", work(), "create", a, "com.example.App", "Example App"},
       {"twcreateappicons", root_ + "src", "android", "icon", "icon.png", a},
       {"cordova", a, "platform", "add", "android@15.0.0"},
       {"cordova", a, "build", "android", "--debug"},
@@ -215,9 +216,7 @@ TEST_F(AppBuildTest, AndroidDebugBuildRunsItsStepsInOrder) {
   EXPECT_EQ(ReadText(a + "/www/tarnwick.js").empty(), false);
   EXPECT_TRUE(os::isRegularFile(a + "/www/index.html"));
   EXPECT_TRUE(os::isRegularFile(a + "/www/tarnlibraries/lib.js"));
-  AppConfig config = SampleConfig();
-  config.name = "TarnApp";
-  EXPECT_EQ(ReadText(a + "/config.xml"), ConfigXmlText(config, false));
+  EXPECT_EQ(ReadText(a + "/config.xml"), ReadText(kApps + "config-android.xml"));
   EXPECT_FALSE(os::pathExists(a + "/build.json"));
   EXPECT_EQ(Console(),
             "Starting compilation...\n0 lines processed.\nCreating app structure... \n"
