@@ -463,6 +463,17 @@ TEST_F(AppBuildTest, IosBuildWithDeployment) {
             std::string::npos)
       << console;
   os::deleteFolder(gState.workFolder);
+
+  // The upload progress lasts for the process: a second deployment reports no steps.
+  ResetCompilation();
+  std::fflush(out_);
+  long before = std::ftell(out_);
+  CompileProgram();
+  ASSERT_EQ(gState.error.number, 0);
+  console = Console().substr(std::size_t(before));
+  EXPECT_EQ(console.find("Uploading"), std::string::npos) << console;
+  EXPECT_NE(console.find("Waiting for iOS device to be connected...\n"), std::string::npos) << console;
+  os::deleteFolder(gState.workFolder);
 }
 
 TEST_F(AppBuildTest, IosPatchWithoutFullscreenAndFailedDeployment) {
