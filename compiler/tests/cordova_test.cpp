@@ -191,7 +191,7 @@ class AppBuildTest : public ::testing::Test {
   }
 
   // The work folder without its final "/", as the tools see it.
-  std::string work() const { return os::withoutTrailingSeparator(gState.workFolder); }
+  std::string work() const { return RealPath(os::withoutTrailingSeparator(gState.workFolder)); }
   std::string app() const { return gState.appFolder; }
 
   std::string root_, cwd_, oldPath_;
@@ -560,31 +560,47 @@ TEST_F(AppBuildTest, CommandLineAndroidBuild) {
   options.workingDirectory = root_ + "src";
   options.timeoutMs = 60000;
   options.setEnvironment = {{"PATH", kFakes + ":/usr/bin:/bin"}};
-  options.arguments = {"/ANDROID", "/DEBUGGER", "/PACKAGEID", "com.example.App", "/APPVERSION", "1.0",
-                       "/JDK",     root_ + "jdk", "/OUTPUT", "app.apk", "/APPNAME", "Tom & Jerry; rm -rf ~",
-                       "x.tw"};
-  os::ProcessResult r = os::runProcess(options);
+  const std::vector<std::string> base = {"/ANDROID", "/DEBUGGER", "/PACKAGEID", "com.example.App", "/APPVERSION",
+                                         "1.0",      "/JDK",      root_ + "jdk", "/OUTPUT", "app.apk"};
+  auto run = [&](std::vector<std::string> extra) {
+    options.arguments = base;
+    options.arguments.insert(options.arguments.end(), extra.begin(), extra.end());
+    options.arguments.push_back("x.tw");
+    os::deleteFile(log());
+    return os::runProcess(options);
+  };
+
+  os::ProcessResult r = run({});
   ASSERT_TRUE(r.ok()) << r.output;
   EXPECT_EQ(ReadText(src("app.apk")), "apk debug\n");
   std::vector<Call> calls = Calls();
   ASSERT_EQ(calls.size(), 4u);
   ASSERT_EQ(calls[0].size(), 6u);
-  EXPECT_EQ(calls[0][5], "Tom & Jerry; rm -rf ~");
   std::string appFolder = calls[0][3];
+  EXPECT_EQ(calls[0], (Call{"cordova", os::withoutTrailingSeparator(os::pathPart(appFolder)), "create", appFolder,
+                            "com.example.App", "TarnApp"}));
   EXPECT_EQ(calls[1], (Call{"twcreateappicons", root_ + "src", "android", "icon", home + "compilers/tarn.png",
                             appFolder}));
   EXPECT_EQ(calls[2], (Call{"cordova", appFolder, "platform", "add", "android@15.0.0"}));
   EXPECT_EQ(calls[3], (Call{"cordova", appFolder, "build", "android", "--debug"}));
   EXPECT_FALSE(os::pathExists(os::pathPart(appFolder))) << "the work folder stays behind";
 
-  options.arguments = {"/ANDROID", "/DEBUGGER", "/PACKAGEID", "com.example.App", "/APPVERSION", "1.0", "/JDK",
-                       root_ + "jdk", "/OUTPUT", "app.apk", "/APPNAME", "\"; rm -rf ~; \"", "x.tw"};
-  r = os::runProcess(options);
+  r = run({"/APPNAME", "Example App", "/KEEPAPPDIR"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  appFolder = Calls().at(0).at(3);
+  EXPECT_EQ(ReadText(appFolder + "/config.xml"), ReadText(kApps + "config-android.xml"));
+  os::deleteFolder(os::pathPart(appFolder));
+
+  r = run({"/APPNAME", "Tom & Jerry; rm -rf ~"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_EQ(Calls().at(0).at(5), "Tom & Jerry; rm -rf ~");
+
+  r = run({"/APPNAME", "\"; rm -rf ~; \""});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("Can't create the app: the app name (APPNAME) holds a quote or a control character."),
             std::string::npos)
       << r.output;
-  EXPECT_EQ(Calls().size(), 4u);
+  EXPECT_TRUE(Calls().empty());
 }
 
 }  // namespace
