@@ -19,3 +19,13 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(source_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(source_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
+# The library file reader, for the tests that decode the JavaScript of old library files.
+target_link_libraries(compiler_tests PRIVATE libmaker_core)
+# With TW_COMPILER_FUZZ under Clang: build/compiler/unpacker_fuzz <scratch corpus folder>.
+if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(unpacker_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/unpacker_fuzz.cpp)
+  target_link_libraries(unpacker_fuzz PRIVATE compiler_core)
+  target_compile_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()
