@@ -1,21 +1,18 @@
 // Stubs of the steps that later parts bring; see phases.h.
 #include "phases.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "messages.h"
 #include "os/files.h"
+#include "standby.h"
+#include "state.h"
 
 namespace tw::compiler {
 
-// Source reading and the parser: the main source is only checked for being readable.
-bool ReadMainSource(const std::string& path) {
-  std::string text;
-  if (os::readFile(path, text)) return true;
-  SetCompileErrorText(MsgFileNotFound, path.c_str());
-  return false;
-}
-void ProcessMainSource() {}
+// The parser: no block is open yet.
 void CheckUnclosedBlocks() {}
-void ResetSourceState() {}
 
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
@@ -33,8 +30,32 @@ bool RunCordovaCreate(const std::string&) { return true; }
 void CreateAppIcons() {}
 void BuildAppProject() {}
 
-// Standby mode: the loop does nothing yet and ends at once.
-int RunStandbyLoop() { return 0; }
+// The standby answers over tables that do not exist yet: the only constants are those given
+// from outside, which wait in the compiler state.
+void VisitCommandList(const std::function<void(const ListedFunction&)>&) {}
+void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
+void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
+std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
+void VisitConstants(const std::function<void(const ListedConstant&)>& visit) {
+  for (const CommandLineConstant& c : gState.commandLineConstants) {
+    ListedConstant listed;
+    listed.name = c.name;
+    if (c.kind == CommandLineConstant::Integer) {
+      listed.kind = ListedConstant::Integer;
+      listed.integer = static_cast<std::int32_t>(std::strtol(c.value.c_str(), nullptr, 10));
+    } else if (c.kind == CommandLineConstant::Float) {
+      listed.kind = ListedConstant::Float;
+      listed.real = std::strtod(c.value.c_str(), nullptr);
+    } else {
+      listed.kind = ListedConstant::String;
+      listed.text = c.value;
+    }
+    visit(listed);
+  }
+}
+void RemoveCompilerConstants() {}
+std::optional<std::string> LibraryHelpNameOf(std::string_view) { return std::nullopt; }
+bool IsImportedFunction(std::string_view) { return false; }
 
 // The test source: not written yet.
 int WriteTestSource(const std::string&) { return 1; }

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "os/files.h"
 #include "phases.h"
+#include "standby.h"
 #include "os/paths.h"
 
 namespace tw::compiler {
@@ -526,6 +527,25 @@ void SourceReader::IncludeFileStatement(bool once) {
   if (!SourceFileIdentity(path, false, literal) && !once && !CompileErrorIsSet()) {
     IncludeSourceFile(path, literal);
   }
+}
+
+// The driver's steps of source reading, over the compilation's reader.
+bool ReadMainSource(const std::string& path) { return MainSourceReader().ReadMainSource(path); }
+void ProcessMainSource() {
+  const TextSetting& alias = gState.settings.SOURCEALIAS;
+  MainSourceReader().ProcessMainSource(IsGiven(alias) ? std::string_view(*alias) : std::string_view());
+}
+void ResetSourceState() {
+  // The line counters are the driver's, which has just set them.
+  const LinePosition line = gState.line;
+  const std::int32_t totalLines = gState.totalLines;
+  MainSourceReader().Reset();
+  gState.line = line;
+  gState.totalLines = totalLines;
+}
+
+std::string SourceClient::RedirectInclude(const std::string& path) {
+  return gState.settings.STANDBY ? AskIdeRedirect("INCLUDEFILE", path) : path;
 }
 
 }  // namespace tw::compiler
