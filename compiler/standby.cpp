@@ -160,11 +160,14 @@ void SendStructureList(bool interfaces) {
 }
 
 void SendConstantList() {
+  // A list request must leave no error behind for the next compilation.
+  const ErrorState before = gState.error;
   DefineCompilerConstants();
   std::vector<ListedConstant> constants;
   VisitConstants([&](const ListedConstant& c) { constants.push_back(c); });
   Answer(ConstantListAnswer(constants));
   RemoveCompilerConstants();
+  gState.error = before;
 }
 
 }  // namespace

@@ -205,7 +205,14 @@ TEST_F(StandbyTest, RedirectReplacesThePaths) {
 
   // Without the flag nothing is asked.
   EXPECT_EQ(Compile("main.tw"), (Lines{"SUCCESS"}));
-  EXPECT_EQ(End(), 0);
+
+  // With the IDE gone the paths stay as they are; nothing waits for an answer.
+  Send("SOURCE\t" + Src("main.tw") + "\nTARGET\t" + root_ + "out/page.html\nCOMPILE\tREDIRECT\n");
+  EXPECT_EQ(Line(), "REDIRECT\tMAINFILE\t" + Src("main.tw"));
+  child_.closeInput();
+  EXPECT_EQ(LinesThrough({"SUCCESS"}), (Lines{"REDIRECT\tINCLUDEFILE\t" + Src("inc/part.twi"), "SUCCESS"}));
+  EXPECT_EQ(Line(), kEnded);
+  EXPECT_EQ(child_.wait(kReadLimitMs), 0);
 }
 
 TEST_F(StandbyTest, LongLinesAreReadWhole) {
