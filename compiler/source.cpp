@@ -9,6 +9,7 @@
 #include "phases.h"
 #include "standby.h"
 #include "os/paths.h"
+#include "output.h"
 
 namespace tw::compiler {
 
@@ -91,22 +92,28 @@ void SourceClient::ProgressInclude(const std::string& path) {
 
 void SourceClient::IncludingSource(std::string_view literal) {
   if (gState.settings.STANDBY) return;
-  PrintCompilerMessage("Including source: %.*s\n", static_cast<int>(literal.size()), literal.data());
+  PrintCompilerMessage("Including source: %.*s\n", static_cast<int>(literal.size()),
+                       literal.data());
+}
+
+void SourceClient::PhysicalLine(SourceReader&, std::string_view text) {
+  if (!gState.settings.COMMENTED || !IsGiven(gState.settings.PREPROCESS)) return;
+  AppendRawOutput("; ");
+  AppendRawOutput(text);
+  AppendRawOutput("\n");
 }
 
 void SourceClient::LogicalLine(SourceReader& reader, std::string_view text) {
-  if (!gState.settings.COMMENTED || reader.token().modes.skipping) return;
-  std::string line = "// ";
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') line.push_back(c);
-  }
-  AppendMainLine(line);
+  if (!gState.settings.COMMENTED) return;
+  if (reader.token().modes.skipping || gState.error.inactiveBranch) return;
+  AppendCommentLine("// ", text);
 }
 
 namespace {
 
 bool IsIncludeKeyword(std::string_view word, std::string_view keyword) {
-  return word.size() == keyword.size() && StartsWithWordNoCase(word.data(), word.data() + word.size(), keyword);
+  return word.size() == keyword.size() &&
+         StartsWithWordNoCase(word.data(), word.data() + word.size(), keyword);
 }
 
 // Moves the reading position behind the statement, over strings and character literals.
@@ -163,6 +170,10 @@ void PassOverStatement(TokenState& t) {
 void IncludeStatements::CompileStatement(SourceReader& reader) {
   TokenState& t = reader.token();
   const char* start = t.pos;
+  if (t.modes.skipping) {
+    PassOverStatement(t);
+    return;
+  }
   ReadSourceToken(t);
   // A keyword is followed by a word, not by an operator.
   if (gState.error.number == 79) {
@@ -201,6 +212,7 @@ SourceReader::SourceReader(TokenState& token, SourceClient& client)
     : token_(token), client_(&client) {}
 
 void SourceReader::Reset() {
+  token_ = TokenState{};
   mainBuffer_.clear();
   mainFolder_.clear();
   currentFile_.clear();
@@ -230,16 +242,17 @@ bool SourceReader::ReadMainSource(const std::string& path) {
     return false;
   }
   std::string folder = os::pathPart(path);
-  mainFolder_ = os::isAbsolutePath(path)
-                    ? folder
-                    : os::withTrailingSeparator(os::currentDirectory()) + os::normalizeSeparators(folder);
+  mainFolder_ = os::isAbsolutePath(path) ? folder
+                                         : os::withTrailingSeparator(os::currentDirectory()) +
+                                               os::normalizeSeparators(folder);
   mainPath_ = path;
   return true;
 }
 
 void SourceReader::ProcessMainSource(std::string_view alias) {
   constants_.home = gState.paths.home;
-  std::string name = os::combinePath(os::currentDirectory(), alias.empty() ? std::string_view(mainPath_) : alias);
+  std::string name =
+      os::combinePath(os::currentDirectory(), alias.empty() ? std::string_view(mainPath_) : alias);
   // The buffer keeps one spare NUL so that the text can be cut in place to its end.
   std::size_t length = mainBuffer_.size();
   mainBuffer_.push_back('\0');
@@ -278,13 +291,15 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   currentFile_ = name;
   SetFileConstants(name);
   at.currentLine = 0;
+  constants_.line = 1;
 
   char* const callerEnd = textEnd_;
   textEnd_ = end;
   char* line = text < end ? text : nullptr;
   while (line != nullptr && !CompileErrorIsSet()) {
-    client_->PhysicalLine(*this, std::string_view(line, static_cast<std::size_t>(
-                                                           std::find_if(line, end, IsLineEnd) - line)));
+    client_->PhysicalLine(
+        *this, std::string_view(
+                   line, static_cast<std::size_t>(std::find_if(line, end, IsLineEnd) - line)));
     // An error while cutting the line names the line's first physical line.
     token_.Begin(line);
     SyncReadingPosition(token_);
@@ -466,6 +481,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       const char* savedPos = token_.pos;
       const std::int32_t savedLine = at.currentLine;
       const std::int32_t savedKind = token_.kind;
+      const std::int64_t savedLineConstant = constants_.line;
       // The includer's error report needs its own continuation starts back.
       const std::vector<const char*> savedStarts(
           at.continuationStarts.begin(), at.continuationStarts.begin() + at.continuationCount);
@@ -479,6 +495,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       token_.pos = savedPos;
       token_.separator = savedSeparator;
       token_.kind = savedKind;
+      constants_.line = savedLineConstant;
       at.currentLine = savedLine;
       std::copy(savedStarts.begin(), savedStarts.end(), at.continuationStarts.begin());
       SyncReadingPosition(token_);
