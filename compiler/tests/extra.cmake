@@ -1,0 +1,6 @@
+# Test-only driver of the front end (not staged): prints the files, logical lines with their
+# line ids and the tokens of a source; the golden tests of compiler_tests run it.
+add_executable(frontend_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/frontend_dump.cpp)
+target_link_libraries(frontend_dump PRIVATE compiler_core)
+add_dependencies(compiler_tests frontend_dump)
+target_compile_definitions(compiler_tests PRIVATE TW_FRONTEND_DUMP="$<TARGET_FILE:frontend_dump>")
