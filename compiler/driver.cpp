@@ -8,8 +8,10 @@
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
+#include "page.h"
 #include "phases.h"
 #include "symbols.h"
+#include "tools.h"
 #include "types.h"
 
 namespace tw::compiler {
@@ -126,7 +128,7 @@ void ProduceOutputFiles() {
   WriteJavaScriptOutput(javaScript, s.COMMENTED);
   RunPostProcessor(javaScript);
   std::string copied = os::combinePath(gState.outputFolder, *s.JAVASCRIPT);
-  if (copied != javaScript) os::copyFile(javaScript, copied);  // a failed copy is not reported
+  if (copied != javaScript) CopyJavaScriptToOutput(javaScript, copied);
   WriteHtmlPage(gState.appBuild ? os::combinePath(gState.outputFolder, "index.html") : gState.fullOutputPath);
 
   CopyResources();
@@ -165,9 +167,7 @@ void RunCompilation() {
 
   gState.fullOutputPath = CombineWithSourceFolder(*s.OUTPUT);
   Default(s.JAVASCRIPT, "tarnwick.js");
-  if (!IsGiven(s.LIBRARYPATH))
-    s.LIBRARYPATH = IsGiven(s.COPYLIBRARIES) ? *s.COPYLIBRARIES : std::string("/tarnwick/libraries/javascript/");
-  if (char last = s.LIBRARYPATH->back(); last != '/' && last != '\\') *s.LIBRARYPATH += '/';
+  s.LIBRARYPATH = LibraryPathSetting(s.LIBRARYPATH.value_or(""), s.COPYLIBRARIES.value_or(""));
 
   if (s.PREPROCESS) {
     ++gState.noOutputCounter;

@@ -6,17 +6,6 @@
 
 namespace tw::compiler {
 
-// Output buffers and the JavaScript file: nothing is generated yet.
-void InitOutputBuffers() {}
-void InitTrailerBuffers() {}
-void ResetTrailerBuffers() {}
-void ResetOutputBuffers() {}
-void AppendMainLine(std::string_view) {}
-void WriteJavaScriptHead() {}
-void WriteInitFunctions() {}
-bool WriteJavaScriptOutput(const std::string&, bool) { return true; }
-bool WritePreprocessedFile(const std::string&) { return true; }
-
 // Source reading and the parser: the main source is only checked for being readable.
 bool ReadMainSource(const std::string& path) {
   std::string text;
@@ -34,10 +23,8 @@ void RemoveCompilationEntries() {}
 void ResetComponentState() {}
 void ResetMacroExpansion() {}
 
-// Output files: not written yet.
+// Resident files: not written yet.
 void WriteResidentFile(const std::string&) {}
-void RunPostProcessor(const std::string&) {}
-void WriteHtmlPage(const std::string&) {}
 
 // Apps: not built yet.
 void BuildApp(const std::string&) {}

@@ -255,6 +255,9 @@ TEST_F(InstallationTest, MissingResidentsFolder) {
 
 TEST_F(InstallationTest, CompleteInstallationCompiles) {
   Install({"residents", "libraries/userlibraries"});
+  // A compilation ends with the post-processor run; this one accepts every file.
+  ASSERT_TRUE(tw::os::writeFileAtomic(home_ / "compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
+  ::chmod((home_ / "compilers/twpostprocessor").c_str(), 0755);
   ASSERT_TRUE(tw::os::writeFileAtomic(work_ / "ok.tw", ""));
   RunResult r = Compile({"ok.tw"});
   EXPECT_EQ(r.output, "");

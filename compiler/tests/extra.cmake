@@ -4,3 +4,9 @@ add_executable(frontend_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/frontend_dump.cpp
 target_link_libraries(frontend_dump PRIVATE compiler_core)
 add_dependencies(compiler_tests frontend_dump)
 target_compile_definitions(compiler_tests PRIVATE TW_FRONTEND_DUMP="$<TARGET_FILE:frontend_dump>")
+
+# A compilation ends with the post-processor run, so the end-to-end tests that use the staged
+# installation need it staged first.
+if(TARGET twpostprocessor)
+  add_dependencies(compiler_tests twpostprocessor)
+endif()
