@@ -36,7 +36,4 @@ void BuildAppProject() {}
 // Standby mode: the loop does nothing yet and ends at once.
 int RunStandbyLoop() { return 0; }
 
-// The test source: not written yet.
-int WriteTestSource(const std::string&) { return 1; }
-
 }  // namespace tw::compiler
