@@ -10,3 +10,6 @@ target_compile_definitions(compiler_tests PRIVATE TW_FRONTEND_DUMP="$<TARGET_FIL
 if(TARGET twpostprocessor)
   add_dependencies(compiler_tests twpostprocessor)
 endif()
+
+# Tests that load the runtime's libraries read them from the staged installation.
+add_dependencies(compiler_tests tw_runtime_libraries)
