@@ -4,6 +4,7 @@
 
 #include "chartables.h"
 #include "compilerconstants.h"
+#include "libraries.h"
 #include "memory.h"
 #include "messages.h"
 #include "os/files.h"
@@ -245,6 +246,7 @@ void InitCompilerTables() {
   InitOperatorTables();
   InitSymbolTables();
   InitLexerTables();
+  InitLibraryTables();
 }
 
 void CompileProgram() {
@@ -259,6 +261,7 @@ void ResetCompilation() {
   ResetOutputBuffers();
   ResetTrailerBuffers();
   ResetComponentState();
+  ResetLibraryUseMarks();
   TypeSuffix().ResetDefaultType();
   ResetCompileState();
   ResetMacroExpansion();

@@ -57,7 +57,4 @@ void RemoveCompilerConstants() {}
 std::optional<std::string> LibraryHelpNameOf(std::string_view) { return std::nullopt; }
 bool IsImportedFunction(std::string_view) { return false; }
 
-// The test source: not written yet.
-int WriteTestSource(const std::string&) { return 1; }
-
 }  // namespace tw::compiler

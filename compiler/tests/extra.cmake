@@ -19,3 +19,6 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(source_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(source_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
+# Tests that load the runtime's libraries read them from the staged installation.
+add_dependencies(compiler_tests tw_runtime_libraries)
