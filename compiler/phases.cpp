@@ -30,9 +30,9 @@ bool RunCordovaCreate(const std::string&) { return true; }
 void CreateAppIcons() {}
 void BuildAppProject() {}
 
-// The standby answers over tables that do not exist yet: the only constants are those given
-// from outside, which wait in the compiler state.
-void VisitCommandList(const std::function<void(const ListedFunction&)>&) {}
+// The standby answers over tables that do not exist yet (the command table's walks are in
+// standbytables.cpp): the only constants are those given from outside, which wait in the
+// compiler state.
 void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
 void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
 std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
@@ -54,7 +54,6 @@ void VisitConstants(const std::function<void(const ListedConstant&)>& visit) {
   }
 }
 void RemoveCompilerConstants() {}
-std::optional<std::string> LibraryHelpNameOf(std::string_view) { return std::nullopt; }
 bool IsImportedFunction(std::string_view) { return false; }
 
 }  // namespace tw::compiler

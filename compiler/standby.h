@@ -62,8 +62,8 @@ struct ListedConstant {
   std::string_view text;
 };
 
-// The tables. Each visits its entries in table order; they live in the files of the tables
-// (the stand-ins in phases.cpp until a table exists).
+// The tables. Each visits its entries in table order (standbytables.cpp; stand-ins in
+// phases.cpp for the tables that do not exist yet).
 void VisitCommandList(const std::function<void(const ListedFunction&)>& visit);
 void VisitImportedFunctions(const std::function<void(const ListedImport&)>& visit);
 void VisitStructures(const std::function<void(const ListedStructure&)>& visit);

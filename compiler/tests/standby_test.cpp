@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "library_fixture.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -243,7 +245,17 @@ TEST_F(StandbyTest, LongLinesAreReadWhole) {
 
 TEST_F(StandbyTest, ListAnswers) {
   Start();
-  for (const char* request : {"FUNCTIONLIST", "IMPORTLIST", "STRUCTURELIST", "INTERFACELIST"}) {
+  // The staged installation's libraries: the count line counts the item lines.
+  Send("FUNCTIONLIST\n");
+  Lines functions = LinesThrough({"OUTPUT\tCOMPLETE"});
+  ASSERT_GE(functions.size(), 3u);
+  EXPECT_EQ(functions.front(), std::to_string(functions.size() - 2));
+  EXPECT_NE(std::find(functions.begin(), functions.end(), "Len (Text$) - The number of characters."), functions.end());
+  Send("HELPDIRECTORY\tLen\nHELPDIRECTORY\tlen\n");
+  EXPECT_EQ(Line(), "String");
+  EXPECT_EQ(Line(), "String");
+
+  for (const char* request : {"IMPORTLIST", "STRUCTURELIST", "INTERFACELIST"}) {
     Send(std::string(request) + "\n");
     EXPECT_EQ(LinesThrough({"OUTPUT\tCOMPLETE"}), (Lines{"0", "OUTPUT\tCOMPLETE"})) << request;
   }
@@ -378,6 +390,34 @@ TEST(StandbyAnswers, ConstantList) {
             "2\tLongBreak\t" + std::string(2046, 'y') + "\n"
             "2\tLongUtf8\t" + std::string(2046, 'z') + "\n"
             "OUTPUT\tCOMPLETE\n");
+}
+
+// The list answers over the loaded command table of a fixture installation.
+using StandbyCommandTable = test::LibraryHome;
+
+TEST_F(StandbyCommandTable, FunctionListAndHelpDirectory) {
+  Put({"Gfx",
+       {{"Plot", {}, 0}, {"InitGfx", {}, 0x200}, {"EndGfx", {}, 0x400}, {"OldPlot", {}, 0x80000000u}}});
+  LoadInstallation();
+  ASSERT_FALSE(CompileErrorIsSet()) << gState.error.message;
+  SymbolList* list = LibraryCommandList();
+  ListResetWalk(list);
+  ListNextElement(list);
+  ListElement* cursor = list->current;
+
+  std::vector<ListedFunction> commands;
+  VisitCommandList([&](const ListedFunction& f) { commands.push_back(f); });
+  const std::string answer = FunctionListAnswer(commands);
+  EXPECT_NE(answer.find("\nPlot (Plot) - test\n"), std::string::npos) << answer;
+  for (const char* hidden : {"InitGfx", "EndGfx", "OldPlot"})
+    EXPECT_EQ(answer.find(std::string("\n") + hidden), std::string::npos) << hidden;
+  EXPECT_EQ(list->current, cursor);  // listing leaves the table's cursor alone
+
+  EXPECT_EQ(HelpDirectoryAnswer("plot"), "GfxHelp\n");
+  EXPECT_EQ(HelpDirectoryAnswer("OldPlot"), "UNKNOWN\n");
+  EXPECT_EQ(HelpDirectoryAnswer("InitGfx"), "UNKNOWN\n");
+  DisableLibrary("Gfx");
+  EXPECT_EQ(HelpDirectoryAnswer("Plot"), "UNKNOWN\n");
 }
 
 }  // namespace
