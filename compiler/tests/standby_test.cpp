@@ -16,6 +16,9 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "driver.h"
+#include "phases.h"
+#include "state.h"
 #include "types.h"
 
 namespace tw::compiler {
@@ -282,6 +285,69 @@ TEST_F(StandbyTest, ConstantLinesStayForTheNextCompilation) {
   Send("CONSTANTLIST\n");
   EXPECT_EQ(LinesThrough({"OUTPUT\tCOMPLETE"}), (Lines{"1", "0\tKEPT\t7", "OUTPUT\tCOMPLETE"}));
   EXPECT_EQ(End(), 0);
+}
+
+// The loop in-process: what a COMPILE leaves of the settings for the next one.
+TEST(StandbyLoop, CompileClearsItsOwnSettingsOnly) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  ASSERT_TRUE(in && out);
+  std::string script;
+  for (const char* option :
+       {"SOURCEALIAS", "INCLUDEPATH", "ICON", "TARGET", "JAVASCRIPTNAME", "JAVASCRIPTLIBRARYPATH",
+        "COPYJAVASCRIPTLIBRARYPATH", "WINDOWTHEME", "GADGETTHEME", "APPNAME", "APPVERSION", "APPCODE", "PACKAGEID",
+        "IAPKEY", "STARTUPIMAGE", "STARTUPCOLOR", "ORIENTATION", "RESOURCEDIRECTORY"})
+    script += std::string(option) + "\tvalue\n";
+  script += "SOURCE\t/no/such/folder/main.tw\nCOMPILE";
+  for (const char* flag : {"DEBUGGER", "DLL", "DPIAWARE", "ONERROR", "PROGRESS", "WARNINGS", "CHECKSYNTAX",
+                           "OPTIMIZER", "ANDROID", "IOS", "KEEPAPPDIR", "INSECUREFILEMODE", "DEPLOY", "FULLSCREEN"})
+    script += std::string("\t") + flag;
+  script += "\n";
+  std::fputs(script.c_str(), in);
+  std::rewind(in);
+
+  InitCompilerTables();
+  const CompilerState saved = gState;
+  CompilerSettings& s = gState.settings;
+  s = CompilerSettings{};
+  s.STANDBY = true;
+  s.COMMENTED = true;
+  s.VERBOSE = true;
+  s.JDK = "/jdk";
+  s.CUSTOMAPPDIR = "/apps";
+  s.APPLETEAMID = "TEAM";
+  gState.streams.standard = out;
+  StandbyInput() = in;
+  EXPECT_EQ(RunStandbyLoop(), 0);
+  StandbyInput() = nullptr;
+  const CompilerSettings after = s;
+  gState = saved;
+
+  std::fflush(out);
+  std::rewind(out);
+  std::string written(4096, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), out));
+  std::fclose(in);
+  std::fclose(out);
+  EXPECT_EQ(written, "READY\nERROR\tSYNTAX\t-1\nMESSAGE\tFile not found (/no/such/folder/main.tw).\nOUTPUT\tCOMPLETE\n");
+
+  EXPECT_EQ(after.SOURCE, "");
+  EXPECT_EQ(after.INCLUDEPATH, "");
+  for (const TextSetting* t :
+       {&after.SOURCEALIAS, &after.ICON, &after.OUTPUT, &after.JAVASCRIPT, &after.LIBRARYPATH, &after.COPYLIBRARIES,
+        &after.WINDOWTHEME, &after.GADGETTHEME, &after.APPNAME, &after.ORIENTATION, &after.RESOURCEDIRECTORY,
+        &after.STARTUPIMAGE, &after.STARTUPCOLOR, &after.PACKAGEID, &after.IAPKEY, &after.APPVERSION,
+        &after.APPVERSIONCODE})
+    EXPECT_FALSE(t->has_value()) << **t;
+  for (bool f : {after.DPIAWARE, after.DEBUGGER, after.DLL, after.ONERROR, after.PROGRESS, after.WARNINGS,
+                 after.REDIRECT, after.CHECK, after.OPTIMIZEJS, after.DEPLOY, after.FULLSCREEN, after.ANDROID,
+                 after.KEEPAPPDIR, after.INSECUREFILEMODE, after.IOS})
+    EXPECT_FALSE(f);
+  // The command line's settings hold for every compilation.
+  EXPECT_TRUE(after.STANDBY && after.COMMENTED && after.VERBOSE);
+  EXPECT_EQ(after.JDK, "/jdk");
+  EXPECT_EQ(after.CUSTOMAPPDIR, "/apps");
+  EXPECT_EQ(after.APPLETEAMID, "TEAM");
 }
 
 // Command lines split into fields at TAB and LF, a CR being an ordinary character.
