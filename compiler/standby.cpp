@@ -125,8 +125,8 @@ void Compile(const std::vector<std::string_view>& fields) {
 std::string EscapedConstantText(std::string_view text) {
   std::string out;
   for (char c : text) {
-    const char* piece = c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
-    const std::size_t need = piece ? 2 : 1;
+    const char* escape = c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+    const std::size_t need = escape ? 2 : 1;
     if (out.size() + need > kConstantTextMax) {
       // Neither an escape nor a character may be cut in two.
       if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
@@ -135,7 +135,7 @@ std::string EscapedConstantText(std::string_view text) {
       }
       break;
     }
-    if (piece) out += piece;
+    if (escape) out += escape;
     else out.push_back(c);
   }
   return out;
