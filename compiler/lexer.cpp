@@ -95,7 +95,7 @@ std::size_t Utf8SequenceLength(const char* p) {
 void ReadStringLiteral(TokenState& t) {
   const char* p = t.pos;
   const bool escapes = t.escapeMode != 0;
-  const bool passOver = t.modes.skipping || t.modes.definingMacro || t.modes.expandingMacro;
+  const bool passOver = SkippingStatements() || t.modes.definingMacro || t.modes.expandingMacro;
   std::string& out = t.literal;
   out.clear();
   bool tooLong = false;
@@ -163,6 +163,8 @@ void ReadCharacterLiteral(TokenState& t) {
 }
 
 }  // namespace
+
+bool SkippingStatements() { return gState.error.inactiveBranch; }
 
 bool IsWordStart(unsigned char c) { return kClasses.wordStart[c]; }
 bool IsWordCharacter(unsigned char c) { return kClasses.wordChar[c]; }

@@ -54,9 +54,12 @@ bool IsWordCharacter(unsigned char c);
 bool IsDigit(unsigned char c);
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Statements are being skipped (an inactive conditional-compilation branch or a raw region):
+// the compiler's inactive-branch mark, which also mutes ordinary errors.
+bool SkippingStatements();
+
 // What the rest of the compiler tells the lexer about where it stands.
 struct LexerModes {
-  bool skipping = false;        // statements are being skipped (conditional compilation)
   bool definingMacro = false;   // between Macro and EndMacro
   bool expandingMacro = false;  // a macro is being expanded
   bool inMacroText = false;     // reading expanded macro text, where ';' runs to the next 0x01

@@ -105,7 +105,7 @@ void SourceClient::PhysicalLine(SourceReader&, std::string_view text) {
 
 void SourceClient::LogicalLine(SourceReader& reader, std::string_view text) {
   if (!gState.settings.COMMENTED) return;
-  if (reader.token().modes.skipping || gState.error.inactiveBranch) return;
+  if (SkippingStatements()) return;
   AppendCommentLine("// ", text);
 }
 
@@ -170,7 +170,7 @@ void PassOverStatement(TokenState& t) {
 void IncludeStatements::CompileStatement(SourceReader& reader) {
   TokenState& t = reader.token();
   const char* start = t.pos;
-  if (t.modes.skipping) {
+  if (SkippingStatements()) {
     PassOverStatement(t);
     return;
   }
@@ -323,7 +323,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   if (!CompileErrorIsSet()) client_->FileFinished(MakeLineId(fileIndex_, at.currentLine));
   at.continuationCount = callerContinuations;
   // Conditional compilation never reaches past the end of the main file.
-  if (!isInclude) token_.modes.skipping = false;
+  if (!isInclude) gState.error.inactiveBranch = false;
 }
 
 void SourceReader::FinishLine(bool isInclude) {
@@ -371,7 +371,7 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
     char c = *p;
     if (IsLineEnd(c)) {
       bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
-      if (!continues || (token_.modes.skipping && !token_.modes.definingMacro)) return endLine(p);
+      if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
       if (inString) {
         SetCompileError(267);
         return nullptr;

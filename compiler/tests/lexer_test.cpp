@@ -269,8 +269,9 @@ TEST_F(LexerTest, LiteralLimitCountsUtf8Bytes) {
 
 TEST_F(LexerTest, PassedOverStringsAreNotStored) {
   Start("\"abc\" + x");
-  token_.modes.skipping = true;
+  gState.error.inactiveBranch = true;
   ReadSourceToken(token_);
+  gState.error.inactiveBranch = false;
   EXPECT_EQ(token_.literal, "");
   EXPECT_EQ(token_.kind, '+');
 }

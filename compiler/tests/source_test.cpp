@@ -237,7 +237,6 @@ TEST_F(SourceTest, ContinuationLimit) {
 }
 
 TEST_F(SourceTest, ContinuationInSkippedRegionEndsTheLine) {
-  token_.modes.skipping = true;
   gState.error.inactiveBranch = true;
   Process("a$ = \"x,\nb");
   EXPECT_EQ(gState.error.number, 0);
