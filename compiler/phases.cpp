@@ -1,6 +1,7 @@
 // Stubs of the steps that later parts bring; see phases.h.
 #include "phases.h"
 
+#include "expressions.h"
 #include "messages.h"
 #include "os/files.h"
 
@@ -20,7 +21,7 @@ void ResetSourceState() {}
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
-void ResetComponentState() {}
+void ResetComponentState() { ResetExpressionCompiler(); }
 void ResetMacroExpansion() {}
 
 // Resident files: not written yet.

@@ -30,3 +30,11 @@ if(NOT TW_SANITIZE)
   add_test(NAME compiler.library_load_asan COMMAND library_load_check ${TW_HOME_DIR})
   set_tests_properties(compiler.library_load_asan PROPERTIES LABELS compiler TIMEOUT 300)
 endif()
+
+# Test-only driver of the expression compiler (not staged): prints the JavaScript and the
+# result kind of one expression or assignment per line, or makes a whole program of
+# assignment lines; the golden tests of compiler_tests run it.
+add_executable(expression_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/expression_dump.cpp)
+target_link_libraries(expression_dump PRIVATE compiler_core)
+add_dependencies(compiler_tests expression_dump)
+target_compile_definitions(compiler_tests PRIVATE TW_EXPRESSION_DUMP="$<TARGET_FILE:expression_dump>")
