@@ -159,10 +159,9 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   return v;
 }
 
-int ReadTypeSuffix(int mode, bool pointer) {
+// The written suffix for ReadTypeSuffix of the type codes, read from the source tokens.
+void ReadSuffixTokens(WrittenSuffix& w) {
   TokenState& t = CurrentToken();
-  WrittenSuffix w;
-  w.pointer = pointer;
   std::string module, name;
   if (t.kind == '.' && !t.blankBefore) {
     w.written = true;
@@ -188,8 +187,9 @@ int ReadTypeSuffix(int mode, bool pointer) {
   }
   w.module = module;
   w.name = name;
-  return ApplyTypeSuffix(w, mode);
 }
+
+const bool gSuffixReaderSet = (SuffixReader() = ReadSuffixTokens, true);
 
 void CompileVariableOperand(bool declareMode, bool pointer) {
   TokenState& t = CurrentToken();
