@@ -1,6 +1,9 @@
 #include "commands.h"
 
+#include "expressions.h"
+#include "lexer.h"
 #include "messages.h"
+#include "source.h"
 #include "types.h"
 
 namespace tw::compiler {
@@ -138,6 +141,116 @@ bool CompileLibraryCommandCall(LibraryCommand& called, const std::vector<CallArg
   text = EmitCallText(CommandJavaScriptName(*command, debugger), passed, (command->fileFlags & CmdAsync) != 0,
                       scanMode);
   return true;
+}
+
+namespace {
+
+bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
+void (*gPreviousMarkCommandUsed)(const char*) = nullptr;
+const LibraryCommand* gScanned = nullptr;  // the command whose parameter kinds the scan asks for
+
+int ScannedParameterKind(int position) {
+  if (!gScanned || position < 0 || position >= gScanned->parameterCount) return 0;
+  return gScanned->parameterTypes[position];
+}
+
+std::int32_t ArgumentMode(std::uint8_t type) {
+  switch (type) {
+    case TypeStructure: case TypeRuntimeStructure: case TypeRuntimeStructureStructure: case TypeStructureCompanion:
+      return ModeStructureName;
+    case TypeFloat: return ModeFloat;
+    case TypeDouble: return ModeDouble;
+    case TypeQuad: return ModeInteger64;
+    case TypeList: case TypeRuntimeList: case TypeRuntimeListStructure: return ModeList;
+    case TypeMap: case TypeRuntimeMap: case TypeRuntimeMapStructure: return ModeMap;
+    case TypeAny: return ModeUntyped;
+    default: return ModeInteger32;
+  }
+}
+
+bool Scan(const LibraryCommand& command, const TokenState& atParenthesis, ScannedArguments& out) {
+  CurrentToken() = atParenthesis;
+  gScanned = &command;
+  const bool ok = ScanCallArguments(out, command.name, &ScannedParameterKind);
+  gScanned = nullptr;
+  return ok;
+}
+
+// The written arguments: the scan repeats the start of an argument that fills two positions.
+std::vector<const char*> WrittenStarts(const ScannedArguments& scanned) {
+  std::vector<const char*> starts;
+  for (const char* start : scanned.starts)
+    if (starts.empty() || starts.back() != start) starts.push_back(start);
+  return starts;
+}
+
+void MarkCommandUsedHook(const char* name) {
+  if (FindLibraryCommand(name)) {
+    UseLibraryCommand(name, false, ScanMode());
+    return;
+  }
+  if (gPreviousMarkCommandUsed) gPreviousMarkCommandUsed(name);
+}
+
+}  // namespace
+
+bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
+  LibraryCommand* command = FindLibraryCommand(name.c_str(), modulePrefix);
+  // Compile-time functions belong to their own compiler.
+  if (!command || (command->internalFlags & CmdCompileTime))
+    return gPreviousCompileCall ? gPreviousCompileCall(name, modulePrefix) : false;
+  ExpressionState& x = Expr();
+  TokenState& t = CurrentToken();
+  const TokenState atParenthesis = t;
+  ScannedArguments scanned;
+  if (!Scan(*command, atParenthesis, scanned)) return true;
+  const int written = static_cast<int>(WrittenStarts(scanned).size());
+  LibraryCommand* chosen = SelectCommandVariant(command, written);
+  if (!chosen) {
+    SetCompileErrorText(MsgIncorrectParameterCount, command->name);
+    return true;
+  }
+  if (chosen != command && !Scan(*chosen, atParenthesis, scanned)) return true;
+  const TokenState afterCall = t;
+  const std::vector<const char*> starts = WrittenStarts(scanned);
+
+  // Inside a float expression the arguments start from their own modes.
+  const std::int32_t savedMode = x.mode;
+  std::vector<CallArgument> arguments;
+  int position = 0;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint8_t type = chosen->parameterTypes[position];
+    t.pos = starts[i];
+    CompileExpression(0, ArgumentMode(type));
+    if (CompileErrorIsSet()) break;
+    ExpressionType& e = Expression();
+    if (e.IsLiteral()) FinishLiteralOperand(e);
+    arguments.push_back({e.text, e.kind == KindString, e.IsFloat()});
+    position += (type == TypeStructure || type == TypeRuntimeArray || type == TypeRuntimeList ||
+                 type == TypeRuntimeMap || type == TypeRuntimeStructure)
+                    ? 2
+                    : 1;
+  }
+  x.mode = savedMode;
+  t = afterCall;
+  if (CompileErrorIsSet()) return true;
+  std::string text;
+  if (!CompileLibraryCommandCall(*chosen, arguments, text, ScanMode())) return true;
+  SetResultTypeFromFlags(chosen->fileFlags);
+  Expression().text = std::move(text);
+  return true;
+}
+
+void InstallCommandCallHooks() {
+  ExpressionHooks& hooks = ExpressionResolvers();
+  if (hooks.compileCall != &CompileCommandOperand) {
+    gPreviousCompileCall = hooks.compileCall;
+    hooks.compileCall = &CompileCommandOperand;
+  }
+  if (hooks.markCommandUsed != &MarkCommandUsedHook) {
+    gPreviousMarkCommandUsed = hooks.markCommandUsed;
+    hooks.markCommandUsed = &MarkCommandUsedHook;
+  }
 }
 
 }  // namespace tw::compiler

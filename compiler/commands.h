@@ -56,4 +56,11 @@ void NoteCommandUse(LibraryCommand& command, bool scanMode);
 bool CompileLibraryCommandCall(LibraryCommand& command, const std::vector<CallArgument>& arguments,
                                std::string& text, bool scanMode = false);
 
+// The expression compiler's hook for a name followed by "(": a library command is compiled
+// into Expression() (arguments scanned, the variant chosen, each argument compiled in the
+// mode of its parameter); other names go to the hook that was installed before.
+bool CompileCommandOperand(const std::string& name, bool modulePrefix);
+// Installs CompileCommandOperand and the command use marks into the expression compiler.
+void InstallCommandCallHooks();
+
 }  // namespace tw::compiler

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "commands.h"
+
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -151,6 +153,7 @@ void InitLibraryTables() {
     TableLinkElement(gTables.table, command);
   }
   ListResetWalk(gTables.commands);
+  InstallCommandCallHooks();
 }
 
 // Inserts one record, continuing the sorted search from the list's cursor (the previous

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <functional>
 
+#include "constants.h"
 #include "messages.h"
 #include "os/files.h"
 #include "state.h"
+#include "variables.h"
 
 namespace tw::compiler {
 
@@ -376,6 +378,7 @@ void WriteJavaScriptHead() {
   in.commented = s.COMMENTED;
   in.libraries = &libraries;
   in.order = &gOutput.libraryOrder;
+  in.sections.globals = StringPoolDeclarations() + GlobalVariableDeclarations();
   WriteJavaScriptHead(in);
   PopOutputBuffer();
 }

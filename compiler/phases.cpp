@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "expressions.h"
 #include "messages.h"
 #include "os/files.h"
 #include "standby.h"
@@ -17,7 +18,7 @@ void CheckUnclosedBlocks() {}
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
-void ResetComponentState() {}
+void ResetComponentState() { ResetExpressionCompiler(); }
 void ResetMacroExpansion() {}
 
 // Resident files: not written yet.

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "commands.h"
+#include "constants.h"
+#include "expressions.h"
 #include "library_fixture.h"
+#include "source.h"
+#include "variables.h"
 #include "os/paths.h"
 #include "os/process.h"
 
@@ -69,9 +73,78 @@ class RuntimeLibraries : public ::testing::Test {
     return os::runProcess(options);
   }
 
+  // Compiles assignment lines into the launch function and prints every global variable
+  // as name=value at the end; the error text when a line fails.
+  std::string CompileProgram(const std::vector<std::string>& lines) {
+    ResetExpressionCompiler();
+    std::vector<std::string> statements;
+    PushOutputBuffer(Output().main);
+    for (const std::string& line : lines) {
+      CurrentToken() = TokenState{};
+      CurrentToken().Begin(line.c_str());
+      CompileAssignmentStatement();
+      if (CompileErrorIsSet()) {
+        PopOutputBuffer();
+        return "error " + std::to_string(gState.error.number) + ": " + gState.error.message;
+      }
+    }
+    PopOutputBuffer();
+    statements.push_back(Output().main.text);
+    Output().main.text.clear();
+    const std::string globals = GlobalVariableDeclarations();
+    for (std::size_t at = 0; (at = globals.find("var ", at)) != std::string::npos;) {
+      const std::size_t end = globals.find_first_of("=;", at);
+      const std::string name = globals.substr(at + 4, end - at - 4);
+      statements.push_back("tarn.debug.Print(\"" + name + "=\"+" + name + ");");
+      at = end;
+    }
+    program_ = statements;
+    return "";
+  }
+
   std::string work_;
   std::FILE* out_ = nullptr;
+  std::vector<std::string> program_;
 };
+
+// Library calls written in the language: variants, float arguments to integer parameters,
+// string results in concatenations, and only the used libraries linked.
+TEST_F(RuntimeLibraries, AProgramCallingLibraryCommandsPrintsTheirResults) {
+  ASSERT_EQ(CompileProgram({
+                "t$ = Left(\"Tarnwick\", 4) + \"-\" + Mid(\"Tarnwick\", 5)",
+                "n = Len(t$) * 2",
+                "u$ = UCase(Mid(\"abcdef\", 2, 3))",
+                "d.d = Sqr(16) + Pow(2, 3)",
+                "s$ = StrD(3.14159, 2) + \"|\" + Str(n)",
+                "r = Round(2.5, 2) + Len(Space(2.5))",
+                "f = FindString(\"banana\", \"an\", 3)",
+            }),
+            "");
+  EXPECT_FALSE(FindLibrary("Map")->used());
+  os::ProcessResult result = Run(program_);
+  EXPECT_TRUE(result.ok()) << result.output;
+  EXPECT_EQ(result.output, "v_t$=Tarn-wick\nv_n=18\nv_u$=BCD\nv_d=12\nv_s$=3.14|18\nv_r=5\nv_f=4\n");
+  const std::string js = JavaScriptFileText(false, false, false);
+  EXPECT_NE(js.find("function tarn_Len("), std::string::npos);
+  EXPECT_EQ(js.find("function tarn_NewMap("), std::string::npos);
+}
+
+TEST_F(RuntimeLibraries, ProgramErrorsOfLibraryCalls) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"n = Len(\"a\", \"b\")", "error 49: Len(): Incorrect number of parameters."},
+      {"n = Mid(\"a\")", "error 49: Mid(): Incorrect number of parameters."},
+      {"n = Left(5, 1)", "error 14: Bad parameter type: a string is expected."},
+      {"n = Sqr(\"x\")", "error 36: Bad parameter type, number expected instead of string."},
+  };
+  for (const Case& c : cases) {
+    gState.error = ErrorState{};
+    EXPECT_EQ(CompileProgram({c.line}), c.error) << c.line;
+  }
+}
 
 TEST_F(RuntimeLibraries, StringAndMathCommandsGiveTheirResults) {
   struct Case {
