@@ -162,11 +162,12 @@ void SendStructureList(bool interfaces) {
 void SendConstantList() {
   // A list request must leave no error behind for the next compilation.
   const ErrorState before = gState.error;
+  const ConstantSnapshot kept = SnapshotConstants();
   DefineCompilerConstants();
   std::vector<ListedConstant> constants;
   VisitConstants([&](const ListedConstant& c) { constants.push_back(c); });
   Answer(ConstantListAnswer(constants));
-  RemoveCompilerConstants();
+  RemoveConstantsNotIn(kept);
   gState.error = before;
 }
 

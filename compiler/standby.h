@@ -69,8 +69,10 @@ void VisitImportedFunctions(const std::function<void(const ListedImport&)>& visi
 void VisitStructures(const std::function<void(const ListedStructure&)>& visit);
 std::optional<ListedStructure> FindListedStructure(std::string_view name);
 void VisitConstants(const std::function<void(const ListedConstant&)>& visit);
-// Undoes DefineCompilerConstants; constants of residents and of CONSTANT lines stay.
-void RemoveCompilerConstants();
+// The constants table's entries, so that what a list request defines is removed again.
+using ConstantSnapshot = std::vector<const void*>;
+ConstantSnapshot SnapshotConstants();
+void RemoveConstantsNotIn(const ConstantSnapshot& kept);
 // The help name (or the name) of the library of a listed command of an enabled library.
 std::optional<std::string> LibraryHelpNameOf(std::string_view command);
 bool IsImportedFunction(std::string_view name);

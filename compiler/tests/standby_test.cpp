@@ -16,6 +16,7 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "constants.h"
 #include "driver.h"
 #include "phases.h"
 #include "state.h"
@@ -456,6 +457,38 @@ TEST(StandbyAnswers, ConstantList) {
             "2\tLongBreak\t" + std::string(2046, 'y') + "\n"
             "2\tLongUtf8\t" + std::string(2046, 'z') + "\n"
             "OUTPUT\tCOMPLETE\n");
+}
+
+// CONSTANTLIST over the constants table: what the request defines goes again, the rest stays.
+TEST(StandbyConstantTable, ListsTheTableAndRemovesWhatTheListAdded) {
+  InitCompilerTables();
+  const std::vector<CommandLineConstant> savedPending = gState.commandLineConstants;
+  ConstantRecord* resident = DefineConstant("Greeting$", {ConstantValue::String, 0, 0, "two\nlines"});
+  ASSERT_NE(resident, nullptr);
+  resident->flags |= ConstResident;
+  ASSERT_NE(DefineConstant("Answer", {ConstantValue::Integer, 42, 0, ""}), nullptr);
+  // Given from outside; the one the table already holds is listed once.
+  gState.commandLineConstants = {{"Pending", "7", CommandLineConstant::Integer},
+                                 {"Answer", "42", CommandLineConstant::Integer}};
+  const ConstantSnapshot kept = SnapshotConstants();
+  ASSERT_NE(DefineConstant("ListOnly", {ConstantValue::Float, 0, 1.5, ""}), nullptr);
+
+  std::vector<ListedConstant> listed;
+  VisitConstants([&](const ListedConstant& c) { listed.push_back(c); });
+  const std::string answer = ConstantListAnswer(listed);
+  EXPECT_EQ(answer.substr(0, 2), "4\n") << answer;
+  for (const char* line : {"\n2\tGreeting$\ttwo\\nlines\n", "\n0\tAnswer\t42\n", "\n1\tListOnly\t1.5000000000000000\n"})
+    EXPECT_NE(answer.find(line), std::string::npos) << line << answer;
+  EXPECT_NE(answer.find("\n0\tPending\t7\nOUTPUT\tCOMPLETE\n"), std::string::npos) << answer;
+
+  RemoveConstantsNotIn(kept);
+  EXPECT_EQ(FindConstant("ListOnly"), nullptr);
+  EXPECT_NE(FindConstant("Answer"), nullptr);
+  EXPECT_NE(FindConstant("Greeting$"), nullptr);
+
+  TableRemove(GlobalConstants(), resident);
+  RemoveCompilationConstants();
+  gState.commandLineConstants = savedPending;
 }
 
 // The list answers over the loaded command table of a fixture installation.
