@@ -5,6 +5,7 @@
 #include "chartables.h"
 #include "compilerconstants.h"
 #include "cordova.h"
+#include "libraries.h"
 #include "memory.h"
 #include "messages.h"
 #include "os/files.h"
@@ -249,6 +250,7 @@ void InitCompilerTables() {
   InitOperatorTables();
   InitSymbolTables();
   InitLexerTables();
+  InitLibraryTables();
 }
 
 void CompileProgram() {
@@ -263,6 +265,7 @@ void ResetCompilation() {
   ResetOutputBuffers();
   ResetTrailerBuffers();
   ResetComponentState();
+  ResetLibraryUseMarks();
   TypeSuffix().ResetDefaultType();
   ResetCompileState();
   ResetMacroExpansion();
