@@ -13,6 +13,7 @@ bool readFile(const std::string& path, std::string& contents, std::string* error
 
 // Writes to a temporary file in the same folder and renames it over `path`, keeping the
 // old file's permission bits. On failure the old file is untouched and no temporary is left.
+// A link is kept and the file it names replaced; a device or FIFO is written in place.
 bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error = nullptr);
 
 // Copies a file over an existing one (atomically, like writeFileAtomic).
@@ -49,9 +50,11 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, std:
 bool createFolderChain(const std::string& path, std::string* error = nullptr);
 
 // Copies the content of `from` into `to` (created as one level when missing), recursively.
+// Links are followed, except a link back to a folder being copied (an error). Goes on after
+// a failed entry; true only when every entry was copied.
 bool copyFolder(const std::string& from, const std::string& to, std::string* error = nullptr);
 
-// Deletes the folder and everything in it. Links are removed, never followed.
+// Deletes the folder and everything in it. Links are removed, never followed ("/" is refused).
 bool deleteFolder(const std::string& path, std::string* error = nullptr);
 
 // Makes a new private folder with mkdtemp under $TMPDIR (or /tmp), named prefix + random.

@@ -43,12 +43,20 @@ struct ProcessResult {
   bool ok() const { return status == ProcessStatus::Exited && exitCode == 0; }
 };
 
+// Returns when the child has ended and what it left in the pipe is read; a grandchild that
+// keeps the pipe open is not waited for. With a time limit the child runs in a process group
+// of its own, and the whole group is killed at the limit.
 ProcessResult runProcess(const ProcessOptions& options);
 
 // The full path of a program: `name` itself when it contains "/" and is executable, else the
 // first executable match in the folders of `searchPath` (this process's PATH when empty).
 // Relative and empty PATH entries are skipped.
 std::optional<std::string> findProgram(std::string_view name, std::string_view searchPath = {});
+
+// Splits a command line into arguments by the Windows rules, for command lines kept in
+// files: blanks separate, double quotes group, 2n backslashes before a quote give n and the
+// quote counts, 2n+1 give n and a literal quote; other backslashes stay as they are.
+std::vector<std::string> splitCommandLine(std::string_view line);
 
 // A long-lived child with pipes both ways (for line protocols such as the standby compiler).
 class ChildProcess {
@@ -62,11 +70,13 @@ class ChildProcess {
   bool start(const ProcessOptions& options, std::string* error = nullptr);
   bool write(std::string_view data);
   void closeInput();
-  // The next line of output without its LF (a CR before it is removed). False on time-out
-  // or when the output has ended; `ended()` tells which.
+  // The next line of output without its LF (a CR before it is removed); a last line without
+  // LF comes when the output ends. False on time-out or when the output has ended; `ended()`
+  // tells which.
   bool readLine(std::string& line, int timeoutMs);
   bool ended() const { return outputEnded_; }
-  // Waits for the child to end; the exit code, or nullopt on time-out (-1: wait forever).
+  // Waits for the child to end; the exit code (128 + the signal when killed by one), or
+  // nullopt on time-out (-1: wait forever).
   std::optional<int> wait(int timeoutMs = -1);
   void kill();
   bool running();

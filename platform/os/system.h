@@ -9,7 +9,8 @@ namespace tw::os {
 std::string userConfigFolder();
 
 // A private per-user runtime folder (mode 0700), created when missing: $XDG_RUNTIME_DIR/tarnwick/
-// or /tmp/tarnwick-<uid>/, with a final "/". Refuses a folder owned by another user.
+// or /tmp/tarnwick-<uid>/, with a final "/". Refuses (returns "") a folder owned by another
+// user, writable by group or others, or a link.
 std::string userRuntimeFolder();
 
 // A named mutex: an advisory flock on "<runtime folder><name>.lock".

@@ -1,0 +1,263 @@
+#include "os/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "temp_folder.h"
+
+namespace tw::os {
+namespace {
+
+void put(const std::string& path, const std::string& contents) {
+  std::string error;
+  ASSERT_TRUE(writeFileAtomic(path, contents, &error)) << error;
+}
+
+std::string get(const std::string& path) {
+  std::string contents;
+  std::string error;
+  EXPECT_TRUE(readFile(path, contents, &error)) << error;
+  return contents;
+}
+
+std::vector<std::string> names(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  std::string error;
+  EXPECT_TRUE(listFolder(folder, entries, &error)) << error;
+  std::vector<std::string> out;
+  for (auto& e : entries) out.push_back(e.name);
+  return out;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+TEST(Files, WriteReadRoundTripKeepsBytesAndMode) {
+  TempFolder t;
+  std::string file = t / "a.tw";
+  std::string bytes("x\0\r\n\xFF", 5);
+  put(file, bytes);
+  EXPECT_EQ(get(file), bytes);
+  ASSERT_EQ(::chmod(file.c_str(), 0751), 0);
+  put(file, "second");
+  EXPECT_EQ(get(file), "second");
+  EXPECT_EQ(modeOf(file), 0751u);
+  put(file, "");
+  EXPECT_EQ(get(file), "");
+  EXPECT_EQ(names(t.path()), std::vector<std::string>{"a.tw"});  // no temporary left
+}
+
+TEST(Files, WriteThroughLinkKeepsLink) {
+  TempFolder t;
+  put(t / "real", "old");
+  ASSERT_EQ(::symlink("real", (t / "link").c_str()), 0);
+  put(t / "link", "new");
+  EXPECT_EQ(get(t / "real"), "new");
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(listFolder(t.path(), entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[0].isLink);
+}
+
+// Root ignores permission bits, so failures are made with the shape of the tree.
+TEST(Files, FailedWriteLeavesNothingBehind) {
+  TempFolder t;
+  put(t / "file", "keep");
+  ASSERT_TRUE(createFolderChain(t / "folder"));
+  struct Case {
+    std::string path;
+  } cases[] = {{t / "missing/x"}, {t / "folder"}, {t / "file/x"}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(writeFileAtomic(c.path, "data", &error)) << c.path;
+    EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << error;
+  }
+  EXPECT_EQ(get(t / "file"), "keep");
+  EXPECT_EQ(names(t.path()), (std::vector<std::string>{"file", "folder"}));
+  EXPECT_TRUE(names(t / "folder").empty());
+}
+
+TEST(Files, WriteToDeviceDoesNotReplaceIt) {
+  std::string error;
+  EXPECT_TRUE(writeFileAtomic("/dev/null", "discarded", &error)) << error;
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(Files, ReadErrors) {
+  TempFolder t;
+  std::string contents = "stale";
+  std::string error;
+  EXPECT_FALSE(readFile(t / "none", contents, &error));
+  EXPECT_EQ(contents, "");
+  EXPECT_NE(error.find("none: "), std::string::npos);
+  EXPECT_FALSE(readFile(t.path(), contents, &error));
+}
+
+TEST(Files, CopyFileOverExistingAndNew) {
+  TempFolder t;
+  put(t / "src", "payload");
+  ASSERT_EQ(::chmod((t / "src").c_str(), 0755), 0);
+  ASSERT_TRUE(copyFile(t / "src", t / "new"));
+  EXPECT_EQ(get(t / "new"), "payload");
+  EXPECT_EQ(modeOf(t / "new"), 0755u);
+  put(t / "old", "previous contents, longer");
+  ASSERT_EQ(::chmod((t / "old").c_str(), 0600), 0);
+  ASSERT_TRUE(copyFile(t / "src", t / "old"));
+  EXPECT_EQ(get(t / "old"), "payload");
+  EXPECT_EQ(modeOf(t / "old"), 0600u);
+  EXPECT_FALSE(copyFile(t / "nothing", t / "x"));
+  EXPECT_FALSE(pathExists(t / "x"));
+}
+
+TEST(Files, QueriesAndIdentity) {
+  TempFolder t;
+  put(t / "f", "12345");
+  ASSERT_EQ(::symlink("f", (t / "l").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (t / "dangling").c_str()), 0);
+  EXPECT_TRUE(pathExists(t / "dangling"));
+  EXPECT_FALSE(isRegularFile(t / "dangling"));
+  EXPECT_TRUE(isRegularFile(t / "l"));
+  EXPECT_TRUE(isFolder(t.path()));
+  EXPECT_FALSE(isFolder(t / "f"));
+  EXPECT_EQ(fileSize(t / "l"), 5u);
+  EXPECT_FALSE(fileSize(t / "none"));
+  EXPECT_GT(modifiedTime(t / "f").value_or(0), 1000000000);
+  EXPECT_EQ(fileIdentity(t / "l"), fileIdentity(t / "f"));
+  ASSERT_EQ(::link((t / "f").c_str(), (t / "hard").c_str()), 0);
+  EXPECT_EQ(fileIdentity(t / "hard"), fileIdentity(t / "f"));
+  put(t / "g", "12345");
+  EXPECT_NE(fileIdentity(t / "g"), fileIdentity(t / "f"));
+  EXPECT_TRUE(renamePath(t / "g", t / "h"));
+  EXPECT_FALSE(pathExists(t / "g"));
+  EXPECT_TRUE(deleteFile(t / "h"));
+  EXPECT_FALSE(deleteFile(t / "h"));
+}
+
+TEST(Files, ListingIsSortedCaseFoldedThenByBytes) {
+  TempFolder t;
+  for (const char* n : {"b", "B", "a.txt", "A.txt", "_x", "Zeta", "alpha", "\xC3\xA9"}) put(t / n, "");
+  ASSERT_TRUE(createFolderChain(t / "Sub"));
+  // Folded to lower case, letters sort after "_"; upper case sorts first among equals.
+  EXPECT_EQ(names(t.path()), (std::vector<std::string>{"_x", "A.txt", "a.txt", "alpha", "B", "b", "Sub",
+                                                       "Zeta", "\xC3\xA9"}));
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(listFolder(t.path(), entries));
+  EXPECT_TRUE(entries[6].isFolder);
+  EXPECT_FALSE(entries[0].isFolder);
+  std::string error;
+  EXPECT_FALSE(listFolder(t / "none", entries, &error));
+  EXPECT_FALSE(listFolder(t / "b", entries, &error));
+}
+
+TEST(Files, FolderChain) {
+  TempFolder t;
+  EXPECT_TRUE(createFolderChain(t / "a/b/c/"));
+  EXPECT_TRUE(isFolder(t / "a/b/c"));
+  EXPECT_TRUE(createFolderChain(t / "a\\b"));  // exists already
+  put(t / "file", "");
+  std::string error;
+  EXPECT_FALSE(createFolderChain(t / "file/sub", &error));
+  EXPECT_FALSE(createFolderChain("", &error));
+}
+
+TEST(Files, CopyFolderRecursively) {
+  TempFolder t;
+  ASSERT_TRUE(createFolderChain(t / "src/js/lib"));
+  put(t / "src/top.txt", "1");
+  put(t / "src/js/lib/x.js", "2");
+  ASSERT_TRUE(createFolderChain(t / "src/empty"));
+  put(t / "dst-old.txt", "");
+  std::string error;
+  ASSERT_TRUE(copyFolder(t / "src", t / "dst/", &error)) << error;
+  EXPECT_EQ(get(t / "dst/top.txt"), "1");
+  EXPECT_EQ(get(t / "dst/js/lib/x.js"), "2");
+  EXPECT_TRUE(isFolder(t / "dst/empty"));
+  // Copying again overwrites.
+  put(t / "src/top.txt", "changed");
+  ASSERT_TRUE(copyFolder(t / "src", t / "dst", &error)) << error;
+  EXPECT_EQ(get(t / "dst/top.txt"), "changed");
+}
+
+TEST(Files, CopyFolderFailures) {
+  TempFolder t;
+  ASSERT_TRUE(createFolderChain(t / "src/sub"));
+  put(t / "src/sub/f", "x");
+  std::string error;
+  // Only one level of the destination is created.
+  EXPECT_FALSE(copyFolder(t / "src", t / "missing/dst", &error));
+  EXPECT_FALSE(pathExists(t / "missing"));
+  EXPECT_FALSE(copyFolder(t / "nosrc", t / "dst", &error));
+  put(t / "file", "");
+  EXPECT_FALSE(copyFolder(t / "src", t / "file", &error));
+  // A file in the way of a subfolder fails that part and still copies the rest.
+  ASSERT_TRUE(createFolderChain(t / "dst"));
+  put(t / "dst/sub", "in the way");
+  put(t / "src/z", "later");
+  EXPECT_FALSE(copyFolder(t / "src", t / "dst", &error));
+  EXPECT_NE(error.find("sub"), std::string::npos) << error;
+  EXPECT_EQ(get(t / "dst/z"), "later");
+}
+
+TEST(Files, CopyFolderIntoItselfTerminates) {
+  TempFolder t;
+  ASSERT_TRUE(createFolderChain(t / "src"));
+  put(t / "src/f", "x");
+  std::string error;
+  EXPECT_TRUE(copyFolder(t / "src", t / "src/inner", &error)) << error;
+  EXPECT_EQ(get(t / "src/inner/f"), "x");
+  EXPECT_FALSE(pathExists(t / "src/inner/inner"));
+}
+
+TEST(Files, CopyFolderRefusesLinkLoop) {
+  TempFolder t;
+  ASSERT_TRUE(createFolderChain(t / "src"));
+  ASSERT_EQ(::symlink("..", (t / "src/up").c_str()), 0);
+  std::string error;
+  EXPECT_FALSE(copyFolder(t / "src", t / "dst", &error));
+}
+
+TEST(Files, DeleteFolderNeverFollowsLinks) {
+  TempFolder t;
+  ASSERT_TRUE(createFolderChain(t / "keep/inner"));
+  put(t / "keep/inner/precious", "x");
+  ASSERT_TRUE(createFolderChain(t / "doomed/a/b"));
+  put(t / "doomed/a/b/f", "");
+  put(t / "doomed/g", "");
+  ASSERT_EQ(::symlink((t / "keep").c_str(), (t / "doomed/a/link").c_str()), 0);
+  ASSERT_EQ(::symlink((t / "keep/inner/precious").c_str(), (t / "doomed/flink").c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(deleteFolder(t / "doomed/", &error)) << error;
+  EXPECT_FALSE(pathExists(t / "doomed"));
+  EXPECT_EQ(get(t / "keep/inner/precious"), "x");
+  // A link to a folder given as the folder itself: only the link goes.
+  ASSERT_EQ(::symlink((t / "keep").c_str(), (t / "top").c_str()), 0);
+  ASSERT_TRUE(deleteFolder(t / "top", &error)) << error;
+  EXPECT_FALSE(pathExists(t / "top"));
+  EXPECT_TRUE(isFolder(t / "keep/inner"));
+  EXPECT_FALSE(deleteFolder(t / "none", &error));
+  EXPECT_FALSE(deleteFolder("", &error));
+  EXPECT_FALSE(deleteFolder("/", &error));
+  EXPECT_FALSE(deleteFolder(t / "keep/inner/precious", &error));
+  EXPECT_TRUE(pathExists(t / "keep/inner/precious"));
+}
+
+TEST(Files, TempFoldersArePrivateAndDistinct) {
+  std::string a, b, error;
+  ASSERT_TRUE(makeTempFolder("tw-x-", a, &error)) << error;
+  ASSERT_TRUE(makeTempFolder("tw-x-", b, &error)) << error;
+  EXPECT_NE(a, b);
+  EXPECT_EQ(modeOf(a), 0700u);
+  EXPECT_NE(a.find("/tw-x-"), std::string::npos);
+  EXPECT_TRUE(deleteFolder(a));
+  EXPECT_TRUE(deleteFolder(b));
+  EXPECT_FALSE(makeTempFolder("bad/prefix", a, &error));
+}
+
+}  // namespace
+}  // namespace tw::os

@@ -1,0 +1,267 @@
+#include "os/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/files.h"
+#include "temp_folder.h"
+
+namespace tw::os {
+namespace {
+
+ProcessOptions program(const std::string& path) {
+  ProcessOptions o;
+  o.program = path;
+  return o;
+}
+
+ProcessOptions shell(const std::string& script) {
+  ProcessOptions o;
+  o.program = "sh";
+  o.arguments = {"-c", script};
+  return o;
+}
+
+struct Lines {
+  const char* why;
+  std::string script;
+  bool finalPartial;
+  std::string output;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const Lines& c, std::ostream* os) { *os << c.why; }
+
+class ProcessLinesTest : public testing::TestWithParam<Lines> {};
+
+TEST_P(ProcessLinesTest, CapturesAndSplits) {
+  const Lines& c = GetParam();
+  ProcessOptions o = shell(c.script);
+  std::vector<std::string> lines;
+  o.onLine = [&](std::string_view l) { lines.emplace_back(l); };
+  o.lineForFinalPartial = c.finalPartial;
+  ProcessResult r = runProcess(o);
+  EXPECT_EQ(r.status, ProcessStatus::Exited) << c.why << ": " << r.error;
+  EXPECT_TRUE(r.ok()) << c.why;
+  EXPECT_EQ(r.output, c.output) << c.why;
+  EXPECT_EQ(lines, c.lines) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProcessLinesTest, testing::Values(
+    Lines{"CR stays, last line without LF is not a line", "printf 'a\\r\\nb'", false, "a\r\nb", {"a\r"}},
+    Lines{"last line on request", "printf 'a\\r\\nb'", true, "a\r\nb", {"a\r", "b"}},
+    Lines{"stderr shares the pipe", "echo out; echo err >&2", false, "out\nerr\n", {"out", "err"}},
+    Lines{"NUL bytes kept", "printf 'x\\000y\\n'", false, std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
+    Lines{"empty lines", "printf '\\n\\n'", true, "\n\n", {"", ""}},
+    Lines{"no output", "true", true, "", {}}));
+
+TEST(Process, LongOutputWithoutLineEndIsCapturedWhole) {
+  int calls = 0;
+  ProcessOptions o = shell("head -c 300000 /dev/zero | tr '\\0' x");
+  o.onLine = [&](std::string_view) { ++calls; };
+  ProcessResult r = runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.output, std::string(300000, 'x'));
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(Process, ExitCodeAndSignal) {
+  ProcessResult r = runProcess(shell("echo failing; exit 3"));
+  EXPECT_EQ(r.status, ProcessStatus::Exited);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.output, "failing\n");
+  EXPECT_FALSE(r.ok());
+  r = runProcess(shell("kill -TERM $$"));
+  EXPECT_EQ(r.status, ProcessStatus::Signaled);
+  EXPECT_EQ(r.exitCode, SIGTERM);
+}
+
+TEST(Process, CannotStartIsNotAnExitCode) {
+  TempFolder t;
+  ASSERT_TRUE(writeFileAtomic(t / "plain", "#!/bin/sh\necho hi\n"));
+  ASSERT_TRUE(writeFileAtomic(t / "badformat", "\x7f" "ELF garbage"));
+  ASSERT_EQ(::chmod((t / "badformat").c_str(), 0755), 0);
+  ProcessOptions inCurrent;  // a program in the current folder is not found without "/"
+  inCurrent.program = "plain";
+  inCurrent.workingDirectory = t.path();
+  ProcessOptions badFolder = shell("true");
+  badFolder.workingDirectory = t / "missing";
+  ProcessOptions emptyPath = shell("true");
+  emptyPath.searchPath = "relative:";
+  ProcessOptions cases[] = {
+      program("no-such-program-tw"), program(t / "plain"), program(t.path()),
+      program(t / "badformat"),       program(""),         inCurrent,
+      badFolder,                      emptyPath,
+  };
+  for (const ProcessOptions& o : cases) {
+    ProcessResult r = runProcess(o);
+    EXPECT_EQ(r.status, ProcessStatus::CannotStart) << o.program << " in " << o.workingDirectory;
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(r.ok());
+  }
+}
+
+// Gone, or a zombie waiting for a parent that does not reap.
+bool processEnded(int pid) {
+  std::string stat;
+  if (!readFile("/proc/" + std::to_string(pid) + "/stat", stat)) return true;
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.compare(close, 4, ") Z ") == 0;
+}
+
+TEST(Process, KilledAtTimeLimitWithItsChildren) {
+  ProcessOptions o = shell("sleep 30 & echo $!; echo started; wait; echo never");
+  std::vector<std::string> lines;
+  o.onLine = [&](std::string_view l) { lines.emplace_back(l); };
+  o.timeoutMs = 300;
+  ProcessResult r = runProcess(o);
+  EXPECT_EQ(r.status, ProcessStatus::TimedOut);
+  EXPECT_FALSE(r.ok());
+  ASSERT_EQ(lines.size(), 2u) << r.output;
+  EXPECT_EQ(lines[1], "started");
+  EXPECT_EQ(r.output, lines[0] + "\nstarted\n");
+  int grandchild = std::stoi(lines[0]);
+  for (int i = 0; i < 500 && !processEnded(grandchild); ++i) ::usleep(10000);
+  EXPECT_TRUE(processEnded(grandchild));
+}
+
+// A background grandchild holds the pipe open after the child ends; with a limit the
+// run would time out if it waited for the end of the output.
+TEST(Process, DoesNotWaitForGrandchildHoldingThePipe) {
+  ProcessOptions o = shell("sleep 30 & echo $!; echo done");
+  o.timeoutMs = 10000;
+  ProcessResult r = runProcess(o);
+  EXPECT_EQ(r.status, ProcessStatus::Exited);
+  ASSERT_NE(r.output.find("done\n"), std::string::npos) << r.output;
+  ::kill(std::stoi(r.output), SIGKILL);
+}
+
+TEST(Process, InputWorkingFolderAndEnvironment) {
+  TempFolder t;
+  ProcessOptions o = shell("cat; pwd; echo \"$TW_A|${TW_B-unset}|$TW_C|${TW_D-unset}\"");
+  o.input = std::string(200000, 'i') + "\n";  // more than a pipe holds: must not deadlock
+  o.workingDirectory = t.path();
+  setEnv("TW_B", "parent");
+  setEnv("TW_C", "kept");
+  o.setEnvironment = {{"TW_A", "one"}, {"TW_A", "two"}, {"TW_D=x", "y"}};
+  o.unsetEnvironment = {"TW_B"};
+  ProcessResult r = runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.error;
+  std::string expected = o.input + t.path() + "\ntwo|unset|kept|unset\n";
+  EXPECT_EQ(r.output.size(), expected.size());
+  EXPECT_TRUE(r.output == expected);
+  EXPECT_EQ(getEnv("TW_A"), std::nullopt);  // the caller's environment is unchanged
+  EXPECT_EQ(getEnv("TW_B"), "parent");
+  unsetEnv("TW_B");
+  unsetEnv("TW_C");
+  EXPECT_EQ(getEnv("TW_B"), std::nullopt);
+}
+
+TEST(Process, ChildThatIgnoresInputStillEnds) {
+  ProcessOptions o = shell("exec 0<&-; echo closed");
+  o.input = std::string(1 << 20, 'z');
+  ProcessResult r = runProcess(o);
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.output, "closed\n");
+}
+
+TEST(Process, FindProgramUsesPathOnly) {
+  TempFolder t;
+  ASSERT_TRUE(writeFileAtomic(t / "tool", "#!/bin/sh\necho tool \"$@\"\n"));
+  ASSERT_EQ(::chmod((t / "tool").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFileAtomic(t / "data", ""));
+  EXPECT_EQ(findProgram("tool", "relative:" + t.path() + ":/bin"), t / "tool");
+  EXPECT_EQ(findProgram("data", t.path()), std::nullopt);
+  EXPECT_EQ(findProgram(t / "tool"), t / "tool");
+  EXPECT_EQ(findProgram(""), std::nullopt);
+  EXPECT_TRUE(findProgram("sh").has_value());
+
+  // The child's own PATH is searched when it is replaced.
+  ProcessOptions o;
+  o.program = "tool";
+  o.arguments = {"a b", "$HOME", "*"};  // passed as they are, no shell in between
+  o.setEnvironment = {{"PATH", t.path() + ":/usr/bin:/bin"}};
+  ProcessResult r = runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.output, "tool a b $HOME *\n");
+}
+
+TEST(Process, SplitCommandLine) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"a  b\tc", {"a", "b", "c"}},
+      {"\"/home/x y/twpostprocessor\" --input \"a.js\"", {"/home/x y/twpostprocessor", "--input", "a.js"}},
+      {"\"\"", {""}},
+      {"pre\"mid dle\"post x", {"premid dlepost", "x"}},
+      {"a\\b c:\\dir\\", {"a\\b", "c:\\dir\\"}},
+      {"\\\"q\\\" \\\\\"t u\"", {"\"q\"", "\\t u"}},
+      {"\"unclosed arg", {"unclosed arg"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(ChildProcess, LineProtocol) {
+  ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.start(shell("while read l; do printf '%s\\r\\n' \"got $l\"; done; printf tail"), &error))
+      << error;
+  EXPECT_TRUE(child.running());
+  std::string line;
+  EXPECT_FALSE(child.readLine(line, 50));  // nothing yet
+  EXPECT_FALSE(child.ended());
+  ASSERT_TRUE(child.write("one\ntwo\n"));
+  ASSERT_TRUE(child.readLine(line, 5000));
+  EXPECT_EQ(line, "got one");
+  ASSERT_TRUE(child.readLine(line, 5000));
+  EXPECT_EQ(line, "got two");
+  child.closeInput();
+  ASSERT_TRUE(child.readLine(line, 5000));
+  EXPECT_EQ(line, "tail");
+  EXPECT_FALSE(child.readLine(line, 5000));
+  EXPECT_TRUE(child.ended());
+  EXPECT_EQ(child.wait(5000), 0);
+  EXPECT_FALSE(child.running());
+  EXPECT_FALSE(child.write("late\n"));
+
+  // An ended child object can start the next one.
+  ASSERT_TRUE(child.start(shell("echo again")));
+  ASSERT_TRUE(child.readLine(line, 5000));
+  EXPECT_EQ(line, "again");
+  EXPECT_EQ(child.wait(5000), 0);
+}
+
+TEST(ChildProcess, KillAndStartFailure) {
+  ChildProcess child;
+  ASSERT_TRUE(child.start(shell("sleep 30")));
+  EXPECT_EQ(child.wait(50), std::nullopt);
+  child.kill();
+  EXPECT_FALSE(child.running());
+  EXPECT_EQ(child.wait(), 128 + SIGKILL);
+
+  ChildProcess missing;
+  std::string error;
+  ProcessOptions o;
+  o.program = "no-such-program-tw";
+  EXPECT_FALSE(missing.start(o, &error));
+  EXPECT_NE(error.find("no-such-program-tw"), std::string::npos);
+  EXPECT_FALSE(missing.running());
+}
+
+TEST(ChildProcess, DestructorKillsRunningChild) {
+  int pid;
+  {
+    ChildProcess child;
+    ASSERT_TRUE(child.start(shell("sleep 30")));
+    pid = child.pid();
+  }
+  EXPECT_NE(::kill(pid, 0), 0);  // reaped, so the id is gone
+}
+
+}  // namespace
+}  // namespace tw::os
