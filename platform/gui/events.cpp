@@ -195,9 +195,9 @@ void UnbindEvent(int binding) {
   std::erase_if(b, [&](const Binding& x) { return x.id == binding; });
 }
 
-void FlushWindowEvents(const std::function<void()>& dispatch) {
+void FlushWindowEvents(const std::function<void(int event)>& dispatch) {
   const QueuedEvent saved = queue().current;
-  while (WindowEvent() != NoEvent) dispatch();
+  while (int e = WindowEvent()) dispatch(e);
   queue().current = saved;
 }
 

@@ -87,7 +87,7 @@ void UnbindEvent(int binding);
 
 // Dispatches every queued event through dispatch() without waiting; the current event seen
 // by the caller is restored afterwards, so a handler may flush and still read its own event.
-void FlushWindowEvents(const std::function<void()>& dispatch);
+void FlushWindowEvents(const std::function<void(int event)>& dispatch);
 
 // ---- Windows -----------------------------------------------------------------------------
 

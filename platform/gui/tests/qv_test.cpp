@@ -116,7 +116,7 @@ TEST_F(Gui, WaitWithTimeoutReturnsNothingWhenIdle) {
 TEST_F(Gui, ReentrantFlushNeitherLosesNorDuplicates) {
   for (int i = 1; i <= 6; ++i) PostEvent(GadgetEvent, 9, i);
   std::vector<int> order;
-  std::function<void()> dispatch = [&] {
+  std::function<void(int)> dispatch = [&](int) {
     int me = EventGadget();
     order.push_back(me);
     // The handler of event 2 runs a long operation that flushes; it still reads its own event.
