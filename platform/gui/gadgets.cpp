@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QFont>
@@ -108,6 +110,7 @@ int registerGadget(int number, std::unique_ptr<Gadget> g, int x, int y, int w, i
   g->widget->setProperty("qv_gadget", number);
   g->widget->setGeometry(x, y, w, h);
   g->widget->show();
+  if (Window* w = windowByNumber(g->window); w && parent == w->client) w->layoutBars();
   gadgets()[number] = std::move(g);
   return number;
 }
@@ -1126,7 +1129,40 @@ int GetActiveGadget() {
   return -1;
 }
 
-void EnableGadgetDrop(int gadget, bool enable) { WITH_GADGET(); g->widget->setAcceptDrops(enable); }
+namespace {
+// Files or text dropped on a gadget become one event with the dropped text.
+class DropFilter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* w = static_cast<QWidget*>(object);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* e = static_cast<QDragMoveEvent*>(event);
+      if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      int n = 0;
+      for (QWidget* p = w; p && !n; p = p->parentWidget()) n = gadgetFromWidget(p);
+      if (n) queueEvent({GadgetDropEvent, GadgetWindow(n), n, 0, 0, dropText(e->mimeData())});
+      e->acceptProposedAction();
+      return true;
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void EnableGadgetDrop(int gadget, bool enable) {
+  WITH_GADGET();
+  static DropFilter* filter = new DropFilter;
+  QWidget* target = g->widget;
+  // Item views take drops on their viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  target->setAcceptDrops(enable);
+  if (enable) target->installEventFilter(filter);
+  else target->removeEventFilter(filter);
+}
 
 int LoadFont(int font, const QString& family, int size, int style) {
   if (font == Any) font = nextFont++;

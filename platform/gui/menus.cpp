@@ -124,11 +124,15 @@ int CreateMenu(int menu, int window) {
   FreeMenu(menu);
   auto m = std::make_unique<MenuRec>();
   m->window = window;
+  // The menu bar takes its room above the client area, which keeps its size.
+  w->layout()->activate();
+  const int innerWidth = w->client->width(), innerHeight = w->client->height();
   if (w->menuBar) delete w->menuBar;
   m->bar = new QMenuBar(w);
   m->bar->setNativeMenuBar(false);
   w->menuBar = m->bar;
   w->layout()->setMenuBar(m->bar);
+  ResizeWindow(window, Ignore, Ignore, innerWidth, innerHeight);
   building = {m.get(), {}};
   menus()[menu] = std::move(m);
   return menu;

@@ -78,10 +78,15 @@ Window::Window(int number, QWidget* parent, Qt::WindowFlags flags)
 
 void Window::layoutBars() {
   int w = client->width();
-  if (toolBar && !toolBar->isHidden()) toolBar->setGeometry(0, 0, w, toolBar->sizeHint().height());
+  // The bars lie over the client area's edges, above every gadget.
+  if (toolBar && !toolBar->isHidden()) {
+    toolBar->setGeometry(0, 0, w, toolBar->sizeHint().height());
+    toolBar->raise();
+  }
   if (statusBar) {
     int h = statusBar->sizeHint().height();
     statusBar->setGeometry(0, client->height() - h, w, h);
+    statusBar->raise();
   }
 }
 

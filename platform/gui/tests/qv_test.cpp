@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QAbstractScrollArea>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -168,6 +171,8 @@ TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
   CreateMenu(1, 5);
   MenuTitle("File");
   MenuItem(1, "Open\tCtrl+O");
+  EXPECT_EQ(WindowWidth(5), 300);  // the menu bar comes on top of the inner area
+  EXPECT_EQ(WindowHeight(5), 200);
   ResizeWindow(5, Ignore, Ignore, 320, 240);
   EXPECT_EQ(WindowWidth(5), 320);
   EXPECT_EQ(WindowHeight(5), 240);
@@ -344,6 +349,31 @@ TEST_F(Gui, ReusedNumberFreesTheOldGadget) {
   EXPECT_EQ(GadgetWindow(any), 5);
   FreeGadget(10);
   EXPECT_FALSE(IsGadget(10));
+}
+
+TEST_F(Gui, DropsOnWindowsAndGadgets) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ListIconGadget(1, 0, 0, 200, 100, "Files", 100);
+  EnableWindowDrop(5, true);
+  EnableGadgetDrop(1, true);
+  drain();
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.tw"), QUrl::fromLocalFile("/tmp/b c.tw")});
+  auto drop = [&](QWidget* on) {
+    // As a real drag does: the target accepts the enter first.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    QDropEvent e(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &e);
+  };
+  drop(qobject_cast<QAbstractScrollArea*>(gadgetWidget(1))->viewport());
+  ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
+  drop(windowWidget(5));
+  ASSERT_EQ(nextOf(WindowDropEvent), WindowDropEvent);
+  EXPECT_EQ(EventWindow(), 5);
+  EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
 }
 
 TEST_F(Gui, ResizeWithIgnoreKeepsValues) {
@@ -590,6 +620,9 @@ TEST_F(Gui, ImagesLoadCopyResizeAndSave) {
   EXPECT_EQ(ImageHeight(caught), 10);
   EXPECT_EQ(CatchImage(Any, "nope", 4), 0);
   EXPECT_EQ(LoadImage(3, dir.filePath("missing.png")), 0);
+  QImage(8, 8, QImage::Format_RGB32).save(dir.filePath("b.jpg"), "JPEG");
+  ASSERT_EQ(LoadImage(6, dir.filePath("b.jpg")), 6);
+  EXPECT_EQ(ImageWidth(6), 8);
   ASSERT_EQ(CopyImage(1, 4), 4);
   ASSERT_TRUE(ResizeImage(4, 40, 20));
   EXPECT_EQ(ImageWidth(4), 40);
