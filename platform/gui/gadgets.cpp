@@ -89,7 +89,11 @@ Gadget::~Gadget() { delete widget.data(); }
 
 QSize Gadget::requiredSize() const { return widget ? widget->sizeHint() : QSize(); }
 
+int Gadget::quietDepth = 0;
+
 void Gadget::emitEvent(int type, std::intptr_t eventData) const {
+  // What the program itself changes raises no event; only the user's actions do.
+  if (quietDepth > 0) return;
   queueEvent({GadgetEvent, window, number, type, eventData, {}});
 }
 
@@ -100,6 +104,7 @@ Gadget* findGadget(int number) {
 }
 
 int registerGadget(int number, std::unique_ptr<Gadget> g, int x, int y, int w, int h) {
+  Gadget::Quiet quiet;
   QWidget* parent = currentList();
   if (!parent || !g->widget) return 0;
   if (number == Any) number = nextGadget++;
@@ -704,6 +709,7 @@ namespace {
 
 template <class K>
 int make(int n, std::unique_ptr<K> g, std::uint32_t flags, int x, int y, int w, int h) {
+  Gadget::Quiet quiet;
   g->flags = flags;
   return registerGadget(n, std::move(g), x, y, w, h);
 }
@@ -830,6 +836,7 @@ int FrameGadget(int n, int x, int y, int w, int h, const QString& text, std::uin
 }
 
 int ImageGadget(int n, int x, int y, int w, int h, int image, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ImageKind>(new QLabel);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
@@ -886,6 +893,7 @@ int HyperLinkGadget(int n, int x, int y, int w, int h, const QString& text, std:
 }
 
 int ShortcutGadget(int n, int x, int y, int w, int h, int key) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ShortcutKind>(new QKeySequenceEdit);
   auto* k = g.get();
   int r = make(n, std::move(g), 0, x, y, w, h);
@@ -894,6 +902,7 @@ int ShortcutGadget(int n, int x, int y, int w, int h, int key) {
 }
 
 int ExplorerListGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ExplorerListKind>(new QListWidget);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
@@ -902,6 +911,7 @@ int ExplorerListGadget(int n, int x, int y, int w, int h, const QString& path, s
 }
 
 int ExplorerTreeGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto* v = new QTreeView;
   auto* m = new QFileSystemModel(v);
   m->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | (flags & ExplorerNoFiles ? QDir::Filters() : QDir::Files));
@@ -917,6 +927,7 @@ int ExplorerTreeGadget(int n, int x, int y, int w, int h, const QString& path, s
 }
 
 int ExplorerComboGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ExplorerComboKind>(new QComboBox);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
@@ -925,6 +936,7 @@ int ExplorerComboGadget(int n, int x, int y, int w, int h, const QString& path, 
 }
 
 int SplitterGadget(int n, int x, int y, int w, int h, int first, int second, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   Gadget* a = findGadget(first);
   Gadget* b = findGadget(second);
   if (!a || !b || first == second) return 0;
@@ -1016,7 +1028,8 @@ int gadgetFromWidget(const QWidget* widget) {
 
 #define WITH_GADGET(result) \
   Gadget* g = findGadget(gadget); \
-  if (!g) return result
+  if (!g) return result; \
+  Gadget::Quiet quiet
 
 void SetGadgetText(int gadget, const QString& text) { WITH_GADGET(); g->setText(text); }
 QString GetGadgetText(int gadget) { WITH_GADGET({}); return g->text(); }

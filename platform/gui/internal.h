@@ -105,6 +105,13 @@ class Gadget {
   virtual QString dumpExtra() const { return {}; }
 
   void emitEvent(int type, std::intptr_t data = 0) const;
+  // While one lives, gadget changes raise no events.
+  struct Quiet {
+    Quiet() { ++quietDepth; }
+    ~Quiet() { --quietDepth; }
+    Quiet(const Quiet&) = delete;
+  };
+  static int quietDepth;
 
   int number = 0;
   int window = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -349,6 +350,36 @@ TEST_F(Gui, ReusedNumberFreesTheOldGadget) {
   EXPECT_EQ(GadgetWindow(any), 5);
   FreeGadget(10);
   EXPECT_FALSE(IsGadget(10));
+}
+
+TEST_F(Gui, OnlyTheUsersChangesRaiseEvents) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ButtonGadget(1, 0, 0, 50, 20, "b");
+  TrackBarGadget(2, 0, 30, 100, 20, 0, 10);
+  ListViewGadget(3, 0, 60, 100, 60);
+  PanelGadget(4, 110, 0, 150, 100);
+  AddGadgetItem(4, -1, "one");
+  AddGadgetItem(4, -1, "two");
+  CloseGadgetList();
+  StringGadget(6, 0, 130, 100, 20, "");
+  drain();
+  SetGadgetState(2, 5);
+  AddGadgetItem(3, -1, "x");
+  AddGadgetItem(3, -1, "y");
+  SetGadgetState(3, 1);
+  SetGadgetState(4, 1);
+  SetGadgetText(6, "typed by the program");
+  ClearGadgetItems(3);
+  EXPECT_EQ(nextOf(GadgetEvent, 50), NoEvent);
+  // The same changes made through the widgets, as a user makes them, are reported.
+  qobject_cast<QAbstractButton*>(gadgetWidget(1))->click();
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_EQ(EventType(), EventTypeLeftClick);
+  qobject_cast<QAbstractSlider*>(gadgetWidget(2))->setValue(7);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 2);
+  EXPECT_EQ(GetGadgetState(2), 7);
 }
 
 TEST_F(Gui, DropsOnWindowsAndGadgets) {
