@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <random>
 #include <set>
 
 using namespace tw::ide;
@@ -218,6 +219,21 @@ TEST_F(Catalog, CatalogFileReading) {
   EXPECT_EQ(f.value("Other", "", &found), "empty key");
   EXPECT_TRUE(found);
   EXPECT_FALSE(f.load(kInstall + "catalogs/none.catalog"));
+}
+
+// Whatever bytes a catalog holds, reading it neither fails nor loses a valid line.
+TEST_F(Catalog, OddBytesAreReadSafely) {
+  std::mt19937 random(7);
+  const std::string alphabet = std::string("[]=; \t\r\nabcXYZ\xEF\xBB\xBF\xC3\xA4\x80\xFF\xE2\x82", 26) + std::string(1, '\0');
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes;
+    int n = int(random() % 200);
+    for (int i = 0; i < n; ++i) bytes += alphabet[random() % alphabet.size()];
+    bytes += "\n[Misc]\nYes = Oui\n";
+    CatalogFile f;
+    f.parse(bytes);
+    EXPECT_EQ(f.value("Misc", "Yes"), "Oui") << round;
+  }
 }
 
 TEST_F(Catalog, KeyNamesFollowTheLanguage) {

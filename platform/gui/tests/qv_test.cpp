@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -405,6 +406,33 @@ TEST_F(Gui, DropsOnWindowsAndGadgets) {
   ASSERT_EQ(nextOf(WindowDropEvent), WindowDropEvent);
   EXPECT_EQ(EventWindow(), 5);
   EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
+}
+
+TEST_F(Gui, FontsAndColours) {
+  OpenWindow(5, 0, 0, 300, 200, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
+  TextGadget(1, 0, 0, 100, 20, "text");
+  int font = LoadFont(Any, "DejaVu Sans Mono", 13, FontBold | FontItalic);
+  ASSERT_TRUE(IsFont(font));
+  SetGadgetFont(1, font);
+  QFont f = gadgetWidget(1)->font();
+  EXPECT_EQ(f.family(), "DejaVu Sans Mono");
+  EXPECT_EQ(f.pointSize(), 13);
+  EXPECT_TRUE(f.bold());
+  EXPECT_TRUE(f.italic());
+  SetGadgetFont(1, 0);
+  EXPECT_FALSE(gadgetWidget(1)->font().bold());
+  StringGadget(2, 0, 30, 100, 20, "");
+  SetGadgetColor(2, ColorFront, int(RGB(200, 10, 20)));
+  EXPECT_EQ(GetGadgetColor(2, ColorFront), int(RGB(200, 10, 20)));
+  SetGadgetColor(2, ColorBack, int(RGB(1, 2, 3)));
+  EXPECT_EQ(GetGadgetColor(2, ColorBack), int(RGB(1, 2, 3)));
+  SetGadgetColor(2, ColorFront, DefaultColor);
+  EXPECT_NE(GetGadgetColor(2, ColorFront), int(RGB(200, 10, 20)));
+  // The inner size never goes below the window's bounds.
+  WindowBounds(5, 200, 150);
+  ResizeWindow(5, Ignore, Ignore, 100, 100);
+  EXPECT_EQ(WindowWidth(5), 200);
+  EXPECT_EQ(WindowHeight(5), 150);
 }
 
 TEST_F(Gui, ResizeWithIgnoreKeepsValues) {
