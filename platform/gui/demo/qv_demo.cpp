@@ -1,6 +1,10 @@
 // A window with a menu, a toolbar, a status bar, a splitter and a canvas, saved as a PNG.
 //   qv_demo <out.png> [--stay]     (run under xvfb-run on a machine without a display)
+// Without --stay it grabs the window after three timer ticks, checks the picture and ends.
 #include "qv.h"
+
+#include <QImage>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -107,6 +111,15 @@ int main(int argc, char** argv) {
         if (!stay && ++ticks == 3) {
           if (!GrabWindow(Main, QString::fromLocal8Bit(argv[1]))) {
             std::fprintf(stderr, "qv_demo: cannot write %s\n", argv[1]);
+            return 1;
+          }
+          // The canvas's top left corner holds the gradient's first colour.
+          QImage shot(QString::fromLocal8Bit(argv[1]));
+          QWidget* canvas = gadgetWidget(CanvasGadget_);
+          QPoint corner = canvas->mapTo(windowWidget(Main), QPoint(1, 1));
+          QColor c = shot.pixelColor(corner);
+          if (shot.size() != windowWidget(Main)->size() || c.blue() < 120 || c.red() > 80) {
+            std::fprintf(stderr, "qv_demo: unexpected picture (%d,%d,%d at %d,%d)\n", c.red(), c.green(), c.blue(), corner.x(), corner.y());
             return 1;
           }
           quit = true;

@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QUrl>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -708,6 +709,24 @@ TEST_F(Gui, CanvasReportsMouseAndDrawsOnScreen) {
   EXPECT_EQ(GetGadgetAttribute(1, AttributeModifiers), ShortcutShift);
   QImage shot = w->grab().toImage();
   EXPECT_EQ(shot.pixelColor(50, 50), QColor(0, 0, 255));
+  drain();
+  QWheelEvent wheel(QPointF(10, 20), w->mapToGlobal(QPointF(10, 20)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &wheel);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventType(), EventTypeMouseWheel);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeWheelDelta), -2);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeModifiers), ShortcutControl);
+  // Keys reach a keyboard canvas as key and input events.
+  SetActiveGadget(1);
+  drain();
+  SendKey(5, 'Q');
+  std::vector<int> types;
+  while (nextOf(GadgetEvent, 200) == GadgetEvent) types.push_back(EventType());
+  EXPECT_NE(std::find(types.begin(), types.end(), int(EventTypeKeyDown)), types.end());
+  EXPECT_NE(std::find(types.begin(), types.end(), int(EventTypeInput)), types.end());
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeKey), 'Q');
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeInput), 'q');
 }
 
 }  // namespace
