@@ -578,6 +578,14 @@ class ShortcutKind : public Gadget {
  public:
   explicit ShortcutKind(QKeySequenceEdit* e) : Gadget(Kind::Shortcut, e), e(e) {
     QObject::connect(e, &QKeySequenceEdit::keySequenceChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
+    // One key is a shortcut: of a sequence typed in one go the last key counts.
+    QObject::connect(e, &QKeySequenceEdit::editingFinished, [this] {
+      QKeySequence s = this->e->keySequence();
+      if (s.count() <= 1) return;
+      quiet = true;
+      this->e->setKeySequence(QKeySequence(s[s.count() - 1]));
+      quiet = false;
+    });
   }
   void setState(int key) override {
     quiet = true;
@@ -588,10 +596,13 @@ class ShortcutKind : public Gadget {
   int state() const override {
     QKeySequence s = e->keySequence();
     if (s.isEmpty()) return 0;
-    QKeyCombination c = s[0];
+    QKeyCombination c = s[s.count() - 1];
     return keyFromQt(c.key(), c.keyboardModifiers());
   }
-  QString text() const override { return e->keySequence().toString(QKeySequence::NativeText); }
+  QString text() const override {
+    QKeySequence s = e->keySequence();
+    return s.isEmpty() ? QString() : QKeySequence(s[s.count() - 1]).toString(QKeySequence::NativeText);
+  }
   QKeySequenceEdit* e;
   bool quiet = false;
 };

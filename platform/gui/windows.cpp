@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -37,6 +38,9 @@ class ShortcutFilter : public QObject {
     if (!object->isWidgetType()) return false;
     if (QApplication::activePopupWidget()) return false;
     auto* widget = static_cast<QWidget*>(object);
+    // A shortcut gadget records the key the user presses, whatever it is.
+    for (QWidget* w = widget; w; w = w->parentWidget())
+      if (qobject_cast<QKeySequenceEdit*>(w)) return false;
     auto* top = dynamic_cast<Window*>(widget->window());
     if (!top) return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -211,6 +211,21 @@ TEST_F(Gui, ShortcutWinsOverTheFocusedLineEdit) {
   drain();
 }
 
+TEST_F(Gui, AShortcutGadgetRecordsEvenTheWindowsKeys) {
+  OpenWindow(4, 0, 0, 300, 200, "preferences");
+  ShortcutGadget(1, 5, 5, 200, 24, 0);
+  AddKeyboardShortcut(4, 0x0D, 84);
+  drain();
+  SetActiveGadget(1);
+  SendKey(4, 0x0D);
+  EXPECT_EQ(nextOf(MenuEvent, 100), NoEvent);
+  EXPECT_EQ(GetGadgetState(1), 0x0D);
+  // One key makes a shortcut: the next press replaces it.
+  SendKey(4, ShortcutControl | 'K');
+  SendKey(4, ShortcutAlt | 'B');
+  EXPECT_EQ(GetGadgetState(1), ShortcutAlt | 'B');
+}
+
 TEST_F(Gui, ShortcutsBelongToTheirWindow) {
   OpenWindow(5, 0, 0, 300, 200, "a");
   StringGadget(10, 5, 5, 200, 24, "");
