@@ -527,6 +527,8 @@ class ImageKind : public Gadget {
     l->setPixmap(image ? pixmapOf(image) : QPixmap());
   }
   int state() const override { return img; }
+  void setAttribute(int a, int v) override { if (a == AttributeImage) setState(v); }
+  int attribute(int a) const override { return a == AttributeImage ? img : 0; }
   QSize requiredSize() const override { return l->pixmap().isNull() ? QSize(0, 0) : l->pixmap().size(); }
   QLabel* l;
   int img = 0;
@@ -535,8 +537,15 @@ class ImageKind : public Gadget {
 class ImageButtonKind : public ButtonKind {
  public:
   using ButtonKind::ButtonKind;
-  // The state of an image button that is no toggle is its image.
-  void setAttribute(int a, int v) override { (void)a; (void)v; }
+  void setAttribute(int a, int v) override {
+    if (a != AttributeImage) return;
+    img = v;
+    QPixmap p = v ? pixmapOf(v) : QPixmap();
+    b->setIcon(p.isNull() ? QIcon() : QIcon(p));
+    if (!p.isNull()) b->setIconSize(p.size());
+  }
+  int attribute(int a) const override { return a == AttributeImage ? img : 0; }
+  int img = 0;
 };
 
 // Range gadgets: progress, scroll and track bars and the spin box share their attributes.
@@ -737,13 +746,12 @@ int ButtonGadget(int n, int x, int y, int w, int h, const QString& text, std::ui
 }
 
 int ButtonImageGadget(int n, int x, int y, int w, int h, int image, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto* b = new QPushButton;
   b->setCheckable(flags & ButtonToggle);
-  if (image) {
-    b->setIcon(QIcon(pixmapOf(image)));
-    b->setIconSize(pixmapOf(image).size());
-  }
-  return make(n, std::make_unique<ImageButtonKind>(b, Kind::ButtonImage), flags, x, y, w, h);
+  auto g = std::make_unique<ImageButtonKind>(b, Kind::ButtonImage);
+  g->setAttribute(AttributeImage, image);
+  return make(n, std::move(g), flags, x, y, w, h);
 }
 
 int CheckBoxGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {

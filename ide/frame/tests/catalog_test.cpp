@@ -147,6 +147,7 @@ TEST_F(Catalog, OverlayFromABomFileChangesOnlyWhatItNames) {
   languageSettings().languageFile = kInstall + "catalogs/Deutsch.catalog";
   LoadLanguage();
   EXPECT_EQ(languageSettings().currentLanguage, "Deutsch");
+  EXPECT_EQ(AvailableLanguages().size(), 1u);  // the remembered file was enough: no scan
   EXPECT_EQ(Language("MenuTitle", "File"), "&Datei");
   EXPECT_EQ(Language("MenuTitle", "Edit"), "&Bearbeiten");
   EXPECT_EQ(Language("Misc", "Yes"), "Ja");

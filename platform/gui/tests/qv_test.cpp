@@ -362,6 +362,10 @@ TEST_F(Gui, ReusedNumberFreesTheOldGadget) {
   EXPECT_TRUE(old.isNull());
   EXPECT_FALSE(IsGadget(11));  // it lived inside the freed container
   EXPECT_EQ(GadgetKind(10), Kind::Text);
+  int img = CreateImage(Any, 8, 8);
+  ButtonImageGadget(12, 0, 0, 20, 20, 0);
+  SetGadgetAttribute(12, AttributeImage, img);
+  EXPECT_EQ(GetGadgetAttribute(12, AttributeImage), img);
   int any = ButtonGadget(Any, 0, 0, 10, 10, "");
   EXPECT_GT(any, 958);
   EXPECT_EQ(GadgetWindow(any), 5);
