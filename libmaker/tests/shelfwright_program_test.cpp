@@ -1,0 +1,111 @@
+// The staged program, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include "libmaker/library_file.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "test_util.h"
+
+namespace tw::lib {
+namespace {
+
+const std::string kProgram = std::string(TW_HOME_DIR) + "/Shelfwright";
+
+class ShelfwrightProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(os::makeTempFolder("shelfwright-test-", dir_));
+    dir_ += "/";
+  }
+  void TearDown() override { os::deleteFolder(dir_); }
+
+  os::ProcessResult run(std::vector<std::string> args) {
+    os::ProcessOptions o;
+    o.program = kProgram;
+    o.arguments = std::move(args);
+    o.workingDirectory = dir_;
+    o.timeoutMs = 60000;
+    return os::runProcess(o);
+  }
+  void copySmall(const std::string& to) {
+    ASSERT_TRUE(os::createFolderChain(dir_ + to));
+    for (const char* name : {"small.desc", "Small.js", "Small_DEBUG.js"})
+      ASSERT_TRUE(os::copyFile(test::kSmallDir + name, dir_ + to + name));
+  }
+  std::string read(const std::string& path) {
+    std::string s;
+    os::readFile(dir_ + path, s);
+    return s;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ShelfwrightProgram, TitleAndWindowMode) {
+  os::ProcessResult r = run({"lib.desc", "/?"});
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.output, "Tarnwick Libraries Maker v3.30\n");
+
+  r = run({"/COMPRESSED"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1);
+  EXPECT_NE(r.output.find("window mode is not available"), std::string::npos);
+}
+
+TEST_F(ShelfwrightProgram, WritesTheGoldenLibrary) {
+  copySmall("src/");
+  ASSERT_TRUE(os::createFolderChain(dir_ + "out"));
+  const os::ProcessResult r = run({"/TO", "out", "src/small.desc"});
+  EXPECT_TRUE(r.ok()) << r.output;
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(read("out/Small"), test::readTestFile(test::kSmallDir + "expected/Small"));
+  EXPECT_EQ(read("QuorLibrariesMaker.log"), "---------------- Small ------------------------\r\n");
+}
+
+TEST_F(ShelfwrightProgram, CompressedLibraryReadsBack) {
+  copySmall("");
+  ASSERT_TRUE(run({"/COMPRESSED", "/NOLOG", "small.desc"}).ok());
+  const std::string bytes = read("Small");
+  LibraryFileView view;
+  ASSERT_EQ(readLibraryFile(bytes, view), ReadStatus::Ok);
+  EXPECT_EQ(view.flags, kLibraryFlagCompressed);
+  EXPECT_EQ(view.javaScript, test::readTestFile(test::kSmallDir + "Small.js"));
+  EXPECT_FALSE(os::pathExists(dir_ + "QuorLibrariesMaker.log"));
+}
+
+TEST_F(ShelfwrightProgram, ErrorsGoToStandardErrorWithExitCode1) {
+  copySmall("libs/");
+  ASSERT_TRUE(os::writeFileAtomic(dir_ + "libs/zz.desc", "C\n0\nOBJ\n0\nH\nF, Pointer\nNone\n"));
+  ASSERT_TRUE(os::writeFileAtomic(dir_ + "libs/Zz.js", "js"));
+  os::ProcessResult r = run({"/ALL", "libs/"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "libs/zz.desc: Error at line 6: 'Pointer' is not a valid argument type\n");
+  EXPECT_TRUE(os::pathExists(dir_ + "Small"));
+  EXPECT_FALSE(os::pathExists(dir_ + "Zz"));
+
+  r = run({"libs/readme.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "libs/readme.txt: Error at line 0: The Library Descriptor filename must ending by '.Desc'\n");
+}
+
+// Descriptors written on Windows in its 8-bit code page still give UTF-8 texts.
+TEST_F(ShelfwrightProgram, Windows1252DescriptorBecomesUtf8) {
+  ASSERT_TRUE(os::writeFileAtomic(dir_ + "cafe.desc", "C\n0\nOBJ\n0\nCaf\xE9\nF, (Cr\xE8me)\nNone\n"));
+  ASSERT_TRUE(os::writeFileAtomic(dir_ + "Cafe.js", "js"));
+  ASSERT_TRUE(run({"cafe.desc"}).ok());
+  const std::string bytes = read("Cafe");
+  LibraryFileView view;
+  ASSERT_EQ(readLibraryFile(bytes, view), ReadStatus::Ok);
+  EXPECT_EQ(view.helpName, "Caf\xC3\xA9");
+  ASSERT_EQ(view.commands.size(), 1u);
+  EXPECT_EQ(view.commands[0].help, "(Cr\xC3\xA8me)");
+}
+
+// The build rule that makes libraries from a folder of descriptors.
+TEST(ShelfwrightBuildRule, MadeTheGoldenLibrary) {
+  EXPECT_EQ(test::readTestFile(std::string(TW_BINARY_DIR) + "/libmaker/made/Small"),
+            test::readTestFile(test::kSmallDir + "expected/Small"));
+}
+
+}  // namespace
+}  // namespace tw::lib

@@ -1,0 +1,1 @@
+function tarn_Zeta(v) { tarn_dbg(v); return v; }
