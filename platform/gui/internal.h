@@ -50,6 +50,11 @@ class Window : public QWidget {
  public:
   Window(int number, QWidget* parent, Qt::WindowFlags flags);
   void layoutBars();
+  // The menu bar grows as titles are added; the window grows with it so that the client
+  // area keeps its size.
+  bool eventFilter(QObject* object, QEvent* event) override;
+  void removeMenuBar();
+  int menuHeight = 0;
 
   int number;
   Client* client;

@@ -94,6 +94,31 @@ void Window::layoutBars() {
   }
 }
 
+bool Window::eventFilter(QObject* object, QEvent* event) {
+  if (object == menuBar && event->type() == QEvent::Resize) {
+    int h = menuBar->height();
+    int grow = h - menuHeight;
+    menuHeight = h;
+    if (grow != 0 && !isMaximized() && !isMinimized()) {
+      if (minimumSize() == maximumSize()) setFixedSize(width(), height() + grow);
+      else resize(width(), height() + grow);
+    }
+  }
+  return false;
+}
+
+void Window::removeMenuBar() {
+  if (!menuBar) return;
+  QMenuBar* bar = menuBar;
+  menuBar = nullptr;  // the filter ignores the bar from here on
+  delete bar;
+  if (menuHeight && !isMaximized() && !isMinimized()) {
+    if (minimumSize() == maximumSize()) setFixedSize(width(), height() - menuHeight);
+    else resize(width(), height() - menuHeight);
+  }
+  menuHeight = 0;
+}
+
 void Window::closeEvent(QCloseEvent* e) {
   // The close box only asks; the owner closes the window.
   e->ignore();

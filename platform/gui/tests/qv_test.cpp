@@ -174,8 +174,12 @@ TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
   CreateMenu(1, 5);
   MenuTitle("File");
   MenuItem(1, "Open\tCtrl+O");
+  MenuTitle("Edit");
+  MenuItem(2, "Undo");
+  QCoreApplication::processEvents();
   EXPECT_EQ(WindowWidth(5), 300);  // the menu bar comes on top of the inner area
   EXPECT_EQ(WindowHeight(5), 200);
+  EXPECT_GT(WindowHeight(5, false), 215);
   ResizeWindow(5, Ignore, Ignore, 320, 240);
   EXPECT_EQ(WindowWidth(5), 320);
   EXPECT_EQ(WindowHeight(5), 240);
@@ -183,6 +187,11 @@ TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
   ResizeWindow(5, Ignore, Ignore, Ignore, 250);
   EXPECT_EQ(WindowWidth(5), 320);
   EXPECT_EQ(WindowHeight(5), 250);
+  int outer = WindowHeight(5, false);
+  FreeMenu(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WindowHeight(5), 250);
+  EXPECT_LT(WindowHeight(5, false), outer - 15);
 }
 
 // ---- shortcuts --------------------------------------------------------------------------------
