@@ -194,6 +194,26 @@ TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
   EXPECT_LT(WindowHeight(5, false), outer - 15);
 }
 
+// A dialog is built invisible at 0x0, measured, placed and only then shown.
+TEST_F(Gui, WindowsBuiltAtZeroSizeTakeTheirLayoutSize) {
+  for (std::uint32_t sizable : {0u, std::uint32_t(WindowSizeGadget)}) {
+    int w = OpenWindow(Any, 0, 0, 0, 0, "dialog", WindowInvisible | WindowSystemMenu | WindowTitleBar | sizable);
+    ASSERT_NE(w, 0);
+    EXPECT_FALSE(IsWindowVisible(w));
+    int b = ButtonGadget(Any, 0, 0, 0, 0, "A longer button text");
+    int bw, bh;
+    GetRequiredSize(b, bw, bh);
+    ResizeGadget(b, 10, 10, bw, bh);
+    ResizeWindow(w, 100, 80, bw + 20, bh + 20);
+    HideWindow(w, false);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(WindowWidth(w), bw + 20) << sizable;
+    EXPECT_EQ(WindowHeight(w), bh + 20) << sizable;
+    EXPECT_EQ(GadgetWidth(b), bw);
+    CloseWindow(w);
+  }
+}
+
 // ---- shortcuts --------------------------------------------------------------------------------
 
 TEST_F(Gui, ShortcutWinsOverTheFocusedLineEdit) {
