@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
+#include <QAction>
 #include <thread>
 
 using namespace qv;
@@ -570,6 +572,19 @@ TEST_F(Gui, MenusToolbarAndStatusBar) {
   ToolBarSeparator();
   ToolBarImageButton(6, img, true);
   EXPECT_GT(ToolBarHeight(0), 0);
+  SetToolBarButtonState(0, 6, true);
+  EXPECT_TRUE(GetToolBarButtonState(0, 6));
+  DisableToolBarButton(0, 5, true);
+  drain();
+  auto* bar = windowWidget(2)->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->actions().at(0)->trigger();  // disabled: nothing
+  bar->actions().at(2)->trigger();
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 6);
+  EXPECT_EQ(nextOf(MenuEvent, 50), NoEvent);
+  SetClipboardText("copied \u00e4");
+  EXPECT_EQ(GetClipboardText(), QString::fromUtf8("copied ä"));
   CreateStatusBar(0, 2);
   AddStatusBarField(100);
   AddStatusBarField(Ignore);
