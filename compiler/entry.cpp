@@ -43,7 +43,7 @@ void SetChildEnvironment() {
   }
   if (auto old = os::getEnv("PATH")) path += *old;
   else if (!path.empty()) path.pop_back();
-  os::setEnv("PATH", path);
+  if (!path.empty()) os::setEnv("PATH", path);
 
   if (jdk) os::setEnv("JAVA_HOME", *jdk);
   else os::unsetEnv("JAVA_HOME");

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 
 #include "constants.h"
@@ -100,9 +101,10 @@ void ResetTrailerBuffers() {
 
 void AppendMainLine(std::string_view line) { AppendOutputLine(line); }
 
-std::string FormatLine(std::string_view format, std::initializer_list<FormatValue> values) {
-  std::string out;
-  out.reserve(format.size() + 32);
+namespace {
+
+// Formats at the end of `out`, so that an emitted line needs no allocation of its own.
+void FormatInto(std::string& out, std::string_view format, std::initializer_list<FormatValue> values) {
   const FormatValue* next = values.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
     char c = format[i];
@@ -115,11 +117,21 @@ std::string FormatLine(std::string_view format, std::initializer_list<FormatValu
     if (spec != 'd' && spec != 's') continue;
     if (next == values.end()) continue;
     const FormatValue& v = *next++;
-    if (const auto* n = std::get_if<std::int32_t>(&v))
-      out += std::to_string(*n);
-    else
+    if (const auto* n = std::get_if<std::int32_t>(&v)) {
+      char digits[12];
+      auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *n);
+      out.append(digits, end);
+    } else {
       out.append(std::get<std::string_view>(v));
+    }
   }
+}
+
+}  // namespace
+
+std::string FormatLine(std::string_view format, std::initializer_list<FormatValue> values) {
+  std::string out;
+  FormatInto(out, format, values);
   return out;
 }
 
@@ -137,7 +149,9 @@ void AppendOutputParts(std::initializer_list<std::string_view> parts) {
 
 void AppendFormatted(std::string_view format, std::initializer_list<FormatValue> values) {
   if (!OutputEnabled()) return;
-  AppendLine(FormatLine(format, values));
+  std::string& out = CurrentOutput().text;
+  FormatInto(out, format, values);
+  out.push_back('\n');
 }
 
 void AppendCommentLine(std::string_view prefix, std::string_view text) {

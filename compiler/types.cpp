@@ -9,6 +9,7 @@ namespace tw::compiler {
 namespace {
 SuffixState gSuffix;
 TypeNameHooks gHooks;
+SuffixTokenReader gSuffixReader = nullptr;
 
 struct NativeType {
   char letter;
@@ -44,6 +45,14 @@ int SetNative(SuffixState& s, std::uint8_t code, std::int32_t size) {
 
 SuffixState& TypeSuffix() { return gSuffix; }
 TypeNameHooks& TypeNameResolvers() { return gHooks; }
+SuffixTokenReader& SuffixReader() { return gSuffixReader; }
+
+int ReadTypeSuffix(int mode, bool pointer) {
+  WrittenSuffix suffix;
+  if (gSuffixReader) gSuffixReader(suffix);
+  suffix.pointer = pointer;
+  return ApplyTypeSuffix(suffix, mode);
+}
 
 const char* TypeSuffixText(int code) {
   switch (code) {

@@ -108,8 +108,17 @@ struct WrittenSuffix {
 };
 
 // The suffix rules once the tokens are read: fills TypeSuffix() and raises the suffix errors.
-// Returns 1 when a suffix was read and valid, else 0. ReadTypeSuffix(mode), which reads the
-// tokens, joins the lexer and calls this.
+// Returns 1 when a suffix was read and valid, else 0.
 int ApplyTypeSuffix(const WrittenSuffix& suffix, int mode);
+
+// Reads the suffix tokens at the current token (the ".", the type name with its module
+// prefix, the "{length}" of a fixed string). The lexer side installs it; without one no
+// suffix is ever written.
+using SuffixTokenReader = void (*)(WrittenSuffix& out);
+SuffixTokenReader& SuffixReader();
+
+// Reads an optional type suffix at the current token into TypeSuffix(); 1 when one was read
+// and valid. pointer: the declared name carries "*".
+int ReadTypeSuffix(int mode, bool pointer = false);
 
 }  // namespace tw::compiler

@@ -1,4 +1,4 @@
-// The debugger's side of a running program: Debug output, runtime errors and warnings go to
+// The debugger's side of a running program: Debug output and runtime errors go to
 // the IDE through window.tarnDebug when the page runs in its web view, else to the host.
 (function (global) {
   'use strict';
@@ -22,14 +22,6 @@
       else if (!report({ command: 5, text: text }) && global.console) global.console.log(text);
     },
     Error: function (text) { report({ command: 8, lineId: line(), text: String(text) }); },
-    Warning: function (text) {
-      if (!report({ command: 38, lineId: line(), text: String(text) }) && global.console)
-        global.console.warn(String(text));
-    },
-    // Output-window control: 1 show, 2 clear, 3 save to filename, 4 copy, 5 hide.
-    ControlOutput: function (value, filename) {
-      report({ command: 41, value: value | 0, filename: filename ? String(filename) : '' });
-    },
     RestoreLine: function (id) { global.tarnLine = id; },
     CheckListCurrentElement: function (list) {
       if (list && list.current === null) {

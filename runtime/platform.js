@@ -16,12 +16,7 @@
         root.setAttribute('data-tarn-state', state);
         if (detail !== undefined) root.setAttribute('data-tarn-detail', String(detail));
       },
-      debugLine: null,  // debug.js decides where Debug output goes in a page
-      end: function () {
-        if (global.navigator && global.navigator.app && global.navigator.app.exitApp)
-          global.navigator.app.exitApp();
-        else if (global.close) global.close();
-      }
+      debugLine: null  // debug.js decides where Debug output goes in a page
     };
   }
 

@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,9 @@ class DriverTest : public ::testing::Test {
     ASSERT_TRUE(os::writeFileAtomic(root_ + "home/libraries/javascript/lib.js", "// lib"));
     ASSERT_TRUE(os::writeFileAtomic(root_ + "src/res/sub/a.txt", "a"));
     ASSERT_TRUE(os::writeFileAtomic(root_ + "src/icon.png", "png"));
+    // Every compilation ends with the post-processor run; this one accepts every file.
+    ASSERT_TRUE(os::writeFileAtomic(root_ + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
+    ::chmod((root_ + "home/compilers/twpostprocessor").c_str(), 0755);
     InitCompilerTables();
     gState.settings = CompilerSettings{};
     gState.error = ErrorState{};

@@ -482,5 +482,23 @@ TEST_F(CompileTest, OutputThatCannotBeWrittenIsAnErrorNamingIt) {
     EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
   }
 }
+TEST_F(CompileTest, IconAndLibrariesAreCopiedBesideThePage) {
+  ASSERT_TRUE(os::writeFileAtomic(source_ + "icon.png", "png"));
+  ASSERT_TRUE(os::createFolderChain(home_ + "libraries/javascript/dojo"));
+  ASSERT_TRUE(os::writeFileAtomic(home_ + "libraries/javascript/dojo/dojo.js", "// dojo"));
+  ASSERT_TRUE(os::createFolderChain(source_ + "site"));
+  os::ProcessResult r = Compile({"empty.tw", "/OUTPUT", "site/index.html", "/ICON", "icon.png", "/COPYLIBRARIES", "js/lib"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_EQ(Read("site/favicon.png"), "png");
+  EXPECT_EQ(Read("site/js/lib/dojo/dojo.js"), "// dojo");
+  std::string page = Read("site/index.html");
+  EXPECT_NE(page.find("<link rel=\"icon\" type=\"image/png\" href=\"favicon.png\"/>"), std::string::npos);
+  EXPECT_NE(page.find("src=\"js/lib/platform.js\""), std::string::npos) << page;
+
+  r = Compile({"empty.tw", "/ICON", "missing.png"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "Error: Icon file copy failed (missing.png).\n");
+}
+
 }  // namespace
 }  // namespace tw::compiler

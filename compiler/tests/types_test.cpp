@@ -34,6 +34,7 @@ class SuffixTest : public ::testing::Test {
   void TearDown() override {
     gState.error = ErrorState{};
     TypeNameResolvers() = TypeNameHooks{};
+    SuffixReader() = nullptr;
   }
   static WrittenSuffix Dot(std::string_view name) {
     WrittenSuffix w;
@@ -156,6 +157,19 @@ TEST_F(SuffixTest, PrototypeBeforeStructure) {
   // A native letter is never looked up.
   EXPECT_EQ(ApplyTypeSuffix(Dot("q"), 0), 1);
   EXPECT_EQ(TypeSuffix().type, TypeQuad);
+}
+
+TEST_F(SuffixTest, ReadTypeSuffixUsesTheInstalledReader) {
+  EXPECT_EQ(ReadTypeSuffix(kSuffixDefaultInteger), 0);  // no reader: nothing written
+  EXPECT_EQ(TypeSuffix().type, TypeInteger);
+  SuffixReader() = [](WrittenSuffix& w) {
+    w.written = true;
+    w.name = "d";
+  };
+  EXPECT_EQ(ReadTypeSuffix(0), 1);
+  EXPECT_EQ(TypeSuffix().type, TypeDouble);
+  EXPECT_EQ(ReadTypeSuffix(0, true), 0);
+  EXPECT_EQ(gState.error.number, 264);
 }
 
 }  // namespace
