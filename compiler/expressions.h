@@ -211,6 +211,11 @@ void CompileAssignment(const char* statementStart, bool shortForm);
 // 1 when the line is neither. Writes the assignment line to the current output.
 void CompileAssignmentStatement();
 
+class SourceClient;
+// Until the statement parser lands: a statement compiler that compiles assignment and
+// constant definition lines, handles the include statements and passes over the rest.
+SourceClient& AssignmentStatementCompiler();
+
 // Internal entry points of the operand reader, used by strings.cpp.
 void ReadAndCompileOperand();
 void CompileOperatorsAbove(int level);

@@ -4,17 +4,18 @@
 #include "expressions.h"
 #include "messages.h"
 #include "os/files.h"
+#include "source.h"
 
 namespace tw::compiler {
 
-// Source reading and the parser: the main source is only checked for being readable.
-bool ReadMainSource(const std::string& path) {
-  std::string text;
-  if (os::readFile(path, text)) return true;
-  SetCompileErrorText(MsgFileNotFound, path.c_str());
-  return false;
+// Source reading; until the statement parser lands, statements are compiled by the
+// assignment compiler, which passes over what it does not know.
+bool ReadMainSource(const std::string& path) { return MainSourceReader().ReadMainSource(path); }
+void ProcessMainSource() {
+  SetStatementCompiler(AssignmentStatementCompiler());
+  const TextSetting& alias = gState.settings.SOURCEALIAS;
+  MainSourceReader().ProcessMainSource(IsGiven(alias) ? std::string_view(*alias) : std::string_view());
 }
-void ProcessMainSource() {}
 void CheckUnclosedBlocks() {}
 void ResetSourceState() {}
 

@@ -109,6 +109,36 @@ TEST(ExpressionProgram, ComputesItsValuesInNode) {
   EXPECT_EQ(run.output, expected);
 }
 
+// The same through the staged compiler's command line: the page's program computes the
+// values, which the runner prints through its globals hook.
+TEST(ExpressionProgram, CompiledByTheCommandLineRunsInNode) {
+  std::string folder;
+  ASSERT_TRUE(os::makeTempFolder("tw-expr-cli", folder));
+  folder = os::withTrailingSeparator(folder);
+  std::string source;
+  ASSERT_TRUE(os::readFile(std::string(TW_TESTDATA_DIR) + "/compiler/expressions/program.tw", source));
+  ASSERT_TRUE(os::writeFileAtomic(folder + "program.tw", source));
+  os::ProcessOptions compile;
+  compile.program = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+  compile.arguments = {"program.tw"};
+  compile.workingDirectory = folder;
+  compile.timeoutMs = 60000;
+  os::ProcessResult c = os::runProcess(compile);
+  ASSERT_EQ(c.exitCode, 0) << c.output;
+
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", folder + "tarnwick.js"};
+  node.setEnvironment = {{"TW_PRINT_GLOBALS", "v_small,v_word,v_long,v_odd,v_fromfloat,v_quadhalf,v_text$,v_scaled"}};
+  node.timeoutMs = 60000;
+  os::ProcessResult run = os::runProcess(node);
+  os::deleteFolder(folder);
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.error;
+  EXPECT_EQ(run.output,
+            "v_small=44\nv_word=-25536\nv_long=-2147483648\nv_odd=4\nv_fromfloat=8\n"
+            "v_quadhalf=1714285714\nv_text$=Hello, world 16 100!\nv_scaled=18\n");
+}
+
 TEST_F(ExpressionTest, LiteralsThatFollowEachOtherArePooledOnce) {
   EXPECT_EQ(Statements("s$ = \"ab\" + 1 + \"c\" : t$ = \"ab1c\""), "v_s$=_S2;\nv_t$=_S2;\n");
   EXPECT_EQ(StringPoolCount(), 2);
