@@ -87,6 +87,7 @@ void EmitAssignment(const ExpressionType& target, const ExpressionType& value) {
   WriteLine(T + "=" + text + ";");
 }
 
+// #Name = constant expression
 void CompileConstantDefinition() {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
@@ -135,6 +136,7 @@ void CompileConstantDefinition() {
 
 }  // namespace
 
+// target = expression | target op expression (the short form)
 void CompileAssignment(const char* statementStart, bool shortForm) {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
