@@ -137,7 +137,7 @@ void CompileConstantDefinition() {
 }  // namespace
 
 // target = expression | target op expression (the short form)
-void CompileAssignment(const char* statementStart, bool shortForm) {
+void CompileAssignment(const char* statementStart, bool shortForm, bool wholeStatement) {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
   ExpressionType target = x.result;
@@ -169,7 +169,7 @@ void CompileAssignment(const char* statementStart, bool shortForm) {
     SetCompileError(1);
     return;
   }
-  if (t.kind != kTokenEndOfStatement) {
+  if (wholeStatement && t.kind != kTokenEndOfStatement) {
     SetCompileError(4);
     return;
   }
@@ -203,7 +203,7 @@ void CompileAssignment(const char* statementStart, bool shortForm) {
   x.statementDone = true;
 }
 
-void CompileAssignmentStatement() {
+void CompileAssignmentStatement(bool wholeStatement) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
   if (Failed()) return;
@@ -226,14 +226,14 @@ void CompileAssignmentStatement() {
   const ExpressionType& first = x.result;
   const bool assignable = first.kind == KindVariable || (first.kind == KindString && !first.IsLiteral());
   if (t.kind == '=') {
-    CompileAssignment(start, false);
+    CompileAssignment(start, false, wholeStatement);
     return;
   }
   const int precedence = t.kind == kTokenWord ? 0 : OperatorPrecedence(t.kind);
   const bool shortOperator = precedence == 3 || precedence == 4 || precedence == 5 ||
                              precedence == 7 || precedence == 9;
   if (assignable && shortOperator) {
-    CompileAssignment(start, true);
+    CompileAssignment(start, true, wholeStatement);
     return;
   }
   SetCompileError(1);

@@ -139,6 +139,18 @@ TEST(ExpressionProgram, CompiledByTheCommandLineRunsInNode) {
             "v_quadhalf=1714285714\nv_text$=Hello, world 16 100!\nv_scaled=18\n");
 }
 
+TEST_F(ExpressionTest, AnAssignmentInsideAStatementStopsAtItsEnd) {
+  source_ = "i.l = a + 1 To 10";
+  TokenState& t = CurrentToken();
+  t.Begin(source_.c_str());
+  CompileAssignmentStatement(false);
+  ASSERT_FALSE(CompileErrorIsSet()) << gState.error.message;
+  EXPECT_EQ(CurrentOutput().text, "v_i=tarn_CastLong((v_a+1));\n");
+  EXPECT_EQ(t.kind, kTokenTo);
+  Fresh();
+  EXPECT_EQ(Statements("i = 1 To 10"), "error 4");
+}
+
 TEST_F(ExpressionTest, LiteralsThatFollowEachOtherArePooledOnce) {
   EXPECT_EQ(Statements("s$ = \"ab\" + 1 + \"c\" : t$ = \"ab1c\""), "v_s$=_S2;\nv_t$=_S2;\n");
   EXPECT_EQ(StringPoolCount(), 2);
@@ -358,7 +370,9 @@ TEST_F(ExpressionTest, RandomTokensNeverBreakTheState) {
     ASSERT_EQ(x.concatenationDepth, 0) << line;
     ASSERT_GE(x.slots.index, 0) << line;
     ASSERT_LT(x.slots.index, kTemporarySlotCount) << line;
-    if (!CompileErrorIsSet() && !asStatement) EXPECT_FALSE(tw::compiler::Expression().text.empty()) << line;
+    if (!CompileErrorIsSet() && !asStatement) {
+      EXPECT_FALSE(tw::compiler::Expression().text.empty()) << line;
+    }
   }
 }
 
