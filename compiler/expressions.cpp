@@ -218,7 +218,9 @@ void CompileParenthesis() {
     return;
   }
   ExpressionType& e = gExpr.result;
-  if ((e.kind == KindComputed || (e.kind == KindString && !e.IsLiteral())) && !e.text.empty()) {
+  if ((e.kind == KindComputed || e.kind == KindVariable || (e.kind == KindString && !e.IsLiteral())) &&
+      !e.text.empty()) {
+    if (e.kind == KindVariable) e.kind = KindComputed;  // no longer something to assign to
     e.text = "(" + e.text + ")";
     e.logicalOperator = 0;
     CheckExpressionText(e.text);
