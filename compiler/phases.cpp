@@ -17,7 +17,12 @@ void ProcessMainSource() {
   MainSourceReader().ProcessMainSource(IsGiven(alias) ? std::string_view(*alias) : std::string_view());
 }
 void CheckUnclosedBlocks() {}
-void ResetSourceState() {}
+void ResetSourceState() {
+  // The reader forgets the last main source; the line the driver set stays.
+  const std::int32_t line = gState.line.currentLine;
+  MainSourceReader().Reset();
+  gState.line.currentLine = line;
+}
 
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
