@@ -169,7 +169,8 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
     SetCompileError(1);
     return;
   }
-  if (wholeStatement && t.kind != kTokenEndOfStatement) {
+  // For's start assignment ends at To; the statement parser refuses anything left over.
+  if (wholeStatement && t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
     SetCompileError(4);
     return;
   }
@@ -237,44 +238,6 @@ void CompileAssignmentStatement(bool wholeStatement) {
     return;
   }
   SetCompileError(1);
-}
-
-namespace {
-
-// A line that can only be an assignment or a constant definition: "#Name", "*name", or a
-// name that is no keyword and not followed by "(".
-bool IsAssignmentLine(const char* p) {
-  if (*p == '#') return true;
-  if (*p == '*') return IsWordStart(static_cast<unsigned char>(p[1]));
-  if (!IsWordStart(static_cast<unsigned char>(*p))) return false;
-  const char* end = p;
-  while (IsWordCharacter(static_cast<unsigned char>(*end))) ++end;
-  if (IsReservedKeyword(std::string_view(p, static_cast<std::size_t>(end - p)))) return false;
-  if (*end == '$') ++end;
-  while (IsBlank(*end)) ++end;
-  return *end != '(' && *end != ':' && *end != 0;
-}
-
-class AssignmentStatements : public IncludeStatements {
- public:
-  void CompileStatement(SourceReader& reader) override {
-    TokenState& t = reader.token();
-    const char* p = t.pos;
-    while (IsBlank(*p)) ++p;
-    if (SkippingStatements() || !IsAssignmentLine(p)) {
-      IncludeStatements::CompileStatement(reader);
-      return;
-    }
-    t.pos = p;
-    CompileAssignmentStatement();
-  }
-};
-
-}  // namespace
-
-SourceClient& AssignmentStatementCompiler() {
-  static AssignmentStatements client;
-  return client;
 }
 
 }  // namespace tw::compiler

@@ -213,11 +213,6 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
 // 1 when the line is neither. Writes the assignment line to the current output.
 void CompileAssignmentStatement(bool wholeStatement = true);
 
-class SourceClient;
-// Until the statement parser lands: a statement compiler that compiles assignment and
-// constant definition lines, handles the include statements and passes over the rest.
-SourceClient& AssignmentStatementCompiler();
-
 // Internal entry points of the operand reader, used by strings.cpp.
 void ReadAndCompileOperand();
 void CompileOperatorsAbove(int level);

@@ -148,7 +148,7 @@ TEST_F(ExpressionTest, AnAssignmentInsideAStatementStopsAtItsEnd) {
   EXPECT_EQ(CurrentOutput().text, "v_i=tarn_CastLong((v_a+1));\n");
   EXPECT_EQ(t.kind, kTokenTo);
   Fresh();
-  EXPECT_EQ(Statements("i = 1 To 10"), "error 4");
+  EXPECT_EQ(Statements("i = 1 )"), "error 4");
 }
 
 TEST_F(ExpressionTest, LiteralsThatFollowEachOtherArePooledOnce) {

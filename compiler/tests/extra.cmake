@@ -27,6 +27,16 @@ add_executable(expression_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/expression_dump
 target_link_libraries(expression_dump PRIVATE compiler_core)
 add_dependencies(compiler_tests expression_dump)
 target_compile_definitions(compiler_tests PRIVATE TW_EXPRESSION_DUMP="$<TARGET_FILE:expression_dump>")
+
+# The library file reader, for the tests that decode the JavaScript of old library files.
+target_link_libraries(compiler_tests PRIVATE libmaker_core)
+# With TW_COMPILER_FUZZ under Clang: build/compiler/unpacker_fuzz <scratch corpus folder>.
+if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(unpacker_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/unpacker_fuzz.cpp)
+  target_link_libraries(unpacker_fuzz PRIVATE compiler_core)
+  target_compile_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()
 # libFuzzer entry of the expression compiler (with TW_COMPILER_FUZZ, as the catalog's):
 # build/compiler/expression_fuzz <scratch corpus> testdata/compiler/expressions/seeds
 if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
