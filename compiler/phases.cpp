@@ -1,26 +1,16 @@
 // Stubs of the steps that later parts bring; see phases.h.
 #include "phases.h"
 
+#include "expressions.h"
 #include "messages.h"
 #include "os/files.h"
 
 namespace tw::compiler {
 
-// Source reading and the parser: the main source is only checked for being readable.
-bool ReadMainSource(const std::string& path) {
-  std::string text;
-  if (os::readFile(path, text)) return true;
-  SetCompileErrorText(MsgFileNotFound, path.c_str());
-  return false;
-}
-void ProcessMainSource() {}
-void CheckUnclosedBlocks() {}
-void ResetSourceState() {}
-
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
-void ResetComponentState() {}
+void ResetComponentState() { ResetExpressionCompiler(); }
 void ResetMacroExpansion() {}
 
 // Resident files: not written yet.
