@@ -308,6 +308,19 @@ void FinishAddressOf() {
   e.size = 8;
 }
 
+// Name(...) as a list or map element; false when the name is neither.
+bool CompileContainerElement(const std::string& name) {
+  if (const ContainerRecord* list = FindList(name)) {
+    CompileListElement(*list);
+    return true;
+  }
+  if (const ContainerRecord* map = FindMap(name)) {
+    CompileMapElement(*map);
+    return true;
+  }
+  return false;
+}
+
 void CompileAddressOperand() {
   TokenState& t = Tok();
   const char* at = SkipBlanksAt(t.pos);
@@ -331,7 +344,7 @@ void CompileAddressOperand() {
         SetComputed(gExpr.result, js, FlagAddress | FlagProcedureAddress);
         return;
       }
-      if (gHooks.compileCall && gHooks.compileCall(name, false)) {
+      if ((gHooks.compileCall && gHooks.compileCall(name, false)) || (!Failed() && CompileContainerElement(name))) {
         if (!Failed()) FinishAddressOf();
         return;
       }
@@ -389,6 +402,7 @@ void CompileNameOperand(bool modulePrefix) {
     if (!modulePrefix && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
     if (gHooks.compileCall && gHooks.compileCall(name, modulePrefix)) return;
     if (Failed()) return;
+    if (!modulePrefix && CompileContainerElement(name)) return;
     if (modulePrefix) {
       SetCompileErrorText(281, name.c_str());
     } else {

@@ -646,19 +646,21 @@ void StepBackBeforeExpression(TokenState& t) {
 
 void SkipStatementTokens(TokenState& t) {
   if (t.kind == kTokenEndOfStatement) return;
-  const bool saved = t.modes.skipping;
+  // Skipped tokens raise no error and write nothing.
+  const bool savedSkipping = t.modes.skipping;
+  const bool savedInactive = gState.error.inactiveBranch;
   t.modes.skipping = true;
+  gState.error.inactiveBranch = true;
   ++gState.noOutputCounter;
   if (t.kind == '"') --t.pos;
   const char* before = nullptr;
   while (t.kind != kTokenEndOfStatement && t.pos != before) {
     before = t.pos;
     ReadSourceToken(t);
-    // A word where an operator stands is no error while skipping.
-    if (gState.error.number == 79) gState.error = ErrorState{};
   }
   --gState.noOutputCounter;
-  t.modes.skipping = saved;
+  gState.error.inactiveBranch = savedInactive;
+  t.modes.skipping = savedSkipping;
 }
 
 int ReportMissingBlockEnd() {
@@ -701,7 +703,11 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   t.pos = p;
   ReadSourceToken(t);
   // A keyword is followed by a word, not by an operator.
-  if (gState.error.number == 79) gState.error = ErrorState{};
+  if (gState.error.number == 79) {
+    gState.error.number = 0;
+    gState.error.message.clear();
+    gState.error.position = nullptr;
+  }
   if (CompileErrorIsSet()) return;
   if (t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement) return;
 
@@ -715,7 +721,7 @@ void StatementParser::CompileStatement(SourceReader& reader) {
     if (k->handler) k->handler(reader);
     else NotSupported(k->name);
   } else if (!t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement && t.separator &&
-             !t.macroSeparator && std::isalpha(c)) {
+             !t.macroSeparator && IsWordStart(c)) {
     LabelStatement(t);
     if (!CompileErrorIsSet() && t.kind != kTokenEndOfStatement) SetCompileError(1);
     return;

@@ -18,6 +18,9 @@ namespace {
 struct VariableTables {
   SymbolTable* table = nullptr;           // the main module's variables and every local
   std::vector<VariableRecord*> order;     // declaration order, for the head's declarations
+  SymbolTable* lists = nullptr;
+  SymbolTable* maps = nullptr;
+  std::vector<ContainerRecord*> containers;  // lists and maps in declaration order
 };
 VariableTables gVariables;
 ScopeState gScope;
@@ -25,6 +28,12 @@ ScopeState gScope;
 SymbolTable* Table() {
   if (!gVariables.table) gVariables.table = NewSymbolTable(sizeof(VariableRecord), HeapSelector::Compilation);
   return gVariables.table;
+}
+
+SymbolTable* Containers(bool maps) {
+  SymbolTable*& table = maps ? gVariables.maps : gVariables.lists;
+  if (!table) table = NewSymbolTable(sizeof(ContainerRecord), HeapSelector::Compilation);
+  return table;
 }
 
 std::string Lower(std::string_view text) {
@@ -280,12 +289,8 @@ void EndProcedureScope() {
   SymbolTable* table = Table();
   std::vector<VariableRecord*> kept;
   for (VariableRecord* v : gVariables.order) {
+    // Statics are declared at the head of the file from their static records.
     if (v->local) {
-      if (!(v->flags & VarStatic)) {
-        TableRemove(table, v);
-        continue;
-      }
-      // A static outlives its procedure through its declaration at the head of the file.
       TableRemove(table, v);
       continue;
     }
@@ -293,6 +298,189 @@ void EndProcedureScope() {
     kept.push_back(v);
   }
   gVariables.order = std::move(kept);
+  std::vector<ContainerRecord*> containers;
+  for (ContainerRecord* c : gVariables.containers) {
+    if (c->flags & ContainerLocal) {
+      TableRemove(Containers(FindMap(c->name) == c), c);
+      continue;
+    }
+    containers.push_back(c);
+  }
+  gVariables.containers = std::move(containers);
+}
+
+std::string NativeElementField(int type, bool pointer) {
+  if (pointer) return "_i";
+  switch (type) {
+    case TypeByte: return "_b";
+    case TypeWord: return "_w";
+    case TypeLong: return "_l";
+    case TypeString:
+    case TypeFixedString: return "_s";
+    case TypeFloat: return "_f";
+    case TypeCharacter: return "_c";
+    case TypeDouble: return "_d";
+    case TypeQuad: return "_q";
+    case TypeInteger: return "_i";
+    case TypeAsciiCharacter: return "_a";
+    case TypeUnicodeCharacter: return "_u";
+    default: return "";
+  }
+}
+
+namespace {
+
+ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, bool isMap,
+                                  std::int32_t slots) {
+  const std::string text(name);
+  if (IsReservedKeyword(text)) {
+    SetCompileErrorText(144, text.c_str());
+    return nullptr;
+  }
+  if (TypeSuffix().prototype) {
+    SetCompileError(226);
+    return nullptr;
+  }
+  if (FindMap(name) && !isMap) {
+    SetCompileError(140);
+    return nullptr;
+  }
+  if (FindList(name) && isMap) {
+    SetCompileError(99);
+    return nullptr;
+  }
+  const SuffixState& s = TypeSuffix();
+  const std::uint8_t type = pointerElements ? TypeInteger : s.type;
+  if (ContainerRecord* old = isMap ? FindMap(name) : FindList(name)) {
+    if (old->elementType != type || old->structure != s.structure) {
+      SetCompileErrorText(isMap ? 259 : 258, text.c_str());
+      return nullptr;
+    }
+    if (gScope.keyword == ScopeKeyword::Protected || gScope.keyword == ScopeKeyword::Define ||
+        gScope.keyword == ScopeKeyword::None) {
+      SetCompileErrorText(isMap ? 288 : 139, text.c_str());
+      return nullptr;
+    }
+    return old;
+  }
+  auto* c = TableAddAs<ContainerRecord>(Containers(isMap), PoolCopyText(text.c_str()));
+  c->flags = 0;
+  if (gScope.keyword != ScopeKeyword::None) c->flags |= ContainerByKeyword;
+  if (pointerElements) c->flags |= ContainerPointers;
+  if (InProcedure() && gScope.keyword != ScopeKeyword::Global && gScope.keyword != ScopeKeyword::Static)
+    c->flags |= ContainerLocal;
+  if (gScope.insideDeclareModule) c->flags |= ContainerPublic;
+  c->elementType = type;
+  c->elementSize = pointerElements ? 8 : s.size;
+  c->structure = pointerElements ? nullptr : s.structure;
+  c->slots = slots;
+  std::string js = ModulePrefix((c->flags & ContainerLocal) ? std::string_view() : gScope.module) +
+                   (isMap ? MapJavaScriptName(text, pointerElements) : ListJavaScriptName(text, pointerElements));
+  c->javaScriptName = PoolCopyText(js.c_str());
+  gVariables.containers.push_back(c);
+  return c;
+}
+
+// The element object's value as an operand, like a variable of the element type.
+void SetElementResult(const ContainerRecord& c, std::string text, std::uint32_t marks) {
+  ExpressionType& e = Expression();
+  e = ExpressionType{};
+  const bool pointer = (c.flags & ContainerPointers) != 0;
+  const std::string field = NativeElementField(c.elementType, pointer);
+  if (!field.empty()) text += "." + field;
+  e.text = std::move(text);
+  e.elementType = c.elementType;
+  e.size = c.elementSize;
+  e.structure = c.structure;
+  e.flags = marks;
+  if (pointer) {
+    e.flags |= Flag64;
+    e.kind = KindVariable;
+  } else if (IsStringType(c.elementType)) {
+    e.kind = KindString;
+    e.flags |= FlagStringExpression;
+  } else {
+    e.kind = KindVariable;
+    switch (c.elementType) {
+      case TypeFloat: e.flags |= FlagFloat; break;
+      case TypeDouble: e.flags |= FlagFloat | FlagDouble; break;
+      case TypeQuad:
+      case TypeInteger: e.flags |= Flag64; break;
+      case TypeStructure: e.flags |= FlagStructured; break;
+      default: break;
+    }
+  }
+  CheckExpressionText(e.text);
+}
+
+}  // namespace
+
+ContainerRecord* DeclareList(std::string_view name, bool pointerElements) {
+  return DeclareContainer(name, pointerElements, false, 0);
+}
+
+ContainerRecord* DeclareMap(std::string_view name, bool pointerElements, std::int32_t slots) {
+  return DeclareContainer(name, pointerElements, true, slots);
+}
+
+ContainerRecord* FindList(std::string_view name) {
+  return TableFindAs<ContainerRecord>(Containers(false), std::string(name).c_str());
+}
+
+ContainerRecord* FindMap(std::string_view name) {
+  return TableFindAs<ContainerRecord>(Containers(true), std::string(name).c_str());
+}
+
+void CompileListElement(const ContainerRecord& list) {
+  TokenState& t = CurrentToken();
+  if (t.kind != '(') {
+    SetCompileErrorText(358, list.name);
+    return;
+  }
+  ReadSourceToken(t);
+  if (!t.word.empty() || t.literalLength >= 0 || t.kind != ')') {
+    SetCompileError(90);
+    return;
+  }
+  t.word.clear();
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+  const std::string name = list.javaScriptName;
+  std::string text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + name + ")" : name + ".current";
+  SetElementResult(list, std::move(text), FlagListElement);
+  if (t.kind == '\\' && !list.structure) SetCompileError(75);
+}
+
+void CompileMapElement(const ContainerRecord& map) {
+  TokenState& t = CurrentToken();
+  if (t.kind != '(') {
+    SetCompileErrorText(359, map.name);
+    return;
+  }
+  const char* p = t.pos;
+  while (IsBlank(*p)) ++p;
+  const std::string name = map.javaScriptName;
+  if (*p == ')') {
+    t.pos = p + 1;
+    t.word.clear();
+    t.literalLength = -1;
+    t.precedence = 0;
+    ReadOperatorAfterWord(t);
+    SetElementResult(map, name + ".current", FlagMapElement);
+    return;
+  }
+  CompileExpression(ExprStringRequired, ModeInteger32);
+  if (CompileErrorIsSet()) return;
+  if (t.kind != ')') {
+    SetCompileError(6);
+    return;
+  }
+  const std::string key = Expression().text;
+  t.word.clear();
+  t.literalLength = -1;
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+  SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
 }
 
 std::string GlobalVariableDeclarations() {
@@ -306,6 +494,12 @@ std::string GlobalVariableDeclarations() {
     } else {
       out += "=0;\n";
     }
+  }
+  for (const ContainerRecord* c : gVariables.containers) {
+    if (c->flags & (ContainerLocal | ContainerField)) continue;
+    out += "var ";
+    out += c->javaScriptName;
+    out += FindMap(c->name) == c ? "={};\n" : ";\n";
   }
   return out;
 }

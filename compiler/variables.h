@@ -73,8 +73,40 @@ void CompileVariableOperand(bool declareMode, bool pointer);
 // Drops the current procedure's locals.
 void EndProcedureScope();
 
-// "var v_x=0;" lines of the main program's variables, in declaration order.
+// "var v_x=0;" lines of the main program's variables, in declaration order, then
+// "var t_x;" for lists and "var m_x={};" for maps.
 std::string GlobalVariableDeclarations();
+
+// Linked lists and maps.
+enum ContainerFlag : std::uint16_t {
+  ContainerByKeyword = 0x1,
+  ContainerPointers = 0x8,  // elements by pointer
+  ContainerLocal = 0x10,
+  ContainerField = 0x100,
+  ContainerPublic = 0x200,
+};
+
+struct ContainerRecord : TableElement {  // name: as written at its declaration
+  std::uint16_t flags;
+  std::uint8_t elementType;
+  std::int32_t elementSize;
+  StructureRecord* structure;
+  const char* javaScriptName;
+  std::int32_t slots;  // maps: the slot count given, 0 when none
+};
+
+// NewList / NewMap name(): the record side, with the element type in force (TypeSuffix()).
+// Null when an error was set.
+ContainerRecord* DeclareList(std::string_view name, bool pointerElements);
+ContainerRecord* DeclareMap(std::string_view name, bool pointerElements, std::int32_t slots = 0);
+ContainerRecord* FindList(std::string_view name);
+ContainerRecord* FindMap(std::string_view name);
+// The operand text of List() and of Map() or Map(key); the token stands on the "(" after
+// the name. Sets Expression() like a variable, marked as an element.
+void CompileListElement(const ContainerRecord& list);
+void CompileMapElement(const ContainerRecord& map);
+// The element field of a native type ("_l", "_s", ...); empty for structures.
+std::string NativeElementField(int type, bool pointer);
 // The type suffix after a name (".l", ".s{8}", ...) read from the token; fills TypeSuffix().
 // Returns 1 when one was written and valid.
 int ReadTypeSuffix(int mode, bool pointer);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "constants.h"
@@ -11,6 +12,7 @@
 #include "os/process.h"
 #include "output.h"
 #include "source.h"
+#include "types.h"
 #include "variables.h"
 
 namespace tw::compiler {
@@ -178,6 +180,38 @@ TEST_F(ExpressionTest, ProcedureSeesOnlySharedMainVariables) {
   EXPECT_EQ(GlobalVariableDeclarations(), "var v_a=0;\nvar g_g=0;\n");
 }
 
+TEST_F(ExpressionTest, ListAndMapElementsAreOperands) {
+  SuffixState& type = TypeSuffix();
+  type.type = TypeString;
+  type.size = 8;
+  ASSERT_NE(DeclareList("MyList", false), nullptr);
+  type.type = TypeLong;
+  type.size = 4;
+  ASSERT_NE(DeclareMap("Ages", false), nullptr);
+  ASSERT_NE(DeclareList("Refs", true), nullptr);
+  type.type = TypeInteger;
+  type.size = 8;
+  // The name keeps the case of its declaration.
+  EXPECT_EQ(Statements("mylist() = \"x\" + Ages(\"bob\")"),
+            "t_MyList.current._s=_S3+tarn_Str(tarn_GetMapElement(m_Ages,_S2)._l);\n");
+  EXPECT_EQ(Statements("Ages() = n : Refs() + 1"),
+            "t_MyList.current._s=_S3+tarn_Str(tarn_GetMapElement(m_Ages,_S2)._l);\n"
+            "m_Ages.current._l=tarn_CastLong(v_n);\nll_Refs.current._i=(ll_Refs.current._i+1);\n");
+  EXPECT_EQ(GlobalVariableDeclarations(), "var v_n=0;\nvar t_MyList;\nvar m_Ages={};\nvar ll_Refs;\n");
+  EXPECT_EQ(Statements("x = MyList(1)"), "error 90");
+  Fresh();
+  gState.settings.DEBUGGER = true;
+  type.type = TypeLong;
+  type.size = 4;
+  DeclareList("L", false);
+  type.type = TypeInteger;
+  type.size = 8;
+  EXPECT_EQ(Statements("x = L()"), "v_x=tarn.debug.CheckListCurrentElement(t_L)._l;\n");
+  gState.settings.DEBUGGER = false;
+  EXPECT_EQ(DeclareMap("L", false), nullptr);
+  EXPECT_EQ(gState.error.number, 99);
+}
+
 TEST_F(ExpressionTest, EnableExplicitRefusesUndeclaredVariables) {
   EXPECT_EQ(Statements("known = 1"), "v_known=1;\n");
   Scope().explicitMode = true;
@@ -258,6 +292,43 @@ TEST_F(ExpressionTest, LongTextsStopAtTheExpressionLimit) {
   for (int i = 0; i < 5000; ++i) source += " + t$";
   const std::string result = Expression(source);
   EXPECT_EQ(result.substr(0, 40), "error 111");
+}
+
+// Token soup must end in a result or an error, never in a crash, and leave the shared
+// state balanced for the next statement.
+TEST_F(ExpressionTest, RandomTokensNeverBreakTheState) {
+  static const char* const kTokens[] = {
+      "a", "b$", "q.q", "f.f", "1", "2.5", "3000000000", "\"s\"", "~\"\\t\"", "+", "-", "*", "/", "<<",
+      ">>", "&", "|", "!", "%", "~", "(", ")", "=", "<", "<>", ">=", "And", "Or", "Not", "XOr", "#A",
+      "#B$", "@", "$FF", "%101", ",", ".l", ".s{3}", "Chr(", "*p", ":", "L(", "M(", "\\", "0",
+  };
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kTokens) - 1);
+  std::uniform_int_distribution<int> length(1, 14);
+  for (int round = 0; round < 3000; ++round) {
+    Fresh();
+    TypeSuffix().ResetDefaultType();
+    DeclareList("L", false);
+    DeclareMap("M", false);
+    std::string line;
+    for (int n = length(random); n > 0; --n) {
+      line += kTokens[pick(random)];
+      line += (random() & 1) ? " " : "";
+    }
+    const bool asStatement = round % 2 == 0;
+    if (asStatement) {
+      Statements("#A = 1 : #B$ = \"x\" : " + line);
+    } else {
+      Expression(line, ExprCondition | ExprWholeLine);
+    }
+    const ExpressionState& x = Expr();
+    ASSERT_EQ(x.scanDepth, 0) << line;
+    ASSERT_EQ(x.nesting, 0) << line;
+    ASSERT_EQ(x.concatenationDepth, 0) << line;
+    ASSERT_GE(x.slots.index, 0) << line;
+    ASSERT_LT(x.slots.index, kTemporarySlotCount) << line;
+    if (!CompileErrorIsSet() && !asStatement) EXPECT_FALSE(tw::compiler::Expression().text.empty()) << line;
+  }
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ const RunCase kRunCases[] = {
     {"DebugLevelFilters", "Debug 1, 1\nDebugLevel 1\nDebug 2, 1\nDebug 3, 2\nDebug 4\nDebugLevel 0\nDebug 5, 1\n",
      {"2", "4"}},
     {"DisableDebuggerSilences", "DisableDebugger\nDebug 1\nEnableDebugger\nDebug 2\n", {"2"}},
-    {"InlineJavaScript", "a = 5\n! tarn.debug.Print(\"js:\" + v_a); var q = [1, 2];\nDebug a\n", {"js:5", "5"}},
+    // Neither ';' nor ':' ends an inline line.
+    {"InlineJavaScript", "a = 5\n! tarn.debug.Print(\"js:\" + v_a); var q = {k: [1, 2]};\nDebug a : ! tarn.debug.Print(q.k[1]);\n",
+     {"js:5", "5", "2"}},
     {"EndStopsTheProgram", "Debug 1\nEnd\nDebug 2\n", {"1"}},
     {"CompilerConstants", "Debug #QV_Compiler_Version\nDebug #QV_Compiler_Debugger\nDebug #QV_Compiler_64Bit\n",
      {"400", "1", "1"}},
@@ -146,10 +148,22 @@ TEST_F(StatementProgram, FixtureProgramRuns) {
 
 TEST_F(StatementProgram, WithoutTheDebuggerNothingIsPrintedOrChecked) {
   // The argument of Debug is not even compiled, so an unknown procedure is no error.
-  EXPECT_TRUE(Run("Debug \"x\"\nDebug UndefinedProc()\nFor i = 1 To 2 : Debug i : Next\n", {}).empty());
+  EXPECT_TRUE(Run("Debug \"x\"\nDebug UndefinedProc()\nDebug a b c\nFor i = 1 To 2 : Debug i : Next\n", {}).empty());
   Compiled c = Compile("Debug 1\n", {});
   EXPECT_EQ(c.javaScript.find("tarnLine="), std::string::npos);
   EXPECT_EQ(c.javaScript.find("tarn.debug.Print"), std::string::npos);
+}
+
+TEST_F(StatementProgram, ThePageTellsTheDebuggerItsIncludeFiles) {
+  ASSERT_TRUE(os::writeFileAtomic(root_ + "a.twi", "Debug \"a\"\n"));
+  ASSERT_TRUE(os::writeFileAtomic(root_ + "b.twi", "Debug \"b\"\nXIncludeFile \"a.twi\"\n"));
+  EXPECT_EQ(Run("IncludeFile \"b.twi\"\nIncludeFile \"a.twi\"\nDebug \"main\"\n"),
+            (std::vector<std::string>{"b", "a", "a", "main"}));
+  std::string page;
+  ASSERT_TRUE(os::readFile(root_ + "out/p.html", page));
+  const std::string includes = "tarn.debugIncludes=[\n\"" + root_ + "b.twi\"\n,\"" + root_ + "a.twi\"\n,\"" +
+                               root_ + "a.twi\"\n];\n";
+  EXPECT_NE(page.find(includes), std::string::npos) << page;
 }
 
 TEST_F(StatementProgram, CommandLineConstantsReachTheProgram) {
