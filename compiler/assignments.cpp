@@ -168,7 +168,7 @@ void CompileAssignment(const char* statementStart, bool shortForm) {
     return;
   }
   // For's start assignment ends at To; the statement parser refuses anything left over.
-  if (t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
+  if (t.kind != kTokenEndOfStatement && t.kind != kTokenTo && !(x.itemList && t.kind == ',')) {
     SetCompileError(4);
     return;
   }

@@ -3,6 +3,7 @@
 
 #include "expressions.h"
 #include "messages.h"
+#include "procedures.h"
 #include "os/files.h"
 
 namespace tw::compiler {
@@ -10,7 +11,10 @@ namespace tw::compiler {
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
-void ResetComponentState() { ResetExpressionCompiler(); }
+void ResetComponentState() {
+  ResetExpressionCompiler();
+  ResetProcedures();
+}
 void ResetMacroExpansion() {}
 
 // Resident files: not written yet.

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "output.h"
 #include "phases.h"
+#include "procedures.h"
 #include "statement_expressions.h"
 #include "symbols.h"
 
@@ -590,7 +591,7 @@ void InlineJavaScript(TokenState& t, const char* bang) {
   const char* p = bang + 1;
   const char* end = p;
   while (*end != 0 && *end != kMacroSeparator) ++end;
-  if (!t.modes.skipping) EmitLine(std::string_view(p, static_cast<std::size_t>(end - p)));
+  if (!gState.error.inactiveBranch) EmitLine(std::string_view(p, static_cast<std::size_t>(end - p)));
   t.separator = 0;
   t.macroSeparator = 0;
   if (*end == kMacroSeparator) {
@@ -647,9 +648,7 @@ void StepBackBeforeExpression(TokenState& t) {
 void SkipStatementTokens(TokenState& t) {
   if (t.kind == kTokenEndOfStatement) return;
   // Skipped tokens raise no error and write nothing.
-  const bool savedSkipping = t.modes.skipping;
   const bool savedInactive = gState.error.inactiveBranch;
-  t.modes.skipping = true;
   gState.error.inactiveBranch = true;
   ++gState.noOutputCounter;
   if (t.kind == '"') --t.pos;
@@ -660,7 +659,6 @@ void SkipStatementTokens(TokenState& t) {
   }
   --gState.noOutputCounter;
   gState.error.inactiveBranch = savedInactive;
-  t.modes.skipping = savedSkipping;
 }
 
 int ReportMissingBlockEnd() {
@@ -712,7 +710,7 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement) return;
 
   Keyword* k = t.literalLength < 0 ? FindKeyword(t.word) : nullptr;
-  if (t.modes.skipping && !IsCompilerDirective(k)) return SkipStatementTokens(t);
+  if (gState.error.inactiveBranch && !IsCompilerDirective(k)) return SkipStatementTokens(t);
 
   Block* inner = Innermost();
   if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(151);
@@ -784,6 +782,7 @@ void CheckUnclosedBlocks() {
       break;
     }
   }
+  CheckProceduresDefined();
   ReportCompileResult();
 }
 
