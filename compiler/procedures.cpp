@@ -687,7 +687,8 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   const bool prototype = (flags & ProcPrototype) != 0;
   const bool declaration = (flags & ProcDeclared) != 0;
   if (t.kind != kTokenWord && t.kind != '.' && t.kind != kTokenEndOfStatement) {
-    SetCompileErrorText(210, TokenKindName(t.kind).c_str());
+    if (t.precedence > 0) SetCompileErrorText(210, TokenKindName(t.kind).c_str());
+    else SetCompileError(81);
     return nullptr;
   }
   std::uint8_t returnType = TypeInteger;
@@ -870,6 +871,7 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   SetResultTypeFromFlags(resultFlags);
   ExpressionType& e = Expression();
   e.text = std::move(text);
+  x.callOperand = true;
   if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
 }
 
