@@ -255,7 +255,7 @@ const ErrorCase kErrorCases[] = {
     {"LabelOutsideDataSection", "MyLabel:\n", "Error: Line 1 - Labels are only supported in 'DataSection'."},
     {"LabelWithBlank", "MyLabel :\n", "Error: Line 1 - Syntax error."},
     {"ExplicitRefusesUndeclared", "DisableExplicit\na = 1\nEnableExplicit\nx = 1\n", "Error: Line 4 - "},
-    {"LaterKeywordNotSupportedYet", "Procedure Foo()\n", "Error: Line 1 - 'Procedure' is not supported yet."},
+    {"LaterKeywordNotSupportedYet", "Structure Foo\n", "Error: Line 1 - 'Structure' is not supported yet."},
     {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
 };
 
