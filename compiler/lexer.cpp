@@ -32,23 +32,31 @@ struct CharacterClasses {
   std::array<bool, 256> wordChar{};
   std::array<std::int16_t, 26> keywordStart{};  // first keyword index per letter, -1 when none
 
-  CharacterClasses() {
+  constexpr CharacterClasses() {
     for (int c = 0; c < 256; ++c) {
       bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
       wordStart[c] = letter;
       wordChar[c] = letter || (c >= '0' && c <= '9');
     }
-    keywordStart.fill(-1);
+    for (auto& start : keywordStart) start = -1;
     for (std::size_t i = kReservedKeywords.size(); i-- > 0;) {
       keywordStart[kReservedKeywords[i][0] - 'A'] = static_cast<std::int16_t>(i);
     }
   }
 };
 
-const CharacterClasses& Classes() {
-  static const CharacterClasses classes;
-  return classes;
+// Built by the compiler itself: nothing to set up at start-up, nothing to guard.
+constexpr CharacterClasses kClasses;
+
+// The keyword table must stay sorted: IsReservedKeyword stops at the first larger entry.
+constexpr bool KeywordsSorted() {
+  for (std::size_t i = 1; i < kReservedKeywords.size(); ++i) {
+    std::string_view a = kReservedKeywords[i - 1], b = kReservedKeywords[i];
+    if (!(a < b)) return false;
+  }
+  return true;
 }
+static_assert(KeywordsSorted());
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -87,7 +95,7 @@ std::size_t Utf8SequenceLength(const char* p) {
 void ReadStringLiteral(TokenState& t) {
   const char* p = t.pos;
   const bool escapes = t.escapeMode != 0;
-  const bool passOver = t.modes.skipping || t.modes.definingMacro || t.modes.expandingMacro;
+  const bool passOver = SkippingStatements() || t.modes.definingMacro || t.modes.expandingMacro;
   std::string& out = t.literal;
   out.clear();
   bool tooLong = false;
@@ -156,8 +164,10 @@ void ReadCharacterLiteral(TokenState& t) {
 
 }  // namespace
 
-bool IsWordStart(unsigned char c) { return Classes().wordStart[c]; }
-bool IsWordCharacter(unsigned char c) { return Classes().wordChar[c]; }
+bool SkippingStatements() { return gState.error.inactiveBranch; }
+
+bool IsWordStart(unsigned char c) { return kClasses.wordStart[c]; }
+bool IsWordCharacter(unsigned char c) { return kClasses.wordChar[c]; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 std::string TokenKindName(std::int32_t kind) {
@@ -447,7 +457,7 @@ bool IsReservedKeyword(std::string_view name) {
   if (name.empty()) return false;
   char first = UpperAscii(name[0]);
   if (first < 'A' || first > 'Z') return false;
-  int start = Classes().keywordStart[first - 'A'];
+  int start = kClasses.keywordStart[first - 'A'];
   if (start < 0) return false;
   for (std::size_t i = static_cast<std::size_t>(start); i < kReservedKeywords.size(); ++i) {
     int order = CompareUpper(name, kReservedKeywords[i]);

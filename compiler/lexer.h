@@ -10,22 +10,22 @@ namespace tw::compiler {
 
 // Token kinds beyond the one-character operators (whose kind is their byte value).
 // The message names below are indexed by these numbers; keep the two in step.
-#define TW_TOKEN_KINDS(X)      \
-  X(EndOfStatement, 0, "")     \
-  X(NotEqual, 4, "<>")         \
-  X(LessEqual, 5, "<=")        \
-  X(GreaterEqual, 6, ">=")     \
-  X(ShiftLeft, 10, "<<")       \
-  X(ShiftRight, 13, ">>")      \
-  X(To, 18, "To")              \
-  X(Step, 19, "Step")          \
-  X(Extends, 20, "Extends")    \
-  X(As, 21, "As")              \
-  X(XOr, 22, "XOr")            \
-  X(Not, 23, "Not")            \
-  X(And, 24, "And")            \
-  X(Or, 25, "Or")              \
-  X(Align, 26, "Align")        \
+#define TW_TOKEN_KINDS(X)   \
+  X(EndOfStatement, 0, "")  \
+  X(NotEqual, 4, "<>")      \
+  X(LessEqual, 5, "<=")     \
+  X(GreaterEqual, 6, ">=")  \
+  X(ShiftLeft, 10, "<<")    \
+  X(ShiftRight, 13, ">>")   \
+  X(To, 18, "To")           \
+  X(Step, 19, "Step")       \
+  X(Extends, 20, "Extends") \
+  X(As, 21, "As")           \
+  X(XOr, 22, "XOr")         \
+  X(Not, 23, "Not")         \
+  X(And, 24, "And")         \
+  X(Or, 25, "Or")           \
+  X(Align, 26, "Align")     \
   X(ModuleSeparator, 27, "::")
 
 enum TokenKind : std::int32_t {
@@ -54,9 +54,12 @@ bool IsWordCharacter(unsigned char c);
 bool IsDigit(unsigned char c);
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Statements are being skipped (an inactive conditional-compilation branch or a raw region):
+// the compiler's inactive-branch mark, which also mutes ordinary errors.
+bool SkippingStatements();
+
 // What the rest of the compiler tells the lexer about where it stands.
 struct LexerModes {
-  bool skipping = false;        // statements are being skipped (conditional compilation)
   bool definingMacro = false;   // between Macro and EndMacro
   bool expandingMacro = false;  // a macro is being expanded
   bool inMacroText = false;     // reading expanded macro text, where ';' runs to the next 0x01
@@ -65,15 +68,15 @@ struct LexerModes {
 };
 
 struct TokenState {
-  const char* pos = nullptr;  // reading position in a NUL-terminated line
-  std::string word;           // the word of the last token (at most 128 characters plus '$')
-  bool dollar = false;        // the word carries a '$' suffix
-  std::string literal;        // the value of the last string literal, UTF-8
+  const char* pos = nullptr;        // reading position in a NUL-terminated line
+  std::string word;                 // the word of the last token (at most 128 characters plus '$')
+  bool dollar = false;              // the word carries a '$' suffix
+  std::string literal;              // the value of the last string literal, UTF-8
   std::int32_t literalLength = -1;  // its length in bytes; -1 when the token was no string
   std::int64_t characterValue = 0;  // the value of the last character literal
   std::int32_t kind = kTokenEndOfStatement;
   std::int8_t precedence = 0;
-  bool blankBefore = false;  // a blank or tab stood before the operator
+  bool blankBefore = false;         // a blank or tab stood before the operator
   std::uint8_t separator = 0;       // the statement ended at ':' or at 0x01
   std::uint8_t macroSeparator = 0;  // it ended at 0x01
   std::int32_t escapeMode = 0;      // the next string was written with the prefix '~'

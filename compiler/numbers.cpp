@@ -117,7 +117,8 @@ int ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberVal
   return 0;
 }
 
-bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck) {
+bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
+                        std::string* joined) {
   out = NumberValue{};
   std::string text = t.word;
   if (radix == 10 && (text.empty() || !IsDigit(static_cast<unsigned char>(text[0])))) {
@@ -138,6 +139,7 @@ bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCh
     ReadSourceToken(t);
     text += t.word;
   }
+  if (joined != nullptr) *joined = text;
   int error = ParseNumberText(text, radix, rangeCheck, out);
   if (error != 0) {
     SetCompileError(error);

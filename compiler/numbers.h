@@ -2,6 +2,7 @@
 // tokens that follow it) turned into a value.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tw::compiler {
@@ -24,6 +25,8 @@ int ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberVal
 // exponent sign it reads the tokens that continue the number. Sets the error and returns
 // false when the text is no valid number; returns false without error when a decimal word
 // does not begin with a digit.
-bool ParseNumberLiteral(TokenState& token, int radix, NumberValue& out, bool rangeCheck = true);
+// `text`, when given, receives the literal as joined ("1.5e-3").
+bool ParseNumberLiteral(TokenState& token, int radix, NumberValue& out, bool rangeCheck = true,
+                        std::string* text = nullptr);
 
 }  // namespace tw::compiler

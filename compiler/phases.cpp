@@ -27,12 +27,8 @@ void ResetMacroExpansion() {}
 // Resident files: not written yet.
 void WriteResidentFile(const std::string&) {}
 
-// Apps: not built yet.
-void BuildApp(const std::string&) {}
-void ReportAppProgress(int) {}
-bool RunCordovaCreate(const std::string&) { return true; }
-void CreateAppIcons() {}
-void BuildAppProject() {}
+// Apps: no library or Import statement asks anything of Cordova yet.
+CordovaRequests CollectCordovaRequests() { return {}; }
 
 // Standby mode: the loop does nothing yet and ends at once.
 int RunStandbyLoop() { return 0; }

@@ -6,8 +6,8 @@
 
 #include "messages.h"
 #include "os/files.h"
-#include "phases.h"
 #include "os/paths.h"
+#include "output.h"
 
 namespace tw::compiler {
 
@@ -90,22 +90,28 @@ void SourceClient::ProgressInclude(const std::string& path) {
 
 void SourceClient::IncludingSource(std::string_view literal) {
   if (gState.settings.STANDBY) return;
-  PrintCompilerMessage("Including source: %.*s\n", static_cast<int>(literal.size()), literal.data());
+  PrintCompilerMessage("Including source: %.*s\n", static_cast<int>(literal.size()),
+                       literal.data());
+}
+
+void SourceClient::PhysicalLine(SourceReader&, std::string_view text) {
+  if (!gState.settings.COMMENTED || !IsGiven(gState.settings.PREPROCESS)) return;
+  AppendRawOutput("; ");
+  AppendRawOutput(text);
+  AppendRawOutput("\n");
 }
 
 void SourceClient::LogicalLine(SourceReader& reader, std::string_view text) {
-  if (!gState.settings.COMMENTED || reader.token().modes.skipping) return;
-  std::string line = "// ";
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') line.push_back(c);
-  }
-  AppendMainLine(line);
+  if (!gState.settings.COMMENTED) return;
+  if (SkippingStatements()) return;
+  AppendCommentLine("// ", text);
 }
 
 namespace {
 
 bool IsIncludeKeyword(std::string_view word, std::string_view keyword) {
-  return word.size() == keyword.size() && StartsWithWordNoCase(word.data(), word.data() + word.size(), keyword);
+  return word.size() == keyword.size() &&
+         StartsWithWordNoCase(word.data(), word.data() + word.size(), keyword);
 }
 
 // Moves the reading position behind the statement, over strings and character literals.
@@ -162,6 +168,10 @@ void PassOverStatement(TokenState& t) {
 void IncludeStatements::CompileStatement(SourceReader& reader) {
   TokenState& t = reader.token();
   const char* start = t.pos;
+  if (SkippingStatements()) {
+    PassOverStatement(t);
+    return;
+  }
   ReadSourceToken(t);
   // A keyword is followed by a word, not by an operator.
   if (gState.error.number == 79) {
@@ -200,6 +210,7 @@ SourceReader::SourceReader(TokenState& token, SourceClient& client)
     : token_(token), client_(&client) {}
 
 void SourceReader::Reset() {
+  token_ = TokenState{};
   mainBuffer_.clear();
   mainFolder_.clear();
   currentFile_.clear();
@@ -229,16 +240,17 @@ bool SourceReader::ReadMainSource(const std::string& path) {
     return false;
   }
   std::string folder = os::pathPart(path);
-  mainFolder_ = os::isAbsolutePath(path)
-                    ? folder
-                    : os::withTrailingSeparator(os::currentDirectory()) + os::normalizeSeparators(folder);
+  mainFolder_ = os::isAbsolutePath(path) ? folder
+                                         : os::withTrailingSeparator(os::currentDirectory()) +
+                                               os::normalizeSeparators(folder);
   mainPath_ = path;
   return true;
 }
 
 void SourceReader::ProcessMainSource(std::string_view alias) {
   constants_.home = gState.paths.home;
-  std::string name = os::combinePath(os::currentDirectory(), alias.empty() ? std::string_view(mainPath_) : alias);
+  std::string name =
+      os::combinePath(os::currentDirectory(), alias.empty() ? std::string_view(mainPath_) : alias);
   // The buffer keeps one spare NUL so that the text can be cut in place to its end.
   std::size_t length = mainBuffer_.size();
   mainBuffer_.push_back('\0');
@@ -277,13 +289,15 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   currentFile_ = name;
   SetFileConstants(name);
   at.currentLine = 0;
+  constants_.line = 1;
 
   char* const callerEnd = textEnd_;
   textEnd_ = end;
   char* line = text < end ? text : nullptr;
   while (line != nullptr && !CompileErrorIsSet()) {
-    client_->PhysicalLine(*this, std::string_view(line, static_cast<std::size_t>(
-                                                           std::find_if(line, end, IsLineEnd) - line)));
+    client_->PhysicalLine(
+        *this, std::string_view(
+                   line, static_cast<std::size_t>(std::find_if(line, end, IsLineEnd) - line)));
     // An error while cutting the line names the line's first physical line.
     token_.Begin(line);
     SyncReadingPosition(token_);
@@ -307,7 +321,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   if (!CompileErrorIsSet()) client_->FileFinished(MakeLineId(fileIndex_, at.currentLine));
   at.continuationCount = callerContinuations;
   // Conditional compilation never reaches past the end of the main file.
-  if (!isInclude) token_.modes.skipping = false;
+  if (!isInclude) gState.error.inactiveBranch = false;
 }
 
 void SourceReader::FinishLine(bool isInclude) {
@@ -355,7 +369,7 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
     char c = *p;
     if (IsLineEnd(c)) {
       bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
-      if (!continues || (token_.modes.skipping && !token_.modes.definingMacro)) return endLine(p);
+      if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
       if (inString) {
         SetCompileError(267);
         return nullptr;
@@ -465,6 +479,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       const char* savedPos = token_.pos;
       const std::int32_t savedLine = at.currentLine;
       const std::int32_t savedKind = token_.kind;
+      const std::int64_t savedLineConstant = constants_.line;
       // The includer's error report needs its own continuation starts back.
       const std::vector<const char*> savedStarts(
           at.continuationStarts.begin(), at.continuationStarts.begin() + at.continuationCount);
@@ -478,6 +493,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       token_.pos = savedPos;
       token_.separator = savedSeparator;
       token_.kind = savedKind;
+      constants_.line = savedLineConstant;
       at.currentLine = savedLine;
       std::copy(savedStarts.begin(), savedStarts.end(), at.continuationStarts.begin());
       SyncReadingPosition(token_);

@@ -42,8 +42,9 @@ class SourceClient {
   virtual ~SourceClient() = default;
   // Compiles one statement at the token's reading position, up to its end.
   virtual void CompileStatement(SourceReader& reader) = 0;
-  // A physical line before it is cut (the commented preprocess echo).
-  virtual void PhysicalLine(SourceReader&, std::string_view) {}
+  // The first physical line of a logical line before it is cut: with COMMENTED and
+  // PREPROCESS it is echoed as "; " and its text.
+  virtual void PhysicalLine(SourceReader& reader, std::string_view text);
   // A logical line after it is cut, before its statements are compiled: with COMMENTED,
   // outside skipped regions, it goes to the JavaScript as a "// " comment line.
   virtual void LogicalLine(SourceReader& reader, std::string_view text);
@@ -91,7 +92,7 @@ class SourceReader {
   SourceReader(TokenState& token, SourceClient& client);
   void SetClient(SourceClient& client) { client_ = &client; }
 
-  // Drops everything one compilation collected.
+  // Drops everything one compilation collected, the token state included.
   void Reset();
 
   // Reads the main file into memory; error 91 when it cannot be read.
@@ -99,8 +100,7 @@ class SourceReader {
   // Compiles the main file read by ReadMainSource; `alias` is the IDE's name for it.
   void ProcessMainSource(std::string_view alias = {});
   // Compiles a whole file in memory; the text is changed in place and must end in NUL.
-  void ProcessSourceBuffer(char* text, std::size_t length, const std::string& name,
-                           bool isInclude);
+  void ProcessSourceBuffer(char* text, std::size_t length, const std::string& name, bool isInclude);
   // Ends the logical line that begins at `lineStart`; returns where the next one begins,
   // or null at the end of the text or after an error.
   char* SplitLogicalLine(char* lineStart);
@@ -108,7 +108,8 @@ class SourceReader {
   std::string ComposeIncludePath(std::string_view literal) const;
   // True when the file's identity was new (then registered and, unless `registerOnly`,
   // included); false when it was seen before or cannot be opened.
-  bool SourceFileIdentity(const std::string& path, bool registerOnly, std::string_view literal = {});
+  bool SourceFileIdentity(const std::string& path, bool registerOnly,
+                          std::string_view literal = {});
   void IncludeSourceFile(const std::string& path, std::string_view literal);
 
   // The statements, called with the token after the keyword read.

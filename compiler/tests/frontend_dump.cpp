@@ -69,7 +69,7 @@ class DumpClient : public tc::SourceClient {
     do {
       const char* start = t.pos;
       while (tc::IsBlank(*start)) ++start;
-      char c = tc::ReadSourceToken(t);
+      tc::ReadSourceToken(t);
       // The parser forgives a word after the first word of a statement (a keyword and its
       // argument); it reads that word as the next token.
       if (first && tw::compiler::gState.error.number == 79) {
@@ -82,7 +82,7 @@ class DumpClient : public tc::SourceClient {
       }
       first = false;
       if (tc::CompileErrorIsSet()) return;
-      Print(reader, start, c, radixNext ? radix : 10);
+      Print(reader, start, radixNext ? radix : 10);
       if (tc::CompileErrorIsSet()) return;
       radixNext = t.word.empty() && t.literalLength < 0 && (t.kind == '$' || t.kind == '%');
       radix = t.kind == '$' ? 16 : 2;
@@ -116,7 +116,7 @@ class DumpClient : public tc::SourceClient {
     }
   }
 
-  void Print(tc::SourceReader& reader, const char* start, char first, int radix) {
+  void Print(tc::SourceReader& reader, const char* start, int radix) {
     tc::TokenState& t = reader.token();
     // The physical line of the token, as the error report finds it.
     int k = 0;
@@ -130,13 +130,14 @@ class DumpClient : public tc::SourceClient {
     if (t.literalLength >= 0) {
       kind = "string";
       word = Quoted(t.literal);
+    } else if (*start == '\'') {
+      kind = "char";
+      word = t.word;
     } else if (!t.word.empty() &&
                (radix != 10 || tc::IsDigit(static_cast<unsigned char>(t.word[0])))) {
       kind = "number";
-      if (start < t.pos && *start == '\'') kind = "char";
       tc::NumberValue value;
-      std::string text = t.word;
-      if (!tc::ParseNumberLiteral(t, radix, value)) return;
+      if (!tc::ParseNumberLiteral(t, radix, value, true, &word)) return;
       char buffer[64];
       if (value.isFloat) {
         std::snprintf(buffer, sizeof buffer, "%.17g double (%lld)", value.real,
@@ -145,7 +146,8 @@ class DumpClient : public tc::SourceClient {
         std::snprintf(buffer, sizeof buffer, "%lld%s", static_cast<long long>(value.integer),
                       value.is64 ? " 64-bit" : "");
       }
-      word = text + " = " + buffer;
+      word += " = ";
+      word += buffer;
     } else if (!t.word.empty()) {
       kind = "name";
       word = t.word;

@@ -3,12 +3,15 @@
 #include <clocale>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lexer.h"
 #include "messages.h"
 #include "numbers.h"
+#include "os/files.h"
+#include "os/process.h"
 
 namespace tw::compiler {
 namespace {
@@ -78,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Where a word is read, To and Step are names; only whole words are operators.
         OperatorCase{"Step = To + 1", {{"Step", '='}, {"To", '+'}, {"1", 0}}},
         OperatorCase{"a ToX", {{"a", kTokenWord}, {"ToX", 0}}},
-        OperatorCase{"a and b OR c xor d", {{"a", kTokenAnd}, {"b", kTokenOr}, {"c", kTokenXOr}, {"d", 0}}},
+        OperatorCase{"a and b OR c xor d",
+                     {{"a", kTokenAnd}, {"b", kTokenOr}, {"c", kTokenXOr}, {"d", 0}}},
         OperatorCase{"Not a", {{"Not", kTokenWord}, {"a", 0}}},
         OperatorCase{"(a+b)*c", {{"", '('}, {"a", '+'}, {"b", ')'}, {"", '*'}, {"c", 0}}},
         OperatorCase{"a$ = b$", {{"a$", '='}, {"b$", 0}}},
@@ -230,6 +234,12 @@ TEST_F(LexerTest, InvalidEscapeNamesTheCharacter) {
   EXPECT_EQ(gState.error.message, "Invalid escape sequence in literal string: \\q");
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST_F(LexerTest, LiteralLimitCountsUtf8Bytes) {
   struct Case {
     std::string body;
@@ -238,8 +248,8 @@ TEST_F(LexerTest, LiteralLimitCountsUtf8Bytes) {
       {std::string(8192, 'a'), 0},
       {std::string(8193, 'a'), 252},
       // 2730 euro signs of 3 bytes and two letters: exactly 8192 bytes.
-      {[] { std::string s; for (int i = 0; i < 2730; ++i) s += "\xE2\x82\xAC"; return s + "ab"; }(), 0},
-      {[] { std::string s; for (int i = 0; i < 2731; ++i) s += "\xE2\x82\xAC"; return s; }(), 252},
+      {Repeat("\xE2\x82\xAC", 2730) + "ab", 0},
+      {Repeat("\xE2\x82\xAC", 2731), 252},
       // A Windows-1252 byte becomes two or three UTF-8 bytes, and counts so.
       {std::string(4096, '\xE9'), 0},
       {std::string(4097, '\xE9'), 252},
@@ -259,8 +269,9 @@ TEST_F(LexerTest, LiteralLimitCountsUtf8Bytes) {
 
 TEST_F(LexerTest, PassedOverStringsAreNotStored) {
   Start("\"abc\" + x");
-  token_.modes.skipping = true;
+  gState.error.inactiveBranch = true;
   ReadSourceToken(token_);
+  gState.error.inactiveBranch = false;
   EXPECT_EQ(token_.literal, "");
   EXPECT_EQ(token_.kind, '+');
 }
@@ -320,8 +331,9 @@ TEST_F(LexerTest, PointerNames) {
 }
 
 TEST(Keywords, ReservedWordsWithoutCase) {
-  for (const char* word : {"And", "as", "BREAK", "If", "endif", "EndIf", "IncludeFile", "XIncludeFile",
-                           "MacroExpandedCount", "With", "XOr", "DisableQuorLibrary", "EnumerationBinary"}) {
+  for (const char* word : {"And", "as", "BREAK", "If", "endif", "EndIf", "IncludeFile",
+                           "XIncludeFile", "MacroExpandedCount", "With", "XOr",
+                           "DisableQuorLibrary", "EnumerationBinary"}) {
     EXPECT_TRUE(IsReservedKeyword(word)) << word;
   }
   for (const char* word : {"", "A", "Ands", "End_", "Endi", "Zebra", "_If", "If$", "Yield", "Xo",
@@ -334,7 +346,9 @@ TEST(Keywords, NativeTypeLetters) {
   for (const char* name : {"a", "B", "c", "d", "F", "i", "l", "q", "s", "u", "W"}) {
     EXPECT_TRUE(IsNativeTypeName(name)) << name;
   }
-  for (const char* name : {"e", "x", "ab", "", "1", "_"}) EXPECT_FALSE(IsNativeTypeName(name)) << name;
+  for (const char* name : {"e", "x", "ab", "", "1", "_"}) {
+    EXPECT_FALSE(IsNativeTypeName(name)) << name;
+  }
 }
 
 TEST(Keywords, TokenNamesForMessages) {
@@ -375,6 +389,9 @@ TEST_P(NumberTable, Converts) {
 }
 
 constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+constexpr const char* kOnes64 = "1111111111111111111111111111111111111111111111111111111111111111";
+constexpr const char* kOneAnd64Zeros =
+    "10000000000000000000000000000000000000000000000000000000000000000";
 
 INSTANTIATE_TEST_SUITE_P(
     Lexer, NumberTable,
@@ -387,8 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"10000000000000000", 16, 306, 0, false, false, 0},
         NumberCase{"101", 2, 0, 5, false, false, 0},
         NumberCase{"102", 2, 58, 0, false, false, 0},
-        NumberCase{"1111111111111111111111111111111111111111111111111111111111111111", 2, 0, -1, false, false, 0},
-        NumberCase{"10000000000000000000000000000000000000000000000000000000000000000", 2, 306, 0, false, false, 0},
+        NumberCase{kOnes64, 2, 0, -1, false, false, 0},
+        NumberCase{kOneAnd64Zeros, 2, 306, 0, false, false, 0},
         NumberCase{"0", 10, 0, 0, false, false, 0},
         NumberCase{"2147483647", 10, 0, 2147483647, false, false, 0},
         NumberCase{"3000000000", 10, 0, 3000000000, false, true, 0},
@@ -436,19 +453,31 @@ TEST_F(LexerTest, NumberEndsWhereTheOperandEnds) {
   EXPECT_DOUBLE_EQ(big.real, 1e19);
 }
 
-TEST(Numbers, FloatsIgnoreTheUserLocale) {
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-  const char* chosen = nullptr;
-  for (const char* name : candidates) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      chosen = name;
-      break;
-    }
+// A locale whose decimal separator is a comma: an installed one, else one made for the test.
+std::string CommaLocale(std::string& folder) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) return name;
   }
-  if (chosen == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::optional<std::string> localedef = os::findProgram("localedef");
+  if (!localedef || !os::makeTempFolder("tw-locale-", folder)) return "";
+  os::ProcessOptions options;
+  options.program = *localedef;
+  options.arguments = {"-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"};
+  os::runProcess(options);
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ? "de_DE.UTF-8" : "";
+}
+
+TEST(Numbers, FloatsIgnoreTheUserLocale) {
+  std::string folder;
+  std::string locale = CommaLocale(folder);
   NumberValue value;
-  int error = ParseNumberText("1.5", 10, true, value);
+  int error = locale.empty() ? 0 : ParseNumberText("1.5", 10, true, value);
+  bool comma = !locale.empty() && std::localeconv()->decimal_point[0] == ',';
   std::setlocale(LC_ALL, "C");
+  ::unsetenv("LOCPATH");
+  if (!folder.empty()) os::deleteFolder(folder);
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma can be had here";
   EXPECT_EQ(error, 0);
   EXPECT_DOUBLE_EQ(value.real, 1.5);
 }

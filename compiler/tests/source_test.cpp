@@ -1,6 +1,12 @@
-#include <gtest/gtest.h>
+#include "source.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,9 +15,9 @@
 #include "messages.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "output.h"
 #include "os/paths.h"
 #include "os/process.h"
-#include "source.h"
 
 namespace tw::compiler {
 namespace {
@@ -31,6 +37,7 @@ class RecordingClient : public SourceClient {
   void LogicalLine(SourceReader& reader, std::string_view text) override {
     lines.push_back({reader.fileIndex(), reader.currentLine() + 1, reader.continuationCount(),
                      std::string(text)});
+    SourceClient::LogicalLine(reader, text);
   }
 
   void CompileStatement(SourceReader& reader) override {
@@ -230,7 +237,6 @@ TEST_F(SourceTest, ContinuationLimit) {
 }
 
 TEST_F(SourceTest, ContinuationInSkippedRegionEndsTheLine) {
-  token_.modes.skipping = true;
   gState.error.inactiveBranch = true;
   Process("a$ = \"x,\nb");
   EXPECT_EQ(gState.error.number, 0);
@@ -252,7 +258,8 @@ TEST_F(SourceTest, ErrorReportNamesThePhysicalLine) {
     std::string source;
     std::string report;
   } cases[] = {
-      {"a = 1\nb$ = \"x\" +\n  \"y", "Error: Line 3 - Literal string not terminated (\" missing).\n"},
+      {"a = 1\nb$ = \"x\" +\n  \"y",
+       "Error: Line 3 - Literal string not terminated (\" missing).\n"},
       {"a = 1\n" + std::string(129, 'n') + " = 2",
        "Error: Line 2 - Item name can not be longer than 128 characters.\n"},
       {"a = 1\nf(1,\n\n2)", "Error: Line 2 - Unfinished splitted line.\n"},
@@ -266,7 +273,9 @@ TEST_F(SourceTest, ErrorReportNamesThePhysicalLine) {
 }
 
 TEST_F(SourceTest, ByteOrderMarkSetsUtf8) {
-  Process("\xEF\xBB\xBF" "a$ = \"\xE9\"");
+  Process(
+      "\xEF\xBB\xBF"
+      "a$ = \"\xE9\"");
   EXPECT_TRUE(token_.utf8);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"a$ = \"\xE9\""}));
   SetUp();
@@ -297,13 +306,25 @@ TEST_F(SourceTest, XIncludeFileIncludesEachFileOnce) {
   CompileFile(root + "/main.tw");
   ASSERT_EQ(gState.error.number, 0) << gState.error.message;
   // a once, b twice, then a again: IncludeFile includes whatever was seen before.
-  EXPECT_EQ(reader_.includeFiles(),
-            (std::vector<std::string>{root + "/a.twi", root + "/b.twi", root + "/b.twi", root + "/a.twi"}));
+  EXPECT_EQ(reader_.includeFiles(), (std::vector<std::string>{root + "/a.twi", root + "/b.twi",
+                                                              root + "/b.twi", root + "/a.twi"}));
   std::vector<int> files;
   for (const auto& line : client_.lines) {
     if (line.text == "b = 1") files.push_back(line.file);
   }
   EXPECT_EQ(files, (std::vector<int>{2, 3}));
+}
+
+// The IDE compiles a temporary copy under the source's own name, which may not exist yet.
+TEST_F(SourceTest, MainFileUnderAnAlias) {
+  std::string root = Tree({{"copy.tw", "XIncludeFile \"copy.tw\"\nXIncludeFile \"other.twi\"\n"},
+                           {"other.twi", "o = 1\n"}});
+  ASSERT_TRUE(reader_.ReadMainSource(root + "/copy.tw"));
+  reader_.ProcessMainSource(root + "/unsaved.tw");
+  EXPECT_EQ(gState.error.number, 0) << gState.error.message;
+  EXPECT_EQ(reader_.constants().filename, "unsaved.tw");
+  // The file that was read stands for the main file: including it again does nothing.
+  EXPECT_EQ(reader_.includeFiles(), (std::vector<std::string>{root + "/other.twi"}));
 }
 
 TEST_F(SourceTest, IncludePathBelongsToItsFile) {
@@ -322,8 +343,8 @@ TEST_F(SourceTest, IncludePathBelongsToItsFile) {
   CompileFile(root + "/main.tw");
   ASSERT_EQ(gState.error.number, 0) << gState.error.message;
   // Each file starts without one; a "\" in it reads as "/"; returning restores the includer's.
-  EXPECT_EQ(client_.recorded, (std::vector<std::string>{"start@", "leaf@", "end@deeper/", "x@lib",
-                                                        "second@"}));
+  EXPECT_EQ(client_.recorded,
+            (std::vector<std::string>{"start@", "leaf@", "end@deeper/", "x@lib", "second@"}));
 }
 
 TEST_F(SourceTest, IncludeErrors) {
@@ -336,8 +357,13 @@ TEST_F(SourceTest, IncludeErrors) {
       {"IncludeFile name$", 25},
       {"IncludeFile \"a\" + \"b\"", 25},
       {"IncludePath \"" + std::string(288, 'p') + "\"", 91},
+      // File names keep their case: no second try with another spelling.
+      {"IncludeFile \"A.twi\"", 91},
+      {"IncludeFile \"a.twi\"", 0},
+      // A folder is no source.
+      {"IncludeFile \"sub\"", 91},
   };
-  std::string root = Tree({});
+  std::string root = Tree({{"a.twi", ""}, {"sub/b.twi", ""}});
   for (const Case& c : cases) {
     SetUp();
     os::writeFileAtomic(root + "/main.tw", c.statement + "\n");
@@ -352,15 +378,16 @@ TEST_F(SourceTest, ErrorInIncludeFileNamesItsLine) {
                            {"inc.twi", "x = 1\ny = 1 +\n  'AB'\n"}});
   CompileFile(root + "/main.tw");
   EXPECT_EQ(gState.error.number, 54);
-  EXPECT_EQ(Output(), "Error: in included file '" + root +
-                          "/inc.twi'\nLine 3 - Number in single quotes (') is limited to 1 character.\n");
+  EXPECT_EQ(Output(),
+            "Error: in included file '" + root +
+                "/inc.twi'\nLine 3 - Number in single quotes (') is limited to 1 character.\n");
   // The line after the include is not compiled.
   EXPECT_EQ(client_.lines.back().text, "y = 1 +   'AB'");
 }
 
 TEST_F(SourceTest, SelfIncludeStopsAtTheDepthLimit) {
-  std::string root = Tree({{"main.tw", "IncludeFile \"self.twi\"\n"},
-                           {"self.twi", "IncludeFile \"self.twi\"\n"}});
+  std::string root =
+      Tree({{"main.tw", "IncludeFile \"self.twi\"\n"}, {"self.twi", "IncludeFile \"self.twi\"\n"}});
   CompileFile(root + "/main.tw");
   EXPECT_EQ(gState.error.number, 233);
   EXPECT_EQ(reader_.includeFiles().size(), 128u);
@@ -380,19 +407,43 @@ TEST_F(SourceTest, IncludeCountLimit) {
 TEST_F(SourceTest, ConstantsFollowTheFile) {
   struct ConstantsClient : RecordingClient {
     void CompileStatement(SourceReader& reader) override {
-      seen.push_back(reader.constants().filename + ":" + std::to_string(reader.constants().isIncludeFile));
+      const FileConstants& c = reader.constants();
+      seen.push_back(c.filename + ":" + std::to_string(c.line) + ":" +
+                     std::to_string(c.isIncludeFile));
       RecordingClient::CompileStatement(reader);
     }
     std::vector<std::string> seen;
   } client;
   TokenState token;
   SourceReader reader(token, client);
-  std::string root = Tree({{"main.tw", "a\nIncludeFile \"inc.twi\"\nb\n"}, {"inc.twi", "c\n"}});
+  std::string root =
+      Tree({{"main.tw", "a\n\nIncludeFile \"inc.twi\" : d\nb\n"}, {"inc.twi", "c +\n1\ne\n"}});
   ASSERT_TRUE(reader.ReadMainSource(root + "/main.tw"));
   reader.ProcessMainSource();
-  EXPECT_EQ(client.seen, (std::vector<std::string>{"main.tw:0", "main.tw:0", "inc.twi:1", "main.tw:0"}));
+  // The line constant is the 1-based line of the logical line being compiled.
+  EXPECT_EQ(client.seen,
+            (std::vector<std::string>{"main.tw:1:0", "main.tw:2:0", "main.tw:3:0", "inc.twi:1:1",
+                                      "inc.twi:3:1", "main.tw:3:0", "main.tw:4:0"}));
   EXPECT_EQ(reader.constants().filePath, root + "/");
   EXPECT_EQ(reader.mainFolder(), root + "/");
+}
+
+TEST_F(SourceTest, CommentedOutputShowsEachLogicalLine) {
+  ResetOutputBuffers();
+  gState.settings.COMMENTED = true;
+  Process("a = 1 +\n  2 ; note\n; only a comment\nb$ = \"\x02x\"");
+  EXPECT_EQ(CurrentOutput().text, "// a = 1 +   2 \n// \n// b$ = \"x\"\n");
+
+  // The preprocess echo writes each line as it stands even while output is off.
+  SetUp();
+  ResetOutputBuffers();
+  gState.settings.COMMENTED = true;
+  gState.settings.PREPROCESS = "out.tw";
+  gState.noOutputCounter = 1;
+  Process("a = 1 ; note\nb");
+  gState.noOutputCounter = 0;
+  EXPECT_EQ(CurrentOutput().text, "; a = 1 ; note\n; b\n");
+  ResetOutputBuffers();
 }
 
 TEST_F(SourceTest, StandbyProgressLines) {
@@ -449,7 +500,8 @@ class TokenReadingClient : public SourceClient {
 // Random text from the characters that steer the reader: it must end every time, with or
 // without an error, and never read outside its buffer.
 TEST_F(SourceTest, SurvivesArbitraryText) {
-  const std::string alphabet = "\"\"''~\\;;::++,,|.$%e1209aZ_ \t\n\n\r!\x01\xE9\xC3\xA9*()=<>-AndOr";
+  const std::string alphabet =
+      "\"\"''~\\;;::++,,|.$%e1209aZ_ \t\n\n\r!\x01\xE9\xC3\xA9*()=<>-AndOr";
   std::mt19937 random(20261216);
   TokenReadingClient client;
   for (int round = 0; round < 3000; ++round) {
@@ -479,7 +531,12 @@ TEST_P(FrontEndDump, MatchesGolden) {
   os::ProcessResult result = os::runProcess(options);
   ASSERT_NE(result.status, os::ProcessStatus::CannotStart) << result.error;
   std::string dump = result.output;
-  for (std::size_t at; (at = dump.find(folder)) != std::string::npos;) dump.replace(at, folder.size(), "$DIR");
+  // The dump names files from the working folder, which the system gives with links resolved.
+  for (const std::string& spelling : {std::filesystem::canonical(folder).string(), folder}) {
+    for (std::size_t at; (at = dump.find(spelling)) != std::string::npos;) {
+      dump.replace(at, spelling.size(), "$DIR");
+    }
+  }
   dump += "exit " + std::to_string(result.exitCode) + "\n";
 
   std::string golden = os::withoutExtension(source) + ".dump";
@@ -493,8 +550,9 @@ TEST_P(FrontEndDump, MatchesGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Source, FrontEndDump,
-                         ::testing::Values("includes/main.tw", "options/main.tw", "selfinclude/main.tw",
-                                           "errors/string.tw", "errors/name.tw", "errors/number.tw",
+                         ::testing::Values("includes/main.tw", "tokens/main.tw", "options/main.tw",
+                                           "selfinclude/main.tw", "errors/string.tw",
+                                           "errors/name.tw", "errors/number.tw",
                                            "errors/include.tw"),
                          [](const auto& info) {
                            std::string name = info.param;

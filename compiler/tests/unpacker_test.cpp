@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "libmaker/library_file.h"
+
 #include <cstdint>
 #include <map>
 #include <random>
@@ -318,6 +320,53 @@ TEST(Lib3Test, DamagedPackedJavaScriptIsRefused) {
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_EQ(js, "") << c.name;
   }
+}
+
+// A LIB3 file as the library reader sees it: its DAT1 payload goes to the decoder, and the
+// DBG1 chunk follows the payload rounded up to whole words.
+TEST(Lib3Test, LibraryFileRoundTrip) {
+  auto word = [](std::string& out, std::uint32_t v) { out += Le32(v); };
+  const std::string script = "function tarn_Old() { return 3; }\n// " + std::string(40, 'x') + "\n";
+  const std::string payload = Scramble(Pack(script));
+  ASSERT_NE(payload.size() % 4, 0u);  // so that the padding matters
+
+  std::string records;
+  records += std::string("Old") + '\0';
+  records += '\x03';                                          // library type
+  records += '\x01' + std::string("cordova prepare") + '\0';  // Cordova lines
+  records += '\x02';                                          // object type
+  records += std::string("old.help") + '\0';
+  records += '\x00';                                          // needed libraries
+  records += std::string("OldCommand") + '\0' + '\xFF';        // no parameter block
+  word(records, 0);
+  records += std::string("() - Returns 3.") + '\0';
+
+  std::string file;
+  word(file, tw::lib::kMagic);
+  word(file, std::uint32_t(8 + records.size()));
+  word(file, tw::lib::kVersionLib3);
+  word(file, tw::lib::kLibraryFlagCompressed);
+  word(file, 0);  // LIB3 has no unpacked size
+  file += records;
+  word(file, tw::lib::kMagic);
+  word(file, std::uint32_t(payload.size()));
+  word(file, tw::lib::kTagData);
+  file += payload + std::string((4 - payload.size() % 4) % 4, '\0');
+  word(file, tw::lib::kMagic);
+  word(file, 4);
+  word(file, tw::lib::kTagDebug);
+  file += "dbg;";
+
+  tw::lib::LibraryFileView view;
+  std::string error;
+  ASSERT_EQ(tw::lib::readLibraryFile(file, view, &error), tw::lib::ReadStatus::Ok) << error;
+  EXPECT_EQ(view.version, 3);
+  ASSERT_EQ(view.commands.size(), 1u);
+  EXPECT_EQ(view.commands[0].paramCount, -1);
+  EXPECT_EQ(view.debugJavaScript, "dbg;");
+  std::string js;
+  ASSERT_TRUE(DecodeLib3JavaScript(view.javaScript, view.flags, js, &error)) << error;
+  EXPECT_EQ(js, script);
 }
 
 }  // namespace
