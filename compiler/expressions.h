@@ -150,6 +150,9 @@ struct ExpressionHooks {
   std::string (*procedureAddress)(const std::string& name) = nullptr;
   // A backslash after a structured variable: field access or method call.
   bool (*compileStructureAccess)() = nullptr;
+  // A structure name as an operand (numeric mode ModeStructureName): fills Expression()
+  // and returns true when the structure exists.
+  bool (*structureOperand)(const std::string& name) = nullptr;
 };
 ExpressionHooks& ExpressionResolvers();
 
