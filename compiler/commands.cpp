@@ -248,6 +248,9 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
   const TokenState afterCall = t;
   const std::vector<const char*> starts = WrittenStarts(scanned);
 
+  // Without the debugger a debugger function leaves no trace, not even of its arguments.
+  const bool silent = (chosen->internalFlags & CmdDebuggerFunction) && !gState.settings.DEBUGGER;
+  if (silent) ++x.scanDepth;
   // Inside a float expression the arguments start from their own modes.
   const std::int32_t savedMode = x.mode;
   std::vector<CallArgument> arguments;
@@ -274,6 +277,7 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
                     : 1;
   }
   x.mode = savedMode;
+  if (silent) --x.scanDepth;
   t = afterCall;
   if (CompileErrorIsSet()) return true;
   std::string text;
