@@ -224,8 +224,7 @@ TEST_F(Libraries, TruncatedAndFlippedFilesNeverCrashTheLoader) {
   for (const std::string& input : inputs) {
     InitLibraryTables();
     gState.error = ErrorState{};
-    Write("libraries/", "Fuzz", input);
-    LoadInstallation();
+    ReadLibraryImage("Fuzz", input);
     if (gState.error.number == 96 || gState.error.number == 279) {
       EXPECT_NE(gState.error.message.find("Fuzz"), std::string::npos) << gState.error.message;
     }
