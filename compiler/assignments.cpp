@@ -167,7 +167,8 @@ void CompileAssignment(const char* statementStart, bool shortForm) {
     SetCompileError(1);
     return;
   }
-  if (t.kind != kTokenEndOfStatement) {
+  // For's start assignment ends at To; the statement parser refuses anything left over.
+  if (t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
     SetCompileError(4);
     return;
   }

@@ -271,6 +271,11 @@ void CheckAppTexts() {
     RefuseAppText("the app name (APPNAME) begins with '-'");
     return;
   }
+  // The app name is also the file name of the iOS package.
+  if (Text(s.APPNAME).find('/') != std::string::npos) {
+    RefuseAppText("the app name (APPNAME) holds a '/'");
+    return;
+  }
   if (!IsColour(Text(s.STARTUPCOLOR)))
     RefuseAppText("the start-up colour (STARTUPCOLOR) is not a colour such as #ffffff or white");
 }

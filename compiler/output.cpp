@@ -9,6 +9,7 @@
 #include "os/files.h"
 #include "state.h"
 #include "variables.h"
+#include "statements.h"
 
 namespace tw::compiler {
 
@@ -379,6 +380,7 @@ void WriteJavaScriptHead() {
   in.libraries = &libraries;
   in.order = &gOutput.libraryOrder;
   in.sections.globals = StringPoolDeclarations() + GlobalVariableDeclarations();
+  FillStatementHeadSections(in.sections);
   WriteJavaScriptHead(in);
   PopOutputBuffer();
 }

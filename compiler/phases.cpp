@@ -4,19 +4,9 @@
 #include "expressions.h"
 #include "messages.h"
 #include "os/files.h"
+#include "standby.h"
 
 namespace tw::compiler {
-
-// Source reading and the parser: the main source is only checked for being readable.
-bool ReadMainSource(const std::string& path) {
-  std::string text;
-  if (os::readFile(path, text)) return true;
-  SetCompileErrorText(MsgFileNotFound, path.c_str());
-  return false;
-}
-void ProcessMainSource() {}
-void CheckUnclosedBlocks() {}
-void ResetSourceState() {}
 
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
@@ -30,7 +20,11 @@ void WriteResidentFile(const std::string&) {}
 // Apps: no library or Import statement asks anything of Cordova yet.
 CordovaRequests CollectCordovaRequests() { return {}; }
 
-// Standby mode: the loop does nothing yet and ends at once.
-int RunStandbyLoop() { return 0; }
+// The standby answers over tables that do not exist yet (the walks of those that do are in
+// standbytables.cpp).
+void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
+void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
+std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
+bool IsImportedFunction(std::string_view) { return false; }
 
 }  // namespace tw::compiler

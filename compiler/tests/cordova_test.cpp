@@ -385,6 +385,7 @@ TEST_F(AppBuildTest, HostileAppTexts) {
       {&CompilerSettings::APPNAME, "Bob's App"},
       {&CompilerSettings::APPNAME, "line\nbreak"},
       {&CompilerSettings::APPNAME, "--template=/etc"},
+      {&CompilerSettings::APPNAME, "../../outside"},
       {&CompilerSettings::APPVERSION, "1.0' evil='"},
       {&CompilerSettings::STARTUPCOLOR, "red' /><x"},
       {&CompilerSettings::STARTUPCOLOR, "#12345"},
