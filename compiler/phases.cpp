@@ -11,7 +11,6 @@ namespace tw::compiler {
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
 void ResetComponentState() { ResetExpressionCompiler(); }
-void ResetMacroExpansion() {}
 
 // Resident files: not written yet.
 void WriteResidentFile(const std::string&) {}
