@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "compilerconstants.h"
+#include "directives.h"
 #include "emit.h"
+#include "macros.h"
 #include "messages.h"
 #include "output.h"
 #include "phases.h"
@@ -498,6 +500,7 @@ std::vector<Keyword>& KeywordTable() {
       {"Global", nullptr},
       {"Global$", nullptr},
       {"HeaderSection", nullptr},
+      {"EndHeaderSection", nullptr},
       {"If", IfStatement},
       {"Interface", nullptr},
       {"Import", nullptr},
@@ -637,6 +640,8 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
 void ResetStatements() {
   gStatements = StatementState{};
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
+  ResetDirectives();
+  InstallMacroStatements();
 }
 
 void StepBackBeforeExpression(TokenState& t) {
@@ -688,6 +693,12 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   gStatements.lineId = reader.CurrentLineId();
   const char* p = t.pos;
   while (IsBlank(*p)) ++p;
+  if (MacroDefinitionOpen()) return RecordMacroLine(t, p);
+  ExpandStatementMacros(t, p);
+  if (CompileErrorIsSet()) return;
+  p = t.pos;
+  while (IsBlank(*p)) ++p;
+  if (RawJavaScriptStatement(reader, p)) return;
   gStatements.statementStart = p;
   const unsigned char c = static_cast<unsigned char>(*p);
   if (!(std::isalpha(c) || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
@@ -764,7 +775,9 @@ void ProcessMainSource() {
 
 void CheckUnclosedBlocks() {
   if (CompileErrorIsSet()) return;
-  if (!gStatements.blocks.empty()) {
+  if (ReportUnclosedDirectives()) {
+    gState.line.currentLine = -1;
+  } else if (!gStatements.blocks.empty()) {
     const std::int32_t opened = gStatements.blocks.back().lineId;
     if (ReportMissingBlockEnd()) PointAtLine(opened);
   } else if (ReportMissingBlockEnd()) {
