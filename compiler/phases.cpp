@@ -7,6 +7,7 @@
 #include "os/files.h"
 #include "source.h"
 #include "standby.h"
+#include "structures.h"
 
 namespace tw::compiler {
 
@@ -16,6 +17,9 @@ void RemoveCompilationEntries() {}
 void ResetComponentState() {
   ResetExpressionCompiler();
   ResetProcedures();
+  ResetStructures();
+  ResetArrays();
+  ResetCollections();
 }
 
 // Resident files: not written yet.

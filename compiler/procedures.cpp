@@ -1,4 +1,5 @@
 #include "procedures.h"
+#include "structures.h"
 
 #include <cmath>
 #include <cstring>
@@ -252,6 +253,8 @@ void DeclareParameterLocals(const ProcedureInfo& info) {
 std::string LocalDeclaration(const VariableRecord& v) {
   std::string line = "var ";
   line += v.javaScriptName;
+  const std::string structure = StructureInitialValue(v.structure, v.pointer != 0);
+  if (!structure.empty()) return line + "=" + structure + ";\n";
   line += !v.pointer && (v.type == TypeString) ? "=\"\";\n" : "=0;\n";
   return line;
 }
@@ -319,6 +322,7 @@ void EndProcedureStatement(SourceReader&) {
   BuildHeader(info);
   PopOutputBuffer();
   EndProcedureScope();
+  DropLocalArrays();
   gProcedures.parameterLocals.clear();
   gProcedures.current = nullptr;
   Scope().procedure.clear();

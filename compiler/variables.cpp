@@ -1,5 +1,7 @@
 #include "variables.h"
 
+#include "structures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -503,7 +505,10 @@ std::string GlobalVariableDeclarations() {
     if (v->local || (v->flags & VarStatic)) continue;
     out += "var ";
     out += v->javaScriptName;
-    if (!v->pointer && IsStringType(v->type)) {
+    const std::string structure = StructureInitialValue(v->structure, v->pointer != 0);
+    if (!structure.empty()) {
+      out += "=" + structure + ";\n";
+    } else if (!v->pointer && IsStringType(v->type)) {
       out += "=\"\";\n";
     } else {
       out += "=0;\n";
