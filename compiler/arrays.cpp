@@ -55,15 +55,13 @@ void LinkArrayRuntime() {
 // Dim name.type(d1, ...) / ReDim name(d1, ...)
 void DimStatement(bool redim) {
   TokenState& t = CurrentToken();
-  ReadToken(t);
-  if (Failed()) return;
   bool pointer = false;
-  if (t.word.empty() && t.kind == '*') {
+  if (t.kind == '*') {
     if (IsBlank(*t.pos)) return SetCompileError(1);
     pointer = true;
-    ReadToken(t);
-    if (Failed()) return;
   }
+  ReadToken(t);
+  if (Failed()) return;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
     return SetCompileError(77);
   const std::string name = t.word;

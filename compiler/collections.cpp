@@ -36,15 +36,13 @@ void MarkUsed(const char* command) {
 // NewList name.type() / NewMap name.type([slots])
 void NewContainer(bool isMap) {
   TokenState& t = CurrentToken();
-  ReadToken(t);
-  if (Failed()) return;
   bool pointer = false;
-  if (t.word.empty() && t.kind == '*') {
+  if (t.kind == '*') {
     if (IsBlank(*t.pos)) return SetCompileError(1);
     pointer = true;
-    ReadToken(t);
-    if (Failed()) return;
   }
+  ReadToken(t);
+  if (Failed()) return;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
     return SetCompileError(1);
   const std::string name = t.word;
@@ -114,6 +112,15 @@ void NewMap(SourceReader&) { NewContainer(true); }
 // Returns the JavaScript reference, empty when the operand is neither.
 std::string ContainerOperand(bool& isMap) {
   TokenState& t = CurrentToken();
+  std::uint8_t kind = 0;
+  std::string field;
+  const char* end = nullptr;
+  if (ContainerFieldReference(t.pos, kind, field, &end)) {
+    t.pos = end;
+    ReadOperatorOnly(t);
+    isMap = kind == FieldMap;
+    return field;
+  }
   ReadToken(t);
   if (Failed()) return {};
   if (t.word.empty() || t.literalLength >= 0) return {};

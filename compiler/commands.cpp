@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "structures.h"
 
 #include "expressions.h"
 #include "lexer.h"
@@ -210,6 +211,11 @@ bool WholeContainerArgument(const char* start, bool list, std::string& text) {
       if (*p == ',' || *p == ')') record = list ? FindList(name) : FindMap(name);
     }
   }
+  std::uint8_t fieldKind = 0;
+  if (!record && ContainerFieldReference(start, fieldKind, text, &p) && fieldKind == (list ? FieldList : FieldMap)) {
+    p = SkipBlanks(p);
+    if (*p == ',' || *p == ')') return true;
+  }
   if (!record) {
     SetCompileError(list ? MsgListExpected : MsgMapExpected);
     return false;
@@ -284,6 +290,8 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
   if (!CompileLibraryCommandCall(*chosen, arguments, text, ScanMode())) return true;
   SetResultTypeFromFlags(chosen->fileFlags);
   Expression().text = std::move(text);
+  // Alone on its line the call is a statement.
+  x.callOperand = true;
   return true;
 }
 

@@ -134,7 +134,7 @@ StructureRecord* StartBlock(bool isInterface) {
   StructureRecord* s = record.get();
   s->name = name;
   s->number = gTables.counter++;
-  s->line = gState.line.currentLine;
+  s->line = (Statements().lineId & 0xFFFFF) + 1;
   s->file = gState.line.includeFileLine >= 0 ? gState.line.includeFileName : std::string("main file");
   s->javaScriptName = StructureJavaScriptName(Scope().module, name);
   if (Scope().insideDeclareModule) s->flags |= StructPublic;
@@ -248,8 +248,9 @@ void EndStructureUnionStatement(SourceReader&) {
 std::int32_t AlignOffset(const StructureRecord& s, const StructureField& f, std::int32_t offset) {
   if (s.alignment >= 2) return RoundUp(offset, s.alignment);
   if (s.alignment != -1) return offset;
+  if (f.kind == FieldPlain && f.structure && !(f.flags & FieldPointer) && !f.structure->IsInterface())
+    return RoundUp(offset, f.structure->largestAlignment);
   if (f.kind != FieldPlain || f.elementSize >= 8 || (f.flags & FieldPointer)) return RoundUp(offset, 8);
-  if (f.structure && !(f.flags & FieldPointer)) return RoundUp(offset, f.structure->largestAlignment);
   if (f.type == TypeFixedString || f.elementSize == 2) return RoundUp(offset, 2);
   if (f.elementSize == 4) return RoundUp(offset, 4);
   return offset;
@@ -818,6 +819,57 @@ std::string StructureConstructors() {
   for (auto& r : gTables.records)
     if (r->flags & StructUsed) WriteConstructor(out, *r, 0);
   return out;
+}
+
+bool ContainerFieldReference(const char* start, std::uint8_t& kind, std::string& text, const char** end) {
+  auto blanks = [](const char* p) {
+    while (IsBlank(*p)) ++p;
+    return p;
+  };
+  auto word = [](const char*& p) {
+    std::string w;
+    while (IsWordStart(static_cast<unsigned char>(*p)) || (*p >= '0' && *p <= '9')) w += *p++;
+    return w;
+  };
+  const char* p = blanks(start);
+  const bool pointer = *p == '*';
+  if (pointer) ++p;
+  const std::string name = word(p);
+  if (name.empty()) return false;
+  if (*p == '.') {
+    ++p;
+    word(p);
+  }
+  if (*blanks(p) != '\\') return false;
+  VariableRecord* v = FindVariableInScope(name, pointer);
+  if (!v || !v->structure || v->structure->IsInterface()) return false;
+  const StructureRecord* s = v->structure;
+  std::string out = v->javaScriptName;
+  for (int depth = 0; depth < kMaxFieldAccessDepth; ++depth) {
+    p = blanks(blanks(p) + 1);
+    const std::string fieldName = word(p);
+    const StructureField* f = FindStructureField(*s, fieldName);
+    if (!f) return false;
+    if (*p == '.') {
+      ++p;
+      word(p);
+    }
+    out += "._" + f->name;
+    p = blanks(p);
+    if (*p == '\\') {
+      if (!f->structure || f->kind != FieldPlain || f->structure->IsInterface() || f->staticCount >= 0) return false;
+      s = f->structure;
+      continue;
+    }
+    if (*p != '(' || (f->kind != FieldList && f->kind != FieldMap)) return false;
+    p = blanks(p + 1);
+    if (*p != ')') return false;
+    kind = f->kind;
+    text = std::move(out);
+    if (end) *end = p + 1;
+    return true;
+  }
+  return false;
 }
 
 void FillStructureHeadSections(HeadSections& sections) {

@@ -82,6 +82,9 @@ int FindInterfaceMethod(const StructureRecord& s, std::string_view name);
 void MarkStructureUsed(StructureRecord* s);
 // The initial value of a declared variable or element: "new s_x()" for a structure, else "".
 std::string StructureInitialValue(const StructureRecord* s, bool pointer);
+// "var\\field()" (through nested structure fields) naming a whole list or map field: its
+// kind (FieldList or FieldMap), JavaScript text and the end after ")"; false otherwise.
+bool ContainerFieldReference(const char* start, std::uint8_t& kind, std::string& text, const char** end);
 // The constructor functions of every used structure, dependencies first, each once.
 std::string StructureConstructors();
 void FillStructureHeadSections(HeadSections& sections);

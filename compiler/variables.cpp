@@ -458,6 +458,7 @@ void CompileListElement(const ContainerRecord& list) {
   std::string text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + name + ")" : name + ".current";
   SetElementResult(list, std::move(text), FlagListElement);
   if (t.kind == '\\' && !list.structure) SetCompileError(75);
+  else if (t.kind == '\\' && ExpressionResolvers().compileStructureAccess) ExpressionResolvers().compileStructureAccess();
 }
 
 void CompileMapElement(const ContainerRecord& map) {
@@ -476,6 +477,8 @@ void CompileMapElement(const ContainerRecord& map) {
     t.precedence = 0;
     ReadOperatorAfterWord(t);
     SetElementResult(map, name + ".current", FlagMapElement);
+    if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
+      ExpressionResolvers().compileStructureAccess();
     return;
   }
   CompileExpression(ExprStringRequired, ModeInteger32);
@@ -490,6 +493,8 @@ void CompileMapElement(const ContainerRecord& map) {
   t.precedence = 0;
   ReadOperatorAfterWord(t);
   SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
+  if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
+    ExpressionResolvers().compileStructureAccess();
 }
 
 std::vector<const VariableRecord*> ProcedureLocalVariables() {
