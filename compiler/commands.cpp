@@ -297,7 +297,10 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
 
 void InstallCommandCallHooks() {
   ExpressionHooks& hooks = ExpressionResolvers();
-  if (hooks.compileCall != &CompileCommandOperand) {
+  // Once only: a later hook on top of this one would otherwise be chained below it again.
+  static bool chained = false;
+  if (!chained && hooks.compileCall != &CompileCommandOperand) {
+    chained = true;
     gPreviousCompileCall = hooks.compileCall;
     hooks.compileCall = &CompileCommandOperand;
   }

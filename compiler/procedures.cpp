@@ -649,7 +649,10 @@ void Install() {
   };
   for (const Handler& h : handlers) SetStatementHandler(h.keyword, h.handler);
   ExpressionHooks& hooks = ExpressionResolvers();
-  if (hooks.compileCall != &CompileCallHook) {
+  // Once only: a later hook on top of this one would otherwise be chained below it again.
+  static bool chained = false;
+  if (!chained && hooks.compileCall != &CompileCallHook) {
+    chained = true;
     gPreviousCompileCall = hooks.compileCall;
     hooks.compileCall = &CompileCallHook;
   }
