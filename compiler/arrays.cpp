@@ -26,6 +26,7 @@ constexpr int kMaxDimensions = 255;
 struct ArrayTables {
   std::vector<std::unique_ptr<ArrayRecord>> records;
   bool linked = false;
+  std::string staticDims;
 };
 ArrayTables gArrays;
 
@@ -103,6 +104,14 @@ void DimStatement(bool redim) {
   if (a && written && (a->type != type || a->structure != structure))
     return SetCompileErrorText(163, redim ? "ReDim" : "Dim");
 
+  const ScopeKeyword keyword = Scope().keyword;
+  const bool isStatic = keyword == ScopeKeyword::Static && CurrentProcedure();
+  if (a && !redim && keyword == ScopeKeyword::Global && !a->global && !a->local)
+    return SetCompileErrorText(231, name.c_str());
+  if (a && !redim && keyword == ScopeKeyword::Protected && a->local) return SetCompileErrorText(217, name.c_str());
+  if (a && !redim && !a->procedure.empty()) return SetCompileErrorText(228, name.c_str());
+  // Protected and Static make a new array of the procedure even when the main program has one.
+  if (a && !redim && (keyword == ScopeKeyword::Protected || isStatic) && !a->local) a = nullptr;
   std::vector<std::string> dims;
   for (int guard = 0; guard <= kMaxDimensions; ++guard) {
     CompileExpression(0, ModeInteger32);
@@ -110,6 +119,7 @@ void DimStatement(bool redim) {
     const ExpressionType& e = Expression();
     if (e.kind == KindString) return SetCompileError(77);
     if (e.kind == KindConstant && e.integer < 0) return SetCompileError(136);
+    if (isStatic && e.kind != KindConstant) return SetCompileError(207);
     dims.push_back(e.text);
     if (t.kind == ')') break;
     if (t.kind != ',') return SetCompileError(77);
@@ -128,8 +138,13 @@ void DimStatement(bool redim) {
     a->type = pointer ? static_cast<std::uint8_t>(TypeInteger) : type;
     a->structure = structure;
     a->elementSize = pointer ? 8 : ElementSizeOf(type, structure, fixedLength);
-    a->local = CurrentProcedure() != nullptr && Scope().keyword != ScopeKeyword::Global;
+    a->global = keyword == ScopeKeyword::Global;
+    a->local = CurrentProcedure() != nullptr && !a->global && !isStatic;
     a->javaScriptName = ArrayJavaScriptName(name, pointer);
+    if (isStatic) {
+      a->procedure = Scope().procedure;
+      a->javaScriptName = StaticJavaScriptName(Scope().procedure, a->javaScriptName);
+    }
     gArrays.records.push_back(std::move(record));
     if (a->local) EmitLine("var " + a->javaScriptName + "=new tarn_SysArray();");
   }
@@ -145,10 +160,23 @@ void DimStatement(bool redim) {
     MarkStructureUsed(a->structure);
     element = a->structure->javaScriptName;
   }
-  EmitLine("tarn_Dim(" + a->javaScriptName + "," + std::to_string(a->type) + ",[" + list + "]," + element + ");");
+  const std::string line = "tarn_Dim(" + a->javaScriptName + "," + std::to_string(a->type) + ",[" + list + "]," + element + ");";
+  // A static array is made once, with the program.
+  if (isStatic) gArrays.staticDims += line + "\n";
+  else EmitLine(line);
 }
 
 void Dim(SourceReader&) { DimStatement(false); }
+
+}  // namespace
+
+void CompileScopedContainerDeclaration(const std::string& keyword) {
+  if (NamesEqual(keyword.c_str(), "Dim")) return DimStatement(false);
+  if (NamesEqual(keyword.c_str(), "NewList")) return DeclareContainerStatement(false);
+  DeclareContainerStatement(true);
+}
+
+namespace {
 void ReDim(SourceReader&) { DimStatement(true); }
 
 bool CompileArrayOperand(const ArrayRecord& a) {
@@ -240,16 +268,28 @@ void ResetArrays() {
 
 ArrayRecord* FindArray(std::string_view name) {
   const std::string key(name);
-  for (auto& a : gArrays.records)
-    if (NamesEqual(a->name.c_str(), key.c_str()) && (!a->local || CurrentProcedure())) return a.get();
-  return nullptr;
+  const bool inProcedure = CurrentProcedure() != nullptr;
+  ArrayRecord* outer = nullptr;
+  for (auto& a : gArrays.records) {
+    if (!NamesEqual(a->name.c_str(), key.c_str())) continue;
+    if (!a->procedure.empty()) {
+      if (inProcedure && a->procedure == Scope().procedure) return a.get();
+      continue;
+    }
+    if (a->local) {
+      if (inProcedure) return a.get();
+      continue;
+    }
+    if (!inProcedure || a->global) outer = a.get();
+  }
+  return outer;
 }
 
 std::string GlobalArrayDeclarations() {
   std::string out;
   for (auto& a : gArrays.records)
     if (!a->local) out += "var " + a->javaScriptName + "=new tarn_SysArray();\n";
-  return out;
+  return out + gArrays.staticDims;
 }
 
 std::string LocalArrayDeclarations() { return {}; }

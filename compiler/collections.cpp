@@ -105,6 +105,12 @@ void NewContainer(bool isMap) {
   EmitLine(line);
 }
 
+}  // namespace
+
+void DeclareContainerStatement(bool isMap) { NewContainer(isMap); }
+
+namespace {
+
 void NewList(SourceReader&) { NewContainer(false); }
 void NewMap(SourceReader&) { NewContainer(true); }
 

@@ -460,8 +460,15 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       return SetCompileError(badItemError);
     }
     if (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap")) {
+      if (keyword == ScopeKeyword::Shared || keyword == ScopeKeyword::Define) {
+        restore();
+        return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
+      }
+      ReadToken(t);
+      Scope().keyword = keyword;
+      CompileScopedContainerDeclaration(name);
       restore();
-      return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
+      return;
     }
     if (st.regions.procedure && (keyword == ScopeKeyword::Define || keyword == ScopeKeyword::Global) &&
         IsParameterName(name, pointer)) {

@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "output.h"
 #include "source.h"
+#include "standby.h"
 #include "state.h"
 #include "statements.h"
 #include "symbols.h"
@@ -399,6 +400,38 @@ void FieldLine() {
   s.fields.push_back(std::move(f));
 }
 
+// The type of each parameter as written ("a.l, *b, c$"); structures go as integers.
+std::vector<std::uint8_t> ParameterTypes(std::string_view list) {
+  std::vector<std::uint8_t> types;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view item = list.substr(start, end - start);
+    while (!item.empty() && IsBlank(item.front())) item.remove_prefix(1);
+    std::uint8_t type = TypeInteger;
+    const std::size_t dot = item.find('.');
+    if (!item.empty() && item.front() == '*') {
+      type = TypeInteger;
+    } else if (item.find('$') != std::string_view::npos) {
+      type = TypeString;
+    } else if (dot != std::string_view::npos) {
+      std::string name;
+      for (std::size_t i = dot + 1; i < item.size() && (IsWordStart(static_cast<unsigned char>(item[i])) || (item[i] >= '0' && item[i] <= '9')); ++i)
+        name += item[i];
+      static const std::pair<const char*, std::uint8_t> kLetters[] = {
+          {"b", TypeByte}, {"w", TypeWord}, {"l", TypeLong}, {"s", TypeString}, {"f", TypeFloat},
+          {"c", TypeCharacter}, {"d", TypeDouble}, {"q", TypeQuad}, {"i", TypeInteger},
+          {"a", TypeAsciiCharacter}, {"u", TypeUnicodeCharacter}};
+      for (const auto& [letter, code] : kLetters)
+        if (NamesEqual(letter, name.c_str())) type = code;
+    }
+    types.push_back(type);
+    start = end + 1;
+  }
+  return types;
+}
+
 void MethodLine() {
   TokenState& t = CurrentToken();
   StructureRecord& s = *gTables.builder.open;
@@ -411,6 +444,7 @@ void MethodLine() {
   ReadTypeSuffix(kSuffixDefaultInteger, false);
   ClearWordAfterWord();
   if (Failed()) return;
+  m.returnType = st.type;
   switch (st.type) {
     case TypeStructure: st = saved; return SetCompileError(86);
     case TypeString: m.returnKind = 0x1; break;
@@ -434,6 +468,7 @@ void MethodLine() {
   }
   if (depth != 0) return SetCompileError(85);
   m.parameterCount = static_cast<std::uint8_t>(any ? count + 1 : 0);
+  if (any) m.parameterTypes = ParameterTypes(std::string_view(t.pos, static_cast<std::size_t>(p - 1 - t.pos)));
   t.pos = p;
   ReadOperatorOnly(t);
   if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
@@ -870,6 +905,42 @@ bool ContainerFieldReference(const char* start, std::uint8_t& kind, std::string&
     return true;
   }
   return false;
+}
+
+namespace {
+ListedStructure Listed(const StructureRecord& s) {
+  ListedStructure l;
+  l.name = s.name;
+  l.isInterface = s.IsInterface();
+  for (const StructureField& f : s.fields) {
+    ListedField lf;
+    lf.name = f.name;
+    if (f.structure) lf.typeName = f.structure->name;
+    else if (!f.typeName.empty() && (f.type == TypeStructure || (f.flags & FieldPrototype))) lf.typeName = f.typeName;
+    lf.pointer = (f.flags & FieldPointer) && !(f.flags & FieldInterface);
+    lf.arraySize = f.staticCount;
+    lf.offset = f.offset;
+    l.fields.push_back(lf);
+  }
+  for (const InterfaceMethod& m : s.methods) {
+    ListedMethod lm;
+    lm.name = m.name;
+    lm.returnType = m.returnType;
+    lm.parameterTypes = m.parameterTypes;
+    l.methods.push_back(std::move(lm));
+  }
+  return l;
+}
+}  // namespace
+
+void VisitStructures(const std::function<void(const ListedStructure&)>& visit) {
+  for (auto& r : gTables.records) visit(Listed(*r));
+}
+
+std::optional<ListedStructure> FindListedStructure(std::string_view name) {
+  const StructureRecord* s = FindStructure(name);
+  if (!s) return std::nullopt;
+  return Listed(*s);
 }
 
 void FillStructureHeadSections(HeadSections& sections) {

@@ -53,6 +53,8 @@ struct InterfaceMethod {
   std::string name;
   std::uint8_t parameterCount = 0;
   std::uint8_t returnKind = 0x20;
+  std::uint8_t returnType = 21;
+  std::vector<std::uint8_t> parameterTypes;
 };
 
 struct StructureRecord {
@@ -105,6 +107,8 @@ struct ArrayRecord {
   std::uint32_t flags = 0;
   bool pointer = false;
   bool local = false;
+  bool global = false;
+  std::string procedure;  // a static array: the procedure it belongs to
   std::vector<std::int64_t> counts;  // static arrays: elements per dimension
 };
 void ResetArrays();
@@ -121,7 +125,12 @@ std::string GlobalArrayDeclarations();
 std::string LocalArrayDeclarations();
 void DropLocalArrays();
 
+// "Global Dim ...", "Protected NewList ...": the declaration after a scope keyword, with
+// Scope().keyword set; the token holds the declaration's keyword.
+void CompileScopedContainerDeclaration(const std::string& keyword);
+
 // ForEach over a list or map (collections.cpp).
+void DeclareContainerStatement(bool isMap);
 void ResetCollections();
 
 // Compile-time functions (compiletime.cpp): true when name is one of them (then compiled).
