@@ -141,6 +141,13 @@ const RunCase kRunCases[] = {
      "  Dim cells.l(w)\n  p\\x = w\n  p\\y = h\n  cells(w) = p\\x * p\\y\n  ProcedureReturn cells(w)\nEndProcedure\n"
      "Debug Area(3, 4)\nDebug Area(5, 6)\n",
      {"12", "30"}},
+    // A static array keeps its elements between calls; a protected one shadows the main one.
+    {"ScopedArraysAndLists",
+     "Global Dim g(3)\ng(2) = 5\nDim d(2)\nd(1) = 4\nProcedure Count()\n  Static Dim calls(1)\n  calls(1) + 1\n"
+     "  ProcedureReturn calls(1)\nEndProcedure\nProcedure Shadow()\n  Protected Dim d(2)\n  d(1) = 9\n"
+     "  ProcedureReturn d(1) + g(2)\nEndProcedure\nProcedure Fill()\n  Global NewMap names.s()\n  names(\"k\") = \"v\"\n"
+     "EndProcedure\nCount()\nCount()\nDebug Count()\nDebug Shadow()\nDebug d(1)\nFill()\nDebug names(\"k\")\n",
+     {"3", "14", "4", "v"}},
     {"CompileTimeFunctions",
      "Structure Point\n  x.l\n  y.l\nEndStructure\nInterface Shape\n  A()\n  B()\n  C()\nEndInterface\n"
      "Define p.Point, s$, f.f\n#Known = 1\nDebug TypeOf(s$)\nDebug TypeOf(Point)\nDebug TypeOf(Shape)\n"
@@ -298,6 +305,8 @@ const ErrorCase kErrors[] = {
     {"PointerArrayOfNativeType", "Dim *p.l(3)\n", "Line 1 - Native types can't be used with pointers."},
     {"TooFewIndexes", "Dim a(2, 2, 2)\nx = a(1, 1)\n", "Line 2 - The array dimensions value needs to be between 1 and 255 for 'a()'."},
     {"ElementWithoutStructure", "Dim a.l(2)\nx = a(1)\\y\n", "Line 2 - This array doesn't have a structure."},
+    {"StaticArrayWithVariable", "Procedure P()\n  n = 2\n  Static Dim s(n)\nEndProcedure\n",
+     "Line 3 - 'Static', 'Threaded' or 'Structure' array must be declared with literal numbers (not variables)."},
     {"StaticNotLiteral", "Procedure P()\n  y = 1\n  Static x = y\nEndProcedure\n",
      "Line 3 - Only literal expressions are valid for 'Static' or 'Threaded'."},
     {"StaticStringIntoNumber", "Procedure P()\n  Static x.l = \"a\"\nEndProcedure\n",
