@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "constants.h"
 #include "emit.h"
 #include "expressions.h"
 #include "lexer.h"
@@ -284,6 +285,11 @@ void PointAtLineId(std::int32_t lineId) {
   gState.error.position = nullptr;
 }
 
+// The built-in constant that names the procedure being compiled.
+void SetProcedureConstant(const std::string& name) {
+  if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure")) c->text = PoolCopyText(name.c_str());
+}
+
 // ---- statements ---------------------------------------------------------------------
 
 void StartProcedure(std::uint32_t flags, bool stringReturn) {
@@ -301,6 +307,7 @@ void StartProcedure(std::uint32_t flags, bool stringReturn) {
   Scope().procedure = info->name;
   DeclareParameterLocals(*info);
   if (st.lineMarkers) info->secondFlags |= ProcLineMarkers;
+  SetProcedureConstant(info->name);
   OutputBuffer& body = Output().procedure;
   if (!PushOutputBuffer(body)) return SetCompileError(243);
   info->bodyOffset = body.text.size();
@@ -323,6 +330,7 @@ void EndProcedureStatement(SourceReader&) {
   gProcedures.current = nullptr;
   Scope().procedure.clear();
   st.regions.procedure = false;
+  SetProcedureConstant("");
 }
 
 void ProcedureReturnStatement(SourceReader&) {
@@ -565,6 +573,18 @@ void RuntimeStatement(SourceReader& reader) {
         ++gProcedures.current->useCount;
       }
       (void)reader;
+      return;
+    }
+    // Runtime Name(): a procedure defined before.
+    const char* q = SkipBlanks(after);
+    if (!pointer && *q == '(' && *SkipBlanks(q + 1) == ')') {
+      ProcedureInfo* p = FindProcedure(word);
+      if (!p) return SetCompileErrorText(290, (word + "()").c_str());
+      p->secondFlags |= ProcRuntime;
+      ++p->useCount;
+      t.pos = SkipBlanks(q + 1) + 1;
+      ReadOperatorOnly(t);
+      if (t.kind != kTokenEndOfStatement) SetCompileError(1);
       return;
     }
   }

@@ -143,6 +143,16 @@ const RunCase kRunCases[] = {
      "Prototype.i Op(a.i, b.i)\nProcedure.i Mul(a.i, b.i)\n  ProcedureReturn a * b\nEndProcedure\n"
      "f.Op = @Mul()\nDebug f(6, 7)\n",
      {"42"}},
+    {"ProcedureNameConstant",
+     "Procedure Foo()\n  Debug #QV_Compiler_Procedure\nEndProcedure\nFoo()\n"
+     "Debug \"[\" + #QV_Compiler_Procedure + \"]\"\n",
+     {"Foo", "[]"}},
+    // Registered under their runtime names, reachable by name at run time.
+    {"RuntimeProcedures",
+     "Runtime Procedure.i Run(a)\n  ProcedureReturn a * 2\nEndProcedure\nProcedure Other()\n"
+     "  ProcedureReturn 5\nEndProcedure\nRuntime Other()\n"
+     "!tarn.debug.Print(tarn_Runtime_GetProcedure(\"Run()\")(21) + tarn_Runtime_GetProcedure(\"Other()\")());\n",
+     {"47"}},
     {"DefineItems", "Define.l a = 1, b = 2, c\nDebug a + b + c\nDefine s$ = \"q\"\nDebug s$\n", {"3", "q"}},
 };
 
