@@ -2,13 +2,18 @@
 // by `node --check` and run by the Node.js runner; the errors of headers, Declare matching
 // and calls; the return texts; the order of the procedures in the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "driver.h"
+#include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "phases.h"
 #include "symbols.h"
 
 namespace tw::compiler {
@@ -353,6 +358,71 @@ TEST_F(ProcedureProgram, ProceduresFollowTheTableWalkOrder) {
   const std::size_t body = c.javaScript.find("Print(22)");
   EXPECT_GT(body, at(names[1]));
   EXPECT_LT(body, at(names[0]));
+}
+
+// Compilations in one process, as a standby compiler runs them: one that stops inside a
+// procedure body leaves nothing to the next.
+class RepeatedCompilation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cwd_ = os::currentDirectory();
+    ASSERT_TRUE(os::makeTempFolder("tw-proc-again-", root_));
+    root_ += "/";
+    for (const char* f : {"home/compilers", "home/libraries/javascript", "src"})
+      ASSERT_TRUE(os::createFolderChain(root_ + f));
+    ASSERT_TRUE(os::writeFileAtomic(root_ + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
+    ::chmod((root_ + "home/compilers/twpostprocessor").c_str(), 0755);
+    InitCompilerTables();
+    gState.settings = CompilerSettings{};
+    gState.error = ErrorState{};
+    gState.paths.home = root_ + "home/";
+    gState.paths.compilerFolder = root_ + "home/compilers/";
+    gState.paths.sourceFolder = root_ + "src/";
+    out_ = std::tmpfile();
+    gState.streams.standard = out_;
+    gState.streams.consoleIsTerminal = 1;
+  }
+  void TearDown() override {
+    ResetCompilation();
+    gState.settings = CompilerSettings{};
+    gState.streams.standard = nullptr;
+    gState.streams.consoleIsTerminal = -1;
+    std::fclose(out_);
+    os::setCurrentDirectory(cwd_);
+    os::deleteFolder(root_);
+  }
+  // Compiles and resets as the standby loop does; returns the JavaScript ("" after an error).
+  std::string CompileOnce(const std::string& source) {
+    const std::string path = root_ + "src/p.tw";
+    EXPECT_TRUE(os::writeFileAtomic(path, source));
+    os::deleteFile(root_ + "src/tarnwick.js");
+    ReadMainSource(path);
+    CompileProgram();
+    const bool failed = CompileErrorIsSet();
+    ResetCompilation();
+    std::string js;
+    if (!failed) EXPECT_TRUE(os::readFile(root_ + "src/tarnwick.js", js));
+    return js;
+  }
+  std::string root_, cwd_;
+  std::FILE* out_ = nullptr;
+};
+
+TEST_F(RepeatedCompilation, AnErrorInsideAProcedureLeavesNothingBehind) {
+  EXPECT_EQ(CompileOnce("Procedure Broken(a)\n  x = a +\nEndProcedure\n"), "");
+  EXPECT_EQ(CompileOnce("Procedure Half(a)\n  ProcedureReturn a / 2\n"), "");
+  const std::string js = CompileOnce("Procedure Fine(a)\n  ProcedureReturn a\nEndProcedure\nx = Fine(2)\n");
+  ASSERT_FALSE(js.empty()) << gState.error.message;
+  EXPECT_EQ(js.find("f_broken"), std::string::npos) << js;
+  EXPECT_EQ(js.find("f_half"), std::string::npos) << js;
+  const std::size_t function = js.find("function f_fine(v_a) {");
+  const std::size_t launch = js.find("TarnLaunch = async function");
+  ASSERT_NE(function, std::string::npos) << js;
+  EXPECT_LT(function, launch);
+  // The main code went to the main buffer, not into the procedure of the failed run.
+  EXPECT_NE(js.find("v_x=f_fine(2)", launch), std::string::npos) << js;
+  // A procedure name is free again in the next compilation.
+  EXPECT_FALSE(CompileOnce("Procedure Fine()\nEndProcedure\nFine()\n").empty());
 }
 
 }  // namespace
