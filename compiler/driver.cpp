@@ -4,6 +4,8 @@
 
 #include "chartables.h"
 #include "compilerconstants.h"
+#include "cordova.h"
+#include "libraries.h"
 #include "memory.h"
 #include "messages.h"
 #include "os/files.h"
@@ -112,7 +114,8 @@ void ProduceOutputFiles() {
 
   if (gState.appBuild) {
     gState.appFolder = gState.workFolder + "app";
-    if (os::isFolder(gState.appFolder)) {
+    gState.reuseAppFolder = os::isFolder(gState.appFolder);
+    if (gState.reuseAppFolder) {
       PrintCompilerMessage("Reusing already created app structure... \n");
     } else {
       PrintCompilerMessage("Creating app structure... \n");
@@ -122,6 +125,8 @@ void ProduceOutputFiles() {
     gState.outputFolder = gState.appFolder + "/www";
   } else {
     gState.outputFolder = os::pathPart(gState.fullOutputPath);
+    // A user naming out/page.html expects out/ to be made, not a failed copy.
+    if (!gState.outputFolder.empty()) os::createFolderChain(gState.outputFolder);
   }
 
   std::string javaScript = os::combinePath(gState.workFolder, *s.JAVASCRIPT);
@@ -150,6 +155,7 @@ void RunCompilation() {
   gState.fullOutputPath.clear();
   gState.workFolder.clear();
   gState.appFolder.clear();
+  gState.reuseAppFolder = false;
   gState.outputFolder.clear();
   s.OPTIMIZEJS = false;  // accepted, but no optimiser ever runs
   Default(s.OUTPUT, "tarnwick.html");
@@ -162,6 +168,7 @@ void RunCompilation() {
     Default(s.ORIENTATION, "any");
     Default(s.COPYLIBRARIES, "tarnlibraries");
     CheckAppSettings();
+    if (!CompileErrorIsSet()) CheckAppTexts();
   }
   if (CompileErrorIsSet()) return;
 
@@ -245,6 +252,7 @@ void InitCompilerTables() {
   InitOperatorTables();
   InitSymbolTables();
   InitLexerTables();
+  InitLibraryTables();
 }
 
 void CompileProgram() {
@@ -259,6 +267,7 @@ void ResetCompilation() {
   ResetOutputBuffers();
   ResetTrailerBuffers();
   ResetComponentState();
+  ResetLibraryUseMarks();
   TypeSuffix().ResetDefaultType();
   ResetCompileState();
   ResetMacroExpansion();

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "procedures.h"
 #include "os/files.h"
+#include "standby.h"
 
 namespace tw::compiler {
 
@@ -20,17 +21,14 @@ void ResetMacroExpansion() {}
 // Resident files: not written yet.
 void WriteResidentFile(const std::string&) {}
 
-// Apps: not built yet.
-void BuildApp(const std::string&) {}
-void ReportAppProgress(int) {}
-bool RunCordovaCreate(const std::string&) { return true; }
-void CreateAppIcons() {}
-void BuildAppProject() {}
+// Apps: no library or Import statement asks anything of Cordova yet.
+CordovaRequests CollectCordovaRequests() { return {}; }
 
-// Standby mode: the loop does nothing yet and ends at once.
-int RunStandbyLoop() { return 0; }
-
-// The test source: not written yet.
-int WriteTestSource(const std::string&) { return 1; }
+// The standby answers over tables that do not exist yet (the walks of those that do are in
+// standbytables.cpp).
+void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
+void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
+std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
+bool IsImportedFunction(std::string_view) { return false; }
 
 }  // namespace tw::compiler

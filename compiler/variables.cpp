@@ -159,36 +159,43 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   return v;
 }
 
-// The suffix tokens at the current token, for the core's ReadTypeSuffix.
-void ReadWrittenSuffix(WrittenSuffix& w) {
+namespace {
+
+// The suffix tokens after a name: ".l", ".Module::Type", ".s{8}". The texts live until the
+// next suffix is read, which is after ApplyTypeSuffix has used them.
+void ReadSuffixTokens(WrittenSuffix& w) {
+  static std::string module, name;
   TokenState& t = CurrentToken();
-  std::string module, name;
-  if (t.kind == '.' && !t.blankBefore) {
-    w.written = true;
+  module.clear();
+  name.clear();
+  if (t.kind != '.' || t.blankBefore) return;
+  w.written = true;
+  ReadSourceToken(t);
+  name = t.word;
+  if (t.kind == kTokenModuleSeparator) {
+    module = name;
     ReadSourceToken(t);
     name = t.word;
-    if (t.kind == kTokenModuleSeparator) {
-      module = name;
-      ReadSourceToken(t);
-      name = t.word;
+  }
+  if (t.kind == '{') {
+    w.hasBraces = true;
+    ReadSourceToken(t);
+    if (!t.word.empty() && IsDigit(static_cast<unsigned char>(t.word[0]))) {
+      w.hasNumericLength = true;
+      w.length = std::strtoll(t.word.c_str(), nullptr, 10);
     }
-    if (t.kind == '{') {
-      w.hasBraces = true;
-      ReadSourceToken(t);
-      if (!t.word.empty() && IsDigit(static_cast<unsigned char>(t.word[0]))) {
-        w.hasNumericLength = true;
-        w.length = std::strtoll(t.word.c_str(), nullptr, 10);
-      }
-      if (t.kind == '}') {
-        w.closed = true;
-        ReadSourceToken(t);  // the operator after the closing brace
-      }
+    if (t.kind == '}') {
+      w.closed = true;
+      ReadSourceToken(t);  // the operator after the closing brace
     }
   }
   w.module = module;
   w.name = name;
 }
-const bool kSuffixReaderInstalled = (SuffixReader() = ReadWrittenSuffix, true);
+
+[[maybe_unused]] const bool gSuffixReaderInstalled = (SuffixReader() = ReadSuffixTokens, true);
+
+}  // namespace
 
 void CompileVariableOperand(bool declareMode, bool pointer) {
   TokenState& t = CurrentToken();

@@ -2,11 +2,18 @@
 // `node --check` and run by the Node.js runner, the Debug lines compared.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "compilerconstants.h"
 #include "emit.h"
+#include "expressions.h"
+#include "memory.h"
+#include "messages.h"
+#include "output.h"
+#include "phases.h"
+#include "statements.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -118,6 +125,8 @@ const RunCase kRunCases[] = {
      "s$ = \"b\"\nSelect s$\n Case \"a\"\n  Debug 1\n Case \"b\", \"c\"\n  Debug 2\nEndSelect\n"
      "Select s$\n Case \"\"\n  Debug 3\nEndSelect\n",
      {"2"}},
+    // A Case may share its line with the first statement of its branch.
+    {"CaseSharesItsLine", "x = 1\nSelect x : Case 1 : Debug 10 : Case 2 : Debug 20 : EndSelect\n", {"10"}},
     // Continue inside a Select inside a Repeat goes to the loop's test.
     {"ContinueThroughSelect",
      "x = 0\nRepeat\n x = x + 1\n Select x\n  Case 2\n   Continue\n EndSelect\n Debug x\nUntil x = 3\n", {"1", "3"}},
@@ -173,6 +182,7 @@ TEST_F(StatementProgram, CommandLineConstantsReachTheProgram) {
 }
 
 struct FragmentCase {
+  const char* name;
   const char* source;
   const char* fragment;
 };
@@ -188,17 +198,18 @@ TEST_P(FragmentTest, GeneratedJavaScriptHoldsTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Statements, FragmentTest,
     ::testing::Values(
-        FragmentCase{"For i = 1 To 10\nNext\n", "\nv_i=1;\nfor (;10>=v_i;v_i+=1) {\n"},
-        FragmentCase{"For i = 10 To 1 Step -1\nNext\n", "\nfor (;1<=v_i;v_i+=-1) {\n"},
-        FragmentCase{"x = 2\nSelect x\nCase 1, 3 To 5\nEndSelect\n",
+        FragmentCase{"ForPositiveStep", "For i = 1 To 10\nNext\n", "\nv_i=1;\nfor (;10>=v_i;v_i+=1) {\n"},
+        FragmentCase{"ForNegativeStep", "For i = 10 To 1 Step -1\nNext\n", "\nfor (;1<=v_i;v_i+=-1) {\n"},
+        FragmentCase{"CaseValueAndRange", "x = 2\nSelect x\nCase 1, 3 To 5\nEndSelect\n",
                      "\nif (tw_select1==1 || (tw_select1>=3 && tw_select1<=5)) {\n"},
         // The line id of a statement is the 0-based line on which it ends.
-        FragmentCase{"a = 1\n\nIf a = 1\nEndIf\n", "\ntarnLine=2;\nif (v_a==1) {\n"},
-        FragmentCase{"While 0\nWend\n", "\n}\nil_wend1:;\n"},
-        FragmentCase{"Repeat\nUntil 1\n", "\ndo {\ntarnLine=0;\ntarnLine=1;\n} while (!(1));\n"},
-        FragmentCase{"s$ = \"a\tb\\c\"\n", "var _S2=\"a\\tb\\\\c\";"},
-        FragmentCase{"a = 1 : b = 2\nSwap a, b\n", "tarn_Swap=v_a; v_a=v_b; v_b=tarn_Swap;"},
-        FragmentCase{"End\n", "\nwindow.close();\n"}));
+        FragmentCase{"MarkerNamesTheStatementsLine", "a = 1\n\nIf a = 1\nEndIf\n", "\ntarnLine=2;\nif (v_a==1) {\n"},
+        FragmentCase{"WendLabel", "While 0\nWend\n", "\n}\nil_wend1:;\n"},
+        FragmentCase{"RepeatUntil", "Repeat\nUntil 1\n", "\ndo {\ntarnLine=0;\ntarnLine=1;\n} while (!(1));\n"},
+        FragmentCase{"PoolEscapes", "s$ = \"a\tb\\c\"\n", "var _S2=\"a\\tb\\\\c\";"},
+        FragmentCase{"Swap", "a = 1 : b = 2\nSwap a, b\n", "tarn_Swap=v_a; v_a=v_b; v_b=tarn_Swap;"},
+        FragmentCase{"End", "End\n", "\nwindow.close();\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
   const char* name;
@@ -255,6 +266,7 @@ const ErrorCase kErrorCases[] = {
     {"LabelOutsideDataSection", "MyLabel:\n", "Error: Line 1 - Labels are only supported in 'DataSection'."},
     {"LabelWithBlank", "MyLabel :\n", "Error: Line 1 - Syntax error."},
     {"ExplicitRefusesUndeclared", "DisableExplicit\na = 1\nEnableExplicit\nx = 1\n", "Error: Line 4 - "},
+    {"ConditionStartsWithComparison", "If = 1\nEndIf\n", "Error: Line 1 - Syntax error."},
     {"LaterKeywordNotSupportedYet", "Structure Foo\n", "Error: Line 1 - 'Structure' is not supported yet."},
     {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
 };
@@ -337,6 +349,86 @@ TEST(CompilerDate, IsTheLocalWallClockReadAsUniversalTime) {
 
 TEST(StringPool, EscapesAndLeavesOutTheNullString) {
   EXPECT_EQ(StringPoolText({"", "a\"b\\c\n\r\t", "x"}, 1, 3), "var _S2=\"a\\\"b\\\\c\\n\\r\\t\";\n");
+}
+
+// In-process compilations of whole texts through the source reader and the parser.
+class StatementParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = gState.settings;
+    InitMemoryPools();
+    InitOutputBuffers();
+    gState.settings.DEBUGGER = true;
+    gState.streams.standard = sink_ = std::tmpfile();
+    SetStatementCompiler(parser_);
+  }
+  void TearDown() override {
+    Fresh();
+    gState.settings = saved_;
+    gState.streams.standard = nullptr;
+    std::fclose(sink_);
+  }
+  void Fresh() {
+    gState.error = ErrorState{};
+    gState.noOutputCounter = 0;
+    ResetCompilePool();
+    ResetOutputBuffers();
+    ResetExpressionCompiler();
+    ResetSourceState();
+    CurrentToken() = TokenState{};
+    CurrentOutput().text.clear();
+    Statements().lineMarkers = true;
+  }
+  // The error number after the text and the end-of-source check (0: none).
+  int CompileText(std::string text) {
+    Fresh();
+    text.push_back('\0');
+    MainSourceReader().ProcessSourceBuffer(text.data(), text.size() - 1, "/nowhere/p.tw", false);
+    CheckUnclosedBlocks();
+    return gState.error.number;
+  }
+
+  CompilerSettings saved_;
+  std::FILE* sink_ = nullptr;
+  StatementParser parser_;
+};
+
+// Nesting is limited by memory alone: deep blocks compile or report, never overflow.
+TEST_F(StatementParserTest, DeepNestingCompilesOrReports) {
+  std::string open, closed;
+  for (int i = 0; i < 20000; ++i) open += (i % 3 == 0) ? "If 1\n" : (i % 3 == 1) ? "While 1\n" : "Repeat\n";
+  closed = open;
+  for (int i = 19999; i >= 0; --i) closed += (i % 3 == 0) ? "EndIf\n" : (i % 3 == 1) ? "Wend\n" : "Forever\n";
+  EXPECT_EQ(CompileText(closed), 0) << gState.error.message;
+  EXPECT_TRUE(Statements().blocks.empty());
+  EXPECT_EQ(CompileText(open), 177);
+  EXPECT_EQ(gState.error.message, "The following end condition keyword is missing: Wend.");
+}
+
+// Statement soup ends in compiled code or one error, and leaves the shared state balanced.
+TEST_F(StatementParserTest, RandomStatementsNeverBreakTheState) {
+  static const char* const kPieces[] = {
+      "If", "ElseIf", "Else", "EndIf", "While", "Wend", "Repeat", "Until", "Forever", "For", "Next",
+      "To", "Step", "Select", "Case", "Default", "EndSelect", "Break", "Continue", "Swap", "Debug",
+      "DebugLevel", "DisableDebugger", "EnableDebugger", "With", "EndWith", "End", "a", "b$", "i",
+      "1", "-2", "\"s\"", "=", "<", "+", ",", "(", ")", ":", "!x;", "#C", "L:", "_", "*p", "Not", "Or",
+  };
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> length(1, 4);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int line = 0; line < 8; ++line) {
+      for (int n = length(random); n > 0; --n) text += std::string(kPieces[pick(random)]) + " ";
+      text += "\n";
+    }
+    CompileText(text);
+    ASSERT_EQ(Expr().scanDepth, 0) << text;
+    ASSERT_EQ(gState.noOutputCounter, 0) << text;
+    ASSERT_FALSE(gState.error.inactiveBranch) << text;
+    ASSERT_FALSE(Statements().debugMark) << text;
+    ASSERT_FALSE(Expr().inDebug) << text;
+  }
 }
 
 }  // namespace
