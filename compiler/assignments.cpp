@@ -235,6 +235,8 @@ void CompileAssignmentStatement() {
     CompileAssignment(start, true);
     return;
   }
+  // A call on its own: the statement parser writes its text as the statement.
+  if (t.kind == kTokenEndOfStatement && (first.flags & FlagCall)) return;
   SetCompileError(1);
 }
 

@@ -283,6 +283,7 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
   std::string text;
   if (!CompileLibraryCommandCall(*chosen, arguments, text, ScanMode())) return true;
   SetResultTypeFromFlags(chosen->fileFlags);
+  Expression().flags |= FlagCall;
   Expression().text = std::move(text);
   return true;
 }

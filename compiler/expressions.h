@@ -46,6 +46,7 @@ enum ExpressionFlag : std::uint32_t {
   FlagMapElement = 1u << 14,
   FlagGlobal = 1u << 15,   // a Global of the main program or a public module variable
   FlagNullString = 1u << 16,  // the literal is the null string
+  FlagCall = 1u << 17,        // a call of a command or procedure: may stand as a statement
 };
 
 // The numeric modes: how arithmetic is compiled.
