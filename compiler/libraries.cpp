@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include "commands.h"
+#include "lexer.h"
 
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "output.h"
+#include "source.h"
+#include "statements.h"
 #include "types.h"
 #include "unpacker.h"
 
@@ -72,6 +75,19 @@ void MarkChrCommand() {
 void RaiseLoadError(const std::string& fileName, const std::string& reason) {
   std::string text = reason.empty() ? fileName : fileName + " (" + reason + ")";
   SetCompileErrorText(MsgCantLoadLibrary, text.c_str());
+}
+
+// DisableQuorLibrary Name: that library's commands are not found for the rest of this
+// compilation; an unknown name is ignored.
+void DisableLibraryStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  StepBackBeforeExpression(t);
+  ReadSourceToken(t);
+  if (t.word.empty() || t.literalLength >= 0) {
+    SetCompileError(MsgSyntaxError);
+    return;
+  }
+  DisableLibrary(t.word);
 }
 
 }  // namespace
@@ -154,6 +170,7 @@ void InitLibraryTables() {
   }
   ListResetWalk(gTables.commands);
   InstallCommandCallHooks();
+  SetStatementHandler("DisableQuorLibrary", DisableLibraryStatement);
 }
 
 // Inserts one record, continuing the sorted search from the list's cursor (the previous

@@ -77,6 +77,11 @@ TEST_F(LibraryPrograms, WithTheDebuggerACheckedCommandCallsItsDebugVariant) {
   EXPECT_EQ(run.output, "ab\nError: Left(): the length can't be negative (-1).\n");
 }
 
+TEST_F(LibraryPrograms, AnUnknownLibraryNameIsIgnored) {
+  os::ProcessResult result = Compile("DisableQuorLibrary NoSuchLibrary\nn = Len(\"a\")\n");
+  EXPECT_TRUE(result.ok()) << result.output;
+}
+
 TEST_F(LibraryPrograms, ErrorsOfLibraryCalls) {
   struct Case {
     const char* source;
@@ -86,6 +91,10 @@ TEST_F(LibraryPrograms, ErrorsOfLibraryCalls) {
       {"a = 1\nn = Len(\"a\", \"b\")\n", "Error: Line 2 - Len(): Incorrect number of parameters.\n"},
       {"n = Mid(\"abc\", 1, 2, 3)\n", "Error: Line 1 - Mid(): Incorrect number of parameters.\n"},
       {"n = Sqr(\"x\")\n", "Error: Line 1 - Bad parameter type, number expected instead of string.\n"},
+      // A switched-off library's commands are unknown names (the library name in any case).
+      {"n = Sqr(4)\nDisableQuorLibrary math\nn = Sqr(4)\n",
+       "Error: Line 3 - Sqr() is not a function, array, list, map or macro.\n"},
+      {"DisableQuorLibrary\n", "Error: Line 1 - Syntax error.\n"},
   };
   for (const Case& c : cases) {
     os::ProcessResult result = Compile(c.source);
