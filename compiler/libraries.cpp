@@ -4,7 +4,6 @@
 
 #include "commands.h"
 #include "lexer.h"
-
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -42,10 +41,6 @@ std::vector<std::string>& NamesOf(LoadKind kind) {
     case LoadKind::Import: return gLoaded.imports;
     default: return gLoaded.residents;
   }
-}
-
-bool SameNameNoCase(const std::string& a, const std::string& b) {
-  return NamesEqual(a.c_str(), b.c_str());
 }
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
@@ -258,7 +253,7 @@ void ReadLibraryImage(const std::string& fileName, std::string bytes) {
   library->version = file.version;
   library->libraryType = file.libraryType;
   library->objectType = file.objectType;
-  library->isDebuggerFunctions = SameNameNoCase(file.name, std::string_view("debuggerfunctions"));
+  library->isDebuggerFunctions = SameNameNoCase(file.name, "debuggerfunctions");
   library->jsIndex = static_cast<int>(JsLibraries().size());
   JsLibraries().push_back(std::move(js));
   LibraryRecord& record = *library;
