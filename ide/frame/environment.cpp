@@ -128,3 +128,21 @@ bool PrepareEnvironment(CommandLine& cl, const QString& programPath) {
 }
 
 }  // namespace tw::ide
+
+#include "crashreport.h"
+
+namespace tw::ide {
+
+QStringList& TemporaryFiles() {
+  static QStringList files;
+  return files;
+}
+
+int RegisterTempFile(const QString& path) {
+  if (TemporaryFiles().contains(path)) return 1;
+  TemporaryFiles() << path;
+  CrashRegisterTempFile(path.toStdString());
+  return 0;
+}
+
+}  // namespace tw::ide

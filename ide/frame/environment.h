@@ -4,6 +4,7 @@
 #include "commandline.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tw::ide {
 
@@ -27,4 +28,10 @@ bool WriteFileAssociations(const QString& dataHome, const QString& programPath, 
 // One argument of a desktop entry's Exec key, quoted when it needs it.
 QString DesktopExecArgument(const QString& argument);
 
+}  // namespace tw::ide
+
+namespace tw::ide {
+// Files to delete at exit; entries are kept after deletion. Non-zero when already listed.
+QStringList& TemporaryFiles();
+int RegisterTempFile(const QString& path);
 }  // namespace tw::ide

@@ -35,11 +35,9 @@ MainLayoutResult ComputeMainLayout(const MainLayoutInput& in) {
       }
     }
   }
-  out.outerGadget = in.panelExpanded && in.toolsPresent ? GADGET_ToolsSplitter
-                    : in.errorLogShown                  ? GADGET_LogSplitter
-                                                        : GADGET_SourceContainer;
-  // With no tool the panel cannot be expanded; a stale flag must not put splitter 5 in place.
-  if (in.panelExpanded && !in.toolsPresent) out.outerGadget = in.errorLogShown ? GADGET_LogSplitter : GADGET_SourceContainer;
+  out.outerGadget = in.panelExpanded   ? GADGET_ToolsSplitter
+                    : in.errorLogShown ? GADGET_LogSplitter
+                                       : GADGET_SourceContainer;
   out.outer = {x, top, width, height};
   return out;
 }

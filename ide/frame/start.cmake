@@ -26,3 +26,18 @@ tw_test(frame_start_core_test
           tests/environment_test.cpp
   LIBS frame_start_core
   LABELS frame)
+
+# The program, on the window layer.
+add_library(frame_start_ui STATIC mainwindow.cpp ide.cpp crashdialog.cpp)
+target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv)
+
+add_executable(Tarnwick main.cpp)
+target_link_libraries(Tarnwick PRIVATE frame_start_ui)
+tw_stage(Tarnwick)
+
+tw_test(frame_start_ui_test
+  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp
+  LIBS frame_start_ui tw_os
+  DEPENDS Tarnwick
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  LABELS frame gui)
