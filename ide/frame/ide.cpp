@@ -12,11 +12,27 @@
 #include "ui_utilities.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tw::ide {
+
+namespace {
+
+int gEndPipe[2] = {-1, -1};
+
+// The session's end (log-off, system shutdown) arrives as SIGTERM or SIGHUP; the handler only
+// wakes the GUI thread, which shuts down in order.
+void onSessionEnd(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(gEndPipe[1], &byte, 1);
+}
+
+}  // namespace
 
 TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   programPath = QString::fromStdString(os::executablePath());
@@ -44,6 +60,22 @@ void TarnwickIde::ensureApplication() {
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
   frameHooks().dispatchEvent = [this](int event) { DispatchEvent(*this, event); };
   frameHooks().handlePendingEditorClick = [this] { HandlePendingEditorClick(); };
+  if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    auto* notifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [this] {
+      char byte;
+      while (::read(gEndPipe[0], &byte, 1) > 0) {
+      }
+      ShutdownIde(*this);
+      std::exit(0);
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSessionEnd;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+  }
 }
 
 void TarnwickIde::RegisterWindowAndGadgetNames() { tw::ide::RegisterWindowAndGadgetNames(); }

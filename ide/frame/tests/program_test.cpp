@@ -117,6 +117,26 @@ TEST(Program, ShutdownKeepsLoadedGeometryWithoutMemorizeAndLosesNoForeignKey) {
   EXPECT_TRUE(prefs.contains("[Later]\r\nKey = value\r\n"));
 }
 
+TEST(Program, SessionEndShutsDownInOrder) {
+  IdeRun run;
+  run.offscreen();
+  run.options.setEnvironment.push_back({"TW_TRACE_STARTUP", "1"});
+  run.options.arguments = {"/NOEXT"};
+  os::ChildProcess child;
+  ASSERT_TRUE(child.start(run.options));
+  std::string line;
+  bool running = false;
+  while (!running && child.readLine(line, 30000)) running = line.rfind("step AddWelcomeLine", 0) == 0;
+  ASSERT_TRUE(running);
+  EXPECT_FALSE(QFile::exists(run.prefsPath()));
+  kill(child.pid(), SIGTERM);
+  bool saved = false;
+  while (child.readLine(line, 30000)) saved = saved || line.rfind("step SavePreferences", 0) == 0;
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(child.wait(30000), 0);
+  EXPECT_TRUE(run.prefs().contains("[Debugger]\r\nErrorLogHeight = "));
+}
+
 TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
   if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   IdeRun run;
