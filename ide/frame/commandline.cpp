@@ -162,7 +162,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const CommandLineCont
         break;
     }
   }
-  if (cl.updateCheckFile.isEmpty()) cl.updateCheckFile = context.configurationFolder + "UpdateCheck.xml";
+  if (cl.updateCheckFile.isEmpty()) cl.updateCheckFile = (context.configurationFolder ? context.configurationFolder() : QString()) + "UpdateCheck.xml";
   return cl;
 }
 

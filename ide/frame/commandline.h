@@ -2,6 +2,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tw::ide {
 
@@ -28,7 +29,9 @@ struct CommandLine {
 struct CommandLineContext {
   QString currentDirectory;     // absolute; a trailing "/" is added
   QString programFolder;        // with a trailing "/"
-  QString configurationFolder;  // with a trailing "/"
+  // With a trailing "/". Asked only when a file still needs it, so that a portable start
+  // leaves the per-user folders alone.
+  std::function<QString()> configurationFolder;
   bool testFaultsAllowed = false;
 };
 

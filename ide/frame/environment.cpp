@@ -96,7 +96,9 @@ bool PrepareEnvironment(CommandLine& cl, const QString& programPath) {
     env.installationFolder = QString::fromStdString(os::pathPart(programPath.toStdString()));
   env.temporaryFolder =
       QString::fromStdString(os::withTrailingSeparator(os::getEnv("TMPDIR").value_or(std::string("/tmp"))));
-  const QString config = ConfigurationFolder();
+  const bool needsConfig = cl.preferencesFile.isEmpty() || cl.toolsFile.isEmpty() || cl.templatesFile.isEmpty() ||
+                           cl.historyFile.isEmpty();
+  const QString config = needsConfig ? ConfigurationFolder() : QString();
   if (cl.preferencesFile.isEmpty()) cl.preferencesFile = config + "Tarnwick.prefs";
   if (cl.toolsFile.isEmpty()) cl.toolsFile = config + "Tools.prefs";
   if (cl.templatesFile.isEmpty()) cl.templatesFile = config + "Templates.prefs";

@@ -55,6 +55,12 @@ void TarnwickIde::trace(const QString& step) {
 
 void TarnwickIde::ensureApplication() {
   if (applicationReady_) return;
+  // Without a display Qt would abort in its set-up; say why and fail instead.
+  if (!os::getEnv("QT_QPA_PLATFORM") && os::getEnv("DISPLAY").value_or("").empty() &&
+      os::getEnv("WAYLAND_DISPLAY").value_or("").empty()) {
+    std::fprintf(stderr, "Tarnwick: Critical Error! Can't create GUI! (no display)\n");
+    std::exit(1);
+  }
   qv::InitApplication(argc_, argv_);
   applicationReady_ = true;
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
@@ -94,7 +100,7 @@ void TarnwickIde::ParseCommandLine() {
   CommandLineContext context;
   context.currentDirectory = QString::fromStdString(os::currentDirectory());
   context.programFolder = QString::fromStdString(os::pathPart(programPath.toStdString()));
-  context.configurationFolder = ConfigurationFolder();
+  context.configurationFolder = [] { return ConfigurationFolder(); };
   context.testFaultsAllowed = os::getEnv("TW_TEST_FAULTS").value_or("") == "1";
   commandLine = tw::ide::ParseCommandLine(arguments, context);
   if (commandLine.action == CommandLine::Action::Help) {
@@ -281,6 +287,10 @@ int TarnwickIde::MainWindowEvents(int event) {
       return 1;
     case qv::SizeWindowEvent:
       main_->ResizeMainWindow();
+      break;
+    case qv::MoveWindowEvent:
+      // A move alone changes the normal place that shutdown saves.
+      if (main_->windowIsNormal()) main_->windowNormalGeometry(main_->layout().normalGeometry);
       break;
     case qv::TimerEvent:
       if (qv::EventTimer() == 5) main_->CheckToolsPanelAutoHide();

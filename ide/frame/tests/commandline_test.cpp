@@ -10,7 +10,7 @@ namespace tw::ide {
 namespace {
 
 CommandLineContext context() {
-  return {"/work/src", "/opt/tw/", "/home/u/.config/tarnwick/", true};
+  return {"/work/src", "/opt/tw/", [] { return QString("/home/u/.config/tarnwick/"); }, true};
 }
 
 CommandLine parse(const QStringList& args) { return ParseCommandLine(args, context()); }

@@ -64,6 +64,30 @@ TEST(Program, BuildModeOpensNoWindowAndFailsWithoutABuild) {
   EXPECT_EQ(r.exitCode, 1) << r.output;
 }
 
+TEST(Program, NoDisplayIsAStartFailure) {
+  IdeRun run;
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  EXPECT_EQ(r.status, os::ProcessStatus::Exited);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("Can't create GUI!"), std::string::npos) << r.output;
+}
+
+TEST(Program, PortableStartLeavesTheUserFoldersAlone) {
+  // The program folder is the installation; a copy keeps its preferences beside it.
+  QTemporaryDir install;
+  const std::string copy = install.path().toStdString() + "/Tarnwick";
+  ASSERT_TRUE(os::copyFile(kProgram, copy));
+  IdeRun run;
+  run.offscreen();
+  run.options.program = copy;
+  run.options.setEnvironment.push_back({"TW_TEST_CLOSE", "1"});
+  const os::ProcessResult r = run.start({"/PORTABLE"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_TRUE(QFile::exists(install.path() + "/Tarnwick.prefs"));
+  EXPECT_TRUE(QDir(run.config.path()).isEmpty());
+  EXPECT_TRUE(QDir(run.data.path()).isEmpty());
+}
+
 struct FaultCase {
   const char* kind;
   int signal;
