@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "numbers.h"
+#include "tabbardraw.h"
 #include "os/system.h"
 #include "qv.h"
 #include "ui_utilities.h"
@@ -141,27 +142,8 @@ void MainWindow::RedrawTabBar() {
   tabBar_->Layout(length, thickness);
   if (const int wanted = tabBar_->WantedThickness(); wanted && wanted != thickness)
     qv::ResizeGadget(GADGET_FilesPanel, qv::Ignore, qv::Ignore, qv::Ignore, wanted);
-  if (!qv::StartDrawing(qv::CanvasOutput(GADGET_FilesPanel))) return;
-  const auto& s = tabBarSettings();
-  qv::Box(0, 0, qv::OutputWidth(), qv::OutputHeight(), s.backgroundColor);
-  qv::DrawingMode(qv::DrawAlphaBlend | qv::DrawTransparent);
-  auto drawTab = [&](const TabBarEntry& item) {
-    if (!item.Visible && &item != &tabBar_->NewItem) return;
-    const TabBarRect& r = item.Rect;
-    const std::uint32_t face = item.State == 2 ? AddColorSaturated(item.BackColor, 0x101010) : item.BackColor;
-    qv::RoundBox(r.x, r.y, r.width, r.height + tabBar_->CornerRadius, tabBar_->CornerRadius, tabBar_->CornerRadius, face);
-    qv::DrawingMode(qv::DrawOutlined | qv::DrawAlphaBlend);
-    qv::RoundBox(r.x, r.y, r.width, r.height + tabBar_->CornerRadius, tabBar_->CornerRadius, tabBar_->CornerRadius,
-                 s.borderColor);
-    qv::DrawingMode(qv::DrawAlphaBlend | qv::DrawTransparent);
-    qv::DrawText(item.textX, item.textY, item.ShownText, item.TextColor, 0);
-  };
-  for (auto& item : tabBar_->Items())
-    if (!item->Selected) drawTab(*item);
-  if (tabBar_->Attributes & TabBarNewItem) drawTab(tabBar_->NewItem);
-  for (auto& item : tabBar_->Items())
-    if (item->Selected) drawTab(*item);
-  qv::StopDrawing();
+  // When drawing cannot begin the bar stays as it was drawn.
+  if (!DrawTabBar(*tabBar_, GADGET_FilesPanel)) tabBar_->UpdatePending = false;
 }
 
 bool MainWindow::TabBarGadgetEvent(int type, std::intptr_t datum) {

@@ -28,7 +28,7 @@ tw_test(frame_start_core_test
   LABELS frame)
 
 # The program, on the window layer.
-add_library(frame_start_ui STATIC mainwindow.cpp ide.cpp crashdialog.cpp)
+add_library(frame_start_ui STATIC mainwindow.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
 target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv)
 
 add_executable(Tarnwick main.cpp)

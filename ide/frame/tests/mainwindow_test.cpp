@@ -129,6 +129,25 @@ TEST_F(MainWindowTest, TabBarChangesArriveAsOneUpdateEvent) {
   EXPECT_EQ(qv::GadgetHeight(GADGET_FilesPanel), bar.RowCount * bar.TabHeight + 4);
 }
 
+TEST_F(MainWindowTest, TabBarDrawsItsTabsOnTheCanvas) {
+  prefs.FilesPanelNewButton = 1;
+  open();
+  TabBar& bar = window->tabBar();
+  for (const char* name : {"main.tw", "window.twi", "notes.tw"}) bar.SetItem(-1, name, 0, 0);
+  bar.SelectItem(1);
+  window->RedrawTabBar();
+  ASSERT_TRUE(qv::StartDrawing(qv::CanvasOutput(GADGET_FilesPanel)));
+  const TabBarEntry& first = *bar.Item(0);
+  const std::uint32_t background = tabBarSettings().backgroundColor & 0xFFFFFF;
+  const int inside = qv::Point(first.Rect.x + 2, first.Rect.y + 4) & 0xFFFFFF;
+  const int beyond = qv::Point(qv::OutputWidth() - 3, 2) & 0xFFFFFF;
+  qv::StopDrawing();
+  EXPECT_NE(std::uint32_t(inside), background);
+  EXPECT_EQ(std::uint32_t(beyond), background);
+  // For a person to look at.
+  qv::GrabWindow(WINDOW_Main, TW_BINARY_DIR "/ide-start-tab-bar.png");
+}
+
 TEST_F(MainWindowTest, SplashScreenOpensOnceAndClosesOnce) {
   char name[] = "Tarnwick";
   char* argv[] = {name, nullptr};
