@@ -7,7 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -74,10 +76,10 @@ void LockWindowUpdates(int window) {
   }
 }
 
-void UnlockWindowUpdates() {
+void UnlockWindowUpdates(bool redraw) {
   if (QWidget* w = qv::windowWidget(lockedWindow)) {
     w->setUpdatesEnabled(true);
-    w->update();
+    if (redraw) w->update();
   }
   lockedWindow = 0;
 }
@@ -149,6 +151,28 @@ int FindGadgetItemByData(int gadget, std::intptr_t data) {
     if (qv::GetGadgetItemData(gadget, i) == data) return i;
   return -1;
 }
+
+void SetColumnSortIndicator(int gadget, int column, int direction) {
+  auto* tree = qobject_cast<QTreeWidget*>(qv::gadgetWidget(gadget));
+  if (!tree) return;
+  QHeaderView* header = tree->header();
+  if (column < 0) {
+    header->setSortIndicatorShown(false);
+    return;
+  }
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(column, direction == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+namespace {
+double dpiFactor() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->logicalDotsPerInch() / 96.0 : 1.0;
+}
+}  // namespace
+
+int DesktopScaledX(int x) { return int(x * dpiFactor()); }
+int DesktopScaledY(int y) { return int(y * dpiFactor()); }
 
 void AddToComboHistory(int gadget, int historySize) {
   const QString text = qv::GetGadgetText(gadget);

@@ -33,7 +33,7 @@ void MaximizeWindow(int window);
 bool IsWindowMaximized(int window);
 bool IsWindowMinimized(int window);
 void LockWindowUpdates(int window);
-void UnlockWindowUpdates();
+void UnlockWindowUpdates(bool redraw = true);
 
 void DisableGadgetRedraw(int gadget);
 void EnableGadgetRedraw(int gadget);
@@ -48,6 +48,12 @@ int TextHeight(int gadget);
 int PanelItemWidth(int panel);
 int PanelItemHeight(int panel);
 int FindGadgetItemByData(int gadget, std::intptr_t data);
+// The sort arrow on one column of a list's header (up for +1, down otherwise); column -1
+// removes it.
+void SetColumnSortIndicator(int gadget, int column, int direction);
+// An extent scaled by the desktop's DPI factor (96 DPI is 1).
+int DesktopScaledX(int x);
+int DesktopScaledY(int y);
 void AddToComboHistory(int gadget, int historySize);
 int CreateOutputScintilla(int gadget, int x, int y, int w, int h, bool lineNumbers);
 std::intptr_t ImageHandleOrNull(int image);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QFont>
@@ -87,7 +89,11 @@ Gadget::~Gadget() { delete widget.data(); }
 
 QSize Gadget::requiredSize() const { return widget ? widget->sizeHint() : QSize(); }
 
+int Gadget::quietDepth = 0;
+
 void Gadget::emitEvent(int type, std::intptr_t eventData) const {
+  // What the program itself changes raises no event; only the user's actions do.
+  if (quietDepth > 0) return;
   queueEvent({GadgetEvent, window, number, type, eventData, {}});
 }
 
@@ -98,6 +104,7 @@ Gadget* findGadget(int number) {
 }
 
 int registerGadget(int number, std::unique_ptr<Gadget> g, int x, int y, int w, int h) {
+  Gadget::Quiet quiet;
   QWidget* parent = currentList();
   if (!parent || !g->widget) return 0;
   if (number == Any) number = nextGadget++;
@@ -108,6 +115,7 @@ int registerGadget(int number, std::unique_ptr<Gadget> g, int x, int y, int w, i
   g->widget->setProperty("qv_gadget", number);
   g->widget->setGeometry(x, y, w, h);
   g->widget->show();
+  if (Window* w = windowByNumber(g->window); w && parent == w->client) w->layoutBars();
   gadgets()[number] = std::move(g);
   return number;
 }
@@ -519,6 +527,8 @@ class ImageKind : public Gadget {
     l->setPixmap(image ? pixmapOf(image) : QPixmap());
   }
   int state() const override { return img; }
+  void setAttribute(int a, int v) override { if (a == AttributeImage) setState(v); }
+  int attribute(int a) const override { return a == AttributeImage ? img : 0; }
   QSize requiredSize() const override { return l->pixmap().isNull() ? QSize(0, 0) : l->pixmap().size(); }
   QLabel* l;
   int img = 0;
@@ -527,8 +537,15 @@ class ImageKind : public Gadget {
 class ImageButtonKind : public ButtonKind {
  public:
   using ButtonKind::ButtonKind;
-  // The state of an image button that is no toggle is its image.
-  void setAttribute(int a, int v) override { (void)a; (void)v; }
+  void setAttribute(int a, int v) override {
+    if (a != AttributeImage) return;
+    img = v;
+    QPixmap p = v ? pixmapOf(v) : QPixmap();
+    b->setIcon(p.isNull() ? QIcon() : QIcon(p));
+    if (!p.isNull()) b->setIconSize(p.size());
+  }
+  int attribute(int a) const override { return a == AttributeImage ? img : 0; }
+  int img = 0;
 };
 
 // Range gadgets: progress, scroll and track bars and the spin box share their attributes.
@@ -570,6 +587,14 @@ class ShortcutKind : public Gadget {
  public:
   explicit ShortcutKind(QKeySequenceEdit* e) : Gadget(Kind::Shortcut, e), e(e) {
     QObject::connect(e, &QKeySequenceEdit::keySequenceChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
+    // One key is a shortcut: of a sequence typed in one go the last key counts.
+    QObject::connect(e, &QKeySequenceEdit::editingFinished, [this] {
+      QKeySequence s = this->e->keySequence();
+      if (s.count() <= 1) return;
+      quiet = true;
+      this->e->setKeySequence(QKeySequence(s[s.count() - 1]));
+      quiet = false;
+    });
   }
   void setState(int key) override {
     quiet = true;
@@ -580,10 +605,13 @@ class ShortcutKind : public Gadget {
   int state() const override {
     QKeySequence s = e->keySequence();
     if (s.isEmpty()) return 0;
-    QKeyCombination c = s[0];
+    QKeyCombination c = s[s.count() - 1];
     return keyFromQt(c.key(), c.keyboardModifiers());
   }
-  QString text() const override { return e->keySequence().toString(QKeySequence::NativeText); }
+  QString text() const override {
+    QKeySequence s = e->keySequence();
+    return s.isEmpty() ? QString() : QKeySequence(s[s.count() - 1]).toString(QKeySequence::NativeText);
+  }
   QKeySequenceEdit* e;
   bool quiet = false;
 };
@@ -701,6 +729,7 @@ namespace {
 
 template <class K>
 int make(int n, std::unique_ptr<K> g, std::uint32_t flags, int x, int y, int w, int h) {
+  Gadget::Quiet quiet;
   g->flags = flags;
   return registerGadget(n, std::move(g), x, y, w, h);
 }
@@ -717,13 +746,12 @@ int ButtonGadget(int n, int x, int y, int w, int h, const QString& text, std::ui
 }
 
 int ButtonImageGadget(int n, int x, int y, int w, int h, int image, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto* b = new QPushButton;
   b->setCheckable(flags & ButtonToggle);
-  if (image) {
-    b->setIcon(QIcon(pixmapOf(image)));
-    b->setIconSize(pixmapOf(image).size());
-  }
-  return make(n, std::make_unique<ImageButtonKind>(b, Kind::ButtonImage), flags, x, y, w, h);
+  auto g = std::make_unique<ImageButtonKind>(b, Kind::ButtonImage);
+  g->setAttribute(AttributeImage, image);
+  return make(n, std::move(g), flags, x, y, w, h);
 }
 
 int CheckBoxGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {
@@ -827,6 +855,7 @@ int FrameGadget(int n, int x, int y, int w, int h, const QString& text, std::uin
 }
 
 int ImageGadget(int n, int x, int y, int w, int h, int image, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ImageKind>(new QLabel);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
@@ -883,6 +912,7 @@ int HyperLinkGadget(int n, int x, int y, int w, int h, const QString& text, std:
 }
 
 int ShortcutGadget(int n, int x, int y, int w, int h, int key) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ShortcutKind>(new QKeySequenceEdit);
   auto* k = g.get();
   int r = make(n, std::move(g), 0, x, y, w, h);
@@ -891,6 +921,7 @@ int ShortcutGadget(int n, int x, int y, int w, int h, int key) {
 }
 
 int ExplorerListGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ExplorerListKind>(new QListWidget);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
@@ -899,6 +930,7 @@ int ExplorerListGadget(int n, int x, int y, int w, int h, const QString& path, s
 }
 
 int ExplorerTreeGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto* v = new QTreeView;
   auto* m = new QFileSystemModel(v);
   m->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | (flags & ExplorerNoFiles ? QDir::Filters() : QDir::Files));
@@ -914,6 +946,7 @@ int ExplorerTreeGadget(int n, int x, int y, int w, int h, const QString& path, s
 }
 
 int ExplorerComboGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   auto g = std::make_unique<ExplorerComboKind>(new QComboBox);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
@@ -922,6 +955,7 @@ int ExplorerComboGadget(int n, int x, int y, int w, int h, const QString& path, 
 }
 
 int SplitterGadget(int n, int x, int y, int w, int h, int first, int second, std::uint32_t flags) {
+  Gadget::Quiet quiet;
   Gadget* a = findGadget(first);
   Gadget* b = findGadget(second);
   if (!a || !b || first == second) return 0;
@@ -1013,7 +1047,8 @@ int gadgetFromWidget(const QWidget* widget) {
 
 #define WITH_GADGET(result) \
   Gadget* g = findGadget(gadget); \
-  if (!g) return result
+  if (!g) return result; \
+  Gadget::Quiet quiet
 
 void SetGadgetText(int gadget, const QString& text) { WITH_GADGET(); g->setText(text); }
 QString GetGadgetText(int gadget) { WITH_GADGET({}); return g->text(); }
@@ -1126,7 +1161,40 @@ int GetActiveGadget() {
   return -1;
 }
 
-void EnableGadgetDrop(int gadget, bool enable) { WITH_GADGET(); g->widget->setAcceptDrops(enable); }
+namespace {
+// Files or text dropped on a gadget become one event with the dropped text.
+class DropFilter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* w = static_cast<QWidget*>(object);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* e = static_cast<QDragMoveEvent*>(event);
+      if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      int n = 0;
+      for (QWidget* p = w; p && !n; p = p->parentWidget()) n = gadgetFromWidget(p);
+      if (n) queueEvent({GadgetDropEvent, GadgetWindow(n), n, 0, 0, dropText(e->mimeData())});
+      e->acceptProposedAction();
+      return true;
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void EnableGadgetDrop(int gadget, bool enable) {
+  WITH_GADGET();
+  static DropFilter* filter = new DropFilter;
+  QWidget* target = g->widget;
+  // Item views take drops on their viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  target->setAcceptDrops(enable);
+  if (enable) target->installEventFilter(filter);
+  else target->removeEventFilter(filter);
+}
 
 int LoadFont(int font, const QString& family, int size, int style) {
   if (font == Any) font = nextFont++;

@@ -50,6 +50,11 @@ class Window : public QWidget {
  public:
   Window(int number, QWidget* parent, Qt::WindowFlags flags);
   void layoutBars();
+  // The menu bar grows as titles are added; the window grows with it so that the client
+  // area keeps its size.
+  bool eventFilter(QObject* object, QEvent* event) override;
+  void removeMenuBar();
+  int menuHeight = 0;
 
   int number;
   Client* client;
@@ -105,6 +110,13 @@ class Gadget {
   virtual QString dumpExtra() const { return {}; }
 
   void emitEvent(int type, std::intptr_t data = 0) const;
+  // While one lives, gadget changes raise no events.
+  struct Quiet {
+    Quiet() { ++quietDepth; }
+    ~Quiet() { --quietDepth; }
+    Quiet(const Quiet&) = delete;
+  };
+  static int quietDepth;
 
   int number = 0;
   int window = 0;

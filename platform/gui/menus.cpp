@@ -124,11 +124,15 @@ int CreateMenu(int menu, int window) {
   FreeMenu(menu);
   auto m = std::make_unique<MenuRec>();
   m->window = window;
-  if (w->menuBar) delete w->menuBar;
+  // The menu bar takes its room above the client area, which keeps its size (the window
+  // follows the bar's height, see Window::eventFilter).
+  w->removeMenuBar();
   m->bar = new QMenuBar(w);
   m->bar->setNativeMenuBar(false);
+  m->bar->installEventFilter(w);
   w->menuBar = m->bar;
   w->layout()->setMenuBar(m->bar);
+  w->layout()->activate();
   building = {m.get(), {}};
   menus()[menu] = std::move(m);
   return menu;
@@ -149,8 +153,8 @@ void FreeMenu(int menu) {
   if (!m) return;
   if (building.menu == m) building = {};
   if (m->bar) {
-    if (Window* w = windowByNumber(m->window); w && w->menuBar == m->bar) w->menuBar = nullptr;
-    delete m->bar.data();
+    if (Window* w = windowByNumber(m->window); w && w->menuBar == m->bar) w->removeMenuBar();
+    else delete m->bar.data();
   }
   menus().erase(menu);
 }

@@ -240,6 +240,7 @@ enum Attribute : int {
   AttributeCursor,
   AttributeColumnCount,         // list icon
   AttributeReadOnly,            // editor and string
+  AttributeImage,               // image and image button: the image number shown
 };
 
 enum ColorKind : int { ColorFront = 1, ColorBack = 2, ColorLine = 3, ColorTitleFront = 4, ColorTitleBack = 5 };

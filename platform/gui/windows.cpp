@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -37,6 +38,9 @@ class ShortcutFilter : public QObject {
     if (!object->isWidgetType()) return false;
     if (QApplication::activePopupWidget()) return false;
     auto* widget = static_cast<QWidget*>(object);
+    // A shortcut gadget records the key the user presses, whatever it is.
+    for (QWidget* w = widget; w; w = w->parentWidget())
+      if (qobject_cast<QKeySequenceEdit*>(w)) return false;
     auto* top = dynamic_cast<Window*>(widget->window());
     if (!top) return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -78,11 +82,41 @@ Window::Window(int number, QWidget* parent, Qt::WindowFlags flags)
 
 void Window::layoutBars() {
   int w = client->width();
-  if (toolBar && !toolBar->isHidden()) toolBar->setGeometry(0, 0, w, toolBar->sizeHint().height());
+  // The bars lie over the client area's edges, above every gadget.
+  if (toolBar && !toolBar->isHidden()) {
+    toolBar->setGeometry(0, 0, w, toolBar->sizeHint().height());
+    toolBar->raise();
+  }
   if (statusBar) {
     int h = statusBar->sizeHint().height();
     statusBar->setGeometry(0, client->height() - h, w, h);
+    statusBar->raise();
   }
+}
+
+bool Window::eventFilter(QObject* object, QEvent* event) {
+  if (object == menuBar && event->type() == QEvent::Resize) {
+    int h = menuBar->height();
+    int grow = h - menuHeight;
+    menuHeight = h;
+    if (grow != 0 && !isMaximized() && !isMinimized()) {
+      if (minimumSize() == maximumSize()) setFixedSize(width(), height() + grow);
+      else resize(width(), height() + grow);
+    }
+  }
+  return false;
+}
+
+void Window::removeMenuBar() {
+  if (!menuBar) return;
+  QMenuBar* bar = menuBar;
+  menuBar = nullptr;  // the filter ignores the bar from here on
+  delete bar;
+  if (menuHeight && !isMaximized() && !isMinimized()) {
+    if (minimumSize() == maximumSize()) setFixedSize(width(), height() - menuHeight);
+    else resize(width(), height() - menuHeight);
+  }
+  menuHeight = 0;
 }
 
 void Window::closeEvent(QCloseEvent* e) {

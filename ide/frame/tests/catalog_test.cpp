@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <random>
 #include <set>
 
 using namespace tw::ide;
@@ -106,9 +107,39 @@ TEST_F(Catalog, NewlinesAndPatterns) {
             "The file 'a.tw' cannot be found.\r\nDo you want to search for it?");
   // Every occurrence, whatever the case of text or token.
   EXPECT_EQ(LanguagePattern("Project", "LastOpenText", "%date%", "D"), "Last opened on D by %user% on %host%");
-  QString twice = LanguagePattern("Compiler", "ExportCommandLineSuccess", "%COMMANDLINE%", "x");
-  EXPECT_EQ(twice, "The command line was exported:\r\nx");
+  EXPECT_EQ(LanguagePattern("Compiler", "ExportCommandLineSuccess", "%COMMANDLINE%", "twpostprocessor --input a.js"),
+            "Post processing tool launched (twpostprocessor --input a.js).");
   EXPECT_EQ(LanguageToGlobal("Misc", "No"), "No");
+}
+
+// The texts that callers fill through LanguagePattern hold their placeholders.
+TEST_F(Catalog, PatternTextsHoldTheirPlaceholders) {
+  const std::pair<const char*, std::vector<const char*>> uses[] = {
+      {"%filename%", {"FileStuff/Modified", "FileStuff/DeletedOnDisk", "FileStuff/ModifiedOnDisk1", "FileStuff/ModifiedOnDisk2",
+                      "FileStuff/AddNewFileQuestion", "FileStuff/AddNewFileError", "Project/FileMissing", "History/FileError",
+                      "History/VersionError", "Debugger/SaveError", "StandaloneDebugger/CommandFile",
+                      "StandaloneDebugger/ExecuteError", "Misc/PreferenceError", "Form/QuitMessage"}},
+      {"%count%", {"Project/RemoveMany", "Compiler/LinesCompiled", "Compiler/StatusWarning", "Compiler/BuildStatsNoError",
+                   "Compiler/BuildStatsError", "Compiler/BuildStatsWarning"}},
+      {"%date%", {"Project/LastOpenText"}}, {"%user%", {"Project/LastOpenText"}},
+      {"%host%", {"Project/LastOpenText", "NetworkDebugger/ServerTitleNamed"}},
+      {"%filecount%", {"Project/AddManyFiles"}}, {"%name%", {"Project/PanelOpenIn"}},
+      {"%limit%", {"Preferences/IssueCodeLineLimit"}}, {"%file%", {"Diff/FileError", "Diff/FileBinary"}},
+      {"%target%", {"Compiler/ExportSuccess", "Compiler/NoInputFile", "Compiler/NoOutputFile", "Compiler/BuildStart",
+                    "Compiler/TargetBuildError"}},
+      {"%commandline%", {"Compiler/ExportCommandLineSuccess", "Compiler/ExportCommandLineError"}},
+      {"%product%", {"Compiler/ResponseError"}}, {"%warnings%", {"Compiler/WarningTotals"}},
+      {"%x%", {"Debugger/StepX"}}, {"%timeout%", {"Debugger/TimeoutError"}}, {"%lines%", {"Debugger/CheckLines"}},
+      {"%port%", {"NetworkDebugger/ServerTitle", "NetworkDebugger/ServerTitleNamed"}},
+      {"%size%", {"Form/OutOfMemoryError"}}, {"%s%", {"Form/MessageNewer", "Form/MessageOlder", "Form/MessageBackward"}},
+      {"%id%", {"Form/ParentTitle", "Form/EditItemsTitle", "Form/EditColumnsTitle"}},
+  };
+  for (const auto& [token, keys] : uses)
+    for (const char* where : keys) {
+      QString w = QString::fromLatin1(where);
+      QString text = Language(w.section('/', 0, 0), w.section('/', 1));
+      EXPECT_TRUE(text.contains(QString::fromLatin1(token), Qt::CaseInsensitive)) << where << " lacks " << token;
+    }
 }
 
 TEST_F(Catalog, OverlayFromABomFileChangesOnlyWhatItNames) {
@@ -116,6 +147,7 @@ TEST_F(Catalog, OverlayFromABomFileChangesOnlyWhatItNames) {
   languageSettings().languageFile = kInstall + "catalogs/Deutsch.catalog";
   LoadLanguage();
   EXPECT_EQ(languageSettings().currentLanguage, "Deutsch");
+  EXPECT_EQ(AvailableLanguages().size(), 1u);  // the remembered file was enough: no scan
   EXPECT_EQ(Language("MenuTitle", "File"), "&Datei");
   EXPECT_EQ(Language("MenuTitle", "Edit"), "&Bearbeiten");
   EXPECT_EQ(Language("Misc", "Yes"), "Ja");
@@ -126,6 +158,8 @@ TEST_F(Catalog, OverlayFromABomFileChangesOnlyWhatItNames) {
   EXPECT_EQ(Language("Project", "ProjectFile"), "Projektdatei");
   EXPECT_EQ(Language("NoSuchGroup", "File"), kStringNotFound);
   EXPECT_EQ(Language("MenuItem", "NoSuchKey"), kStringNotFound);
+  // A pattern replaces every occurrence, in any letter case of text and token.
+  EXPECT_EQ(LanguagePattern("Compiler", "WarningTotals", "%WARNINGS%", "3"), "3 Warnungen (3)\r\n");
   // Loading English again restores every text.
   languageSettings().currentLanguage = "English";
   LoadLanguage();
@@ -218,6 +252,21 @@ TEST_F(Catalog, CatalogFileReading) {
   EXPECT_EQ(f.value("Other", "", &found), "empty key");
   EXPECT_TRUE(found);
   EXPECT_FALSE(f.load(kInstall + "catalogs/none.catalog"));
+}
+
+// Whatever bytes a catalog holds, reading it neither fails nor loses a valid line.
+TEST_F(Catalog, OddBytesAreReadSafely) {
+  std::mt19937 random(7);
+  const std::string alphabet = std::string("[]=; \t\r\nabcXYZ\xEF\xBB\xBF\xC3\xA4\x80\xFF\xE2\x82", 26) + std::string(1, '\0');
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes;
+    int n = int(random() % 200);
+    for (int i = 0; i < n; ++i) bytes += alphabet[random() % alphabet.size()];
+    bytes += "\n[Misc]\nYes = Oui\n";
+    CatalogFile f;
+    f.parse(bytes);
+    EXPECT_EQ(f.value("Misc", "Yes"), "Oui") << round;
+  }
 }
 
 TEST_F(Catalog, KeyNamesFollowTheLanguage) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QWidget>
+
 using namespace tw::ide;
 
 namespace {
@@ -69,6 +73,29 @@ TEST_F(FrameUi, ComboHistoryMovesTheTextToTheTop) {
   qv::SetGadgetItemData(534, 1, 42);
   EXPECT_EQ(FindGadgetItemByData(534, 42), 1);
   EXPECT_EQ(FindGadgetItemByData(534, 43), -1);
+}
+
+TEST_F(FrameUi, WindowHelpers) {
+  qv::OpenWindow(7, 5000, 5000, 300, 100, "far away");
+  EnsureWindowVisible(7);
+  EXPECT_EQ(qv::WindowX(7), 100);
+  EXPECT_EQ(qv::WindowY(7), 100);
+  SetWindowStayOnTop(7, true);
+  EXPECT_TRUE(qv::IsStickyWindow(7));
+  EXPECT_TRUE(qv::IsWindowVisible(7));
+  LockWindowUpdates(7);
+  EXPECT_FALSE(qv::windowWidget(7)->updatesEnabled());
+  UnlockWindowUpdates();
+  EXPECT_TRUE(qv::windowWidget(7)->updatesEnabled());
+  qv::ListIconGadget(1, 0, 0, 200, 80, "Name", 100);
+  qv::AddGadgetColumn(1, 1, "Size", 50);
+  SetColumnSortIndicator(1, 1, -1);
+  auto* tree = qobject_cast<QTreeWidget*>(qv::gadgetWidget(1));
+  EXPECT_EQ(tree->header()->sortIndicatorSection(), 1);
+  EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  SetColumnSortIndicator(1, -1, 1);
+  EXPECT_FALSE(tree->header()->isSortIndicatorShown());
+  EXPECT_GT(DesktopScaledX(96), 0);
 }
 
 TEST_F(FrameUi, DisableAndClear) {

@@ -4,18 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QAbstractScrollArea>
+#include <QUrl>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
+#include <QAction>
 #include <thread>
 
 using namespace qv;
@@ -168,6 +176,12 @@ TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
   CreateMenu(1, 5);
   MenuTitle("File");
   MenuItem(1, "Open\tCtrl+O");
+  MenuTitle("Edit");
+  MenuItem(2, "Undo");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WindowWidth(5), 300);  // the menu bar comes on top of the inner area
+  EXPECT_EQ(WindowHeight(5), 200);
+  EXPECT_GT(WindowHeight(5, false), 215);
   ResizeWindow(5, Ignore, Ignore, 320, 240);
   EXPECT_EQ(WindowWidth(5), 320);
   EXPECT_EQ(WindowHeight(5), 240);
@@ -175,6 +189,31 @@ TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
   ResizeWindow(5, Ignore, Ignore, Ignore, 250);
   EXPECT_EQ(WindowWidth(5), 320);
   EXPECT_EQ(WindowHeight(5), 250);
+  int outer = WindowHeight(5, false);
+  FreeMenu(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WindowHeight(5), 250);
+  EXPECT_LT(WindowHeight(5, false), outer - 15);
+}
+
+// A dialog is built invisible at 0x0, measured, placed and only then shown.
+TEST_F(Gui, WindowsBuiltAtZeroSizeTakeTheirLayoutSize) {
+  for (std::uint32_t sizable : {0u, std::uint32_t(WindowSizeGadget)}) {
+    int w = OpenWindow(Any, 0, 0, 0, 0, "dialog", WindowInvisible | WindowSystemMenu | WindowTitleBar | sizable);
+    ASSERT_NE(w, 0);
+    EXPECT_FALSE(IsWindowVisible(w));
+    int b = ButtonGadget(Any, 0, 0, 0, 0, "A longer button text");
+    int bw, bh;
+    GetRequiredSize(b, bw, bh);
+    ResizeGadget(b, 10, 10, bw, bh);
+    ResizeWindow(w, 100, 80, bw + 20, bh + 20);
+    HideWindow(w, false);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(WindowWidth(w), bw + 20) << sizable;
+    EXPECT_EQ(WindowHeight(w), bh + 20) << sizable;
+    EXPECT_EQ(GadgetWidth(b), bw);
+    CloseWindow(w);
+  }
 }
 
 // ---- shortcuts --------------------------------------------------------------------------------
@@ -201,6 +240,21 @@ TEST_F(Gui, ShortcutWinsOverTheFocusedLineEdit) {
   SendKey(5, 0x09);
   EXPECT_EQ(GetGadgetText(11), "\t");
   drain();
+}
+
+TEST_F(Gui, AShortcutGadgetRecordsEvenTheWindowsKeys) {
+  OpenWindow(4, 0, 0, 300, 200, "preferences");
+  ShortcutGadget(1, 5, 5, 200, 24, 0);
+  AddKeyboardShortcut(4, 0x0D, 84);
+  drain();
+  SetActiveGadget(1);
+  SendKey(4, 0x0D);
+  EXPECT_EQ(nextOf(MenuEvent, 100), NoEvent);
+  EXPECT_EQ(GetGadgetState(1), 0x0D);
+  // One key makes a shortcut: the next press replaces it.
+  SendKey(4, ShortcutControl | 'K');
+  SendKey(4, ShortcutAlt | 'B');
+  EXPECT_EQ(GetGadgetState(1), ShortcutAlt | 'B');
 }
 
 TEST_F(Gui, ShortcutsBelongToTheirWindow) {
@@ -339,11 +393,97 @@ TEST_F(Gui, ReusedNumberFreesTheOldGadget) {
   EXPECT_TRUE(old.isNull());
   EXPECT_FALSE(IsGadget(11));  // it lived inside the freed container
   EXPECT_EQ(GadgetKind(10), Kind::Text);
+  int img = CreateImage(Any, 8, 8);
+  ButtonImageGadget(12, 0, 0, 20, 20, 0);
+  SetGadgetAttribute(12, AttributeImage, img);
+  EXPECT_EQ(GetGadgetAttribute(12, AttributeImage), img);
   int any = ButtonGadget(Any, 0, 0, 10, 10, "");
   EXPECT_GT(any, 958);
   EXPECT_EQ(GadgetWindow(any), 5);
   FreeGadget(10);
   EXPECT_FALSE(IsGadget(10));
+}
+
+TEST_F(Gui, OnlyTheUsersChangesRaiseEvents) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ButtonGadget(1, 0, 0, 50, 20, "b");
+  TrackBarGadget(2, 0, 30, 100, 20, 0, 10);
+  ListViewGadget(3, 0, 60, 100, 60);
+  PanelGadget(4, 110, 0, 150, 100);
+  AddGadgetItem(4, -1, "one");
+  AddGadgetItem(4, -1, "two");
+  CloseGadgetList();
+  StringGadget(6, 0, 130, 100, 20, "");
+  drain();
+  SetGadgetState(2, 5);
+  AddGadgetItem(3, -1, "x");
+  AddGadgetItem(3, -1, "y");
+  SetGadgetState(3, 1);
+  SetGadgetState(4, 1);
+  SetGadgetText(6, "typed by the program");
+  ClearGadgetItems(3);
+  EXPECT_EQ(nextOf(GadgetEvent, 50), NoEvent);
+  // The same changes made through the widgets, as a user makes them, are reported.
+  qobject_cast<QAbstractButton*>(gadgetWidget(1))->click();
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_EQ(EventType(), EventTypeLeftClick);
+  qobject_cast<QAbstractSlider*>(gadgetWidget(2))->setValue(7);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 2);
+  EXPECT_EQ(GetGadgetState(2), 7);
+}
+
+TEST_F(Gui, DropsOnWindowsAndGadgets) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ListIconGadget(1, 0, 0, 200, 100, "Files", 100);
+  EnableWindowDrop(5, true);
+  EnableGadgetDrop(1, true);
+  drain();
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.tw"), QUrl::fromLocalFile("/tmp/b c.tw")});
+  auto drop = [&](QWidget* on) {
+    // As a real drag does: the target accepts the enter first.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    QDropEvent e(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &e);
+  };
+  drop(qobject_cast<QAbstractScrollArea*>(gadgetWidget(1))->viewport());
+  ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
+  drop(windowWidget(5));
+  ASSERT_EQ(nextOf(WindowDropEvent), WindowDropEvent);
+  EXPECT_EQ(EventWindow(), 5);
+  EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
+}
+
+TEST_F(Gui, FontsAndColours) {
+  OpenWindow(5, 0, 0, 300, 200, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
+  TextGadget(1, 0, 0, 100, 20, "text");
+  int font = LoadFont(Any, "DejaVu Sans Mono", 13, FontBold | FontItalic);
+  ASSERT_TRUE(IsFont(font));
+  SetGadgetFont(1, font);
+  QFont f = gadgetWidget(1)->font();
+  EXPECT_EQ(f.family(), "DejaVu Sans Mono");
+  EXPECT_EQ(f.pointSize(), 13);
+  EXPECT_TRUE(f.bold());
+  EXPECT_TRUE(f.italic());
+  SetGadgetFont(1, 0);
+  EXPECT_FALSE(gadgetWidget(1)->font().bold());
+  StringGadget(2, 0, 30, 100, 20, "");
+  SetGadgetColor(2, ColorFront, int(RGB(200, 10, 20)));
+  EXPECT_EQ(GetGadgetColor(2, ColorFront), int(RGB(200, 10, 20)));
+  SetGadgetColor(2, ColorBack, int(RGB(1, 2, 3)));
+  EXPECT_EQ(GetGadgetColor(2, ColorBack), int(RGB(1, 2, 3)));
+  SetGadgetColor(2, ColorFront, DefaultColor);
+  EXPECT_NE(GetGadgetColor(2, ColorFront), int(RGB(200, 10, 20)));
+  // The inner size never goes below the window's bounds.
+  WindowBounds(5, 200, 150);
+  ResizeWindow(5, Ignore, Ignore, 100, 100);
+  EXPECT_EQ(WindowWidth(5), 200);
+  EXPECT_EQ(WindowHeight(5), 150);
 }
 
 TEST_F(Gui, ResizeWithIgnoreKeepsValues) {
@@ -432,6 +572,19 @@ TEST_F(Gui, MenusToolbarAndStatusBar) {
   ToolBarSeparator();
   ToolBarImageButton(6, img, true);
   EXPECT_GT(ToolBarHeight(0), 0);
+  SetToolBarButtonState(0, 6, true);
+  EXPECT_TRUE(GetToolBarButtonState(0, 6));
+  DisableToolBarButton(0, 5, true);
+  drain();
+  auto* bar = windowWidget(2)->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->actions().at(0)->trigger();  // disabled: nothing
+  bar->actions().at(2)->trigger();
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 6);
+  EXPECT_EQ(nextOf(MenuEvent, 50), NoEvent);
+  SetClipboardText("copied \u00e4");
+  EXPECT_EQ(GetClipboardText(), QString::fromUtf8("copied ä"));
   CreateStatusBar(0, 2);
   AddStatusBarField(100);
   AddStatusBarField(Ignore);
@@ -590,6 +743,9 @@ TEST_F(Gui, ImagesLoadCopyResizeAndSave) {
   EXPECT_EQ(ImageHeight(caught), 10);
   EXPECT_EQ(CatchImage(Any, "nope", 4), 0);
   EXPECT_EQ(LoadImage(3, dir.filePath("missing.png")), 0);
+  QImage(8, 8, QImage::Format_RGB32).save(dir.filePath("b.jpg"), "JPEG");
+  ASSERT_EQ(LoadImage(6, dir.filePath("b.jpg")), 6);
+  EXPECT_EQ(ImageWidth(6), 8);
   ASSERT_EQ(CopyImage(1, 4), 4);
   ASSERT_TRUE(ResizeImage(4, 40, 20));
   EXPECT_EQ(ImageWidth(4), 40);
@@ -616,6 +772,24 @@ TEST_F(Gui, CanvasReportsMouseAndDrawsOnScreen) {
   EXPECT_EQ(GetGadgetAttribute(1, AttributeModifiers), ShortcutShift);
   QImage shot = w->grab().toImage();
   EXPECT_EQ(shot.pixelColor(50, 50), QColor(0, 0, 255));
+  drain();
+  QWheelEvent wheel(QPointF(10, 20), w->mapToGlobal(QPointF(10, 20)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &wheel);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventType(), EventTypeMouseWheel);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeWheelDelta), -2);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeModifiers), ShortcutControl);
+  // Keys reach a keyboard canvas as key and input events.
+  SetActiveGadget(1);
+  drain();
+  SendKey(5, 'Q');
+  std::vector<int> types;
+  while (nextOf(GadgetEvent, 200) == GadgetEvent) types.push_back(EventType());
+  EXPECT_NE(std::find(types.begin(), types.end(), int(EventTypeKeyDown)), types.end());
+  EXPECT_NE(std::find(types.begin(), types.end(), int(EventTypeInput)), types.end());
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeKey), 'Q');
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeInput), 'q');
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "state.h"
+
+namespace tw::compiler {
+
+CompilerState gState;
+
+}  // namespace tw::compiler

@@ -1,0 +1,160 @@
+#include "symbols.h"
+
+namespace tw::compiler {
+
+namespace {
+inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+}  // namespace
+
+SymbolList* NewSymbolList(std::size_t elementSize, HeapSelector heap) {
+  auto* list = new (HeapAlloc(heap, sizeof(SymbolList))) SymbolList;
+  list->elementSize = static_cast<std::uint32_t>(elementSize);
+  list->heap = heap;
+  return list;
+}
+
+ListElement* ListAddElement(SymbolList* list) {
+  auto* element = static_cast<ListElement*>(HeapAlloc(list->heap, list->elementSize));
+  ListElement* current = list->current;
+  if (current) {
+    element->previous = current;
+    element->next = current->next;
+    if (current->next) current->next->previous = element;
+    current->next = element;
+  } else {
+    element->next = list->first;
+    if (list->first) list->first->previous = element;
+    element->previous = nullptr;
+  }
+  list->current = element;
+  if (!element->previous) list->first = element;
+  if (!element->next) list->last = element;
+  return element;
+}
+
+void ListRemoveElement(SymbolList* list) {
+  ListElement* element = list->current;
+  if (!element) return;
+  ListElement* previous = element->previous;
+  ListElement* next = element->next;
+  if (previous) {
+    previous->next = next;
+    if (next) next->previous = previous;
+    else list->last = previous;
+  } else if (next) {
+    next->previous = nullptr;
+    list->first = next;
+  } else {
+    list->first = list->last = nullptr;
+  }
+  list->current = previous;
+  HeapFree(list->heap, element);
+}
+
+void ListClear(SymbolList* list) {
+  ListElement* element = list->first;
+  while (element) {
+    ListElement* next = element->next;
+    HeapFree(list->heap, element);
+    element = next;
+  }
+  list->first = list->last = list->current = nullptr;
+}
+
+ListElement* ListNextElement(SymbolList* list) {
+  list->current = list->current ? list->current->next : list->first;
+  return list->current;
+}
+
+SymbolTable* NewSymbolTable(std::size_t elementSize, HeapSelector heap) {
+  auto* table = new (HeapAlloc(heap, sizeof(SymbolTable))) SymbolTable;
+  table->elementSize = static_cast<std::uint32_t>(elementSize);
+  table->heapFlags = heap == HeapSelector::Permanent ? 1 : 0;
+  return table;
+}
+
+std::uint32_t TableHash(const char* name) {
+  std::uint32_t h = 0;
+  for (auto* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = h * 65599u + Fold(*p);
+  return h;
+}
+
+int CompareNames(const char* a, const char* b) {
+  auto* x = reinterpret_cast<const unsigned char*>(a);
+  auto* y = reinterpret_cast<const unsigned char*>(b);
+  while (*x && Fold(*x) == Fold(*y)) ++x, ++y;
+  return int(Fold(*x)) - int(Fold(*y));
+}
+
+bool NamesEqual(const char* a, const char* b) { return CompareNames(a, b) == 0; }
+
+TableElement* TableFind(SymbolTable* table, const char* name) {
+  for (TableElement* e = table->buckets[TableBucket(name)]; e; e = e->chain)
+    if (NamesEqual(e->name, name)) return e;
+  return nullptr;
+}
+
+void TableLinkElement(SymbolTable* table, TableElement* element) {
+  TableElement*& head = table->buckets[TableBucket(element->name)];
+  element->chain = head;
+  head = element;
+  ++table->count;
+}
+
+TableElement* TableAdd(SymbolTable* table, const char* name) {
+  auto* element = static_cast<TableElement*>(HeapAlloc(table->heap(), table->elementSize));
+  element->name = name;
+  TableLinkElement(table, element);
+  return element;
+}
+
+TableElement* TableNext(SymbolTable* table) {
+  table->stepped = true;
+  table->previous = table->current;
+  table->previousBucket = table->currentBucket;
+  if (table->current && table->current->chain) {
+    table->current = table->current->chain;
+    return table->current;
+  }
+  std::uint32_t bucket = table->current ? table->currentBucket + 1 : 0;
+  for (; bucket < kTableBuckets; ++bucket) {
+    if (table->buckets[bucket]) {
+      table->current = table->buckets[bucket];
+      table->currentBucket = bucket;
+      return table->current;
+    }
+  }
+  table->current = nullptr;
+  return nullptr;
+}
+
+TableElement* TableRemoveCurrent(SymbolTable* table) {
+  TableElement* element = table->current;
+  // After a removal the walk stands on the previous element, which was not returned last.
+  if (!element || !table->stepped) return nullptr;
+  TableElement*& head = table->buckets[table->currentBucket];
+  if (head == element) head = element->chain;
+  else table->previous->chain = element->chain;  // within a bucket, the chain predecessor
+  --table->count;
+  // Stepping back makes the next TableNext return what followed the removed element: from
+  // an earlier bucket (or the start) its search reaches this bucket's new head.
+  table->current = table->previous;
+  table->currentBucket = table->previousBucket;
+  table->stepped = false;
+  return element;
+}
+
+void TableRemove(SymbolTable* table, TableElement* element) {
+  TableElement** link = &table->buckets[TableBucket(element->name)];
+  while (*link && *link != element) link = &(*link)->chain;
+  if (*link) {
+    *link = element->chain;
+    --table->count;
+  }
+  table->current = nullptr;
+  TableFreeElement(table, element);
+}
+
+void TableFreeElement(SymbolTable* table, TableElement* element) { HeapFree(table->heap(), element); }
+
+}  // namespace tw::compiler

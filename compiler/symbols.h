@@ -1,0 +1,110 @@
+// Symbol containers: a doubly linked list with one built-in cursor, and a case-insensitive
+// hash table of 1,024 buckets with head insertion.
+//
+// The walk orders are part of the compiler's output (procedure order, list answers of the
+// standby protocol), so both containers keep their own link structure instead of using a
+// standard container. Elements are raw blocks of the container's element size taken from
+// its heap; payload structs derive from ListElement or TableElement and must be trivially
+// destructible (names are pool or file pointers, never owned strings).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "memory.h"
+
+namespace tw::compiler {
+
+struct ListElement {
+  ListElement* next;
+  ListElement* previous;
+};
+
+struct SymbolList {
+  ListElement* current = nullptr;  // none: the cursor stands before the first element
+  ListElement* first = nullptr;
+  ListElement* last = nullptr;
+  std::uint32_t elementSize = 0;
+  HeapSelector heap = HeapSelector::Permanent;
+};
+
+// Header allocated in the given heap.
+SymbolList* NewSymbolList(std::size_t elementSize, HeapSelector heap);
+
+// A new element after the cursor (at the front when the cursor is none); it becomes current.
+ListElement* ListAddElement(SymbolList* list);
+// Unlinks and frees the current element; its predecessor becomes current.
+void ListRemoveElement(SymbolList* list);
+void ListClear(SymbolList* list);
+// One step of a walk: the element after current (the first when current is none).
+ListElement* ListNextElement(SymbolList* list);
+inline void ListResetWalk(SymbolList* list) { list->current = nullptr; }
+
+template <class T>
+T* ListAdd(SymbolList* list) {
+  static_assert(std::is_base_of_v<ListElement, T> && std::is_trivially_destructible_v<T>);
+  return static_cast<T*>(ListAddElement(list));
+}
+
+// The two leading link words are unused by the table, so that one record can be in a
+// SymbolList and a SymbolTable at once (library commands are).
+struct TableElement : ListElement {
+  const char* name;     // not owned
+  TableElement* chain;  // next element of the same bucket
+};
+
+inline constexpr std::uint32_t kTableBuckets = 1024;
+
+struct SymbolTable {
+  TableElement* buckets[kTableBuckets] = {};
+  TableElement* current = nullptr;
+  std::uint32_t currentBucket = 0;
+  TableElement* previous = nullptr;
+  std::uint32_t previousBucket = 0;
+  std::uint32_t elementSize = 0;
+  std::uint8_t heapFlags = 0;  // bit 0 set: permanent heap
+  std::uint32_t count = 0;
+  bool stepped = false;  // current was returned by TableNext (not stepped back by a removal)
+
+  HeapSelector heap() const {
+    return (heapFlags & 1) ? HeapSelector::Permanent : HeapSelector::Compilation;
+  }
+};
+
+SymbolTable* NewSymbolTable(std::size_t elementSize, HeapSelector heap);
+
+// h = h * 65599 + fold(c) over the bytes, fold lowering only 'A'..'Z'.
+std::uint32_t TableHash(const char* name);
+inline std::uint32_t TableBucket(const char* name) { return TableHash(name) & (kTableBuckets - 1); }
+// Case-insensitive for A-Z only; every other byte compares exactly.
+bool NamesEqual(const char* a, const char* b);
+// <0, 0, >0 with the same folding as NamesEqual.
+int CompareNames(const char* a, const char* b);
+
+TableElement* TableFind(SymbolTable* table, const char* name);
+// A new element at the head of its bucket; no duplicate check; payload left to the caller.
+TableElement* TableAdd(SymbolTable* table, const char* name);
+// Links an element allocated elsewhere (a library command of the command list).
+void TableLinkElement(SymbolTable* table, TableElement* element);
+inline void TableResetWalk(SymbolTable* table) { table->current = nullptr; }
+// One step of a walk in bucket order; none (and current none) at the end.
+TableElement* TableNext(SymbolTable* table);
+// Unlinks the element the walk stands on, keeping the walk valid; the caller frees it.
+TableElement* TableRemoveCurrent(SymbolTable* table);
+// Unlinks element (found by identity), resets the walk and frees the element.
+void TableRemove(SymbolTable* table, TableElement* element);
+void TableFreeElement(SymbolTable* table, TableElement* element);
+
+template <class T>
+T* TableAddAs(SymbolTable* table, const char* name) {
+  static_assert(std::is_base_of_v<TableElement, T> && std::is_trivially_destructible_v<T>);
+  return static_cast<T*>(TableAdd(table, name));
+}
+
+template <class T>
+T* TableFindAs(SymbolTable* table, const char* name) {
+  return static_cast<T*>(TableFind(table, name));
+}
+
+}  // namespace tw::compiler

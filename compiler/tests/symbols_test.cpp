@@ -1,0 +1,297 @@
+#include "symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "memory.h"
+
+namespace tw::compiler {
+namespace {
+
+struct Item : ListElement {
+  int value;
+};
+
+struct Named : TableElement {
+  int value;
+};
+
+std::vector<int> Walk(SymbolList* list) {
+  std::vector<int> out;
+  ListResetWalk(list);
+  while (auto* e = static_cast<Item*>(ListNextElement(list))) out.push_back(e->value);
+  return out;
+}
+
+std::vector<std::string> WalkNames(SymbolTable* table) {
+  std::vector<std::string> out;
+  TableResetWalk(table);
+  while (auto* e = TableNext(table)) out.push_back(e->name);
+  return out;
+}
+
+class SymbolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitMemoryPools();
+    list = NewSymbolList(sizeof(Item), HeapSelector::Compilation);
+    table = NewSymbolTable(sizeof(Named), HeapSelector::Compilation);
+  }
+  void TearDown() override { RecreateCompilationHeap(); }
+
+  void Add(int v) { ListAdd<Item>(list)->value = v; }
+  Named* Put(const char* name) {
+    auto* e = TableAddAs<Named>(table, name);
+    e->value = int(table->count);
+    return e;
+  }
+
+  SymbolList* list = nullptr;
+  SymbolTable* table = nullptr;
+};
+
+TEST_F(SymbolsTest, ListAddsAfterTheCursor) {
+  Add(1);
+  Add(2);
+  Add(3);
+  EXPECT_EQ(Walk(list), (std::vector<int>{1, 2, 3}));  // filled after a walk to its end: in order
+
+  // With the cursor reset, a new element goes to the front.
+  ListResetWalk(list);
+  Add(0);
+  EXPECT_EQ(Walk(list), (std::vector<int>{0, 1, 2, 3}));
+
+  // Between two elements: after the cursor, and it becomes current.
+  ListResetWalk(list);
+  ListNextElement(list);
+  ListNextElement(list);  // on 1
+  Add(9);
+  EXPECT_EQ(static_cast<Item*>(list->current)->value, 9);
+  EXPECT_EQ(Walk(list), (std::vector<int>{0, 1, 9, 2, 3}));
+  EXPECT_EQ(static_cast<Item*>(list->first)->value, 0);
+  EXPECT_EQ(static_cast<Item*>(list->last)->value, 3);
+  EXPECT_EQ(list->current, nullptr);  // a full walk leaves the cursor on none
+}
+
+TEST_F(SymbolsTest, ListRemovalMovesTheCursorBack) {
+  for (int v : {1, 2, 3}) Add(v);
+
+  ListRemoveElement(list);  // 3, the current element
+  EXPECT_EQ(static_cast<Item*>(list->current)->value, 2);
+  EXPECT_EQ(static_cast<Item*>(list->last)->value, 2);
+
+  // Removing during a walk continues with the element after the removed one.
+  std::vector<int> seen;
+  Add(3);
+  Add(4);
+  ListResetWalk(list);
+  while (auto* e = static_cast<Item*>(ListNextElement(list))) {
+    seen.push_back(e->value);
+    if (e->value % 2 == 1) ListRemoveElement(list);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Walk(list), (std::vector<int>{2, 4}));
+  EXPECT_EQ(list->first->previous, nullptr);
+
+  ListResetWalk(list);
+  ListRemoveElement(list);  // no current element: nothing happens
+  EXPECT_EQ(Walk(list), (std::vector<int>{2, 4}));
+
+  ListClear(list);
+  EXPECT_EQ(list->first, nullptr);
+  EXPECT_EQ(list->last, nullptr);
+  EXPECT_EQ(Walk(list), std::vector<int>{});
+}
+
+TEST(TableHashTest, HashAndFolding) {
+  // h = h * 65599 + fold(c); only A-Z fold.
+  EXPECT_EQ(TableHash(""), 0u);
+  EXPECT_EQ(TableHash("a"), 97u);
+  EXPECT_EQ(TableHash("A"), 97u);
+  EXPECT_EQ(TableHash("ab"), 97u * 65599u + 98u);
+  EXPECT_EQ(TableHash("Print"), TableHash("PRINT"));
+  // The low ten bits equal those of h * 63 + c on 16 bits.
+  for (const char* name : {"Print", "OpenWindow", "x", "_Var123", "LongerNameWithDigits42"}) {
+    std::uint16_t h16 = 0;
+    for (const char* p = name; *p; ++p) {
+      unsigned char c = *p >= 'A' && *p <= 'Z' ? *p + 32 : *p;
+      h16 = std::uint16_t(h16 * 63 + c);
+    }
+    EXPECT_EQ(TableBucket(name), h16 & 1023u) << name;
+  }
+  EXPECT_TRUE(NamesEqual("PRINT", "print"));
+  EXPECT_FALSE(NamesEqual("caf\xC3\xA9", "caf\xC3\x89"));  // only ASCII letters fold
+  EXPECT_FALSE(NamesEqual("ab", "abc"));
+  EXPECT_LT(CompareNames("Apple", "banana"), 0);
+  EXPECT_GT(CompareNames("b", "A"), 0);
+}
+
+TEST_F(SymbolsTest, FindIsCaseInsensitiveAndNewestFirst) {
+  Put("Print");
+  EXPECT_NE(TableFind(table, "PRINT"), nullptr);
+  EXPECT_EQ(TableFind(table, "Prin"), nullptr);
+  EXPECT_EQ(TableFind(table, "Print\xC3\xA9"), nullptr);
+
+  auto* older = Put("name");
+  auto* newer = Put("NAME");  // no duplicate check: both are kept
+  EXPECT_EQ(TableFind(table, "Name"), newer);
+  EXPECT_EQ(table->count, 3u);
+  TableRemove(table, newer);
+  EXPECT_EQ(TableFind(table, "Name"), older);
+  EXPECT_EQ(table->count, 2u);
+}
+
+// Names with known buckets: "a" 97, "b" 98, "c" 99; "ab" and "a" differ.
+TEST_F(SymbolsTest, WalkIsInBucketOrderAndNewestFirstWithinABucket) {
+  // Find two names that share a bucket.
+  std::string first = "k0", second;
+  for (int i = 1; second.empty(); ++i) {
+    std::string candidate = "k" + std::to_string(i);
+    if (TableBucket(candidate.c_str()) == TableBucket(first.c_str())) second = candidate;
+  }
+  std::vector<std::string> names = {"c", first, "a", second, "b"};
+  for (const std::string& n : names) Put(n.c_str());
+
+  std::vector<std::string> expected;
+  std::vector<std::pair<std::uint32_t, int>> order;  // bucket, then newest first
+  for (int i = 0; i < int(names.size()); ++i) order.push_back({TableBucket(names[i].c_str()), -i});
+  std::sort(order.begin(), order.end());
+  for (auto [bucket, negIndex] : order) expected.push_back(names[-negIndex]);
+  EXPECT_EQ(WalkNames(table), expected);
+
+  // Removing the head of the shared bucket during the walk continues with the other name.
+  TableResetWalk(table);
+  std::vector<std::string> seen;
+  while (auto* e = TableNext(table)) {
+    seen.push_back(e->name);
+    if (e->name == second) TableFreeElement(table, TableRemoveCurrent(table));
+  }
+  EXPECT_EQ(seen, expected);
+  auto remaining = expected;
+  remaining.erase(std::find(remaining.begin(), remaining.end(), second));
+  EXPECT_EQ(WalkNames(table), remaining);
+  EXPECT_EQ(table->count, 4u);
+
+  // Removing the second of the two (not a bucket head) relinks its predecessor.
+  Put(second.c_str());
+  TableResetWalk(table);
+  while (auto* e = TableNext(table))
+    if (e->name == first) TableFreeElement(table, TableRemoveCurrent(table));
+  EXPECT_EQ(TableFind(table, first.c_str()), nullptr);
+  EXPECT_NE(TableFind(table, second.c_str()), nullptr);
+  EXPECT_EQ(table->count, 4u);
+}
+
+TEST_F(SymbolsTest, RemovingTheFirstElementOfAWalk) {
+  for (const char* n : {"a", "b", "c"}) Put(n);
+  TableResetWalk(table);
+  TableElement* e = TableNext(table);
+  ASSERT_STREQ(e->name, "a");
+  TableFreeElement(table, TableRemoveCurrent(table));
+  EXPECT_STREQ(TableNext(table)->name, "b");
+  // A second removal without a step in between finds nothing to remove.
+  TableElement* b = TableRemoveCurrent(table);
+  ASSERT_NE(b, nullptr);
+  TableFreeElement(table, b);
+  EXPECT_EQ(TableRemoveCurrent(table), nullptr);
+  EXPECT_STREQ(TableNext(table)->name, "c");
+  EXPECT_EQ(TableNext(table), nullptr);
+  EXPECT_EQ(table->current, nullptr);
+  EXPECT_EQ(WalkNames(table), std::vector<std::string>{"c"});
+}
+
+TEST_F(SymbolsTest, RemovingEveryElementDuringAWalk) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("n" + std::to_string(i));
+  for (const std::string& n : names) Put(n.c_str());
+  int seen = 0;
+  TableResetWalk(table);
+  while (TableNext(table)) {
+    ++seen;
+    TableFreeElement(table, TableRemoveCurrent(table));
+  }
+  EXPECT_EQ(seen, 3000);
+  EXPECT_EQ(table->count, 0u);
+  for (auto* head : table->buckets) EXPECT_EQ(head, nullptr);
+}
+
+TEST(PoolTest, RoundingAndChunks) {
+  InitMemoryPools();
+  MemoryPool& pool = CompilePool();
+  auto chunks = [&] {
+    int n = 0;
+    for (ListElement* e = pool.chunks->first; e; e = e->next) ++n;
+    return n;
+  };
+  ASSERT_EQ(chunks(), 1);
+
+  // Requests round up to 8 bytes.
+  auto* a = static_cast<char*>(PoolAlloc(3));
+  auto* b = static_cast<char*>(PoolAlloc(3));
+  EXPECT_EQ(b - a, 8);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % 8, 0u);
+
+  // A whole chunk fits exactly into a fresh one; the next byte opens another.
+  ResetCompilePool();
+  PoolAlloc(kPoolChunkSize);
+  EXPECT_EQ(chunks(), 1);
+  PoolAlloc(1);
+  EXPECT_EQ(chunks(), 2);
+  EXPECT_EQ(pool.used, 8u);
+
+  // A request larger than a chunk gets its own; the next request opens another chunk.
+  auto* big = static_cast<char*>(PoolAlloc(100000));
+  EXPECT_EQ(chunks(), 3);
+  big[99999] = 1;  // the whole block is usable
+  PoolAlloc(8);
+  EXPECT_EQ(chunks(), 4);
+
+  // A request that does not fit abandons the end of the current chunk.
+  ResetCompilePool();
+  PoolAlloc(kPoolChunkSize - 8);
+  char* last = static_cast<char*>(PoolAlloc(8));
+  EXPECT_EQ(chunks(), 1);
+  char* next = static_cast<char*>(PoolAlloc(16));
+  EXPECT_EQ(chunks(), 2);
+  EXPECT_NE(next, last + 8);
+
+  ResetCompilePool();
+  EXPECT_EQ(chunks(), 1);
+  EXPECT_EQ(pool.used, 0u);
+  EXPECT_STREQ(PoolCopyText("Hello"), "Hello");
+  EXPECT_STREQ(PoolCopyTextPart("Hello", 3), "Hel");
+  EXPECT_STREQ(ResidentPoolCopyText("kept"), "kept");
+}
+
+TEST(HeapTest, CompilationHeapIsDroppedAsAWhole) {
+  RecreateCompilationHeap();
+  SymbolList* list = NewSymbolList(sizeof(Item), HeapSelector::Compilation);
+  for (int i = 0; i < 10; ++i) ListAdd<Item>(list)->value = i;
+  SymbolTable* table = NewSymbolTable(sizeof(Named), HeapSelector::Compilation);
+  TableAdd(table, "x");
+  EXPECT_EQ(CompilationHeap().BlockCount(), 13u);
+  std::size_t permanent = PermanentHeap().BlockCount();
+  RecreateCompilationHeap();
+  EXPECT_EQ(CompilationHeap().BlockCount(), 0u);
+  EXPECT_EQ(PermanentHeap().BlockCount(), permanent);
+
+  // Single frees return blocks to the heap.
+  SymbolList* kept = NewSymbolList(sizeof(Item), HeapSelector::Permanent);
+  ListAdd<Item>(kept);
+  ListRemoveElement(kept);
+  EXPECT_EQ(PermanentHeap().BlockCount(), permanent + 1);
+  PermanentHeap().Free(kept);
+  EXPECT_EQ(PermanentHeap().BlockCount(), permanent);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(HeapDeathTest, RefusedAllocationIsAReportedError) {
+  EXPECT_EXIT(PermanentHeap().Alloc(std::size_t(1) << 62), ::testing::ExitedWithCode(1), "");
+}
+#endif
+
+}  // namespace
+}  // namespace tw::compiler

@@ -1,0 +1,92 @@
+#!/usr/bin/env node
+// Runs a compiled program in Node.js as its page would: the page's module counters, the page
+// scripts in page order, the program, then the page's onLoad. Debug output is one line on
+// standard output; End or the program's end exits 0; an uncaught error goes to standard error
+// with exit code 1.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const vm = require('vm');
+
+const programFile = process.argv[2];
+if (!programFile || process.argv.length > 3) {
+  process.stderr.write('Usage: node run-node.js <file.js>\n');
+  process.exit(2);
+}
+
+let finished = false;
+function writeOut(text) { fs.writeSync(1, text); }
+function fail(error) {
+  if (finished) return;
+  finished = true;
+  let text;
+  if (error && typeof error === 'object' && 'message' in error) {
+    text = (error.name ? error.name + ': ' : '') + error.message;
+  } else {
+    text = String(error);
+  }
+  fs.writeSync(2, text + '\n');
+  process.exit(1);
+}
+function end() {
+  if (finished) return;
+  finished = true;
+  process.exit(0);
+}
+
+const sandbox = {
+  console,
+  setTimeout, clearTimeout, setInterval, clearInterval, queueMicrotask,
+  TextEncoder, TextDecoder, URL,
+  navigator: { userAgent: 'Node.js ' + process.version, app: { exitApp: end } },
+  document: {
+    addEventListener() {}, removeEventListener() {},
+    getElementById() { return null; },
+    documentElement: null, body: null,
+  },
+};
+sandbox.window = sandbox;
+sandbox.self = sandbox;
+sandbox.close = end;
+const context = vm.createContext(sandbox);
+
+function run(code, filename) {
+  vm.runInContext(code, context, { filename });
+}
+function runFile(file) {
+  run(fs.readFileSync(file, 'utf8'), file);
+}
+
+process.on('uncaughtException', fail);
+process.on('unhandledRejection', fail);
+
+const runtime = __dirname;
+try {
+  // What the page's first inline script does.
+  run('var tarn = {}; tarn.nbModules = 1; tarn.nbLoadedModules = 0;', 'page');
+  sandbox.tarn.host = {
+    kind: 'node',
+    setState() {},
+    debugLine(text) { writeOut(text + '\n'); },
+    end,
+    programEnded() { end(); },
+    programFailed(error) { fail(error); },
+  };
+  runFile(path.join(runtime, 'platform.js'));
+  runFile(path.join(runtime, 'init.js'));
+  sandbox.dojoConfig.baseUrl = runtime + '/';
+  runFile(path.join(runtime, 'dojo', 'dojo.js'));
+  runFile(path.join(runtime, 'debug.js'));
+  runFile(path.join(runtime, 'main.js'));
+  let program = fs.readFileSync(programFile, 'utf8');
+  if (program.charCodeAt(0) === 0xfeff) program = program.slice(1);
+  run(program, programFile);
+  // Every script has run by now, so nothing can still count itself loaded.
+  if (typeof sandbox.TarnLaunch !== 'function')
+    throw new Error('The program script did not load (TarnLaunch is missing).');
+  if (sandbox.tarn.nbLoadedModules < sandbox.tarn.nbModules)
+    throw new Error('The program script did not count itself loaded (tarn.nbLoadedModules).');
+  run('tarnCheckBrowser();', 'onload');
+} catch (error) {
+  fail(error);
+}

@@ -1,0 +1,93 @@
+// twpostprocessor --input <file> --output <file> [--verbose]
+// The compiler runs it on every JavaScript file it writes and trusts the exit code alone.
+#include <cstdio>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "os/files.h"
+#include "postprocessor.h"
+
+namespace {
+
+void printUsage(const char* program) {
+  std::printf("Usage: %s --input <input_file> --output <output_file>\n", program);
+  std::fputs(
+      "\n"
+      "Description:\n"
+      "  Post-processes JavaScript code to add async/await keywords automatically.\n"
+      "  Detects functions with 'await' calls and propagates async requirements\n"
+      "  to all calling functions.\n"
+      "\n"
+      "Options:\n"
+      "  --input   <file>    Input JavaScript file to process\n"
+      "  --output  <file>    Output file for processed JavaScript\n"
+      "  --verbose           Enable verbose diagnostic output\n"
+      "  --help, -h          Show this help message\n",
+      stdout);
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+int run(int argc, char** argv) {
+  const char* program = argc > 0 ? argv[0] : "twpostprocessor";
+  std::string input, output;
+  bool haveInput = false, haveOutput = false, verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      printUsage(program);
+      return 1;
+    }
+    if (arg == "--input" && i + 1 < argc) {
+      input = argv[++i];
+      haveInput = true;
+    } else if (arg == "--output" && i + 1 < argc) {
+      output = argv[++i];
+      haveOutput = true;
+    } else if (arg == "--verbose") {
+      verbose = true;
+    }
+  }
+  if (!haveInput || !haveOutput) {
+    printUsage(program);
+    return 1;
+  }
+
+  std::string source;
+  if (!tw::os::readFile(input, source))
+    return fail("Error: Cannot open input file '" + input + "'");
+
+  std::string result;
+  const tw::postprocessor::LogSink toStdout = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  };
+  if (tw::postprocessor::postProcess(source, result, verbose ? &toStdout : nullptr) !=
+      tw::postprocessor::Status::Ok)
+    return fail("Error: Memory allocation failed");
+  std::fflush(stdout);
+
+  // Written beside the target and renamed over it: a failure leaves the old file whole.
+  if (!tw::os::writeFileAtomic(output, result))
+    return fail("Error: Cannot create output file '" + output + "'");
+
+  std::puts("JavaScript post-processing completed successfully.");
+  if (verbose) {
+    std::printf("Input: %s\n", input.c_str());
+    std::printf("Output: %s\n", output.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return fail("Error: Memory allocation failed");
+  }
+}
