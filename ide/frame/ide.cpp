@@ -12,6 +12,7 @@
 #include "ui_utilities.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -93,6 +94,29 @@ void TarnwickIde::SetupTabBarSettings() {
 }
 
 void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPath.toStdString(), false}); }
+
+void TarnwickIde::RegisterTools() {
+  // The tools' own operations come with the tool panels.
+  registeredTools = RegisteredToolTable();
+}
+
+void TarnwickIde::FillBlockKeywordTable() { blockKeywords = BlockKeywordTable(); }
+
+void TarnwickIde::LoadActionTable() {
+  actions = ActionTable();
+  toolbarLayout.assign(DefaultToolbarLayout().begin(), DefaultToolbarLayout().end());
+  // Image 180 is a toolbar space, 181 an icon that could not be found: a small red cross.
+  qv::CreateImage(180, 16, 16, 32, 0);
+  qv::CreateImage(181, 16, 16, 32, 0);
+  if (QImage* missing = qv::imageObject(181)) {
+    missing->fill(Qt::transparent);
+    for (int i = 3; i < 13; ++i) {
+      missing->setPixel(i, i, 0xFFC00000);
+      missing->setPixel(15 - i, i, 0xFFC00000);
+    }
+  }
+  if (QImage* space = qv::imageObject(180)) space->fill(Qt::transparent);
+}
 
 void TarnwickIde::ParseCommandLine() {
   QStringList arguments;

@@ -5,6 +5,10 @@
 #include "mainwindow.h"
 #include "startprefs.h"
 #include "startup.h"
+#include "startuptables.h"
+
+#include <span>
+#include <vector>
 
 #include <QStringList>
 #include <memory>
@@ -22,12 +26,20 @@ class TarnwickIde : public IdeHooks {
   QString programPath;
   QString compilerVersionText;
   int loadedWidth = 0, loadedHeight = 0;
+  // Start-up's registrations, read by the subsystems that come later.
+  std::span<const ToolRegistration> registeredTools;
+  std::span<const BlockKeyword> blockKeywords;
+  std::span<const ActionRow> actions;
+  std::vector<ToolbarEntry> toolbarLayout;
 
   void trace(const QString& step) override;
 
   void RegisterWindowAndGadgetNames() override;
   void SetupTabBarSettings() override;
   void InstallCrashReport() override;
+  void RegisterTools() override;
+  void FillBlockKeywordTable() override;
+  void LoadActionTable() override;
   void ParseCommandLine() override;
   void PrepareEnvironment() override;
   void LoadPreferences() override;
