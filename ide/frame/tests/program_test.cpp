@@ -113,6 +113,24 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramFaults,
                                          FaultCase{"abort", SIGABRT, "Unknown error code"}),
                          [](const auto& info) { return std::string(info.param.kind); });
 
+TEST(Program, CrashReportInWindowModeShowsItsMessageFromAFreshProcess) {
+  IdeRun run;
+  run.offscreen();
+  QTemporaryDir dir;
+  const std::string shown = dir.path().toStdString() + "/message.txt";
+  run.options.setEnvironment.push_back({"TW_TEST_FAULTS", "1"});
+  run.options.setEnvironment.push_back({"TW_TEST_CRASH_DIALOG", shown});
+  std::erase(run.options.unsetEnvironment, std::string("TW_TEST_FAULTS"));
+  const os::ProcessResult r = run.start({"/NOEXT", "/TESTFAULT", "segv"});
+  EXPECT_EQ(r.exitCode, 128 + SIGSEGV);
+  std::string message;
+  ASSERT_TRUE(os::readFile(shown, message));
+  EXPECT_EQ(message.rfind("An Error has been detected in the IDE!\r\nError: Invalid memory access\r\n\r\nIDE build on ", 0), 0u)
+      << message;
+  // The report saves nothing.
+  EXPECT_FALSE(QFile::exists(run.prefsPath()));
+}
+
 TEST(Program, TestFaultSwitchIsAFileWithoutTheTestEnvironment) {
   IdeRun run;
   run.offscreen();
