@@ -130,4 +130,24 @@ int MainWindowLayout::currentPanelWidth() {
                             : parts_.gadgetWidth(GADGET_ToolsSplitter) - parts_.splitterPosition(GADGET_ToolsSplitter);
 }
 
+AutoHideAction CheckAutoHide(std::int64_t& deadline, const AutoHideInput& in) {
+  if (!in.inside) return AutoHideAction::None;
+  if (in.expanded && in.distance > in.panelWidth + 40) {
+    if (deadline == 0) {
+      deadline = in.now + in.hideDelay;
+      return AutoHideAction::None;
+    }
+    if (in.now > deadline) {
+      deadline = 0;
+      return AutoHideAction::Collapse;
+    }
+    return AutoHideAction::None;
+  }
+  if (!in.expanded && in.distance < in.stripWidth) {
+    deadline = 0;
+    return AutoHideAction::Expand;
+  }
+  return AutoHideAction::None;
+}
+
 }  // namespace tw::ide

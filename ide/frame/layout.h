@@ -3,6 +3,7 @@
 // or the tools panel out of the tree. Works on the LayoutParts interface so that it runs
 // against a fake without a display.
 #pragma once
+#include <cstdint>
 
 namespace tw::ide {
 
@@ -96,5 +97,19 @@ class MainWindowLayout {
  private:
   LayoutParts& parts_;
 };
+
+// One tick of the tools panel's auto-hide (every 500 ms). inside: the mouse is in the window's
+// inner area; distance: from the panel's edge of the window.
+enum class AutoHideAction { None, Collapse, Expand };
+struct AutoHideInput {
+  bool inside = false;
+  int distance = 0;
+  int panelWidth = 0;
+  bool expanded = true;
+  int stripWidth = 0;
+  int hideDelay = 0;
+  std::int64_t now = 0;
+};
+AutoHideAction CheckAutoHide(std::int64_t& deadline, const AutoHideInput& in);
 
 }  // namespace tw::ide

@@ -181,20 +181,21 @@ void MainWindow::CheckToolsPanelAutoHide() {
   if (!window) return;
   const QPoint p = window->mapFromGlobal(QCursor::pos());
   const int W = qv::WindowWidth(WINDOW_Main), H = qv::WindowHeight(WINDOW_Main);
+  // Outside the window's inner area nothing changes, a pending collapse included.
   if (p.x() < 0 || p.y() < 0 || p.x() >= W || p.y() >= H) return;
-  const int d = layout_.settings.side == 0 ? W - p.x() : p.x();
-  const int width = layout_.currentPanelWidth();
-  prefs_.ToolsPanelWidth = width;
-  if (layout_.panelExpanded && d > width + 40) {
-    if (hideDeadline_ == 0) {
-      hideDeadline_ = os::monotonicMs() + prefs_.HideDelay;
-    } else if (os::monotonicMs() > hideDeadline_) {
-      layout_.CollapseToolsPanel();
-      hideDeadline_ = 0;
-    }
-  } else if (!layout_.panelExpanded && d < layout_.stripWidth) {
-    layout_.ExpandToolsPanel();
-    hideDeadline_ = 0;
+  AutoHideInput in;
+  in.inside = true;
+  in.distance = layout_.settings.side == 0 ? W - p.x() : p.x();
+  in.panelWidth = layout_.currentPanelWidth();
+  in.expanded = layout_.panelExpanded;
+  in.stripWidth = layout_.stripWidth;
+  in.hideDelay = prefs_.HideDelay;
+  in.now = os::monotonicMs();
+  prefs_.ToolsPanelWidth = in.panelWidth;
+  switch (CheckAutoHide(hideDeadline_, in)) {
+    case AutoHideAction::Collapse: layout_.CollapseToolsPanel(); break;
+    case AutoHideAction::Expand: layout_.ExpandToolsPanel(); break;
+    case AutoHideAction::None: break;
   }
 }
 

@@ -197,5 +197,41 @@ TEST(MainWindowLayout, ExpandWithoutToolsDoesNothing) {
   EXPECT_FALSE(w.layout.panelExpanded);
 }
 
+// Panel 220 wide, strip 24, delay 2500 ms; each row is one tick.
+struct AutoHideTick {
+  bool inside;
+  int distance;
+  bool expanded;
+  std::int64_t now;
+  AutoHideAction action;
+  std::int64_t deadline;  // after the tick
+};
+
+TEST(AutoHide, CollapsesAfterTheDelayAndExpandsAtTheEdge) {
+  const AutoHideTick ticks[] = {
+      {true, 100, true, 0, AutoHideAction::None, 0},          // over the panel
+      {true, 261, true, 500, AutoHideAction::None, 3000},     // more than 40 beyond: deadline set
+      {false, 900, true, 1000, AutoHideAction::None, 3000},   // outside the window: nothing changes
+      {true, 100, true, 1500, AutoHideAction::None, 3000},    // back over the panel: deadline stays
+      {true, 300, true, 3000, AutoHideAction::None, 3000},    // not past the deadline yet
+      {true, 300, true, 3001, AutoHideAction::Collapse, 0},
+      {true, 30, false, 3500, AutoHideAction::None, 0},       // collapsed, not at the strip
+      {true, 23, false, 4000, AutoHideAction::Expand, 0},
+  };
+  std::int64_t deadline = 0;
+  for (const AutoHideTick& t : ticks) {
+    AutoHideInput in;
+    in.inside = t.inside;
+    in.distance = t.distance;
+    in.panelWidth = 220;
+    in.expanded = t.expanded;
+    in.stripWidth = 24;
+    in.hideDelay = 2500;
+    in.now = t.now;
+    EXPECT_EQ(CheckAutoHide(deadline, in), t.action) << t.now;
+    EXPECT_EQ(deadline, t.deadline) << t.now;
+  }
+}
+
 }  // namespace
 }  // namespace tw::ide
