@@ -282,8 +282,27 @@ void TarnwickIde::ApplyToolsPanelWidth() {
 
 void TarnwickIde::CollapseToolsPanel() { main_->layout().CollapseToolsPanel(); }
 
+int TarnwickIde::IsScreenReaderActive() {
+  // The desktop's accessibility setting stands for the system's screen-reader flag.
+  if (!os::findProgram("gsettings")) return 0;
+  os::ProcessOptions options;
+  options.program = "gsettings";
+  options.arguments = {"get", "org.gnome.desktop.a11y.applications", "screen-reader-enabled"};
+  options.timeoutMs = 2000;
+  const os::ProcessResult r = os::runProcess(options);
+  return r.ok() && r.output.rfind("true", 0) == 0 ? 1 : 0;
+}
+
 void TarnwickIde::AskForScreenReaderMode() {
-  // No screen-reader query is available here, so the question is never due.
+  if (prefs.ScreenReaderChecked || !IsScreenReaderActive()) return;
+  if (tw::ide::ShowMessage("Tarnwick", Language("Misc", "AskScreenReader"), 4) == 6) {
+    prefs.EnableAccessibility = 1;
+    prefs.EnableMenuIcons = 0;
+    // The high-contrast colour table, the menus, the editors' styles and the tools panel are
+    // applied by their subsystems, which are not built yet.
+  }
+  prefs.ScreenReaderChecked = 1;
+  SavePreferences();
 }
 
 void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Language("Misc", "Welcome")); }

@@ -58,6 +58,8 @@ class TarnwickIde : public IdeHooks {
   void CollapseToolsPanel() override;
   void CloseSplashScreen() override;
   void AskForScreenReaderMode() override;
+  // 1 when the desktop reports a running screen reader.
+  virtual int IsScreenReaderActive();
   void AddWelcomeLine() override;
   int WaitWindowEvent() override;
   int EventWindow() override;

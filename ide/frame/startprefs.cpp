@@ -127,6 +127,8 @@ void WriteFramePreferences(const FramePreferences& p, PreferenceFile& f) {
   f.set("Global", "ShowToolbar", p.ShowToolbar);
   f.set("Global", "AlwaysHideLog", p.AlwaysHideLog);
   f.set("Global", "ScreenReaderChecked", p.ScreenReaderChecked);
+  f.set("Global", "EnableAccessibility", p.EnableAccessibility);
+  f.set("Global", "EnableMenuIcons", p.EnableMenuIcons);
   f.set("Global", "CurrentLanguage", p.CurrentLanguage);
   f.set("Global", "LanguageFile", p.LanguageFile);
   f.set("Editor", "IsWindowMaximized", p.IsWindowMaximized);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace tw::ide {
@@ -146,6 +148,41 @@ TEST_F(MainWindowTest, TabBarDrawsItsTabsOnTheCanvas) {
   EXPECT_EQ(std::uint32_t(beyond), background);
   // For a person to look at.
   qv::GrabWindow(WINDOW_Main, TW_BINARY_DIR "/ide-start-tab-bar.png");
+}
+
+TEST_F(MainWindowTest, ScreenReaderQuestionIsAskedOncePerPreferencesFile) {
+  class Ide : public TarnwickIde {
+   public:
+    using TarnwickIde::TarnwickIde;
+    int active = 1;
+    int IsScreenReaderActive() override { return active; }
+  };
+  char name[] = "Tarnwick";
+  char* argv[] = {name, nullptr};
+  QTemporaryDir dir;
+  struct Case {
+    int active, answer;
+    bool asked;
+    int accessibility;
+  };
+  for (const Case c : {Case{1, 6, true, 1}, Case{1, 7, true, 0}, Case{0, 6, false, 0}}) {
+    Ide ide(1, argv);
+    ide.active = c.active;
+    ide.commandLine.preferencesFile = dir.filePath("Tarnwick.prefs");
+    QFile::remove(ide.commandLine.preferencesFile);
+    int questions = 0;
+    qv::SetResponder([&](const qv::RequesterCall& call) {
+      questions += call.kind == qv::Requester::Message && call.flags == 4;
+      return qv::RequesterAnswer{c.answer};
+    });
+    ide.AskForScreenReaderMode();
+    EXPECT_EQ(questions, c.asked ? 1 : 0);
+    EXPECT_EQ(ide.prefs.EnableAccessibility, c.accessibility);
+    EXPECT_EQ(QFile::exists(ide.commandLine.preferencesFile), c.asked);
+    ide.AskForScreenReaderMode();  // never again for this file
+    EXPECT_EQ(questions, c.asked ? 1 : 0);
+    qv::SetResponder({});
+  }
 }
 
 TEST_F(MainWindowTest, SplashScreenOpensOnceAndClosesOnce) {
