@@ -381,7 +381,10 @@ void TarnwickIde::StoreToolsPanelWidth() {
 }
 
 void TarnwickIde::CloseMainWindow() {
-  if (qv::IsWindow(WINDOW_Main)) qv::CloseWindow(WINDOW_Main);
+  if (!qv::IsWindow(WINDOW_Main)) return;
+  // Hidden first, so that the focused canvas loses its focus while its gadget still exists.
+  qv::HideWindow(WINDOW_Main, true);
+  qv::CloseWindow(WINDOW_Main);
 }
 
 void TarnwickIde::SavePreferences() {
