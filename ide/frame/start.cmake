@@ -41,3 +41,13 @@ tw_test(frame_start_ui_test
   DEPENDS Tarnwick
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
   LABELS frame gui)
+
+# Built with Clang only (CXX=clang++). Run it on a copy of the fixtures:
+#   cp -r testdata/ide-start/fuzz /tmp/corpus && frame_start_fuzz -max_total_time=60 /tmp/corpus
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(frame_start_fuzz tests/fuzz_start.cpp commandline.cpp startprefs.cpp buildinfo.cpp)
+  target_include_directories(frame_start_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(frame_start_fuzz PRIVATE Qt6::Core tw_os)
+endif()

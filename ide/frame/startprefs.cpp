@@ -46,8 +46,9 @@ int PreferenceFile::intValue(const QString& group, const QString& key, int defau
 
 void PreferenceFile::set(const QString& group, const QString& key, const QString& value) {
   Group* target = nullptr;
-  for (Group& g : groups_)
-    if (!g.name.isEmpty() && g.name.compare(group, Qt::CaseInsensitive) == 0) target = &g;
+  // The first group of the name, as value() reads it.
+  for (std::size_t i = 1; i < groups_.size() && !target; ++i)
+    if (groups_[i].name.compare(group, Qt::CaseInsensitive) == 0) target = &groups_[i];
   if (!target) {
     groups_.push_back({group, {}});
     target = &groups_.back();
@@ -63,9 +64,10 @@ void PreferenceFile::set(const QString& group, const QString& key, const QString
 QByteArray PreferenceFile::serialize() const {
   QByteArray out = "\xEF\xBB\xBF\r\n";
   out += ";  Quorvel IDE Preference File\r\n; \r\n; \r\n";
-  for (const Group& g : groups_) {
-    if (g.name.isEmpty() && g.entries.empty()) continue;
-    if (!g.name.isEmpty()) out += "[" + g.name.toUtf8() + "]\r\n";
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const Group& g = groups_[i];
+    // The first group holds the keys before any group line and has no line of its own.
+    if (i > 0) out += "[" + g.name.toUtf8() + "]\r\n";
     for (const Entry& e : g.entries) out += e.key.toUtf8() + " = " + e.value.toUtf8() + "\r\n";
   }
   return out;

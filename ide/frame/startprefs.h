@@ -27,7 +27,7 @@ class PreferenceFile {
     QString name;
     std::vector<Entry> entries;
   };
-  std::vector<Group> groups_;
+  std::vector<Group> groups_{Group{}};  // the first holds keys before any group line
 };
 
 // The values the frame reads at start-up and writes at shutdown, with their defaults.

@@ -48,5 +48,18 @@ TEST(FramePreferences, ReadsGroupsAndKeysIgnoringCaseAndKeepsForeignKeys) {
   EXPECT_EQ(q.OpenedFiles, p.OpenedFiles);
 }
 
+TEST(FramePreferences, RepeatedAndNamelessGroupsSurviveASave) {
+  PreferenceFile file;
+  file.parse("Loose = 1\r\n[Editor]\r\nWidth = 1\r\n[]\r\nB = 2\r\n[editor]\r\nWidth = 2\r\n");
+  file.set("Editor", "Width", 3);
+  EXPECT_EQ(file.intValue("Editor", "Width", 0), 3);  // the group read is the group written
+  const QByteArray out = file.serialize();
+  EXPECT_TRUE(out.contains("; \r\nLoose = 1\r\n[Editor]\r\nWidth = 3\r\n[]\r\nB = 2\r\n[editor]\r\nWidth = 2\r\n"))
+      << out.constData();
+  PreferenceFile fresh;
+  fresh.set("Global", "RunOnce", 0);
+  EXPECT_TRUE(fresh.serialize().endsWith("; \r\n[Global]\r\nRunOnce = 0\r\n"));
+}
+
 }  // namespace
 }  // namespace tw::ide
