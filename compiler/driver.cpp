@@ -4,6 +4,7 @@
 
 #include "chartables.h"
 #include "compilerconstants.h"
+#include "cordova.h"
 #include "memory.h"
 #include "messages.h"
 #include "os/files.h"
@@ -112,7 +113,8 @@ void ProduceOutputFiles() {
 
   if (gState.appBuild) {
     gState.appFolder = gState.workFolder + "app";
-    if (os::isFolder(gState.appFolder)) {
+    gState.reuseAppFolder = os::isFolder(gState.appFolder);
+    if (gState.reuseAppFolder) {
       PrintCompilerMessage("Reusing already created app structure... \n");
     } else {
       PrintCompilerMessage("Creating app structure... \n");
@@ -150,6 +152,7 @@ void RunCompilation() {
   gState.fullOutputPath.clear();
   gState.workFolder.clear();
   gState.appFolder.clear();
+  gState.reuseAppFolder = false;
   gState.outputFolder.clear();
   s.OPTIMIZEJS = false;  // accepted, but no optimiser ever runs
   Default(s.OUTPUT, "tarnwick.html");
@@ -162,6 +165,7 @@ void RunCompilation() {
     Default(s.ORIENTATION, "any");
     Default(s.COPYLIBRARIES, "tarnlibraries");
     CheckAppSettings();
+    if (!CompileErrorIsSet()) CheckAppTexts();
   }
   if (CompileErrorIsSet()) return;
 

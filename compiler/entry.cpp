@@ -34,16 +34,24 @@ void SetChildEnvironment() {
   if (jdk) entries.push_back(*jdk + "/bin");
   for (const char* sub : {"/nodejs", "/gradle/bin", "/apache-ant/bin"}) entries.push_back(android + sub);
   for (const char* sub : {"/tools", "/platform-tools", "/cmdline-tools/latest/bin"}) entries.push_back(sdk + sub);
-  // Relative or missing folders on PATH would let a child find programs by accident.
+  // Relative or missing folders on PATH would let a child find programs by accident (the
+  // inherited ones too: an empty or "." entry is the child's current folder).
+  if (auto old = os::getEnv("PATH")) {
+    std::size_t start = 0;
+    for (std::size_t end; start <= old->size(); start = end + 1) {
+      end = old->find(':', start);
+      if (end == std::string::npos) end = old->size();
+      entries.push_back(old->substr(start, end - start));
+    }
+  }
   std::string path;
   for (const std::string& e : entries) {
     if (!os::isAbsolutePath(e) || !os::isFolder(e)) continue;
+    if (!path.empty()) path += ':';
     path += e;
-    path += ':';
   }
-  if (auto old = os::getEnv("PATH")) path += *old;
-  else if (!path.empty()) path.pop_back();
-  if (!path.empty()) os::setEnv("PATH", path);
+  // Without any PATH before and nothing to add, the variable stays unset.
+  if (!path.empty() || os::getEnv("PATH")) os::setEnv("PATH", path);
 
   if (jdk) os::setEnv("JAVA_HOME", *jdk);
   else os::unsetEnv("JAVA_HOME");

@@ -4,9 +4,12 @@
 #include <charconv>
 #include <functional>
 
+#include "constants.h"
 #include "messages.h"
 #include "os/files.h"
 #include "state.h"
+#include "variables.h"
+#include "statements.h"
 
 namespace tw::compiler {
 
@@ -376,6 +379,8 @@ void WriteJavaScriptHead() {
   in.commented = s.COMMENTED;
   in.libraries = &libraries;
   in.order = &gOutput.libraryOrder;
+  in.sections.globals = StringPoolDeclarations() + GlobalVariableDeclarations();
+  FillStatementHeadSections(in.sections);
   WriteJavaScriptHead(in);
   PopOutputBuffer();
 }

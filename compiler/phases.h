@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw::compiler {
 
@@ -41,6 +42,15 @@ void ReportAppProgress(int percent);
 bool RunCordovaCreate(const std::string& appFolder);
 void CreateAppIcons();
 void BuildAppProject();
+// What the compilation asks of Cordova: the "cordova ..." lines of the used libraries (in
+// load order, each library's lines in file order), those of the Import statements, and
+// whether the library "InAppPurchase" is used.
+struct CordovaRequests {
+  std::vector<std::string> libraryLines;
+  std::vector<std::string> importLines;
+  bool inAppPurchaseUsed = false;
+};
+CordovaRequests CollectCordovaRequests();
 
 // Standby mode.
 int RunStandbyLoop();

@@ -91,6 +91,7 @@ struct CompilerState {
   std::string fullOutputPath;
   std::string workFolder;
   std::string appFolder;
+  bool reuseAppFolder = false;  // the app folder existed: its platform is not added again
   std::string outputFolder;
 };
 

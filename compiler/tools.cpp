@@ -46,8 +46,10 @@ std::string ToolCommandText(const ToolCommand& command) {
   return text;
 }
 
-bool RunToolProcess(const ToolCommand& command, std::string* output, const ToolLineCallback& onLine) {
+bool RunToolProcess(const ToolCommand& command, std::string* output, const ToolLineCallback& onLine,
+                    ToolRun* run) {
   if (output) output->clear();
+  if (run) *run = ToolRun{};
   if (command.program.empty()) return false;
   os::ProcessOptions options;
   options.program = command.program;
@@ -60,6 +62,10 @@ bool RunToolProcess(const ToolCommand& command, std::string* output, const ToolL
     };
   }
   os::ProcessResult result = os::runProcess(options);
+  if (run) {
+    run->started = result.status != os::ProcessStatus::CannotStart;
+    run->printed = !result.output.empty() || result.status == os::ProcessStatus::TimedOut;
+  }
   if (result.ok()) return true;
   if (!output) return false;
   if (result.status == os::ProcessStatus::CannotStart) {

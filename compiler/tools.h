@@ -24,6 +24,13 @@ struct ToolCommand {
 
 using ToolLineCallback = std::function<void(std::string_view line)>;
 
+// How a run went, for callers whose message depends on it (a tool that is missing or
+// printed nothing means something else than one that explained its failure).
+struct ToolRun {
+  bool started = false;
+  bool printed = false;  // also set for a tool stopped at its time limit: the output says so
+};
+
 // The command as messages show it: the program and every argument that holds a blank or is
 // empty between double quotes.
 std::string ToolCommandText(const ToolCommand& command);
@@ -34,7 +41,7 @@ std::string ToolCommandText(const ToolCommand& command);
 // a tool that cannot start gives "Can't execute: <command>". The callback gets each
 // complete line (without its LF, a CR kept, at most kToolLineLimit bytes) as it arrives.
 bool RunToolProcess(const ToolCommand& command, std::string* output,
-                    const ToolLineCallback& onLine = {});
+                    const ToolLineCallback& onLine = {}, ToolRun* run = nullptr);
 
 // A tool of the installation: "<compilerFolder><name>" when that is an executable file,
 // else the first match on PATH (never the current folder).

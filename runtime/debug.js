@@ -28,6 +28,8 @@
         this.Error('The list does not have a current element.');
         throw new Error('The list does not have a current element.');
       }
+      // Generated code reads the element through this call.
+      return list.current;
     }
   };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"ConstantBuiltIn", {"-t", "qv_compiler_os=1", "ok.tw"},
                      "Can't define a value for a built-in constant: qv_compiler_os\n", 1},
         ArgumentCase{"ConstantLast", {"ok.tw", "--constant"}, "Error in constant definition: no value specified.\n", 1},
-        ArgumentCase{"ConstantAccepted", {"-t", "QV_Compiler_App=1", "-t", "DEBUG=", "ok.tw"}, "", 0},
+        ArgumentCase{"ConstantAccepted", {"-t", "QV_Compiler_Unicode=1", "-t", "DEBUG=", "ok.tw"}, "", 0},
         // App settings are checked before the source is compiled.
         ArgumentCase{"PackageIdMissing", {"-a", "-o", "a.apk", "ok.tw"},
                      "Error: A PackageID needs to be specified when creating an app.\n", 1},

@@ -62,13 +62,14 @@ class ChildEnvironmentTest : public ::testing::Test {
 TEST_F(ChildEnvironmentTest, WithoutJdk) {
   os::setEnv("JAVA_HOME", "/somewhere/java");
   gState.settings.JDK.reset();
+  os::setEnv("PATH", "/usr/bin:relative/bin:.::/no/such/folder:/bin:");
   SetChildEnvironment();
   auto env = ChildEnvironment();
   EXPECT_EQ(env["TARNWICK_HOME"], home_);
   EXPECT_EQ(env["ANDROID_HOME"], home_ + "android/android/sdk");
   EXPECT_EQ(env.count("JAVA_HOME"), 0u);
-  // Only the folders that exist, then the inherited value.
-  EXPECT_EQ(env["PATH"], home_ + "android/nodejs:" + home_ + "android/android/sdk/platform-tools:" + *saved_["PATH"]);
+  // Only the folders that exist, then the inherited ones that are absolute and exist.
+  EXPECT_EQ(env["PATH"], home_ + "android/nodejs:" + home_ + "android/android/sdk/platform-tools:/usr/bin:/bin");
 }
 
 TEST_F(ChildEnvironmentTest, WithJdk) {

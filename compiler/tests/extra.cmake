@@ -3,3 +3,37 @@
 if(TARGET twpostprocessor)
   add_dependencies(compiler_tests twpostprocessor)
 endif()
+
+# Test-only driver of the front end (not staged): prints the files, logical lines with their
+# line ids and the tokens of a source; the golden tests of compiler_tests run it.
+add_executable(frontend_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/frontend_dump.cpp)
+target_link_libraries(frontend_dump PRIVATE compiler_core)
+add_dependencies(compiler_tests frontend_dump)
+target_compile_definitions(compiler_tests PRIVATE TW_FRONTEND_DUMP="$<TARGET_FILE:frontend_dump>")
+
+# With TW_COMPILER_FUZZ under Clang: build/compiler/source_fuzz <scratch corpus folder>
+# testdata/compiler/source (new inputs go to the first folder).
+if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(source_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/tests/source_fuzz.cpp)
+  target_link_libraries(source_fuzz PRIVATE compiler_core)
+  target_compile_options(source_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(source_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()
+
+# Test-only driver of the expression compiler (not staged): prints the JavaScript and the
+# result kind of one expression or assignment per line, or makes a whole program of
+# assignment lines; the golden tests of compiler_tests run it.
+add_executable(expression_dump ${CMAKE_CURRENT_SOURCE_DIR}/tests/expression_dump.cpp)
+target_link_libraries(expression_dump PRIVATE compiler_core)
+add_dependencies(compiler_tests expression_dump)
+target_compile_definitions(compiler_tests PRIVATE TW_EXPRESSION_DUMP="$<TARGET_FILE:expression_dump>")
+
+# The library file reader, for the tests that decode the JavaScript of old library files.
+target_link_libraries(compiler_tests PRIVATE libmaker_core)
+# With TW_COMPILER_FUZZ under Clang: build/compiler/unpacker_fuzz <scratch corpus folder>.
+if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(unpacker_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/unpacker_fuzz.cpp)
+  target_link_libraries(unpacker_fuzz PRIVATE compiler_core)
+  target_compile_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()

@@ -1,0 +1,241 @@
+// Assignment statements (target = value and the short form x + 1) with the casts the
+// target's type asks for, and constant definitions (#Name = value).
+#include <climits>
+#include <cstring>
+
+#include "constants.h"
+#include "expressions.h"
+#include "lexer.h"
+#include "messages.h"
+#include "output.h"
+#include "source.h"
+#include "types.h"
+
+namespace tw::compiler {
+
+namespace {
+
+bool Failed() { return CompileErrorIsSet(); }
+
+struct Range {
+  std::int64_t low;
+  std::int64_t high;
+};
+
+// The values a small integer type holds; false for the types without a cast.
+bool SmallRange(int type, Range& r, const char*& cast) {
+  switch (type) {
+    case TypeByte: r = {-128, 127}; cast = "tarn_CastByte"; return true;
+    case TypeAsciiCharacter: r = {0, 255}; cast = "tarn_CastAscii"; return true;
+    case TypeWord: r = {-32768, 32767}; cast = "tarn_CastWord"; return true;
+    case TypeCharacter:
+    case TypeUnicodeCharacter: r = {0, 65535}; cast = "tarn_CastUnicode"; return true;
+    case TypeLong: r = {INT32_MIN, INT32_MAX}; cast = "tarn_CastLong"; return true;
+    default: return false;
+  }
+}
+
+// A run-time value whose type already keeps it inside the target's range needs no cast.
+bool FitsWithoutCast(const ExpressionType& value, const Range& target) {
+  if (value.flags & (FlagBoolean | FlagLogical)) return target.low <= 0 && target.high >= 1;
+  if (value.kind != KindVariable || value.pointerMark || value.IsFloat()) return false;
+  Range source;
+  const char* unused = nullptr;
+  if (!SmallRange(value.elementType, source, unused)) return false;
+  return source.low >= target.low && source.high <= target.high;
+}
+
+void WriteLine(const std::string& line) {
+  if (ScanMode()) return;
+  AppendOutputLine(line);
+}
+
+// target=value with the form of value that the target's type asks for.
+void EmitAssignment(const ExpressionType& target, const ExpressionType& value) {
+  const std::string& T = target.text;
+  if (target.kind == KindString) {
+    const std::string v = value.text;
+    if (target.flags & FlagFixedString) {
+      WriteLine(T + "=tarn_AssignFixedString(" + v + "," + std::to_string(target.fixedLength) + ");");
+    } else {
+      WriteLine(T + "=" + v + ";");
+    }
+    return;
+  }
+  if (target.IsFloat()) {
+    WriteLine(T + "=" + (value.kind == KindConstant ? FormatDouble(value.real) : value.text) + ";");
+    return;
+  }
+  Range range{};
+  const char* cast = nullptr;
+  const bool small = !target.pointerMark && SmallRange(target.elementType, range, cast);
+  if (value.kind == KindConstant) {
+    // A float constant stored into an integer is its value rounded to the nearest, ties to
+    // even (the number reader keeps that value beside the double).
+    const std::int64_t v = value.integer;
+    std::string text = Int64Text(v);
+    // The smallest long is wrapped as well.
+    const bool outside = small && (v < range.low || v > range.high ||
+                                   (target.elementType == TypeLong && v == INT32_MIN));
+    if (outside) text = std::string(cast) + "(" + text + ")";
+    WriteLine(T + "=" + text + ";");
+    return;
+  }
+  std::string text = value.text;
+  if (value.IsFloat()) text = "tarn_BankerRound(" + text + ")";
+  if (small && !FitsWithoutCast(value, range)) text = std::string(cast) + "(" + text + ")";
+  WriteLine(T + "=" + text + ";");
+}
+
+void CompileConstantDefinition() {
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  ReadSourceToken(t);  // the name after '#'
+  const std::string name = t.word;
+  if (name.empty()) {
+    SetCompileError(64);
+    return;
+  }
+  if (t.kind == '.' && !t.blankBefore) {
+    SetCompileError(185);
+    return;
+  }
+  if (t.kind != '=') {
+    SetCompileError(1);
+    return;
+  }
+  const bool saved = x.constantDefinition;
+  x.constantDefinition = true;
+  CompileExpression(ExprResetSlots | ExprKeepLiteral, ModeUntyped);
+  x.constantDefinition = saved;
+  if (Failed()) return;
+  const ExpressionType& e = x.result;
+  ConstantValue value;
+  if (e.IsLiteral()) {
+    value.kind = ConstantValue::String;
+    value.text = (e.flags & FlagNullString) ? std::string(kNullStringMarker) : e.literal;
+  } else if (e.kind == KindConstant) {
+    if (e.IsFloat()) {
+      value.kind = ConstantValue::Float;
+      value.real = e.real;
+    } else {
+      value.integer = e.integer;
+    }
+  } else {
+    SetCompileError(62);
+    return;
+  }
+  if (t.kind != kTokenEndOfStatement) {
+    SetCompileError(4);
+    return;
+  }
+  DefineConstant(name.c_str(), value);
+  x.statementDone = true;
+}
+
+}  // namespace
+
+void CompileAssignment(const char* statementStart, bool shortForm) {
+  ExpressionState& x = Expr();
+  TokenState& t = CurrentToken();
+  ExpressionType target = x.result;
+  if (target.IsLiteral() || target.kind == KindConstant || target.kind == KindComputed) {
+    SetCompileError(1);
+    return;
+  }
+  if (x.inDataSection) {
+    SetCompileError(221);
+    return;
+  }
+  ResetTemporarySlots();
+  std::int32_t mode = ModeInteger32;
+  if (target.kind != KindString && !target.pointerMark) {
+    if (target.IsFloat()) mode = target.IsDouble() ? ModeDouble : ModeFloat;
+    else if (target.flags & Flag64) mode = ModeInteger64;
+  }
+  if (shortForm) t.pos = statementStart;
+  const std::int32_t savedMode = x.mode;
+  const bool savedCondition = x.condition;
+  x.mode = mode;
+  x.condition = false;
+  CompileExpressionLevel(0);
+  x.mode = savedMode;
+  x.condition = savedCondition;
+  if (Failed()) return;
+  ExpressionType value = x.result;
+  if (value.kind == KindNone) {
+    SetCompileError(1);
+    return;
+  }
+  // For's start assignment ends at To; the statement parser refuses anything left over.
+  if (t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
+    SetCompileError(4);
+    return;
+  }
+  FinishLiteralOperand(value);
+  if (Failed()) return;
+
+  if ((target.flags & FlagStructured) && !target.pointerMark) {
+    if (!(value.flags & FlagStructured)) {
+      SetCompileError(137);
+    } else if (value.structure != target.structure) {
+      SetCompileError(269);
+    } else {
+      WriteLine(value.text + ".copy(" + target.text + ");");
+    }
+    x.statementDone = true;
+    return;
+  }
+  if (target.IsFloat() && (value.flags & (FlagPointer | FlagAddress))) {
+    SetCompileError(344);
+    return;
+  }
+  if (target.kind == KindString && value.kind != KindString) {
+    SetCompileError(7);
+    return;
+  }
+  if (target.kind != KindString && value.kind == KindString) {
+    SetCompileError(9);
+    return;
+  }
+  EmitAssignment(target, value);
+  x.statementDone = true;
+}
+
+void CompileAssignmentStatement() {
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  if (Failed()) return;
+  while (IsBlank(*t.pos)) ++t.pos;
+  const char* start = t.pos;
+  x.statementStart = start;
+  x.statementDone = false;
+  x.result = ExpressionType{};
+  ResetTemporarySlots();
+  if (*start == '#') {
+    t.pos = start + 1;
+    CompileConstantDefinition();
+    return;
+  }
+  const std::int32_t savedMode = x.mode;
+  x.mode = ModeInteger32;
+  ReadAndCompileOperand();
+  x.mode = savedMode;
+  if (Failed()) return;
+  const ExpressionType& first = x.result;
+  const bool assignable = first.kind == KindVariable || (first.kind == KindString && !first.IsLiteral());
+  if (t.kind == '=') {
+    CompileAssignment(start, false);
+    return;
+  }
+  const int precedence = t.kind == kTokenWord ? 0 : OperatorPrecedence(t.kind);
+  const bool shortOperator = precedence == 3 || precedence == 4 || precedence == 5 ||
+                             precedence == 7 || precedence == 9;
+  if (assignable && shortOperator) {
+    CompileAssignment(start, true);
+    return;
+  }
+  SetCompileError(1);
+}
+
+}  // namespace tw::compiler

@@ -1,0 +1,162 @@
+#include "constants.h"
+
+#include <cstring>
+
+#include "memory.h"
+#include "messages.h"
+
+namespace tw::compiler {
+
+namespace {
+
+SymbolTable* gConstants = nullptr;
+
+struct PoolEntry : TableElement {
+  std::uint32_t length;
+  std::uint32_t number;
+};
+
+struct StringPool {
+  SymbolTable* table = nullptr;
+  std::vector<PoolEntry*> byNumber;  // index number - 1
+  int nullNumber = 0;
+  bool used = false;
+};
+StringPool gPool;
+
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+bool SameValue(const ConstantRecord& old, const ConstantValue& value) {
+  const bool oldFloat = old.flags & ConstFloat;
+  const bool oldString = old.flags & ConstString;
+  switch (value.kind) {
+    case ConstantValue::Float:
+      return oldFloat && old.real == value.real;
+    case ConstantValue::String:
+      return oldString && value.text == old.text;
+    case ConstantValue::Integer:
+      return !oldFloat && !oldString && old.integer == value.integer;
+  }
+  return false;
+}
+
+}  // namespace
+
+SymbolTable* GlobalConstants() {
+  if (!gConstants) gConstants = NewSymbolTable(sizeof(ConstantRecord), HeapSelector::Permanent);
+  return gConstants;
+}
+
+ConstantRecord* FindConstant(const char* name) {
+  // Module tables join with the modules; outside any module the global table decides.
+  return TableFindAs<ConstantRecord>(GlobalConstants(), name);
+}
+
+ConstantRecord* DefineConstant(const char* name, const ConstantValue& value) {
+  if (!IsNameStart(name[0])) {
+    SetCompileError(64);
+    return nullptr;
+  }
+  if (ConstantRecord* found = FindConstant(name)) {
+    if (!SameValue(*found, value)) {
+      SetCompileErrorText(63, name);
+      return nullptr;
+    }
+    return found;
+  }
+  auto* c = TableAddAs<ConstantRecord>(GlobalConstants(), PoolCopyText(name));
+  c->flags = 0;
+  c->integer = 0;
+  c->real = 0;
+  c->text = nullptr;
+  const std::size_t length = std::strlen(name);
+  if (length > 0 && name[length - 1] == '$' && value.kind != ConstantValue::String) {
+    SetCompileError(237);
+  }
+  switch (value.kind) {
+    case ConstantValue::Float:
+      c->flags |= ConstFloat;
+      c->real = value.real;
+      c->integer = static_cast<std::int64_t>(value.real);
+      break;
+    case ConstantValue::String:
+      c->flags |= ConstString;
+      c->text = PoolCopyText(value.text.c_str());
+      break;
+    case ConstantValue::Integer:
+      c->integer = value.integer;
+      c->real = static_cast<double>(value.integer);
+      break;
+  }
+  return CompileErrorIsSet() ? nullptr : c;
+}
+
+void RemoveCompilationConstants() {
+  if (!gConstants) return;
+  TableResetWalk(gConstants);
+  while (TableElement* e = TableNext(gConstants)) {
+    if (static_cast<ConstantRecord*>(e)->flags & ConstResident) continue;
+    TableFreeElement(gConstants, TableRemoveCurrent(gConstants));
+  }
+  TableResetWalk(gConstants);
+}
+
+void ResetStringPool() { gPool = StringPool{}; }
+
+void InitStringPool() {
+  gPool = StringPool{};
+  gPool.table = NewSymbolTable(sizeof(PoolEntry), HeapSelector::Compilation);
+  InternString("");
+  gPool.used = false;
+}
+
+int InternString(std::string_view text) {
+  if (!gPool.table) InitStringPool();
+  gPool.used = true;
+  std::string key(text);
+  for (TableElement* e = gPool.table->buckets[TableBucket(key.c_str())]; e; e = e->chain) {
+    auto* entry = static_cast<PoolEntry*>(e);
+    if (entry->length == key.size() && std::strcmp(entry->name, key.c_str()) == 0) return entry->number;
+  }
+  auto* entry = TableAddAs<PoolEntry>(gPool.table, PoolCopyText(key.c_str()));
+  entry->length = static_cast<std::uint32_t>(key.size());
+  entry->number = static_cast<std::uint32_t>(gPool.byNumber.size() + 1);
+  gPool.byNumber.push_back(entry);
+  if (key == kNullStringMarker) gPool.nullNumber = static_cast<int>(entry->number);
+  return static_cast<int>(entry->number);
+}
+
+int StringPoolCount() { return static_cast<int>(gPool.byNumber.size()); }
+int NullStringNumber() { return gPool.nullNumber; }
+bool StringsUsed() { return gPool.used; }
+
+std::string PoolName(int number) { return "_S" + std::to_string(number); }
+
+std::string PoolLiteralText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string StringPoolDeclarations() {
+  std::string out;
+  for (const PoolEntry* entry : gPool.byNumber) {
+    if (static_cast<int>(entry->number) == gPool.nullNumber) continue;
+    out += "var " + PoolName(static_cast<int>(entry->number)) + "=\"";
+    out += PoolLiteralText(std::string_view(entry->name, entry->length));
+    out += "\";\n";
+  }
+  return out;
+}
+
+}  // namespace tw::compiler

@@ -1,0 +1,1120 @@
+#include "expressions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "constants.h"
+#include "lexer.h"
+#include "messages.h"
+#include "numbers.h"
+#include "output.h"
+#include "source.h"
+#include "symbols.h"
+#include "texthelpers.h"
+#include "types.h"
+#include "variables.h"
+
+namespace tw::compiler {
+
+namespace {
+
+ExpressionState gExpr;
+ExpressionHooks gHooks;
+
+TokenState& Tok() { return CurrentToken(); }
+bool Failed() { return CompileErrorIsSet(); }
+
+const char* SkipBlanksAt(const char* p) {
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+// The operator keyword (And, Or, XOr, Not) that starts at p, or 0.
+std::int32_t KeywordAt(const char* p) {
+  static const struct {
+    const char* text;
+    std::int32_t kind;
+  } kWords[] = {{"not", kTokenNot}, {"and", kTokenAnd}, {"or", kTokenOr}, {"xor", kTokenXOr}};
+  for (const auto& w : kWords) {
+    std::size_t n = std::strlen(w.text);
+    bool same = true;
+    for (std::size_t i = 0; i < n && same; ++i) same = (p[i] | 0x20) == w.text[i];
+    if (same && !IsWordCharacter(static_cast<unsigned char>(p[n])) && p[n] != '$') return w.kind;
+  }
+  return 0;
+}
+
+// After an operand that the lexer's word half did not end (a parenthesis, a folded call):
+// reads the operator that follows.
+void ReadNextOperator() {
+  TokenState& t = Tok();
+  t.word.clear();
+  t.literalLength = -1;
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+}
+
+std::int64_t SaturatedRound(double value) {
+  double rounded = std::nearbyint(value);
+  if (!(rounded == rounded)) return 0;
+  if (rounded >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (rounded <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(rounded);
+}
+
+bool Outside32(std::int64_t v) { return v < INT32_MIN || v > INT32_MAX; }
+
+void SetIntegerConstant(ExpressionType& e, std::int64_t v) {
+  e = ExpressionType{};
+  e.kind = KindConstant;
+  e.integer = v;
+  e.real = static_cast<double>(v);
+  e.flags = Outside32(v) ? static_cast<std::uint32_t>(Flag64) : 0u;
+  e.size = 8;
+  e.text = Int64Text(v);
+}
+
+void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
+  e = ExpressionType{};
+  e.kind = KindConstant;
+  e.real = d;
+  e.integer = SaturatedRound(d);
+  e.flags = FlagFloat | (isDouble ? static_cast<std::uint32_t>(FlagDouble) : 0u);
+  e.size = isDouble ? 8 : 4;
+  e.text = FormatDouble(d);
+}
+
+void SetComputed(ExpressionType& e, std::string text, std::uint32_t flags) {
+  ExpressionType r;
+  r.kind = KindComputed;
+  r.flags = flags;
+  r.size = 8;
+  r.text = std::move(text);
+  e = std::move(r);
+  CheckExpressionText(e.text);
+}
+
+std::uint64_t U(std::int64_t v) { return static_cast<std::uint64_t>(v); }
+std::int64_t S(std::uint64_t v) { return static_cast<std::int64_t>(v); }
+
+// A float operand met in an integer mode turns the rest of the expression to float.
+void SwitchToFloatFor(const ExpressionType& operand) {
+  if (!operand.IsFloat() || IsFloatMode(gExpr.mode)) return;
+  gExpr.mode = operand.IsDouble() ? ModeDouble : ModeFloat;
+}
+
+std::string ConstText(const ExpressionType& c) {
+  return IsFloatMode(gExpr.mode) ? FormatDouble(c.real) : Int64Text(c.integer);
+}
+
+// The constant as the low 32 bits read as a signed number (integer modes).
+std::string Const32Text(const ExpressionType& c) {
+  if (IsFloatMode(gExpr.mode)) return FormatDouble(c.real);
+  return Int64Text(static_cast<std::int32_t>(static_cast<std::uint32_t>(U(c.integer))));
+}
+
+std::uint32_t ResultFlags(bool wide) {
+  if (IsFloatMode(gExpr.mode)) return FlagFloat | (gExpr.mode == ModeDouble ? static_cast<std::uint32_t>(FlagDouble) : 0u);
+  return wide ? static_cast<std::uint32_t>(Flag64) : 0u;
+}
+
+bool IsWide(const ExpressionType& e) { return (e.flags & Flag64) != 0; }
+
+void CompileUnaryMinus();
+void CompileBinaryNot();
+void CompileParenthesis();
+void CompileNotOperand();
+void CompileAddressOperand();
+void CompileNameOperand(bool modulePrefix);
+void CompileNumericOperators(int level);
+
+struct NestingGuard {
+  bool ok;
+  NestingGuard() : ok(++gExpr.nesting <= kMaxExpressionNesting) {
+    if (!ok) SetCompileError(111);
+  }
+  ~NestingGuard() { --gExpr.nesting; }
+};
+
+void CompileLiteralOperand() {
+  TokenState& t = Tok();
+  ExpressionType& e = gExpr.result;
+  e = ExpressionType{};
+  e.kind = KindString;
+  e.flags = FlagLiteralString;
+  e.literal = t.literal;
+}
+
+void CompileNumberOperand(int radix) {
+  TokenState& t = Tok();
+  NumberValue value;
+  const bool rangeCheck = OutputEnabled() && !ScanMode() && !IsFloatMode(gExpr.mode);
+  if (!ParseNumberLiteral(t, radix, value, rangeCheck)) {
+    if (!Failed()) SetCompileError(radix == 16 ? 57 : radix == 2 ? 58 : 1);
+    return;
+  }
+  if (value.isFloat) {
+    SetRealConstant(gExpr.result, value.real);
+  } else {
+    SetIntegerConstant(gExpr.result, value.integer);
+  }
+}
+
+void CompileConstantOperand() {
+  TokenState& t = Tok();
+  ReadSourceToken(t);
+  const std::string name = t.word;
+  if (name.empty() || !IsWordStart(static_cast<unsigned char>(name[0]))) {
+    SetCompileError(64);
+    return;
+  }
+  if (t.kind == '.' && !t.blankBefore) {
+    SetCompileError(185);
+    return;
+  }
+  if (t.kind == '(') {
+    SetCompileError(1);
+    return;
+  }
+  ConstantRecord* c = FindConstant(name.c_str());
+  if (!c) {
+    if (!Failed()) SetCompileErrorText(60, name.c_str());
+    return;
+  }
+  ExpressionType& e = gExpr.result;
+  if (c->flags & ConstString) {
+    e = ExpressionType{};
+    e.kind = KindString;
+    e.flags = FlagLiteralString;
+    if (std::strcmp(c->text, kNullStringMarker) == 0) {
+      e.flags |= FlagNullString;
+    } else {
+      e.literal = c->text;
+    }
+  } else if (c->flags & ConstFloat) {
+    SetRealConstant(e, c->real);
+  } else {
+    SetIntegerConstant(e, c->integer);
+  }
+}
+
+void CompileParenthesis() {
+  if (gExpr.inConcatenation) {
+    SetCompileError(245);
+    return;
+  }
+  const bool savedConcatenation = gExpr.inConcatenation;
+  ReadAndCompileOperand();
+  if (!Failed()) CompileOperatorsAbove(0);
+  gExpr.inConcatenation = savedConcatenation;
+  if (Failed()) return;
+  TokenState& t = Tok();
+  if (t.kind != ')') {
+    SetCompileError(6);
+    return;
+  }
+  ExpressionType& e = gExpr.result;
+  if ((e.kind == KindComputed || (e.kind == KindString && !e.IsLiteral())) && !e.text.empty()) {
+    e.text = "(" + e.text + ")";
+    e.logicalOperator = 0;
+    CheckExpressionText(e.text);
+  }
+  ReadNextOperator();
+}
+
+void CompileUnaryMinus() {
+  ReadAndCompileOperand();
+  if (Failed()) return;
+  ExpressionType& e = gExpr.result;
+  if (e.kind == KindString) {
+    SetCompileError(8);
+    return;
+  }
+  if ((e.flags & FlagStructured) && !e.pointerMark) {
+    SetCompileError(1);
+    return;
+  }
+  if (e.kind == KindConstant) {
+    if (e.IsFloat()) {
+      SetRealConstant(e, -e.real, e.IsDouble());
+    } else {
+      SetIntegerConstant(e, S(0 - U(e.integer)));
+    }
+    return;
+  }
+  std::uint32_t flags = e.flags & (FlagFloat | FlagDouble | Flag64);
+  SetComputed(e, "(-(" + e.text + "))", flags);
+}
+
+void CompileBinaryNot() {
+  ReadAndCompileOperand();
+  if (Failed()) return;
+  ExpressionType& e = gExpr.result;
+  if (e.kind == KindString) {
+    SetCompileError(8);
+    return;
+  }
+  if (e.IsFloat()) {
+    SetCompileError(156);
+    return;
+  }
+  if (e.kind == KindConstant) {
+    SetIntegerConstant(e, ~e.integer);
+    return;
+  }
+  SetComputed(e, "~(" + e.text + ")", e.flags & Flag64);
+}
+
+void CompileNotOperand() {
+  if (!gExpr.condition) {
+    SetCompileError(261);
+    return;
+  }
+  ReadAndCompileOperand();
+  if (!Failed()) CompileOperatorsAbove(1);
+  if (Failed()) return;
+  ExpressionType& e = gExpr.result;
+  if (e.kind == KindString) {
+    SetCompileErrorText(260, "Not");
+    return;
+  }
+  if (e.kind == KindConstant) {
+    SetIntegerConstant(e, e.integer == 0 && e.real == 0 ? 1 : 0);
+    return;
+  }
+  SetComputed(e, "!(" + e.text + ")", FlagLogical);
+}
+
+// After "@" and its operand: the operand becomes an address value.
+void FinishAddressOf() {
+  ExpressionType& e = gExpr.result;
+  if (e.kind == KindConstant) {
+    SetCompileError(236);
+    return;
+  }
+  if (gExpr.constantDefinition) {
+    SetCompileError(351);
+    return;
+  }
+  if (e.kind == KindString && !(e.flags & (FlagListElement | FlagMapElement))) {
+    SetCompileError(331);
+    return;
+  }
+  e.flags &= ~(FlagFloat | FlagDouble | Flag64 | FlagFixedString | FlagStructured);
+  e.flags |= FlagAddress;
+  e.kind = KindComputed;
+  e.size = 8;
+}
+
+// Name(...) as a list or map element; false when the name is neither.
+bool CompileContainerElement(const std::string& name) {
+  if (const ContainerRecord* list = FindList(name)) {
+    CompileListElement(*list);
+    return true;
+  }
+  if (const ContainerRecord* map = FindMap(name)) {
+    CompileMapElement(*map);
+    return true;
+  }
+  return false;
+}
+
+void CompileAddressOperand() {
+  TokenState& t = Tok();
+  const char* at = SkipBlanksAt(t.pos);
+  // @Name(): the address of a procedure (or an array, list or map element).
+  if (IsWordStart(static_cast<unsigned char>(*at))) {
+    const char* p = at;
+    while (IsWordCharacter(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '$') ++p;
+    const char* q = SkipBlanksAt(p);
+    if (*q == '(') {
+      ReadSourceToken(t);
+      const std::string name = t.word;
+      std::string js = gHooks.procedureAddress ? gHooks.procedureAddress(name) : std::string();
+      if (!js.empty()) {
+        ReadSourceToken(t);
+        if (!t.word.empty() || t.kind != ')') {
+          SetCompileError(1);
+          return;
+        }
+        ReadNextOperator();
+        SetComputed(gExpr.result, js, FlagAddress | FlagProcedureAddress);
+        return;
+      }
+      if ((gHooks.compileCall && gHooks.compileCall(name, false)) || (!Failed() && CompileContainerElement(name))) {
+        if (!Failed()) FinishAddressOf();
+        return;
+      }
+      if (!Failed()) SetCompileErrorText(232, name.c_str());
+      return;
+    }
+  }
+  ReadAndCompileOperand();
+  if (!Failed()) FinishAddressOf();
+}
+
+bool TryFoldChr() {
+  TokenState& t = Tok();
+  const TokenState saved = t;
+  ExpressionType savedResult = gExpr.result;
+  ++gExpr.scanDepth;
+  CompileExpression(0, ModeUntyped);
+  --gExpr.scanDepth;
+  const bool foldable = !Failed() && gExpr.result.kind == KindConstant && t.kind == ')';
+  t = saved;
+  gExpr.result = savedResult;
+  if (!foldable || Failed()) return false;
+  CompileExpression(0, ModeUntyped);
+  if (Failed()) return true;
+  const std::int64_t code = gExpr.result.integer;
+  if (code < 0 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    SetCompileError(356);
+    return true;
+  }
+  std::string text;
+  const auto c = static_cast<std::uint32_t>(code);
+  if (c < 0x80) {
+    text.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  ExpressionType& e = gExpr.result;
+  e = ExpressionType{};
+  e.kind = KindString;
+  e.flags = FlagLiteralString;
+  e.literal = std::move(text);
+  ReadNextOperator();
+  return true;
+}
+
+void CompileNameOperand(bool modulePrefix) {
+  TokenState& t = Tok();
+  const std::string name = t.word;
+  if (t.kind == '(') {
+    if (!modulePrefix && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
+    if (gHooks.compileCall && gHooks.compileCall(name, modulePrefix)) return;
+    if (Failed()) return;
+    if (!modulePrefix && CompileContainerElement(name)) return;
+    if (modulePrefix) {
+      SetCompileErrorText(281, name.c_str());
+    } else {
+      SetCompileErrorText(12, name.c_str());
+    }
+    return;
+  }
+  CompileVariableOperand(true, false);
+  if (!Failed() && gExpr.result.kind == KindNone) SetCompileError(17);
+}
+
+// Whether any float operand stands in the right side that starts at the token.
+bool RightSideIsFloat(int level) {
+  TokenState& t = Tok();
+  const TokenState savedToken = t;
+  const ExpressionType savedResult = gExpr.result;
+  const std::int32_t savedMode = gExpr.mode;
+  const TemporarySlots savedSlots = gExpr.slots;
+  ++gExpr.scanDepth;
+  ReadAndCompileOperand();
+  if (!Failed()) CompileOperatorsAbove(level);
+  const bool isFloat = gExpr.result.IsFloat() || IsFloatMode(gExpr.mode);
+  --gExpr.scanDepth;
+  t = savedToken;
+  gExpr.result = savedResult;
+  gExpr.mode = savedMode;
+  gExpr.slots = savedSlots;
+  return isFloat;
+}
+
+// The running constant and runtime terms of a + and - chain.
+void CompileAdditionChain(ExpressionType left) {
+  TokenState& t = Tok();
+  std::int64_t constant = 0;
+  double real = 0;
+  bool haveRuntime = false;
+  bool wide = IsWide(left) || (gExpr.mode & ModeInteger64) || gExpr.mode == ModeUntyped;
+  const int slot = gExpr.slots.index;
+  if (left.kind == KindConstant) {
+    constant = left.integer;
+    real = left.real;
+  } else {
+    haveRuntime = true;
+    KeepOperandInSlot(slot);
+  }
+  while (!Failed() && (t.kind == '+' || t.kind == '-')) {
+    const std::int32_t op = t.kind;
+    ReadAndCompileOperand();
+    if (Failed()) return;
+    if (gExpr.result.kind == KindNone) {
+      SetCompileError(1);
+      return;
+    }
+    CompileOperatorsAbove(3);
+    if (Failed()) return;
+    ExpressionType right = gExpr.result;
+    if (right.kind == KindString) {
+      SetCompileError(8);
+      return;
+    }
+    SwitchToFloatFor(right);
+    wide = wide || IsWide(right);
+    if (right.kind == KindConstant) {
+      if (op == '+') {
+        constant = S(U(constant) + U(right.integer));
+        real += right.real;
+      } else {
+        constant = S(U(constant) - U(right.integer));
+        real -= right.real;
+      }
+      continue;
+    }
+    std::string text;
+    if (!haveRuntime) {
+      text = op == '+' ? right.text : "(-(" + right.text + "))";
+    } else {
+      text = "(" + gExpr.slots.text[slot] + (op == '+' ? "+" : "-") + right.text + ")";
+    }
+    haveRuntime = true;
+    gExpr.result.text = std::move(text);
+    if (!CheckExpressionText(gExpr.result.text)) return;
+    KeepOperandInSlot(slot);
+  }
+  if (Failed()) return;
+  const bool isFloat = IsFloatMode(gExpr.mode);
+  if (!haveRuntime) {
+    if (isFloat) {
+      SetRealConstant(gExpr.result, real, gExpr.mode == ModeDouble || gExpr.inDebug);
+    } else {
+      SetIntegerConstant(gExpr.result, constant);
+    }
+    return;
+  }
+  std::string text = gExpr.slots.text[slot];
+  std::string constantText;
+  if (isFloat) {
+    if (real != 0) constantText = FormatDouble(real);
+  } else if (wide) {
+    if (constant != 0) constantText = Int64Text(constant);
+  } else {
+    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(U(constant)));
+    if (low != 0) constantText = Int64Text(low);
+  }
+  if (!constantText.empty()) text = "(" + text + "+" + constantText + ")";
+  std::uint32_t flags = ResultFlags(wide);
+  if (isFloat && gExpr.inDebug) flags |= FlagDouble;
+  SetComputed(gExpr.result, std::move(text), flags);
+}
+
+bool FoldComparison(std::int32_t op, const ExpressionType& l, const ExpressionType& r) {
+  if (l.IsFloat() || r.IsFloat()) {
+    switch (op) {
+      case '=': return l.real == r.real;
+      case kTokenNotEqual: return l.real != r.real;
+      case '<': return l.real < r.real;
+      case '>': return l.real > r.real;
+      case kTokenLessEqual: return l.real <= r.real;
+      default: return l.real >= r.real;
+    }
+  }
+  switch (op) {
+    case '=': return l.integer == r.integer;
+    case kTokenNotEqual: return l.integer != r.integer;
+    case '<': return l.integer < r.integer;
+    case '>': return l.integer > r.integer;
+    case kTokenLessEqual: return l.integer <= r.integer;
+    default: return l.integer >= r.integer;
+  }
+}
+
+// Folds two constants under a binary operator of levels 4 to 7. False when an error was set.
+bool FoldConstants(std::int32_t op, const ExpressionType& l, const ExpressionType& r, ExpressionType& out) {
+  const bool isFloat = IsFloatMode(gExpr.mode);
+  const bool bitOperator = op != '*' && op != '/';
+  if (isFloat && bitOperator) {
+    SetCompileError(112);
+    return false;
+  }
+  if ((op == '/' || op == '%') && (isFloat ? r.real == 0 : r.integer == 0)) {
+    SetCompileError(106);
+    return false;
+  }
+  if (isFloat) {
+    SetRealConstant(out, op == '*' ? l.real * r.real : l.real / r.real, gExpr.mode == ModeDouble);
+    return true;
+  }
+  const std::int64_t a = l.integer, b = r.integer;
+  std::int64_t v = 0;
+  switch (op) {
+    case '*': v = S(U(a) * U(b)); break;
+    case '/': v = (a == INT64_MIN && b == -1) ? a : a / b; break;
+    case '%': v = (b == -1) ? 0 : a % b; break;
+    case '&': v = a & b; break;
+    case '|': v = a | b; break;
+    case '!': v = a ^ b; break;
+    case kTokenShiftLeft:
+    case kTokenShiftRight:
+      if (b < 0) {
+        if (!ScanMode()) {
+          SetCompileError(238);
+          return false;
+        }
+        v = 0;
+      } else if (op == kTokenShiftLeft) {
+        v = b >= 64 ? 0 : S(U(a) << b);
+      } else {
+        v = b >= 64 ? (a < 0 ? -1 : 0) : (a >> b);
+      }
+      break;
+    default: break;
+  }
+  SetIntegerConstant(out, v);
+  return true;
+}
+
+// The JavaScript of one operator of levels 4 to 7 when at least one side is computed.
+// JavaScript numbers are doubles: &, |, ! (^), << and >> work on 32-bit integers there, so
+// those operators cut their operands to 32 bits. In 64-bit mode << and >> are written as
+// multiplications and floor divisions by powers of two, and division as Math.trunc, which
+// keep values up to 2^53 exact.
+bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType& r, bool wide,
+                  std::string& text) {
+  const bool isFloat = IsFloatMode(gExpr.mode);
+  const bool lc = l.kind == KindConstant, rc = r.kind == KindConstant;
+  const std::string L = lc ? Const32Text(l) : l.text;
+  const std::string R = r.text;
+  if (isFloat && op != '*' && op != '/') {
+    SetCompileError(112);
+    return false;
+  }
+  switch (op) {
+    case '*':
+      if (lc) {
+        if (isFloat) {
+          text = "(" + FormatDouble(l.real) + "*" + R + ")";
+        } else if (l.integer == 2) {
+          text = "(" + R + "+" + R + ")";
+        } else if (l.integer == 1) {
+          text = R;
+        } else {
+          text = "(" + R + "*" + ConstText(l) + ")";
+        }
+      } else {
+        text = "(" + l.text + "*" + (rc ? ConstText(r) : R) + ")";
+      }
+      return true;
+    case '/': {
+      if (isFloat) {
+        if (lc) text = "(" + FormatDouble(l.real) + "/" + R + ")";
+        else text = "((" + l.text + "/" + (rc ? ConstText(r) : R) + "))";
+        return true;
+      }
+      const std::string left = lc ? (wide ? ConstText(l) : L) : l.text;
+      const std::string right = rc ? ConstText(r) : R;
+      if (wide) text = "Math.trunc(" + left + "/" + right + ")";
+      else text = "((" + left + "/" + right + ")|0)";
+      return true;
+    }
+    case kTokenShiftLeft:
+    case kTokenShiftRight: {
+      if (rc && (r.integer < 0 || r.integer > 63) && !ScanMode()) {
+        SetCompileError(238);
+        return false;
+      }
+      const std::string right = rc ? ConstText(r) : R;
+      if (lc) {
+        text = "(" + L + (op == kTokenShiftLeft ? "<<" : ">>") + right + ")";
+      } else if (wide) {
+        text = op == kTokenShiftLeft ? "(" + l.text + "*Math.pow(2," + right + "))"
+                                     : "Math.floor(" + l.text + "/Math.pow(2," + right + "))";
+      } else {
+        text = op == kTokenShiftLeft ? "(" + l.text + "<<" + right + ")"
+                                     : "((" + l.text + ">>" + right + ")|0)";
+      }
+      return true;
+    }
+    case '%':
+      text = "(" + (lc ? L : l.text) + "%" + (rc ? ConstText(r) : R) + ")";
+      return true;
+    case '!':
+    case '&':
+    case '|': {
+      const std::string sign = op == '!' ? "^" : op == '&' ? "&" : "|";
+      if (lc || rc) {
+        const std::string runtime = lc ? R : l.text;
+        const std::string c = ConstText(lc ? l : r);
+        text = "(" + runtime + (op == '&' ? " & " : sign) + c + ")";
+      } else {
+        text = "(" + l.text + sign + R + ")";
+      }
+      return true;
+    }
+    default:
+      SetCompileError(1);
+      return false;
+  }
+}
+
+void CompileComparison(ExpressionType left) {
+  TokenState& t = Tok();
+  const std::int32_t op = t.kind;
+  const int slot = gExpr.slots.index;
+  if (left.flags & FlagBoolean) {
+    SetCompileError(1);
+    return;
+  }
+  if (left.kind != KindConstant) KeepOperandInSlot(slot);
+  if (RightSideIsFloat(2) && left.kind != KindConstant && !left.IsFloat()) {
+    if (!IsFloatMode(gExpr.mode)) gExpr.mode = ModeDouble;
+  }
+  if (Failed()) return;
+  ReadAndCompileOperand();
+  if (Failed()) return;
+  if (gExpr.result.kind == KindNone) {
+    SetCompileError(1);
+    return;
+  }
+  CompileOperatorsAbove(2);
+  if (Failed()) return;
+  ExpressionType right = gExpr.result;
+  if (right.kind == KindString) {
+    SetCompileError(8);
+    return;
+  }
+  SwitchToFloatFor(right);
+  if (left.kind == KindConstant && right.kind == KindConstant) {
+    SetIntegerConstant(gExpr.result, FoldComparison(op, left, right) ? 1 : 0);
+    gExpr.mode = ModeInteger32;
+  } else {
+    const std::string L = left.kind == KindConstant ? ConstText(left) : gExpr.slots.text[slot];
+    const std::string R = right.kind == KindConstant ? ConstText(right) : right.text;
+    SetComputed(gExpr.result, L + ComparisonOperatorText(op) + R, FlagBoolean);
+  }
+  if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(1);
+}
+
+void CompileNumericOperators(int level) {
+  TokenState& t = Tok();
+  PushTemporarySlot();
+  if (Failed()) return;
+  if (level == 2 && !gExpr.condition) {
+    SetCompileError(261);
+    return;
+  }
+  ExpressionType left = gExpr.result;
+  if (left.kind == KindString) {
+    SetCompileError(8);
+    return;
+  }
+  SwitchToFloatFor(left);
+  if (level == 3) {
+    CompileAdditionChain(std::move(left));
+    PopTemporarySlot();
+    return;
+  }
+  if (level == 2) {
+    CompileComparison(std::move(left));
+    PopTemporarySlot();
+    return;
+  }
+  const int slot = gExpr.slots.index;
+  if (left.kind != KindConstant) KeepOperandInSlot(slot);
+  while (!Failed() && OperatorPrecedence(t.kind) == level) {
+    const std::int32_t op = t.kind;
+    if (op == '~') {
+      SetCompileError(1);
+      return;
+    }
+    ReadAndCompileOperand();
+    if (Failed()) return;
+    if (gExpr.result.kind == KindNone) {
+      SetCompileError(1);
+      return;
+    }
+    CompileOperatorsAbove(level);
+    if (Failed()) return;
+    ExpressionType right = gExpr.result;
+    if (right.kind == KindString) {
+      SetCompileError(8);
+      return;
+    }
+    SwitchToFloatFor(right);
+    const bool wide = IsWide(left) || IsWide(right) || (gExpr.mode & ModeInteger64);
+    if (left.kind == KindConstant && right.kind == KindConstant) {
+      ExpressionType folded;
+      if (!FoldConstants(op, left, right, folded)) return;
+      left = folded;
+      continue;
+    }
+    if (left.kind != KindConstant) left.text = gExpr.slots.text[slot];
+    std::string text;
+    if (!EmitOperator(op, left, right, wide, text)) return;
+    SetComputed(gExpr.result, std::move(text), ResultFlags(wide));
+    KeepOperandInSlot(slot);
+    left = gExpr.result;
+  }
+  if (Failed()) return;
+  if (left.kind == KindConstant) gExpr.result = left;
+  PopTemporarySlot();
+}
+
+}  // namespace
+
+ExpressionState& Expr() { return gExpr; }
+ExpressionHooks& ExpressionResolvers() { return gHooks; }
+
+void ResetExpressionCompiler() {
+  gExpr = ExpressionState{};
+  ResetVariables();
+  ResetStringPool();
+  RemoveCompilationConstants();
+}
+
+std::string FormatDouble(double value) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%.100g", value);
+  return buffer;
+}
+
+std::string Int64Text(std::int64_t value) {
+  char buffer[24];
+  return Int64ToText(buffer, value);
+}
+
+bool CheckExpressionText(const std::string& text) {
+  if (text.size() <= kExpressionTextMax) return true;
+  SetCompileError(111);
+  return false;
+}
+
+std::string LiteralPoolText(const std::string& literal, bool nullString) {
+  if (nullString) return "\"\"";
+  if (ScanMode()) return "_S0";
+  return PoolName(InternString(literal));
+}
+
+void FinishLiteralOperand(ExpressionType& e) {
+  if (!e.IsLiteral() || gExpr.keepLiteral) return;
+  if (e.literal.size() > kMaxStringConstantBytes) {
+    SetCompileError(252);
+    return;
+  }
+  e.text = LiteralPoolText(e.literal, (e.flags & FlagNullString) != 0);
+}
+
+void PushTemporarySlot() {
+  TemporarySlots& s = gExpr.slots;
+  s.saved.push_back(s.index);
+  if (s.index >= 0 && s.busy[s.index]) --s.index;
+  if (s.index < 0) {
+    s.index = 0;
+    s.saved.back() = -1;  // nothing to step back from
+    SetCompileError(111);
+    return;
+  }
+  if (s.index < s.lowest) s.lowest = s.index;
+}
+
+void PopTemporarySlot() {
+  TemporarySlots& s = gExpr.slots;
+  if (s.saved.empty()) return;
+  const int back = s.saved.back();
+  s.saved.pop_back();
+  if (back < 0) return;
+  if (!ScanMode()) s.busy[s.index] = false;
+  if (s.index != back) ++s.index;
+}
+
+void ResetTemporarySlots() {
+  gExpr.slots = TemporarySlots{};
+}
+
+void StoreOperandInSlot(int slot) {
+  if (slot < 0 || slot >= kTemporarySlotCount) return;
+  ExpressionType& e = gExpr.result;
+  std::string text;
+  if (e.kind == KindConstant) {
+    if (e.IsDouble()) text = FormatDouble(e.real);
+    else if (e.IsFloat()) text = FormatDouble(static_cast<double>(static_cast<float>(e.real)));
+    else text = Int64Text(e.integer);
+  } else if (e.IsLiteral()) {
+    FinishLiteralOperand(e);
+    text = e.text;
+  } else {
+    text = e.text;
+  }
+  gExpr.slots.text[slot] = text;
+  e.text = std::move(text);
+}
+
+void KeepOperandInSlot(int slot) {
+  StoreOperandInSlot(slot);
+  if (slot < 0 || slot >= kTemporarySlotCount) return;
+  if (!ScanMode()) gExpr.slots.busy[slot] = true;
+  gExpr.result.kind = KindComputed;
+  gExpr.result.size = 8;
+}
+
+void SetResultTypeFromFlags(std::uint32_t flags) {
+  ExpressionType& e = gExpr.result;
+  e.kind = KindComputed;
+  e.flags = 0;
+  if (flags & 0x08000000u) {
+    e.flags = FlagFloat | FlagDouble;
+    e.size = 8;
+  } else if (flags & 0x20u) {
+    e.flags = FlagFloat;
+    e.size = 4;
+  } else if (flags & 0x10u) {
+    e.kind = KindString;
+    e.flags = FlagStringExpression;
+    gExpr.usesStrings = true;
+  } else {
+    e.size = 8;
+  }
+}
+
+const char* ComparisonOperatorText(std::int32_t token) {
+  switch (token) {
+    case '=': return "==";
+    case kTokenNotEqual: return "!=";
+    case '<': return "<";
+    case '>': return ">";
+    case kTokenLessEqual: return "<=";
+    default: return ">=";
+  }
+}
+
+void FormatComparison(const std::string& first, const std::string& second, std::int32_t token) {
+  gExpr.result.text = second + ComparisonOperatorText(token) + first;
+}
+
+void ResetFloatForLimit() {
+  if (gExpr.mode != ModeFloat) return;
+  gExpr.mode = ModeInteger32;
+  ExpressionType& e = gExpr.result;
+  e.kind = KindComputed;
+  e.size = 8;
+  e.flags = 0;
+}
+
+void ReadAndCompileOperand() {
+  NestingGuard guard;
+  if (!guard.ok || Failed()) return;
+  TokenState& t = Tok();
+  const char* at = SkipBlanksAt(t.pos);
+  if (std::int32_t keyword = KeywordAt(at)) {
+    if (keyword != kTokenNot) {
+      SetCompileError(1);
+      return;
+    }
+    t.pos = at + 3;
+    CompileNotOperand();
+    return;
+  }
+  ReadSourceToken(t);
+  if (Failed()) return;
+  gExpr.result = ExpressionType{};
+  if (t.literalLength >= 0) {
+    CompileLiteralOperand();
+    return;
+  }
+  if (!t.word.empty()) {
+    if (IsDigit(static_cast<unsigned char>(t.word[0]))) {
+      CompileNumberOperand(10);
+      return;
+    }
+    bool prefix = false;
+    if (t.kind == kTokenModuleSeparator) {
+      const std::string module = t.word;
+      if (!gHooks.useModulePrefix || !gHooks.useModulePrefix(module)) {
+        if (!Failed()) SetCompileErrorText(278, module.c_str());
+        return;
+      }
+      prefix = true;
+      ReadSourceToken(t);
+      if (t.word.empty()) {
+        if (t.kind == '#') {
+          CompileConstantOperand();
+        } else {
+          SetCompileError(1);
+        }
+        return;
+      }
+    }
+    CompileNameOperand(prefix);
+    return;
+  }
+  switch (t.kind) {
+    case '(':
+      CompileParenthesis();
+      return;
+    case '-':
+      CompileUnaryMinus();
+      return;
+    case '~':
+      if (*t.pos == '"') {
+        t.escapeMode = 1;
+        ReadSourceToken(t);
+        t.escapeMode = 0;
+        if (!Failed()) CompileLiteralOperand();
+        return;
+      }
+      CompileBinaryNot();
+      return;
+    case '#':
+      CompileConstantOperand();
+      return;
+    case '$':
+    case '%': {
+      const int radix = t.kind == '$' ? 16 : 2;
+      if (IsBlank(*t.pos)) {
+        SetCompileError(1);
+        return;
+      }
+      ReadSourceToken(t);
+      if (t.word.empty()) {
+        SetCompileError(radix == 16 ? 57 : 58);
+        return;
+      }
+      CompileNumberOperand(radix);
+      return;
+    }
+    case '*':
+      if (!IsWordStart(static_cast<unsigned char>(*t.pos))) {
+        SetCompileError(1);
+        return;
+      }
+      ReadSourceToken(t);
+      CompileVariableOperand(true, true);
+      return;
+    case '@':
+      CompileAddressOperand();
+      return;
+    default:
+      SetCompileError(1);
+      return;
+  }
+}
+
+void CompileOperatorsAbove(int level) {
+  TokenState& t = Tok();
+  while (!Failed()) {
+    const int precedence = t.kind == kTokenWord ? 0 : OperatorPrecedence(t.kind);
+    if (precedence <= level) return;
+    if (precedence == 1) {
+      CompileLogicalOperators();
+      continue;
+    }
+    if (gExpr.result.kind == KindString) {
+      CompileStringOperators(precedence);
+    } else {
+      CompileNumericOperators(precedence);
+    }
+  }
+}
+
+void CompileExpressionLevel(int level) {
+  ReadAndCompileOperand();
+  if (!Failed()) CompileOperatorsAbove(level);
+}
+
+int CompileExpression(std::uint32_t flags, std::int32_t numericMode) {
+  if (Failed()) return 0;
+  const std::int32_t savedMode = gExpr.mode;
+  const bool savedCondition = gExpr.condition;
+  const bool savedKeep = gExpr.keepLiteral;
+  const bool savedConcatenation = gExpr.inConcatenation;
+  if (flags & ExprResetSlots) ResetTemporarySlots();
+  if (flags & ExprStatementStart) {
+    gExpr.result = ExpressionType{};
+    gExpr.slots.index = kTemporarySlotCount - 1;
+    gExpr.statementDone = false;
+  }
+  if (flags & ExprScanOnly) ++gExpr.scanDepth;
+  gExpr.mode = numericMode;
+  gExpr.condition = (flags & ExprCondition) != 0;
+  gExpr.keepLiteral = (flags & ExprKeepLiteral) != 0;
+  gExpr.inConcatenation = false;
+
+  CompileExpressionLevel(0);
+  ExpressionType& e = gExpr.result;
+  if (!Failed()) {
+    if (e.IsLiteral() && !gExpr.keepLiteral) FinishLiteralOperand(e);
+    if (e.kind == KindNone) SetCompileError(1);
+  }
+  if (!Failed()) {
+    const bool isString = e.kind == KindString;
+    if ((flags & ExprIntegerOnly) && (isString || e.IsFloat())) SetCompileError(146);
+    else if ((flags & ExprNoString) && isString) SetCompileError(146);
+    else if ((flags & ExprStringRequired) && !isString) SetCompileError(13);
+    else if ((flags & ExprWholeLine) && Tok().kind != kTokenEndOfStatement) SetCompileError(4);
+  }
+  if (flags & ExprScanOnly) --gExpr.scanDepth;
+  gExpr.mode = savedMode;
+  gExpr.condition = savedCondition;
+  gExpr.keepLiteral = savedKeep;
+  gExpr.inConcatenation = savedConcatenation;
+  return Failed() ? 0 : 1;
+}
+
+bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterKind)(int position)) {
+  TokenState& t = Tok();
+  out = ScannedArguments{};
+  const TemporarySlots savedSlots = gExpr.slots;
+  const ExpressionType savedResult = gExpr.result;
+  ++gExpr.scanDepth;
+  const char* p = SkipBlanksAt(t.pos);
+  if (*p == ')') {
+    t.pos = p + 1;
+    ReadNextOperator();
+  } else {
+    int position = 0;
+    while (!Failed()) {
+      const char* start = SkipBlanksAt(t.pos);
+      const int kind = parameterKind ? parameterKind(position) : 0;
+      const std::int32_t mode = (kind == TypeStructure || kind == TypeRuntimeStructure) ? ModeStructureName : ModeUntyped;
+      CompileExpression(0, mode);
+      if (Failed()) break;
+      const ExpressionType& e = gExpr.result;
+      bool isString = e.kind == KindString && !e.IsLiteral();
+      if ((e.flags & FlagFixedString) && (kind == TypeList || kind == TypeMap || kind == TypeRuntimeList ||
+                                         kind == TypeRuntimeMap)) {
+        isString = false;
+      }
+      const int copies = (kind == TypeStructure || kind == TypeRuntimeArray || kind == TypeRuntimeList ||
+                          kind == TypeRuntimeMap || kind == TypeRuntimeStructure)
+                             ? 2
+                             : 1;
+      for (int i = 0; i < copies; ++i) {
+        out.starts.push_back(start);
+        out.isString.push_back(isString);
+        ++position;
+      }
+      if (t.kind == ',') continue;
+      if (t.kind == ')') {
+        ReadNextOperator();
+        break;
+      }
+      if (t.kind == kTokenEndOfStatement) {
+        SetCompileErrorText(49, name);
+      } else {
+        SetCompileError(1);
+      }
+      break;
+    }
+  }
+  --gExpr.scanDepth;
+  gExpr.slots = savedSlots;
+  gExpr.result = savedResult;
+  out.count = static_cast<int>(out.starts.size());
+  return !Failed();
+}
+
+}  // namespace tw::compiler

@@ -1,0 +1,151 @@
+#include "numbers.h"
+
+#include <locale.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "lexer.h"
+#include "messages.h"
+
+namespace tw::compiler {
+
+namespace {
+
+constexpr std::size_t kMaxBinaryDigits = 64;
+constexpr std::size_t kMaxHexDigits = 16;
+constexpr std::size_t kMaxDecimalCharacters = 21;
+constexpr double kTooBig = 9.2234e18;
+
+// Floats are read in the C locale whatever the user's locale says about decimal points.
+double ReadDouble(const std::string& text, bool& overflow) {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  char* end = nullptr;
+  double value = strtod_l(text.c_str(), &end, c);
+  overflow = std::isinf(value);
+  return value;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+int ParseBinaryOrHex(std::string_view text, int radix, NumberValue& out) {
+  const int invalid = radix == 2 ? 58 : 57;
+  if (text.empty()) return invalid;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    int digit = radix == 2 ? ((c == '0' || c == '1') ? c - '0' : -1) : HexDigit(c);
+    if (digit < 0) return invalid;
+    // Bits beyond 64 wrap: the length limit below rejects such literals.
+    value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit);
+  }
+  if (text.size() > (radix == 2 ? kMaxBinaryDigits : kMaxHexDigits)) return 306;
+  out.integer = static_cast<std::int64_t>(value);
+  return 0;
+}
+
+}  // namespace
+
+int ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberValue& out) {
+  out = NumberValue{};
+  if (radix == 2 || radix == 16) {
+    int error = ParseBinaryOrHex(text, radix, out);
+    if (error == 0) out.is64 = out.integer < INT32_MIN || out.integer > INT32_MAX;
+    return error;
+  }
+  if (text.empty() || !IsDigit(static_cast<unsigned char>(text[0]))) return 56;
+
+  std::int64_t integer = 0;
+  bool overflow = false;
+  bool fraction = false;
+  bool exponent = false;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (IsDigit(static_cast<unsigned char>(c))) {
+      if (!fraction && !overflow) {
+        overflow = __builtin_mul_overflow(integer, 10, &integer) ||
+                   __builtin_add_overflow(integer, c - '0', &integer);
+      }
+    } else if (c == '.') {
+      if (fraction) return 87;
+      fraction = true;
+    } else if (c == 'e' || c == 'E') {
+      exponent = true;
+      ++i;
+      break;
+    } else {
+      return 56;
+    }
+  }
+  if (exponent) {
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i == text.size()) return 1;
+    for (; i < text.size(); ++i) {
+      if (!IsDigit(static_cast<unsigned char>(text[i]))) return 1;
+    }
+  }
+  if (overflow || text.size() > kMaxDecimalCharacters) return 306;
+
+  if (fraction || exponent) {
+    bool infinite = false;
+    double value = ReadDouble(std::string(text), infinite);
+    if (infinite) return 59;
+    if (rangeCheck && (value > kTooBig || value < -kTooBig)) return 59;
+    out.isFloat = true;
+    out.real = value;
+    double rounded = std::nearbyint(value);
+    // Beyond the 64-bit range (float mode only) the integer value saturates.
+    if (rounded >= 9223372036854775807.0) {
+      out.integer = std::numeric_limits<std::int64_t>::max();
+    } else if (rounded <= -9223372036854775808.0) {
+      out.integer = std::numeric_limits<std::int64_t>::min();
+    } else {
+      out.integer = static_cast<std::int64_t>(rounded);
+    }
+    return 0;
+  }
+  out.integer = integer;
+  out.real = static_cast<double>(integer);
+  out.is64 = integer < INT32_MIN || integer > INT32_MAX;
+  return 0;
+}
+
+bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
+                        std::string* joined) {
+  out = NumberValue{};
+  std::string text = t.word;
+  if (radix == 10 && (text.empty() || !IsDigit(static_cast<unsigned char>(text[0])))) {
+    return false;
+  }
+  while (t.kind == '.') {
+    if (t.blankBefore || IsBlank(*t.pos)) {
+      SetCompileError(1);
+      return false;
+    }
+    ReadSourceToken(t);
+    text.push_back('.');
+    text += t.word;
+  }
+  if (radix == 10 && !text.empty() && (text.back() == 'e' || text.back() == 'E') &&
+      (t.kind == '-' || t.kind == '+')) {
+    text.push_back(static_cast<char>(t.kind));
+    ReadSourceToken(t);
+    text += t.word;
+  }
+  if (joined != nullptr) *joined = text;
+  int error = ParseNumberText(text, radix, rangeCheck, out);
+  if (error != 0) {
+    SetCompileError(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tw::compiler

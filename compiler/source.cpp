@@ -1,0 +1,547 @@
+#include "source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "messages.h"
+#include "os/files.h"
+#include "os/paths.h"
+#include "output.h"
+
+namespace tw::compiler {
+
+namespace {
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+bool StartsWithWordNoCase(const char* p, const char* end, std::string_view word) {
+  if (static_cast<std::size_t>(end - p) < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    char w = word[i];
+    if (w >= 'a' && w <= 'z') w = static_cast<char>(w - 32);
+    if (c != w) return false;
+  }
+  return p + word.size() == end || !IsWordCharacter(static_cast<unsigned char>(p[word.size()]));
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Steps back over one line end ("\n", "\r\n" or "\r") that ends just before `pos`.
+std::size_t BeforeLineEnd(const char* text, std::size_t pos) {
+  if (pos > 0 && text[pos - 1] == '\n') --pos;
+  if (pos > 0 && text[pos - 1] == '\r') --pos;
+  return pos;
+}
+
+}  // namespace
+
+std::size_t IdeOptionsCut(const char* text, std::size_t length) {
+  // A final line end closes the last line; it does not open an empty one.
+  std::size_t lineEnd = BeforeLineEnd(text, length);
+  for (;;) {
+    std::size_t lineStart = lineEnd;
+    while (lineStart > 0 && !IsLineEnd(text[lineStart - 1])) --lineStart;
+    if (lineStart == lineEnd || text[lineStart] != ';') return length;
+    std::string_view line(text + lineStart, lineEnd - lineStart);
+    constexpr std::string_view kMark = "; IDE Options";
+    if (line.size() >= kMark.size() && EqualsNoCase(line.substr(0, kMark.size()), kMark)) {
+      return BeforeLineEnd(text, lineStart);
+    }
+    if (lineStart == 0) return length;
+    lineEnd = BeforeLineEnd(text, lineStart);
+  }
+}
+
+bool IsContinuationOperator(char last, const char* lineStart, const char* lineEnd) {
+  if (last == '+' || last == ',' || last == '|') return true;
+  if (last != 'd' && last != 'D' && last != 'r' && last != 'R') return false;
+  auto passed = [](char c) { return IsBlank(c) || c == ')' || c == ']' || c == '$'; };
+  const char* wordEnd = lineEnd;
+  while (wordEnd > lineStart && passed(wordEnd[-1])) --wordEnd;
+  const char* wordStart = wordEnd;
+  while (wordStart > lineStart && !passed(wordStart[-1])) --wordStart;
+  std::string_view word(wordStart, static_cast<std::size_t>(wordEnd - wordStart));
+  return EqualsNoCase(word, "And") || EqualsNoCase(word, "Or") || EqualsNoCase(word, "XOr");
+}
+
+void SourceClient::ProgressLines(std::int64_t totalLines) {
+  if (!gState.settings.PROGRESS) return;
+  WriteStandbyLine("PROGRESS\tLINES\t%lld\n", static_cast<long long>(totalLines));
+  FlushStandardOutput();
+}
+
+void SourceClient::ProgressInclude(const std::string& path) {
+  if (!gState.settings.STANDBY || !gState.settings.PROGRESS) return;
+  WriteStandbyLine("PROGRESS\tINCLUDES\t%s\n", path.c_str());
+  FlushStandardOutput();
+}
+
+void SourceClient::IncludingSource(std::string_view literal) {
+  if (gState.settings.STANDBY) return;
+  PrintCompilerMessage("Including source: %.*s\n", static_cast<int>(literal.size()),
+                       literal.data());
+}
+
+void SourceClient::PhysicalLine(SourceReader&, std::string_view text) {
+  if (!gState.settings.COMMENTED || !IsGiven(gState.settings.PREPROCESS)) return;
+  AppendRawOutput("; ");
+  AppendRawOutput(text);
+  AppendRawOutput("\n");
+}
+
+void SourceClient::LogicalLine(SourceReader& reader, std::string_view text) {
+  if (!gState.settings.COMMENTED) return;
+  if (SkippingStatements()) return;
+  AppendCommentLine("// ", text);
+}
+
+namespace {
+
+bool IsIncludeKeyword(std::string_view word, std::string_view keyword) {
+  return word.size() == keyword.size() &&
+         StartsWithWordNoCase(word.data(), word.data() + word.size(), keyword);
+}
+
+// Moves the reading position behind the statement, over strings and character literals.
+void PassOverStatement(TokenState& t) {
+  const char* p = t.pos;
+  while (IsBlank(*p)) ++p;
+  t.separator = 0;
+  t.macroSeparator = 0;
+  if (*p == '!') {
+    while (*p != 0) ++p;
+  }
+  char quote = 0;
+  bool escapes = false;
+  for (; *p != 0; ++p) {
+    char c = *p;
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else if (c == kMacroSeparator) {
+        break;
+      } else if (escapes && c == '\\' && p[1] != 0) {
+        ++p;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      escapes = c == '"' && p > t.pos && p[-1] == '~';
+    } else if (c == ':' && p[1] == ':' && p > t.pos && !IsBlank(p[-1])) {
+      ++p;
+    } else if (c == ':' || c == kMacroSeparator) {
+      t.separator = 1;
+      t.macroSeparator = c == kMacroSeparator ? 1 : 0;
+      ++p;
+      break;
+    } else if (c == ';') {
+      // In expanded macro text a comment ends at the next statement.
+      while (*p != 0 && *p != kMacroSeparator) ++p;
+      break;
+    }
+  }
+  if (*p == kMacroSeparator && t.separator == 0) {
+    t.separator = 1;
+    t.macroSeparator = 1;
+    ++p;
+  }
+  t.pos = p;
+  t.kind = kTokenEndOfStatement;
+  SyncReadingPosition(t);
+}
+
+}  // namespace
+
+void IncludeStatements::CompileStatement(SourceReader& reader) {
+  TokenState& t = reader.token();
+  const char* start = t.pos;
+  if (SkippingStatements()) {
+    PassOverStatement(t);
+    return;
+  }
+  ReadSourceToken(t);
+  // A keyword is followed by a word, not by an operator.
+  if (gState.error.number == 79) {
+    gState.error.number = 0;
+    gState.error.message.clear();
+  }
+  if (IsIncludeKeyword(t.word, "IncludePath")) {
+    reader.IncludePathStatement();
+  } else if (IsIncludeKeyword(t.word, "IncludeFile")) {
+    reader.IncludeFileStatement(false);
+  } else if (IsIncludeKeyword(t.word, "XIncludeFile")) {
+    reader.IncludeFileStatement(true);
+  } else {
+    t.pos = start;
+    PassOverStatement(t);
+  }
+}
+
+TokenState& CurrentToken() {
+  static TokenState token;
+  return token;
+}
+
+namespace {
+IncludeStatements gIncludeStatements;
+}
+
+SourceReader& MainSourceReader() {
+  static SourceReader reader(CurrentToken(), gIncludeStatements);
+  return reader;
+}
+
+void SetStatementCompiler(SourceClient& client) { MainSourceReader().SetClient(client); }
+
+SourceReader::SourceReader(TokenState& token, SourceClient& client)
+    : token_(token), client_(&client) {}
+
+void SourceReader::Reset() {
+  token_ = TokenState{};
+  mainBuffer_.clear();
+  mainFolder_.clear();
+  currentFile_.clear();
+  currentIncludeName_.clear();
+  mainPath_.clear();
+  fileIndex_ = 0;
+  gState.line.currentLine = -1;
+  gState.line.continuationCount = 0;
+  gState.line.includeFileLine = -1;
+  gState.line.includeFileName.clear();
+  gState.totalLines = 0;
+  progressCounter_ = 0;
+  includeDepth_ = 0;
+  includeCount_ = 0;
+  includeFiles_.clear();
+  identities_.clear();
+  includePath_.clear();
+  rawJavaScript_ = false;
+  textEnd_ = nullptr;
+  constants_ = FileConstants{};
+}
+
+bool SourceReader::ReadMainSource(const std::string& path) {
+  if (!os::isRegularFile(path) || !os::readFile(path, mainBuffer_)) {
+    mainBuffer_.clear();
+    SetCompileErrorText(91, path.c_str());
+    return false;
+  }
+  std::string folder = os::pathPart(path);
+  mainFolder_ = os::isAbsolutePath(path) ? folder
+                                         : os::withTrailingSeparator(os::currentDirectory()) +
+                                               os::normalizeSeparators(folder);
+  mainPath_ = path;
+  return true;
+}
+
+void SourceReader::ProcessMainSource(std::string_view alias) {
+  constants_.home = gState.paths.home;
+  std::string name =
+      os::combinePath(os::currentDirectory(), alias.empty() ? std::string_view(mainPath_) : alias);
+  // The buffer keeps one spare NUL so that the text can be cut in place to its end.
+  std::size_t length = mainBuffer_.size();
+  mainBuffer_.push_back('\0');
+  ProcessSourceBuffer(mainBuffer_.data(), length, name, false);
+}
+
+void SourceReader::SetFileConstants(const std::string& name) {
+  constants_.file = name;
+  constants_.filePath = os::pathPart(name);
+  constants_.filename = os::filePart(name);
+}
+
+void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std::string& name,
+                                       bool isInclude) {
+  LinePosition& at = gState.line;
+  const std::int32_t callerContinuations = at.continuationCount;
+  length = IdeOptionsCut(text, length);
+  text[length] = '\0';
+  char* const end = text + length;
+
+  // The main file is registered so that an XIncludeFile of it includes nothing. Its name
+  // may be the IDE's alias of an unsaved source: then the file that was read stands in, and
+  // a text with no file behind it registers nothing rather than failing the compilation.
+  if (!isInclude) {
+    std::optional<os::FileIdentity> id = os::fileIdentity(name);
+    if (!id && !mainPath_.empty()) id = os::fileIdentity(mainPath_);
+    if (id) identities_.emplace(id->device, id->inode);
+  }
+  if (length > 2 && static_cast<unsigned char>(text[0]) == 0xEF &&
+      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+    token_.utf8 = true;
+    text += 3;
+  } else {
+    token_.utf8 = false;
+  }
+  currentFile_ = name;
+  SetFileConstants(name);
+  at.currentLine = 0;
+  constants_.line = 1;
+
+  char* const callerEnd = textEnd_;
+  textEnd_ = end;
+  char* line = text < end ? text : nullptr;
+  while (line != nullptr && !CompileErrorIsSet()) {
+    client_->PhysicalLine(
+        *this, std::string_view(
+                   line, static_cast<std::size_t>(std::find_if(line, end, IsLineEnd) - line)));
+    // An error while cutting the line names the line's first physical line.
+    token_.Begin(line);
+    SyncReadingPosition(token_);
+    char* next = SplitLogicalLine(line);
+    if (!CompileErrorIsSet()) {
+      client_->LogicalLine(*this, std::string_view(line));
+      std::size_t mark = client_->MacroBufferMark();
+      token_.Begin(client_->ExpandLine(*this, line));
+      token_.separator = 1;
+      token_.precedence = 0;
+      while (!CompileErrorIsSet() && token_.separator == 1) {
+        token_.separator = 0;
+        client_->CompileStatement(*this);
+      }
+      client_->RestoreMacroBuffer(mark);
+    }
+    FinishLine(isInclude);
+    line = next;
+  }
+  textEnd_ = callerEnd;
+  if (!CompileErrorIsSet()) client_->FileFinished(MakeLineId(fileIndex_, at.currentLine));
+  at.continuationCount = callerContinuations;
+  // Conditional compilation never reaches past the end of the main file.
+  if (!isInclude) gState.error.inactiveBranch = false;
+}
+
+void SourceReader::FinishLine(bool isInclude) {
+  LinePosition& at = gState.line;
+  at.currentLine += at.continuationCount + 1;
+  gState.totalLines += at.continuationCount + 1;
+  if (gState.settings.STANDBY && ++progressCounter_ >= kProgressLineInterval) {
+    client_->ProgressLines(gState.totalLines);
+    progressCounter_ = 0;
+  }
+  constants_.line = at.currentLine + 1;
+  if (CompileErrorIsSet() && isInclude && gState.error.reportMark == 0) {
+    at.includeFileLine = at.currentLine;
+    at.includeFileName = currentFile_;
+  }
+  ReportCompileResult();
+}
+
+char* SourceReader::SplitLogicalLine(char* lineStart) {
+  char* const end = textEnd_;
+  LinePosition& at = gState.line;
+  at.continuationCount = 0;
+  char* p = lineStart;
+
+  // Ends the line at the line end at p; returns where the next line begins.
+  auto endLine = [&](char* q) -> char* {
+    while (q < end && *q != '\n' && *q != '\r') ++q;
+    if (q >= end) return nullptr;
+    char* next = q + ((q[0] == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1);
+    for (char* z = q; z < next; ++z) *z = '\0';
+    return next < end ? next : nullptr;
+  };
+
+  const char* first = p;
+  while (first < end && IsBlank(*first)) ++first;
+  if (rawJavaScript_ || (first < end && *first == '!')) return endLine(p);
+
+  char* physicalStart = lineStart;
+  char last = 0;
+  bool inString = false;
+  bool escapedString = false;
+  bool inCharacter = false;
+  for (;;) {
+    if (p >= end) return nullptr;
+    char c = *p;
+    if (IsLineEnd(c)) {
+      bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
+      if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
+      if (inString) {
+        SetCompileError(267);
+        return nullptr;
+      }
+      if (inCharacter) {
+        SetCompileError(268);
+        return nullptr;
+      }
+      char* next = p + ((c == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
+      char* q = next;
+      while (q < end && IsBlank(*q)) ++q;
+      if (StartsWithWordNoCase(q, end, "EndMacro")) return endLine(p);
+      for (char* z = p; z < next; ++z) *z = ' ';
+      at.continuationStarts[static_cast<std::size_t>(at.continuationCount)] = next;
+      ++at.continuationCount;
+      if (q >= end || IsLineEnd(*q) || *q == ';') {
+        SetCompileError(365);
+        return nullptr;
+      }
+      if (at.continuationCount >= kMaxContinuationLines) {
+        SetCompileError(266);
+        return nullptr;
+      }
+      physicalStart = next;
+      p = q;
+      continue;
+    }
+    if (inString) {
+      if (c == '"') {
+        inString = false;
+      } else if (escapedString && c == '\\' && p + 1 < end && !IsLineEnd(p[1])) {
+        // An escaped character, a quote included, never closes the string.
+        ++p;
+      }
+    } else if (inCharacter) {
+      if (c == '\'') inCharacter = false;
+    } else if (c == '"') {
+      inString = true;
+      escapedString = p > lineStart && p[-1] == '~';
+    } else if (c == '\'') {
+      inCharacter = true;
+    } else if (c == ';') {
+      char* commentEnd = p;
+      while (commentEnd < end && !IsLineEnd(*commentEnd)) ++commentEnd;
+      if (last != 0 && IsContinuationOperator(last, physicalStart, p)) {
+        std::memset(p, ' ', static_cast<std::size_t>(commentEnd - p));
+      } else {
+        *p = '\0';
+        return endLine(commentEnd);
+      }
+      p = commentEnd;
+      continue;
+    }
+    if (!IsBlank(c)) last = *p;
+    ++p;
+  }
+}
+
+std::string SourceReader::ComposeIncludePath(std::string_view literal) const {
+  std::string folder = os::combinePath(os::pathPart(currentFile_), includePath_);
+  return os::combinePath(folder, literal);
+}
+
+bool SourceReader::SourceFileIdentity(const std::string& path, bool registerOnly,
+                                      std::string_view literal) {
+  std::optional<os::FileIdentity> id = os::fileIdentity(path);
+  if (!id || !os::isRegularFile(path)) {
+    SetCompileErrorText(91, path.c_str());
+    return false;
+  }
+  if (!identities_.emplace(id->device, id->inode).second) return false;
+  if (!registerOnly) IncludeSourceFile(path, literal);
+  return true;
+}
+
+void SourceReader::IncludeSourceFile(const std::string& path, std::string_view literal) {
+  const std::string savedFile = currentFile_;
+  const std::uint8_t savedSeparator = token_.separator;
+  const bool savedUtf8 = token_.utf8;
+  const std::string savedIncludeName = currentIncludeName_;
+  std::string savedIncludePath = std::move(includePath_);
+  includePath_.clear();
+
+  if (includeDepth_ >= kMaxIncludeDepth) {
+    SetCompileError(233);
+  } else if (includeCount_ >= kMaxIncludeCount) {
+    SetCompileError(354);
+  }
+  if (!path.empty() && !CompileErrorIsSet()) {
+    std::string opened = client_->RedirectInclude(path);
+    std::string text;
+    if (!os::isRegularFile(opened) || !os::readFile(opened, text)) {
+      SetCompileErrorText(91, path.c_str());
+    } else {
+      includeFiles_.push_back(path);
+      client_->ProgressInclude(path);
+      ++includeDepth_;
+      ++includeCount_;
+      const std::int32_t savedIndex = fileIndex_;
+      fileIndex_ = includeCount_;
+      currentIncludeName_ = path;
+      constants_.isIncludeFile = 1;
+      constants_.isMainFile = 0;
+      client_->IncludingSource(literal);
+
+      LinePosition& at = gState.line;
+      const char* savedPos = token_.pos;
+      const std::int32_t savedLine = at.currentLine;
+      const std::int32_t savedKind = token_.kind;
+      const std::int64_t savedLineConstant = constants_.line;
+      // The includer's error report needs its own continuation starts back.
+      const std::vector<const char*> savedStarts(
+          at.continuationStarts.begin(), at.continuationStarts.begin() + at.continuationCount);
+      at.currentLine = 0;
+      client_->FileStarted(MakeLineId(fileIndex_, 0));
+
+      std::size_t length = text.size();
+      text.push_back('\0');
+      ProcessSourceBuffer(text.data(), length, path, true);
+
+      token_.pos = savedPos;
+      token_.separator = savedSeparator;
+      token_.kind = savedKind;
+      constants_.line = savedLineConstant;
+      at.currentLine = savedLine;
+      std::copy(savedStarts.begin(), savedStarts.end(), at.continuationStarts.begin());
+      SyncReadingPosition(token_);
+      fileIndex_ = savedIndex;
+      --includeDepth_;
+      currentIncludeName_ = savedIncludeName;
+      if (includeDepth_ == 0) {
+        constants_.isIncludeFile = 0;
+        constants_.isMainFile = 1;
+      }
+    }
+  }
+  token_.utf8 = savedUtf8;
+  currentFile_ = savedFile;
+  SetFileConstants(currentFile_);
+  includePath_ = std::move(savedIncludePath);
+}
+
+bool SourceReader::ParseLiteralStringArgument(std::string_view statement, std::string& value) {
+  // Right after the keyword the operator step has taken the opening quote.
+  if (token_.kind == '"') --token_.pos;
+  ReadSourceToken(token_);
+  if (token_.literalLength < 0 || token_.kind != kTokenEndOfStatement) {
+    SetCompileErrorText(25, std::string(statement).c_str());
+    return false;
+  }
+  value = token_.literal;
+  return true;
+}
+
+void SourceReader::IncludePathStatement() {
+  std::string value;
+  if (!ParseLiteralStringArgument("IncludePath", value)) return;
+  // A longer folder could not be named on the systems the sources come from.
+  if (value.size() > kMaxIncludePathBytes) {
+    SetCompileErrorText(91, value.c_str());
+    return;
+  }
+  includePath_ = os::normalizeSeparators(value);
+}
+
+void SourceReader::IncludeFileStatement(bool once) {
+  std::string literal;
+  if (!ParseLiteralStringArgument(once ? "XIncludeFile" : "IncludeFile", literal)) return;
+  std::string path = ComposeIncludePath(literal);
+  if (!SourceFileIdentity(path, false, literal) && !once && !CompileErrorIsSet()) {
+    IncludeSourceFile(path, literal);
+  }
+}
+
+}  // namespace tw::compiler

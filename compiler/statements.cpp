@@ -1,0 +1,799 @@
+#include "statements.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "compilerconstants.h"
+#include "emit.h"
+#include "messages.h"
+#include "output.h"
+#include "phases.h"
+#include "statement_expressions.h"
+#include "symbols.h"
+
+namespace tw::compiler {
+
+namespace {
+
+StatementState gStatements;
+
+StatementExpressions& Ex() { return StatementExpressionCompiler(); }
+
+void NotSupported(const char* keyword) {
+  std::string text = std::string("'") + keyword + "' is not supported yet.";
+  SetCompileErrorText(MsgCompilerDirectiveText, text.c_str());
+}
+
+std::int32_t LineId() { return gStatements.lineId; }
+void Marker() { EmitDebuggerLineMarker(LineId()); }
+
+Block* Innermost() { return gStatements.blocks.empty() ? nullptr : &gStatements.blocks.back(); }
+
+Block& PushBlock(std::uint8_t kind, std::int32_t labelAdvance) {
+  gStatements.labelCounter += labelAdvance;
+  Block b;
+  b.kind = kind;
+  b.label = gStatements.labelCounter;
+  b.lineId = LineId();
+  gStatements.blocks.push_back(std::move(b));
+  return gStatements.blocks.back();
+}
+
+// Pops the innermost block when its kind is one of `kinds`; else errors `none` (no block)
+// or 18 (another block is innermost) and returns false.
+bool PopBlock(std::initializer_list<std::uint8_t> kinds, int none, Block* popped = nullptr) {
+  Block* b = Innermost();
+  if (!b) {
+    SetCompileError(none);
+    return false;
+  }
+  for (std::uint8_t k : kinds) {
+    if (b->kind == k) {
+      if (popped) *popped = *b;
+      gStatements.blocks.pop_back();
+      return true;
+    }
+  }
+  SetCompileError(18);
+  return false;
+}
+
+bool CompileValue(std::uint32_t flags, std::int32_t mode, StatementValue& out) {
+  return Ex().compile(flags, mode, out);
+}
+
+// Condition of If, ElseIf, While and Until.
+bool CompileCondition(TokenState& t, StatementValue& out) {
+  if (t.precedence == 2 && t.kind != kTokenWord) {
+    SetCompileError(1);
+    return false;
+  }
+  StepBackBeforeExpression(t);
+  if (!CompileValue(kExprFreeSlots | 0x20 | kExprCondition, 1, out)) return false;
+  if (out.literal) {
+    SetCompileError(182);
+    return false;
+  }
+  return true;
+}
+
+// ---- handlers ----------------------------------------------------------------------
+
+void IfStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Marker();
+  PushBlock(kBlockIf, 2);
+  StatementValue c;
+  if (!CompileCondition(t, c)) return;
+  EmitLine("if (" + c.text + ") {");
+}
+
+void ElseIfStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Block* b = Innermost();
+  if (!b) return SetCompileError(41);
+  if (b->kind == kBlockElse) return SetCompileError(141);
+  if (b->kind != kBlockIf) return SetCompileError(18);
+  Marker();
+  b->label = (gStatements.labelCounter += 1);
+  StatementValue c;
+  if (!CompileCondition(t, c)) return;
+  EmitLine("} else if (" + c.text + ") {");
+}
+
+void ElseStatement(SourceReader&) {
+  Block* b = Innermost();
+  if (!b) return SetCompileError(41);
+  if (b->kind != kBlockIf) return SetCompileError(18);
+  b->kind = kBlockElse;
+  b->label = (gStatements.labelCounter += 1);
+  Marker();
+  EmitElse();
+  Marker();
+}
+
+void EndIfStatement(SourceReader&) {
+  if (!PopBlock({kBlockIf, kBlockElse}, 44)) return;
+  EmitBlockEnd();
+  Marker();
+}
+
+void WhileStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  PushBlock(kBlockWhile, 1);
+  StatementValue c;
+  if (!CompileCondition(t, c)) return;
+  EmitLine("while (" + c.text + ") {");
+}
+
+void WendStatement(SourceReader&) {
+  Block b;
+  if (!PopBlock({kBlockWhile}, 42, &b)) return;
+  Marker();
+  EmitBlockEnd();
+  EmitLine("il_wend" + std::to_string(b.label) + ":;");
+}
+
+void RepeatStatement(SourceReader&) {
+  PushBlock(kBlockRepeat, 1);
+  EmitLine("do {");
+  Marker();
+}
+
+void UntilStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  if (!PopBlock({kBlockRepeat}, 43)) return;
+  Marker();
+  StatementValue c;
+  if (!CompileCondition(t, c)) return;
+  EmitLine("} while (!(" + c.text + "));");
+}
+
+void ForeverStatement(SourceReader&) {
+  if (!PopBlock({kBlockRepeat}, 46)) return;
+  Marker();
+  EmitLine("} while(true);");
+}
+
+// Break and Continue: the JavaScript statement applies to the innermost JavaScript loop,
+// which is the innermost loop block, since If and Select are written as if chains.
+void LoopExit(const char* text, int noLoop, int garbage) {
+  TokenState& t = CurrentToken();
+  if (t.kind != kTokenEndOfStatement) {
+    SetCompileError(garbage);
+    return;
+  }
+  for (auto it = gStatements.blocks.rbegin(); it != gStatements.blocks.rend(); ++it) {
+    if (IsLoopBlock(it->kind)) {
+      Marker();
+      EmitLine(text);
+      return;
+    }
+  }
+  SetCompileError(noLoop);
+}
+
+void BreakStatement(SourceReader&) { LoopExit("break;", 164, 308); }
+void ContinueStatement(SourceReader&) { LoopExit("continue;", 257, 4); }
+
+// For var = start To end [Step s]
+void ForStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Marker();
+  StepBackBeforeExpression(t);
+  StatementValue counter;
+  bool written = false;
+  if (!Ex().compileStatement(counter, written)) return;
+  if (!written) return SetCompileError(22);
+  if (counter.IsFloatingPoint()) return SetCompileError(172);
+  if (counter.kind != StatementValue::Variable) return SetCompileError(172);
+  if (!counter.plainVariable || counter.structured) return SetCompileError(187);
+  CloseWithSemicolon();
+  OpenHead("for (;");
+  if (t.kind != kTokenTo) return SetCompileError(21);
+  Block& b = PushBlock(kBlockFor, 2);
+  b.variable = counter.text;
+  StatementValue limit;
+  if (!CompileValue(kExprFreeSlots | 0x20 | kExprNoString, 0, limit)) return;
+  if (limit.comparison) return SetCompileError(1);
+  if (limit.kind != StatementValue::Constant && limit.IsFloatingPoint() && Ex().resetFloatForLimit)
+    Ex().resetFloatForLimit(limit);
+  std::int64_t step = 1;
+  if (t.kind == kTokenStep) {
+    StatementValue s;
+    if (!CompileValue(kExprFreeSlots, 0, s)) return;
+    if (s.kind != StatementValue::Constant || s.IsFloatingPoint() || s.integer < INT32_MIN || s.integer > INT32_MAX)
+      return SetCompileError(20);
+    step = s.integer;
+  } else if (t.kind != kTokenEndOfStatement) {
+    return SetCompileError(1);
+  }
+  gStatements.blocks.back().step = static_cast<std::int32_t>(step);
+  std::string head = limit.text + (step >= 0 ? ">=" : "<=") + counter.text + ";" + counter.text +
+                     "+=" + std::to_string(step) + ") {";
+  EmitLine(head);
+}
+
+void NextStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Block* b = Innermost();
+  if (!b) return SetCompileError(47);
+  if (b->kind != kBlockFor && b->kind != kBlockForEach) return SetCompileError(18);
+  Block popped = *b;
+  gStatements.blocks.pop_back();
+  Marker();
+  if (popped.kind == kBlockForEach) return NotSupported("ForEach");
+  if (t.kind != kTokenEndOfStatement) {
+    StepBackBeforeExpression(t);
+    Ex().raiseScanDepth(1);
+    StatementValue v;
+    bool ok = CompileValue(kExprFreeSlots, 0, v);
+    Ex().raiseScanDepth(-1);
+    if (!ok) return;
+    if (v.text != popped.variable) return SetCompileError(23);
+  }
+  EmitBlockEnd();
+}
+
+void SelectStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Marker();
+  SelectLevel level;
+  level.name = "tw_select" + std::to_string(++gStatements.selectCounter);
+  PushBlock(kBlockSelect, 0);
+  StepBackBeforeExpression(t);
+  StatementValue v;
+  gStatements.selects.push_back(level);
+  if (!CompileValue(kExprFreeSlots | 0x20, 0, v)) return;
+  if (v.literal) return SetCompileError(182);
+  gStatements.selects.back().isString = v.kind == StatementValue::String;
+  EmitLine("var " + level.name + "=" + v.text + ";");
+}
+
+// Case v1, v2, a To b, ...
+void CaseStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Block* b = Innermost();
+  if (b && b->kind == kBlockDefault) return SetCompileError(152);
+  if (!b || (b->kind != kBlockSelect && b->kind != kBlockCase) || gStatements.selects.empty())
+    return SetCompileError(109);
+  SelectLevel& select = gStatements.selects.back();
+  Marker();
+  std::string line = b->kind == kBlockSelect ? "if (" : "} else if (";
+  if (t.kind != kTokenWord && (t.precedence == 1 || t.precedence == 2)) return SetCompileError(1);
+  StepBackBeforeExpression(t);
+  bool first = true;
+  for (;;) {
+    StatementValue a;
+    if (!CompileValue(kExprFreeSlots, 0, a)) return;
+    if (a.logical) return SetCompileError(209);
+    if (a.comparison || (t.kind != ',' && t.kind != kTokenTo && t.kind != kTokenEndOfStatement))
+      return SetCompileError(1);
+    const bool isString = a.kind == StatementValue::String;
+    if (select.isString && !isString) return SetCompileErrorText(94, "Case");
+    if (!select.isString && isString) return SetCompileErrorText(189, "Case");
+    if (t.kind == kTokenTo) {
+      if (isString) return SetCompileError(1);
+      line += (first ? "(" : " || (") + select.name + ">=" + a.text;
+      StatementValue z;
+      if (!CompileValue(kExprFreeSlots, 0, z)) return;
+      if (z.logical) return SetCompileError(209);
+      if (z.comparison || (t.kind != ',' && t.kind != kTokenEndOfStatement)) return SetCompileError(1);
+      if (z.kind == StatementValue::String) return SetCompileErrorText(189, "Case");
+      line += " && " + select.name + "<=" + z.text + ")";
+    } else {
+      line += (first ? "" : " || ") + select.name + "==" + a.text;
+    }
+    first = false;
+    if (t.kind != ',') break;
+  }
+  EmitLine(line + ") {");
+  ++select.branches;
+  b->kind = kBlockCase;
+}
+
+void DefaultStatement(SourceReader&) {
+  Block* b = Innermost();
+  if (!b || gStatements.selects.empty() || b->kind == kBlockDefault) return SetCompileError(120);
+  if (b->kind == kBlockSelect) return SetCompileError(121);
+  if (b->kind != kBlockCase) return SetCompileError(120);
+  Marker();
+  EmitElse();
+  Marker();
+  ++gStatements.selects.back().branches;
+  b->kind = kBlockDefault;
+}
+
+void EndSelectStatement(SourceReader&) {
+  if (gStatements.selects.empty()) return SetCompileError(45);
+  if (!PopBlock({kBlockSelect, kBlockCase, kBlockDefault}, 45)) return;
+  if (gStatements.selects.back().branches > 0) EmitBlockEnd();
+  gStatements.selects.pop_back();
+}
+
+void WithStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  if (gStatements.withOpen) return SetCompileErrorText(123, "With");
+  if (t.modes.inMacroText) return SetCompileError(230);
+  if (t.kind != kTokenWord && t.kind != '*') return SetCompileError(1);
+  if (t.kind == '*') --t.pos;
+  const char* start = t.pos;
+  const char* p = start;
+  while (*p != 0 && *p != ':' && *p != ';' && *p != kMacroSeparator) ++p;
+  if (*p == ':' && p[1] != ':') return SetCompileError(215);
+  const char* end = p;
+  while (end > start && IsBlank(end[-1])) --end;
+  gStatements.withText.assign(start, static_cast<std::size_t>(end - start));
+  gStatements.withOpen = true;
+  t.pos = p;
+  t.kind = kTokenEndOfStatement;
+}
+
+void EndWithStatement(SourceReader&) {
+  if (!gStatements.withOpen) return SetCompileError(196);
+  gStatements.withOpen = false;
+  gStatements.withText.clear();
+}
+
+// Swap a, b
+void SwapStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Marker();
+  StepBackBeforeExpression(t);
+  StatementValue a, b;
+  if (!CompileValue(kExprFreeSlots, 0, a)) return;
+  if (t.kind != ',') return SetCompileError(1);
+  if (!CompileValue(kExprFreeSlots, 0, b)) return;
+  auto native = [](const StatementValue& v) {
+    return (v.kind == StatementValue::Variable || (v.kind == StatementValue::String && !v.literal && v.plainVariable)) &&
+           !v.structured;
+  };
+  if (!native(a) || !native(b) || a.kind != b.kind || a.size != b.size || a.isFloat != b.isFloat ||
+      a.isDouble != b.isDouble || a.is64 != b.is64) {
+    return SetCompileError(26);
+  }
+  EmitSwap(a.text, b.text);
+  gStatements.usesSwap = true;
+}
+
+// End [value]
+void EndStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  Marker();
+  if (gState.settings.DLL) return SetCompileErrorText(211, "End");
+  if (t.kind != kTokenEndOfStatement) {
+    StepBackBeforeExpression(t);
+    StatementValue v;
+    if (!CompileValue(kExprFreeSlots | kExprNoString, 0, v)) return;
+  }
+  EmitEnd(gState.appBuild);
+}
+
+// Debug value [, level]: only with line markers on; otherwise nothing is compiled or checked.
+void DebugStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  if (!gStatements.lineMarkers) return SkipStatementTokens(t);
+  std::string& out = CurrentOutput().text;
+  const std::size_t mark = out.size();
+  Marker();
+  gStatements.debugMark = true;
+  Ex().setDebugMark(true);
+  StepBackBeforeExpression(t);
+  StatementValue v;
+  bool ok = CompileValue(kExprFreeSlots | 0x20, 1, v);
+  Ex().setDebugMark(false);
+  gStatements.debugMark = false;
+  if (!ok) return;
+  EmitDebugPrint(v);
+  if (t.kind == ',') {
+    StatementValue level;
+    if (!CompileValue(kExprFreeSlots, 0, level)) return;
+    if (level.kind != StatementValue::Constant || level.IsFloatingPoint()) return SetCompileError(1);
+    if (level.integer > gStatements.debugLevel && out.size() >= mark) out.resize(mark);
+  }
+}
+
+void DebugLevelStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  StepBackBeforeExpression(t);
+  Ex().raiseScanDepth(1);
+  StatementValue v;
+  bool ok = CompileValue(kExprFreeSlots, 0, v);
+  Ex().raiseScanDepth(-1);
+  if (!ok) return;
+  if (v.kind != StatementValue::Constant || v.IsFloatingPoint()) return SetCompileError(1);
+  gStatements.debugLevel = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.integer));
+}
+
+void EnableDebuggerStatement(SourceReader&) {
+  if (gState.settings.DEBUGGER) gStatements.lineMarkers = true;
+}
+
+void DisableDebuggerStatement(SourceReader&) {
+  if (gStatements.lineMarkers) EmitLineMarker(LineId());
+  if (gState.settings.DEBUGGER) gStatements.lineMarkers = false;
+}
+
+void SetExplicit(bool on) {
+  gStatements.explicitMode = on;
+  for (BuiltinConstant& c : CompilerConstants())
+    if (c.name == "QV_Compiler_EnableExplicit") c.integer = on ? 1 : 0, c.real = on ? 1 : 0;
+  Ex().setConstantInteger("QV_Compiler_EnableExplicit", on ? 1 : 0);
+  Ex().setExplicit(on);
+}
+void EnableExplicitStatement(SourceReader&) { SetExplicit(true); }
+void DisableExplicitStatement(SourceReader&) { SetExplicit(false); }
+
+void CallDebuggerStatement(SourceReader&) {
+  if (!gStatements.lineMarkers) return;
+  Marker();
+  EmitLine("debugger;");
+}
+
+void MarkerOnlyStatement(SourceReader&) { Marker(); }
+
+void ReturnStatement(SourceReader&) {
+  if (gStatements.regions.procedure) return SetCompileError(105);
+  Marker();
+}
+
+void IncludePathStatement(SourceReader& r) { r.IncludePathStatement(); }
+void IncludeFileStatement(SourceReader& r) { r.IncludeFileStatement(false); }
+void XIncludeFileStatement(SourceReader& r) { r.IncludeFileStatement(true); }
+
+// ---- the dispatch table ----------------------------------------------------------------
+
+struct Keyword {
+  const char* name;
+  StatementHandler handler;  // null: a later part fills the slot
+  bool allowedAfterSelect = false;
+};
+
+// Compared without regard to case. Null handlers raise "not supported yet".
+std::vector<Keyword>& KeywordTable() {
+  static std::vector<Keyword> table = {
+      {"Break", BreakStatement},
+      {"Case", CaseStatement, true},
+      {"CallDebugger", CallDebuggerStatement},
+      {"Continue", ContinueStatement},
+      {"CompilerError", nullptr},
+      {"CompilerWarning", nullptr},
+      {"Data", nullptr},
+      {"Data$", nullptr},
+      {"DataSection", nullptr},
+      {"DeclareModule", nullptr},
+      {"Default", DefaultStatement, true},
+      {"Define", nullptr},
+      {"Define$", nullptr},
+      {"Dim", nullptr},
+      {"DisableDebugger", DisableDebuggerStatement},
+      {"EnableDebugger", EnableDebuggerStatement},
+      {"Debug", DebugStatement},
+      {"DebugLevel", DebugLevelStatement},
+      {"DisableExplicit", DisableExplicitStatement},
+      {"EnableExplicit", EnableExplicitStatement},
+      {"DisableQuorLibrary", nullptr},
+      {"Else", ElseStatement},
+      {"ElseIf", ElseIfStatement},
+      {"EndIf", EndIfStatement},
+      {"EndSelect", EndSelectStatement, true},
+      {"EndProcedure", nullptr},
+      {"Enumeration", nullptr},
+      {"EnumerationBinary", nullptr},
+      {"EndEnumeration", nullptr},
+      {"EndInterface", nullptr},
+      {"EndStructure", nullptr},
+      {"EndImport", nullptr},
+      {"EndModule", nullptr},
+      {"EndDeclareModule", nullptr},
+      {"End", EndStatement},
+      {"EnableJS", nullptr},
+      {"EndDataSection", nullptr},
+      {"EndWith", EndWithStatement},
+      {"For", ForStatement},
+      {"ForEach", nullptr},
+      {"Forever", ForeverStatement},
+      {"FakeReturn", MarkerOnlyStatement},
+      {"Global", nullptr},
+      {"Global$", nullptr},
+      {"HeaderSection", nullptr},
+      {"If", IfStatement},
+      {"Interface", nullptr},
+      {"Import", nullptr},
+      {"ImportC", nullptr},
+      {"IncludePath", IncludePathStatement},
+      {"IncludeFile", IncludeFileStatement},
+      {"XIncludeFile", XIncludeFileStatement},
+      {"Macro", nullptr},
+      {"Module", nullptr},
+      {"Next", NextStatement},
+      {"NewList", nullptr},
+      {"NewMap", nullptr},
+      {"Procedure", nullptr},
+      {"Procedure$", nullptr},
+      {"ProcedureC", nullptr},
+      {"ProcedureC$", nullptr},
+      {"ProcedureDLL", nullptr},
+      {"ProcedureDLL$", nullptr},
+      {"ProcedureCDLL", nullptr},
+      {"ProcedureCDLL$", nullptr},
+      {"Declare", nullptr},
+      {"Declare$", nullptr},
+      {"DeclareC", nullptr},
+      {"DeclareC$", nullptr},
+      {"DeclareDLL", nullptr},
+      {"DeclareDLL$", nullptr},
+      {"DeclareCDLL", nullptr},
+      {"DeclareCDLL$", nullptr},
+      {"Prototype", nullptr},
+      {"Prototype$", nullptr},
+      {"PrototypeC", nullptr},
+      {"PrototypeC$", nullptr},
+      {"ProcedureReturn", nullptr},
+      {"Protected", nullptr},
+      {"Protected$", nullptr},
+      {"Read", nullptr},
+      {"Read$", nullptr},
+      {"Restore", nullptr},
+      {"Repeat", RepeatStatement},
+      {"ReDim", nullptr},
+      {"Return", ReturnStatement},
+      {"Runtime", nullptr},
+      {"Select", SelectStatement},
+      {"Shared", nullptr},
+      {"Static", nullptr},
+      {"Structure", nullptr},
+      {"StructureUnion", nullptr},
+      {"EndStructureUnion", nullptr},
+      {"Swap", SwapStatement},
+      {"Until", UntilStatement},
+      {"UnuseModule", nullptr},
+      {"UseModule", nullptr},
+      {"UndefineMacro", nullptr},
+      {"While", WhileStatement},
+      {"Wend", WendStatement},
+      {"With", WithStatement},
+      // Conditional compilation: looked at first, also while skipping.
+      {"CompilerIf", nullptr},
+      {"CompilerElseIf", nullptr},
+      {"CompilerElse", nullptr},
+      {"CompilerEndIf", nullptr},
+      {"CompilerSelect", nullptr},
+      {"CompilerCase", nullptr},
+      {"CompilerDefault", nullptr},
+      {"CompilerEndSelect", nullptr},
+  };
+  return table;
+}
+
+Keyword* FindKeyword(std::string_view word) {
+  if (word.empty()) return nullptr;
+  std::string w(word);
+  for (Keyword& k : KeywordTable())
+    if (NamesEqual(k.name, w.c_str())) return &k;
+  return nullptr;
+}
+
+bool IsCompilerDirective(const Keyword* k) { return k && std::strncmp(k->name, "Compiler", 8) == 0 &&
+                                                   std::strcmp(k->name, "CompilerError") != 0 &&
+                                                   std::strcmp(k->name, "CompilerWarning") != 0; }
+
+// A word alone ended by ':': a label, which only a DataSection takes.
+void LabelStatement(TokenState& t) {
+  if (t.blankBefore) return SetCompileError(1);
+  if (!gStatements.regions.dataSection) return SetCompileError(325);
+  NotSupported("DataSection");
+}
+
+// Inline JavaScript: the rest of the logical line (or of the macro statement) as it is.
+void InlineJavaScript(TokenState& t, const char* bang) {
+  const char* p = bang + 1;
+  const char* end = p;
+  while (*end != 0 && *end != kMacroSeparator) ++end;
+  if (!gState.error.inactiveBranch) EmitLine(std::string_view(p, static_cast<std::size_t>(end - p)));
+  t.separator = 0;
+  t.macroSeparator = 0;
+  if (*end == kMacroSeparator) {
+    t.separator = 1;
+    t.macroSeparator = 1;
+    ++end;
+  }
+  t.pos = end;
+  t.kind = kTokenEndOfStatement;
+}
+
+// A statement that begins with no keyword: an expression statement.
+void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord) {
+  if (startsWithWord) {
+    const std::int32_t k = t.kind;
+    bool accepted = k == '(' || k == '.' || k == '=' || k == '\\' || k == '{' || t.precedence >= 3 ||
+                    (k == kTokenEndOfStatement && t.separator);
+    if (!accepted) return SetCompileError(1);
+  }
+  Marker();
+  t.pos = start;
+  StatementValue v;
+  bool written = false;
+  if (!Ex().compileStatement(v, written)) return;
+  if (written) return CloseWithSemicolon();
+  if (v.comparison) return SetCompileError(1);
+  if (v.text.empty() || v.text == "0") return;
+  EmitLine(v.text);
+  CloseWithSemicolon();
+}
+
+}  // namespace
+
+StatementState& Statements() { return gStatements; }
+
+bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
+  Keyword* k = FindKeyword(keyword);
+  if (!k) return false;
+  k->handler = handler;
+  return true;
+}
+
+void ResetStatements() {
+  gStatements = StatementState{};
+  gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
+}
+
+void StepBackBeforeExpression(TokenState& t) {
+  if (t.kind == kTokenWord || t.kind == kTokenEndOfStatement) return;
+  if (t.kind >= kTokenTo && t.kind <= kTokenOr) return;
+  --t.pos;
+}
+
+void SkipStatementTokens(TokenState& t) {
+  if (t.kind == kTokenEndOfStatement) return;
+  // Skipped tokens raise no error and write nothing.
+  const bool savedInactive = gState.error.inactiveBranch;
+  gState.error.inactiveBranch = true;
+  ++gState.noOutputCounter;
+  if (t.kind == '"') --t.pos;
+  const char* before = nullptr;
+  while (t.kind != kTokenEndOfStatement && t.pos != before) {
+    before = t.pos;
+    ReadSourceToken(t);
+  }
+  --gState.noOutputCounter;
+  gState.error.inactiveBranch = savedInactive;
+}
+
+int ReportMissingBlockEnd() {
+  if (!gStatements.blocks.empty()) {
+    const char* end = nullptr;
+    switch (gStatements.blocks.back().kind) {
+      case kBlockIf: case kBlockElse: end = "EndIf"; break;
+      case kBlockWhile: end = "Wend"; break;
+      case kBlockRepeat: end = "Until"; break;
+      case kBlockSelect: case kBlockCase: case kBlockDefault: end = "EndSelect"; break;
+      case kBlockFor: case kBlockForEach: end = "Next"; break;
+    }
+    if (end) SetCompileErrorText(177, end);
+    else SetCompileError(32);
+    return gState.error.number;
+  }
+  if (gStatements.withOpen) {
+    SetCompileErrorText(162, "With");
+    return gState.error.number;
+  }
+  return 0;
+}
+
+void StatementParser::CompileStatement(SourceReader& reader) {
+  if (CompileErrorIsSet()) return;
+  TokenState& t = reader.token();
+  gStatements.lineId = reader.CurrentLineId();
+  const char* p = t.pos;
+  while (IsBlank(*p)) ++p;
+  gStatements.statementStart = p;
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (!(std::isalpha(c) || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
+        c == static_cast<unsigned char>(kMacroSeparator) || c == 0 || c >= 0x80)) {
+    t.pos = p;
+    SetCompileError(1);
+    return;
+  }
+  if (c == '!') return InlineJavaScript(t, p);
+
+  t.pos = p;
+  ReadSourceToken(t);
+  // A keyword is followed by a word, not by an operator.
+  if (gState.error.number == 79) {
+    gState.error.number = 0;
+    gState.error.message.clear();
+    gState.error.position = nullptr;
+  }
+  if (CompileErrorIsSet()) return;
+  if (t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement) return;
+
+  Keyword* k = t.literalLength < 0 ? FindKeyword(t.word) : nullptr;
+  if (gState.error.inactiveBranch && !IsCompilerDirective(k)) return SkipStatementTokens(t);
+
+  Block* inner = Innermost();
+  if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(151);
+
+  if (k) {
+    if (k->handler) k->handler(reader);
+    else NotSupported(k->name);
+  } else if (!t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement && t.separator &&
+             !t.macroSeparator && IsWordStart(c)) {
+    LabelStatement(t);
+    if (!CompileErrorIsSet() && t.kind != kTokenEndOfStatement) SetCompileError(1);
+    return;
+  } else if (t.word.empty() && t.kind == '#' && !gStatements.regions.enumeration) {
+    const bool markers = gStatements.lineMarkers;
+    gStatements.lineMarkers = false;
+    Ex().raiseScanDepth(1);
+    CompileOtherStatement(t, p, false);
+    Ex().raiseScanDepth(-1);
+    gStatements.lineMarkers = markers;
+  } else {
+    CompileOtherStatement(t, p, !t.word.empty() && t.literalLength < 0);
+  }
+  if (!CompileErrorIsSet() && t.kind != kTokenEndOfStatement) SetCompileError(4);
+}
+
+// ---- the compilation's source phases ------------------------------------------------------
+
+namespace {
+StatementParser gParser;
+
+// The error of an unclosed block names the line where the block opened.
+void PointAtLine(std::int32_t lineId) {
+  if ((lineId >> 20) != 0) return;
+  gState.line.currentLine = (lineId & 0xFFFFF) + 1;
+  gState.line.continuationCount = 0;
+  gState.line.includeFileLine = -1;
+  gState.error.position = nullptr;
+}
+}  // namespace
+
+bool ReadMainSource(const std::string& path) { return MainSourceReader().ReadMainSource(path); }
+
+void ProcessMainSource() {
+  const CompilerSettings& s = gState.settings;
+  gStatements.lineMarkers = s.DEBUGGER && !s.DLL;
+  SourceReader& reader = MainSourceReader();
+  SetStatementCompiler(gParser);
+  reader.ProcessMainSource(s.SOURCEALIAS ? std::string_view(*s.SOURCEALIAS) : std::string_view());
+  Output().debuggerIncludes = reader.includeFiles();
+}
+
+void CheckUnclosedBlocks() {
+  if (CompileErrorIsSet()) return;
+  if (!gStatements.blocks.empty()) {
+    const std::int32_t opened = gStatements.blocks.back().lineId;
+    if (ReportMissingBlockEnd()) PointAtLine(opened);
+  } else if (ReportMissingBlockEnd()) {
+    gState.line.currentLine = -1;
+  } else {
+    const StatementRegions& r = gStatements.regions;
+    const std::pair<bool, const char*> regions[] = {
+        {r.macro, "Macro"},         {r.structure, "Structure"}, {r.procedure, "Procedure"},
+        {r.enumeration, "Enumeration"}, {r.interfaceBlock, "Interface"}, {r.import, "Import"},
+        {r.declareModule, "DeclareModule"}, {r.module, "Module"}};
+    for (const auto& [open, name] : regions) {
+      if (!open) continue;
+      SetCompileErrorText(162, name);
+      gState.line.currentLine = -1;
+      break;
+    }
+  }
+  ReportCompileResult();
+}
+
+void ResetSourceState() {
+  // The reader's reset marks "no line"; the compilation reset has just set line 0.
+  const std::int32_t line = gState.line.currentLine;
+  MainSourceReader().Reset();
+  gState.line.currentLine = line;
+  ResetStatements();
+}
+
+void FillStatementHeadSections(HeadSections& sections) {
+  sections.usesSwap = sections.usesSwap || gStatements.usesSwap;
+}
+
+}  // namespace tw::compiler

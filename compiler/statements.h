@@ -1,0 +1,97 @@
+// The statement parser: one statement at the reading position, dispatched by its first word,
+// with the stack of open control blocks. There is no syntax tree: each handler writes its
+// JavaScript to the current output as it reads.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "source.h"
+
+namespace tw::compiler {
+
+// Block kinds; the numbers are the ones the block errors and ReportMissingBlockEnd use.
+enum BlockKind : std::uint8_t {
+  kBlockIf = 1,
+  kBlockWhile = 2,
+  kBlockRepeat = 3,
+  kBlockSelect = 4,  // before its first Case
+  kBlockFor = 5,
+  kBlockElse = 6,
+  kBlockCase = 7,
+  kBlockDefault = 8,
+  kBlockForEach = 9,
+};
+
+inline bool IsLoopBlock(std::uint8_t kind) {
+  return kind == kBlockWhile || kind == kBlockRepeat || kind == kBlockFor || kind == kBlockForEach;
+}
+
+struct Block {
+  std::uint8_t kind = 0;
+  std::int32_t label = 0;
+  std::string variable;  // For: the counter's JavaScript text; ForEach: the list or map
+  std::int32_t step = 1;
+  std::int32_t lineId = 0;  // where the block opened, for the missing-end error
+};
+
+struct SelectLevel {
+  std::string name;  // "tw_select<n>"
+  int branches = 0;
+  bool isString = false;
+};
+
+// Regions opened by the declaration statements; their handlers set these.
+struct StatementRegions {
+  bool procedure = false, structure = false, interfaceBlock = false, enumeration = false;
+  bool import = false, declareModule = false, module = false, macro = false, dataSection = false;
+};
+
+struct StatementState {
+  std::vector<Block> blocks;  // back() is the innermost
+  std::vector<SelectLevel> selects;
+  std::int32_t labelCounter = 0;
+  std::int32_t selectCounter = 0;
+  bool lineMarkers = false;  // tarnLine markers are written
+  std::int32_t debugLevel = 0;
+  bool debugMark = false;
+  bool explicitMode = false;
+  bool withOpen = false;
+  std::string withText;
+  StatementRegions regions;
+  const char* statementStart = nullptr;
+  std::int32_t lineId = 0;  // line id of the statement being compiled
+  bool usesSwap = false;
+};
+
+StatementState& Statements();
+
+// A handler is called with the token after its keyword read (the error 79 of a word that
+// follows the keyword already cleared).
+using StatementHandler = void (*)(SourceReader& reader);
+// Fills the handler slot of a keyword of the dispatch table; false when there is no such
+// keyword. Keywords whose handler is not filled raise "'<keyword>' is not supported yet.".
+bool SetStatementHandler(std::string_view keyword, StatementHandler handler);
+
+class StatementParser : public SourceClient {
+ public:
+  void CompileStatement(SourceReader& reader) override;
+};
+
+// Starts a compilation: empty stacks, counters 0, line markers from the debugger setting.
+void ResetStatements();
+// Error 177 naming the end keyword of the innermost open block (or 162 for an open With);
+// returns the error number, 0 when nothing is open.
+int ReportMissingBlockEnd();
+// Puts the reading position where an expression after a keyword begins.
+void StepBackBeforeExpression(TokenState& t);
+// Consumes the rest of the statement without compiling it.
+void SkipStatementTokens(TokenState& t);
+
+// What the statements add to the head of the JavaScript file (literal pool, globals, the
+// Swap variable).
+struct HeadSections;
+void FillStatementHeadSections(HeadSections& sections);
+
+}  // namespace tw::compiler

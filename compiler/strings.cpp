@@ -1,0 +1,263 @@
+// The operators after a string operand (comparison and concatenation) and the logical
+// operators And, Or, XOr and Not.
+#include <cstdio>
+#include <cstring>
+
+#include "constants.h"
+#include "expressions.h"
+#include "lexer.h"
+#include "messages.h"
+#include "source.h"
+
+namespace tw::compiler {
+
+namespace {
+
+bool Failed() { return CompileErrorIsSet(); }
+
+// A float constant in a concatenation: "%f" without trailing zeros and point.
+std::string FloatConcatenationText(double value) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%f", value);
+  std::string text = buffer;
+  for (char& c : text)
+    if (c == ',') c = '.';
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+void MarkCommand(const char* name) {
+  if (ScanMode()) return;
+  if (ExpressionResolvers().markCommandUsed) ExpressionResolvers().markCommandUsed(name);
+}
+
+// s + x + ...: literal parts that follow each other merge into one pooled literal.
+void CompileConcatenation() {
+  ExpressionState& x = Expr();
+  TokenState& t = CurrentToken();
+  if (++x.concatenationDepth > kMaxConcatenationLevels) {
+    --x.concatenationDepth;
+    SetCompileError(1);
+    return;
+  }
+  std::string buffer;
+  std::string pending;
+  bool havePending = false;
+  auto append = [&](const std::string& text) {
+    if (!buffer.empty()) buffer.push_back('+');
+    buffer += text;
+    return CheckExpressionText(buffer);
+  };
+  auto flush = [&]() {
+    if (!havePending) return true;
+    havePending = false;
+    if (pending.empty()) return true;
+    if (pending.size() > kMaxStringConstantBytes) {
+      SetCompileError(252);
+      return false;
+    }
+    std::string text = LiteralPoolText(pending, false);
+    pending.clear();
+    return append(text);
+  };
+  auto add = [&](const ExpressionType& part) {
+    if (part.IsLiteral()) {
+      pending += part.literal;
+      havePending = true;
+    } else if (part.kind == KindString) {
+      if (!flush()) return false;
+      if (!append(part.text)) return false;
+    } else if (part.kind == KindConstant) {
+      pending += part.IsFloat() ? FloatConcatenationText(part.real) : Int64Text(part.integer);
+      havePending = true;
+    } else {
+      if ((part.flags & FlagStructured) && !part.pointerMark) {
+        SetCompileError(272);
+        return false;
+      }
+      if (!flush()) return false;
+      const char* command = part.IsDouble() ? "StrD" : part.IsFloat() ? "StrF" : "Str";
+      MarkCommand(command);
+      if (!append(std::string("tarn_") + command + "(" + part.text + ")")) return false;
+    }
+    if (pending.size() > kMaxStringConstantBytes) {
+      SetCompileError(252);
+      return false;
+    }
+    return true;
+  };
+
+  bool ok = add(x.result);
+  while (ok && !Failed() && t.kind == '+') {
+    const bool saved = x.inConcatenation;
+    x.inConcatenation = true;
+    ReadAndCompileOperand();
+    x.inConcatenation = saved;
+    if (Failed()) break;
+    if (x.result.kind == KindNone) {
+      SetCompileError(1);
+      break;
+    }
+    // Numbers in a concatenation are single operands.
+    const int next = t.kind == kTokenWord ? 0 : OperatorPrecedence(t.kind);
+    if (next > 3 || (next == 3 && t.kind != '+')) {
+      SetCompileError(1);
+      break;
+    }
+    ok = add(x.result);
+  }
+  --x.concatenationDepth;
+  if (Failed()) return;
+  ExpressionType& e = x.result;
+  if (buffer.empty()) {
+    e = ExpressionType{};
+    e.kind = KindString;
+    e.flags = FlagLiteralString;
+    e.literal = pending;
+    return;
+  }
+  if (!flush()) return;
+  e = ExpressionType{};
+  e.kind = KindString;
+  e.flags = FlagStringExpression;
+  e.text = std::move(buffer);
+  x.usesStrings = true;
+}
+
+void CompileStringComparison() {
+  ExpressionState& x = Expr();
+  TokenState& t = CurrentToken();
+  if (!x.condition) {
+    SetCompileError(261);
+    return;
+  }
+  const std::int32_t op = t.kind;
+  ExpressionType left = x.result;
+  ReadAndCompileOperand();
+  if (!Failed()) CompileOperatorsAbove(2);
+  if (Failed()) return;
+  ExpressionType right = x.result;
+  if (right.kind != KindString) {
+    SetCompileError(right.kind == KindNone ? 1 : 117);
+    return;
+  }
+  if (left.IsLiteral() && right.IsLiteral() && !ScanMode()) {
+    const int order = std::strcmp(left.literal.c_str(), right.literal.c_str());
+    bool value = false;
+    switch (op) {
+      case '=': value = order == 0; break;
+      case kTokenNotEqual: value = order != 0; break;
+      case '<': value = order < 0; break;
+      case '>': value = order > 0; break;
+      case kTokenLessEqual: value = order <= 0; break;
+      default: value = order >= 0; break;
+    }
+    ExpressionType& e = x.result;
+    e = ExpressionType{};
+    e.kind = KindConstant;
+    e.integer = value ? 1 : 0;
+    e.real = e.integer;
+    e.text = value ? "1" : "0";
+  } else {
+    FinishLiteralOperand(left);
+    FinishLiteralOperand(right);
+    ExpressionType& e = x.result;
+    e = ExpressionType{};
+    e.kind = KindComputed;
+    e.flags = FlagBoolean;
+    e.text = left.text + ComparisonOperatorText(op) + right.text;
+    CheckExpressionText(e.text);
+  }
+  if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(1);
+}
+
+std::string OperandText(const ExpressionType& e) {
+  if (e.kind == KindConstant) return e.IsFloat() ? FormatDouble(e.real) : Int64Text(e.integer);
+  return e.text;
+}
+
+}  // namespace
+
+void CompileStringOperators(int level) {
+  TokenState& t = CurrentToken();
+  if (level == 1) {
+    CompileLogicalOperators();
+  } else if (level == 2) {
+    CompileStringComparison();
+  } else if (level == 3 && t.kind == '+') {
+    CompileConcatenation();
+  } else {
+    SetCompileError(1);
+  }
+}
+
+void CompileLogicalOperators() {
+  ExpressionState& x = Expr();
+  TokenState& t = CurrentToken();
+  while (!Failed() && t.kind != kTokenWord && OperatorPrecedence(t.kind) == 1) {
+    if (!x.condition) {
+      SetCompileError(261);
+      return;
+    }
+    const std::int32_t op = t.kind;
+    if (op == kTokenNot) {
+      SetCompileError(1);
+      return;
+    }
+    ExpressionType left = x.result;
+    ReadAndCompileOperand();
+    if (!Failed()) CompileOperatorsAbove(1);
+    if (Failed()) return;
+    ExpressionType right = x.result;
+    if (right.kind == KindNone) {
+      SetCompileError(1);
+      return;
+    }
+    ExpressionType& e = x.result;
+    if (op == kTokenXOr) {
+      if (left.kind == KindString || right.kind == KindString) {
+        SetCompileErrorText(260, "XOr");
+        return;
+      }
+      std::string text = "tarn_XOr(" + OperandText(left) + "," + OperandText(right) + ")";
+      e = ExpressionType{};
+      e.kind = KindComputed;
+      e.flags = FlagLogical;
+      e.text = std::move(text);
+      CheckExpressionText(e.text);
+      continue;
+    }
+    if (left.IsLiteral() || right.IsLiteral()) {
+      SetCompileError(182);
+      return;
+    }
+    if (left.kind == KindConstant && right.kind == KindConstant) {
+      const bool a = left.integer != 0 || left.real != 0;
+      const bool b = right.integer != 0 || right.real != 0;
+      const bool value = op == kTokenAnd ? (a && b) : (a || b);
+      e = ExpressionType{};
+      e.kind = KindConstant;
+      e.integer = value ? 1 : 0;
+      e.real = e.integer;
+      e.text = value ? "1" : "0";
+      e.flags = FlagLogical;
+      continue;
+    }
+    // Both operators have one precedence here and group from the left, while JavaScript
+    // binds && tighter than ||: a left side that ends in || needs its parentheses.
+    std::string leftText = OperandText(left);
+    if (op == kTokenAnd && left.logicalOperator == kTokenOr) leftText = "(" + leftText + ")";
+    std::string text = leftText + (op == kTokenAnd ? " && " : " || ") + OperandText(right);
+    e = ExpressionType{};
+    e.kind = KindComputed;
+    e.flags = FlagLogical;
+    e.logicalOperator = op;
+    e.text = std::move(text);
+    CheckExpressionText(e.text);
+  }
+}
+
+}  // namespace tw::compiler

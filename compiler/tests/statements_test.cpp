@@ -1,0 +1,435 @@
+// Statements end to end: a source compiled by the staged compiler, its JavaScript checked by
+// `node --check` and run by the Node.js runner, the Debug lines compared.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compilerconstants.h"
+#include "emit.h"
+#include "expressions.h"
+#include "memory.h"
+#include "messages.h"
+#include "output.h"
+#include "phases.h"
+#include "statements.h"
+#include "os/files.h"
+#include "os/paths.h"
+#include "os/process.h"
+#include "state.h"
+
+namespace tw::compiler {
+namespace {
+
+const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+const std::string kRunner = std::string(TW_SOURCE_DIR) + "/runtime/run-node.js";
+
+struct Compiled {
+  int exitCode = -1;
+  std::string messages;    // what the compiler printed
+  std::string javaScript;  // empty when none was written
+};
+
+class StatementProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(os::makeTempFolder("tw-stmt", root_));
+    root_ = os::withTrailingSeparator(root_);
+    ASSERT_TRUE(os::createFolderChain(root_ + "out"));
+  }
+  void TearDown() override { os::deleteFolder(root_); }
+
+  Compiled Compile(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
+    Compiled c;
+    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
+    os::ProcessOptions o;
+    o.program = kCompiler;
+    o.arguments = std::move(options);
+    o.arguments.insert(o.arguments.end(), {"/OUTPUT", "out/p.html", "p.tw"});
+    o.workingDirectory = root_;
+    o.timeoutMs = 60000;
+    os::ProcessResult r = os::runProcess(o);
+    c.exitCode = r.exitCode;
+    c.messages = r.output;
+    if (!os::readFile(root_ + "out/tarnwick.js", c.javaScript)) c.javaScript.clear();
+    return c;
+  }
+
+  // node --check, then the run; returns the standard output lines.
+  std::vector<std::string> Run(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
+    Compiled c = Compile(source, std::move(options));
+    EXPECT_EQ(c.exitCode, 0) << c.messages;
+    EXPECT_FALSE(c.javaScript.empty()) << c.messages;
+    os::ProcessOptions check;
+    check.program = "node";
+    check.arguments = {"--check", root_ + "out/tarnwick.js"};
+    check.timeoutMs = 60000;
+    os::ProcessResult checked = os::runProcess(check);
+    EXPECT_TRUE(checked.ok()) << checked.output << "\n" << c.javaScript;
+
+    os::ProcessOptions run;
+    run.program = "node";
+    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
+    run.timeoutMs = 60000;
+    os::ProcessResult r = os::runProcess(run);
+    EXPECT_TRUE(r.ok()) << r.output << "\n" << c.javaScript;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < r.output.size()) {
+      std::size_t end = r.output.find('\n', start);
+      if (end == std::string::npos) end = r.output.size();
+      lines.push_back(r.output.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  std::string root_;
+};
+
+struct RunCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> expected;
+};
+
+class RunTest : public StatementProgram, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunTest, PrintsTheExpectedDebugLines) {
+  EXPECT_EQ(Run(GetParam().source), GetParam().expected) << GetParam().source;
+}
+
+const RunCase kRunCases[] = {
+    {"Values", "Debug \"Hello\"\nDebug 7\nDebug 3.5\na = 6 * 7\nDebug a\nDebug -a + 2\n",
+     {"Hello", "7", "3.5", "42", "-40"}},
+    // Break leaves only the innermost loop; Continue skips to its next round.
+    {"NestedLoopsBreakContinue",
+     "For i = 1 To 3\n For j = 1 To 5\n  If j = 2\n   Continue\n  EndIf\n  If j = 4 : Break : EndIf\n"
+     "  Debug i * 10 + j\n Next j\nNext i\n",
+     {"11", "13", "21", "23", "31", "33"}},
+    {"ForNegativeStep", "For i = 10 To 1 Step -3\n Debug i\nNext\nDebug i\n", {"10", "7", "4", "1", "-2"}},
+    {"ForEmptyRange", "For i = 5 To 1\n Debug i\nNext\nDebug i\n", {"5"}},
+    {"RepeatUntil", "x = 0\nRepeat\n x = x + 2\n Debug x\nUntil x >= 5\n", {"2", "4", "6"}},
+    {"RepeatForeverBreak", "x = 0\nRepeat\n x = x + 1\n If x > 2\n  Break\n EndIf\nForever\nDebug x\n", {"3"}},
+    {"WhileWend", "n = 3\nWhile n > 0\n Debug n\n n = n - 1\nWend\nDebug 99\n", {"3", "2", "1", "99"}},
+    {"IfElseIfElse",
+     "For i = 1 To 4\n If i = 1\n  Debug \"one\"\n ElseIf i = 2 Or i = 3\n  Debug \"two or three\"\n Else\n"
+     "  Debug \"other\"\n EndIf\nNext\n",
+     {"one", "two or three", "two or three", "other"}},
+    {"SelectRangesAndLists",
+     "For i = 0 To 7\n Select i\n  Case 1, 3 To 5\n   Debug i\n  Case 6\n   Debug 60\n"
+     "  Default\n   Debug -1\n EndSelect\nNext\n",
+     {"-1", "1", "-1", "3", "4", "5", "60", "-1"}},
+    {"SelectStrings",
+     "s$ = \"b\"\nSelect s$\n Case \"a\"\n  Debug 1\n Case \"b\", \"c\"\n  Debug 2\nEndSelect\n"
+     "Select s$\n Case \"\"\n  Debug 3\nEndSelect\n",
+     {"2"}},
+    // A Case may share its line with the first statement of its branch.
+    {"CaseSharesItsLine", "x = 1\nSelect x : Case 1 : Debug 10 : Case 2 : Debug 20 : EndSelect\n", {"10"}},
+    // Continue inside a Select inside a Repeat goes to the loop's test.
+    {"ContinueThroughSelect",
+     "x = 0\nRepeat\n x = x + 1\n Select x\n  Case 2\n   Continue\n EndSelect\n Debug x\nUntil x = 3\n", {"1", "3"}},
+    {"Swap", "a = 1 : b = 2\nSwap a, b\nDebug a\nDebug b\ns$ = \"x\" : t$ = \"y\"\nSwap s$, t$\nDebug s$ + t$\n",
+     {"2", "1", "yx"}},
+    {"DebugLevelFilters", "Debug 1, 1\nDebugLevel 1\nDebug 2, 1\nDebug 3, 2\nDebug 4\nDebugLevel 0\nDebug 5, 1\n",
+     {"2", "4"}},
+    {"DisableDebuggerSilences", "DisableDebugger\nDebug 1\nEnableDebugger\nDebug 2\n", {"2"}},
+    // Neither ';' nor ':' ends an inline line.
+    {"InlineJavaScript", "a = 5\n! tarn.debug.Print(\"js:\" + v_a); var q = {k: [1, 2]};\nDebug a : ! tarn.debug.Print(q.k[1]);\n",
+     {"js:5", "5", "2"}},
+    {"EndStopsTheProgram", "Debug 1\nEnd\nDebug 2\n", {"1"}},
+    {"CompilerConstants", "Debug #QV_Compiler_Version\nDebug #QV_Compiler_Debugger\nDebug #QV_Compiler_64Bit\n",
+     {"400", "1", "1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, RunTest, ::testing::ValuesIn(kRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatementProgram, FixtureProgramRuns) {
+  std::string source, expected;
+  ASSERT_TRUE(os::readFile(std::string(TW_TESTDATA_DIR) + "/compiler/statements/controlflow.tw", source));
+  ASSERT_TRUE(os::readFile(std::string(TW_TESTDATA_DIR) + "/compiler/statements/controlflow.out", expected));
+  std::string printed;
+  for (const std::string& line : Run(source)) printed += line + "\n";
+  EXPECT_EQ(printed, expected);
+}
+
+TEST_F(StatementProgram, WithoutTheDebuggerNothingIsPrintedOrChecked) {
+  // The argument of Debug is not even compiled, so an unknown procedure is no error.
+  EXPECT_TRUE(Run("Debug \"x\"\nDebug UndefinedProc()\nDebug a b c\nFor i = 1 To 2 : Debug i : Next\n", {}).empty());
+  Compiled c = Compile("Debug 1\n", {});
+  EXPECT_EQ(c.javaScript.find("tarnLine="), std::string::npos);
+  EXPECT_EQ(c.javaScript.find("tarn.debug.Print"), std::string::npos);
+}
+
+TEST_F(StatementProgram, ThePageTellsTheDebuggerItsIncludeFiles) {
+  ASSERT_TRUE(os::writeFileAtomic(root_ + "a.twi", "Debug \"a\"\n"));
+  ASSERT_TRUE(os::writeFileAtomic(root_ + "b.twi", "Debug \"b\"\nXIncludeFile \"a.twi\"\n"));
+  EXPECT_EQ(Run("IncludeFile \"b.twi\"\nIncludeFile \"a.twi\"\nDebug \"main\"\n"),
+            (std::vector<std::string>{"b", "a", "a", "main"}));
+  std::string page;
+  ASSERT_TRUE(os::readFile(root_ + "out/p.html", page));
+  const std::string includes = "tarn.debugIncludes=[\n\"" + root_ + "b.twi\"\n,\"" + root_ + "a.twi\"\n,\"" +
+                               root_ + "a.twi\"\n];\n";
+  EXPECT_NE(page.find(includes), std::string::npos) << page;
+}
+
+TEST_F(StatementProgram, CommandLineConstantsReachTheProgram) {
+  EXPECT_EQ(Run("Debug #BIG\nDebug #F\nDebug #S\n", {"/DEBUGGER", "/CONSTANT", "BIG=5000000000", "/CONSTANT",
+                                                     "F=-2.5", "/CONSTANT", "S=1.2.3"}),
+            (std::vector<std::string>{"5000000000", "-2.5", "1.2.3"}));
+}
+
+struct FragmentCase {
+  const char* name;
+  const char* source;
+  const char* fragment;
+};
+
+class FragmentTest : public StatementProgram, public ::testing::WithParamInterface<FragmentCase> {};
+
+TEST_P(FragmentTest, GeneratedJavaScriptHoldsTheLine) {
+  Compiled c = Compile(GetParam().source);
+  ASSERT_EQ(c.exitCode, 0) << c.messages;
+  EXPECT_NE(c.javaScript.find(GetParam().fragment), std::string::npos) << c.javaScript;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, FragmentTest,
+    ::testing::Values(
+        FragmentCase{"ForPositiveStep", "For i = 1 To 10\nNext\n", "\nv_i=1;\nfor (;10>=v_i;v_i+=1) {\n"},
+        FragmentCase{"ForNegativeStep", "For i = 10 To 1 Step -1\nNext\n", "\nfor (;1<=v_i;v_i+=-1) {\n"},
+        FragmentCase{"CaseValueAndRange", "x = 2\nSelect x\nCase 1, 3 To 5\nEndSelect\n",
+                     "\nif (tw_select1==1 || (tw_select1>=3 && tw_select1<=5)) {\n"},
+        // The line id of a statement is the 0-based line on which it ends.
+        FragmentCase{"MarkerNamesTheStatementsLine", "a = 1\n\nIf a = 1\nEndIf\n", "\ntarnLine=2;\nif (v_a==1) {\n"},
+        FragmentCase{"WendLabel", "While 0\nWend\n", "\n}\nil_wend1:;\n"},
+        FragmentCase{"RepeatUntil", "Repeat\nUntil 1\n", "\ndo {\ntarnLine=0;\ntarnLine=1;\n} while (!(1));\n"},
+        FragmentCase{"PoolEscapes", "s$ = \"a\tb\\c\"\n", "var _S2=\"a\\tb\\\\c\";"},
+        FragmentCase{"Swap", "a = 1 : b = 2\nSwap a, b\n", "tarn_Swap=v_a; v_a=v_b; v_b=tarn_Swap;"},
+        FragmentCase{"End", "End\n", "\nwindow.close();\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+  const char* name;
+  const char* source;
+  const char* error;  // the whole error line
+};
+
+class BlockErrorTest : public StatementProgram, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(BlockErrorTest, ReportsTheError) {
+  Compiled c = Compile(GetParam().source);
+  EXPECT_NE(c.exitCode, 0);
+  const std::string error = GetParam().error;
+  // A row that ends in " - " pins only the line of an error the expression compiler words.
+  const std::string wanted = error.ends_with(" - ") ? error : error + "\n";
+  EXPECT_NE(c.messages.find(wanted), std::string::npos) << c.messages;
+}
+
+const ErrorCase kErrorCases[] = {
+    // An unclosed block names its end keyword at the line where it opened.
+    {"UnclosedIf", "a = 1\nIf a = 1\n Debug a\n", "Error: Line 2 - The following end condition keyword is missing: EndIf."},
+    {"UnclosedInnermostNamed", "While 1\n Repeat\n", "Error: Line 2 - The following end condition keyword is missing: Until."},
+    {"UnclosedSelect", "Select 1\nCase 1\n", "The following end condition keyword is missing: EndSelect."},
+    {"UnclosedFor", "For i = 1 To 2\n", "The following end condition keyword is missing: Next."},
+    {"UnclosedWith", "With a\n", "'EndWith' is missing."},
+    {"DefaultBeforeCase", "Select 1\nDefault\nEndSelect\n", "Error: Line 2 - 'Default' without 'Case'."},
+    {"SecondDefault", "Select 1\nCase 1\nDefault\nDefault\nEndSelect\n", "Error: Line 4 - 'Default' without 'Select'."},
+    {"CaseAfterDefault", "Select 1\nCase 1\nDefault\nCase 2\nEndSelect\n",
+     "Error: Line 4 - 'Default' has to be the last case of Select/EndSelect."},
+    {"StatementBeforeFirstCase", "Select 1\na = 1\nCase 1\nEndSelect\n",
+     "Error: Line 2 - Only 'Case', 'Default' or 'EndSelect' are expected after 'Select'."},
+    {"CaseWithoutSelect", "Case 1\n", "Error: Line 1 - 'Case' without 'Select'."},
+    {"BreakOutsideLoop", "If 1\n Break\nEndIf\n", "Error: Line 2 - 'Break' level is too high (higher than loop number)."},
+    {"BreakWithLevel", "While 1\n Break 2\nWend\n", "Error: Line 2 - 'Break' doesn't accept any parameter."},
+    {"ContinueOutsideLoop", "Select 1\nCase 1\n Continue\nEndSelect\n",
+     "Error: Line 3 - 'Continue' can not be used outside a loop."},
+    {"TwoStatementsWithoutColon", "a = 1 b = 2\n", "Error: Line 1 - 'b' is not a valid operator."},
+    {"ElseIfAfterElse", "If 1\nElse\nElseIf 0\nEndIf\n", "Error: Line 3 - 'ElseIf' can't be used after 'Else'."},
+    {"ElseInsideWhileInsideIf", "If 1\nWhile 1\nElse\n", "Error: Line 3 - Another 'End Condition' operand is expected here."},
+    {"EndIfWithoutIf", "EndIf\n", "Error: Line 1 - 'EndIf' without 'If'."},
+    {"WendWithoutWhile", "Repeat\nWend\n", "Error: Line 2 - Another 'End Condition' operand is expected here."},
+    {"NextWithoutFor", "Next\n", "Error: Line 1 - 'Next' without 'For'."},
+    {"WrongNextVariable", "For i = 1 To 2\nNext j\n", "Error: Line 2 - Wrong variable for this 'Next'."},
+    {"ForWithoutTo", "For i = 1\nNext\n", "Error: Line 1 - After 'For' must come 'To'."},
+    {"StepNotConstant", "n = 1\nFor i = 1 To 5 Step n\nNext\n",
+     "Error: Line 2 - An integer numeric constant is expected after 'Step'."},
+    {"FloatCounter", "For f.f = 1 To 2\nNext\n", "Error: Line 1 - An integer assignment is expected after 'For'."},
+    {"LiteralCondition", "If \"a\"\nEndIf\n", "Error: Line 1 - Use of a literal string as an expression is not allowed."},
+    {"NumberInStringSelect", "s$ = \"\"\nSelect s$\nCase 1\nEndSelect\n",
+     "Error: Line 3 - 'Case' expects a string, not a numerical value."},
+    {"LogicInCase", "Select 1\nCase 1 Or 2\nEndSelect\n", "Error: Line 2 - "},
+    {"SwapMixedTypes", "a.l = 1\nq.q = 2\nSwap a, q\n",
+     "Error: Line 3 - 'Swap' only works with 2 elements of the same native type (not structured)."},
+    {"LabelOutsideDataSection", "MyLabel:\n", "Error: Line 1 - Labels are only supported in 'DataSection'."},
+    {"LabelWithBlank", "MyLabel :\n", "Error: Line 1 - Syntax error."},
+    {"ExplicitRefusesUndeclared", "DisableExplicit\na = 1\nEnableExplicit\nx = 1\n", "Error: Line 4 - "},
+    {"ConditionStartsWithComparison", "If = 1\nEndIf\n", "Error: Line 1 - Syntax error."},
+    {"LaterKeywordNotSupportedYet", "Procedure Foo()\n", "Error: Line 1 - 'Procedure' is not supported yet."},
+    {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, BlockErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// /CONSTANT values: numbers after an optional sign with at most one '.', else strings.
+TEST(CommandLineConstant, TypesTheValue) {
+  struct Case {
+    const char* value;
+    BuiltinConstant::Kind kind;
+    std::int64_t integer;
+    double real;
+    const char* text;
+  } cases[] = {
+      {"1", BuiltinConstant::Integer, 1, 1, ""},
+      {"-2.5", BuiltinConstant::Float, -2, -2.5, ""},
+      {"abc", BuiltinConstant::String, 0, 0, "abc"},
+      {"", BuiltinConstant::String, 0, 0, ""},
+      {"1.2.3", BuiltinConstant::String, 0, 0, "1.2.3"},
+      {"5000000000", BuiltinConstant::Integer, 5000000000LL, 5e9, ""},
+      {"-9223372036854775808", BuiltinConstant::Integer, INT64_MIN, -9223372036854775808.0, ""},
+      {"99999999999999999999", BuiltinConstant::String, 0, 0, "99999999999999999999"},
+      {"+", BuiltinConstant::String, 0, 0, "+"},
+  };
+  for (const Case& c : cases) {
+    BuiltinConstant v = CommandLineConstantValue("X", c.value);
+    EXPECT_EQ(v.kind, c.kind) << c.value;
+    EXPECT_EQ(v.integer, c.integer) << c.value;
+    EXPECT_EQ(v.real, c.real) << c.value;
+    EXPECT_EQ(v.text, c.text) << c.value;
+  }
+}
+
+TEST(CommandLineConstant, RefusesExactlyTheProtectedBuiltins) {
+  CompilerState saved = gState;
+  gState.commandLineConstants.clear();
+  std::FILE* sink = std::tmpfile();
+  gState.streams.standard = sink;
+  EXPECT_EQ(DefineCommandLineConstant("/CONSTANT", "qv_compiler_os=1", 1), 0);
+  EXPECT_EQ(DefineCommandLineConstant("/CONSTANT", "NULL$=1", 1), 0);
+  // Defined by every compilation, so a value from outside could only collide with it.
+  EXPECT_EQ(DefineCommandLineConstant("/CONSTANT", "QV_Compiler_App=1", 1), 0);
+  // Not a built-in here, so free to define.
+  EXPECT_EQ(DefineCommandLineConstant("/CONSTANT", "QV_Compiler_Unicode=1", 1), 1);
+  EXPECT_EQ(DefineCommandLineConstant("/CONSTANT", "=5", 1), 0);
+  std::rewind(sink);
+  char buffer[512] = {};
+  std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, sink);
+  std::fclose(sink);
+  EXPECT_EQ(std::string(buffer, n),
+            "Can't define a value for a built-in constant: qv_compiler_os\n"
+            "Can't define a value for a built-in constant: NULL$\n"
+            "Can't define a value for a built-in constant: QV_Compiler_App\n"
+            "A constant name must be specified after /CONSTANT.\n");
+  ASSERT_EQ(gState.commandLineConstants.size(), 1u);
+  EXPECT_EQ(gState.commandLineConstants[0].name, "QV_Compiler_Unicode");
+  gState = saved;
+}
+
+TEST(CompilerDate, IsTheLocalWallClockReadAsUniversalTime) {
+  // Half-hour zones and daylight saving time both keep the wall clock's own reading.
+  const char* saved = std::getenv("TZ");
+  std::string previous = saved ? saved : "";
+  struct Zone {
+    const char* tz;
+    std::int64_t offset;  // seconds the wall clock is ahead of universal time
+  } zones[] = {{"UTC0", 0}, {"IST-5:30", 19800}, {"EST5EDT,M3.2.0,M11.1.0", -4 * 3600}};
+  const std::time_t july = 1751371200;  // 2025-07-01 12:00:00 UTC
+  for (const Zone& z : zones) {
+    setenv("TZ", z.tz, 1);
+    tzset();
+    EXPECT_EQ(CompilerDateValue(july), july + z.offset) << z.tz;
+  }
+  if (saved) setenv("TZ", previous.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
+TEST(StringPool, EscapesAndLeavesOutTheNullString) {
+  EXPECT_EQ(StringPoolText({"", "a\"b\\c\n\r\t", "x"}, 1, 3), "var _S2=\"a\\\"b\\\\c\\n\\r\\t\";\n");
+}
+
+// In-process compilations of whole texts through the source reader and the parser.
+class StatementParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = gState.settings;
+    InitMemoryPools();
+    InitOutputBuffers();
+    gState.settings.DEBUGGER = true;
+    gState.streams.standard = sink_ = std::tmpfile();
+    SetStatementCompiler(parser_);
+  }
+  void TearDown() override {
+    Fresh();
+    gState.settings = saved_;
+    gState.streams.standard = nullptr;
+    std::fclose(sink_);
+  }
+  void Fresh() {
+    gState.error = ErrorState{};
+    gState.noOutputCounter = 0;
+    ResetCompilePool();
+    ResetOutputBuffers();
+    ResetExpressionCompiler();
+    ResetSourceState();
+    CurrentToken() = TokenState{};
+    CurrentOutput().text.clear();
+    Statements().lineMarkers = true;
+  }
+  // The error number after the text and the end-of-source check (0: none).
+  int CompileText(std::string text) {
+    Fresh();
+    text.push_back('\0');
+    MainSourceReader().ProcessSourceBuffer(text.data(), text.size() - 1, "/nowhere/p.tw", false);
+    CheckUnclosedBlocks();
+    return gState.error.number;
+  }
+
+  CompilerSettings saved_;
+  std::FILE* sink_ = nullptr;
+  StatementParser parser_;
+};
+
+// Nesting is limited by memory alone: deep blocks compile or report, never overflow.
+TEST_F(StatementParserTest, DeepNestingCompilesOrReports) {
+  std::string open, closed;
+  for (int i = 0; i < 20000; ++i) open += (i % 3 == 0) ? "If 1\n" : (i % 3 == 1) ? "While 1\n" : "Repeat\n";
+  closed = open;
+  for (int i = 19999; i >= 0; --i) closed += (i % 3 == 0) ? "EndIf\n" : (i % 3 == 1) ? "Wend\n" : "Forever\n";
+  EXPECT_EQ(CompileText(closed), 0) << gState.error.message;
+  EXPECT_TRUE(Statements().blocks.empty());
+  EXPECT_EQ(CompileText(open), 177);
+  EXPECT_EQ(gState.error.message, "The following end condition keyword is missing: Wend.");
+}
+
+// Statement soup ends in compiled code or one error, and leaves the shared state balanced.
+TEST_F(StatementParserTest, RandomStatementsNeverBreakTheState) {
+  static const char* const kPieces[] = {
+      "If", "ElseIf", "Else", "EndIf", "While", "Wend", "Repeat", "Until", "Forever", "For", "Next",
+      "To", "Step", "Select", "Case", "Default", "EndSelect", "Break", "Continue", "Swap", "Debug",
+      "DebugLevel", "DisableDebugger", "EnableDebugger", "With", "EndWith", "End", "a", "b$", "i",
+      "1", "-2", "\"s\"", "=", "<", "+", ",", "(", ")", ":", "!x;", "#C", "L:", "_", "*p", "Not", "Or",
+  };
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> length(1, 4);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int line = 0; line < 8; ++line) {
+      for (int n = length(random); n > 0; --n) text += std::string(kPieces[pick(random)]) + " ";
+      text += "\n";
+    }
+    CompileText(text);
+    ASSERT_EQ(Expr().scanDepth, 0) << text;
+    ASSERT_EQ(gState.noOutputCounter, 0) << text;
+    ASSERT_FALSE(gState.error.inactiveBranch) << text;
+    ASSERT_FALSE(Statements().debugMark) << text;
+    ASSERT_FALSE(Expr().inDebug) << text;
+  }
+}
+
+}  // namespace
+}  // namespace tw::compiler

@@ -1,0 +1,514 @@
+#include "variables.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "expressions.h"
+#include "lexer.h"
+#include "memory.h"
+#include "messages.h"
+#include "source.h"
+#include "texthelpers.h"
+#include "types.h"
+
+namespace tw::compiler {
+
+namespace {
+
+struct VariableTables {
+  SymbolTable* table = nullptr;           // the main module's variables and every local
+  std::vector<VariableRecord*> order;     // declaration order, for the head's declarations
+  SymbolTable* lists = nullptr;
+  SymbolTable* maps = nullptr;
+  std::vector<ContainerRecord*> containers;  // lists and maps in declaration order
+};
+VariableTables gVariables;
+ScopeState gScope;
+
+SymbolTable* Table() {
+  if (!gVariables.table) gVariables.table = NewSymbolTable(sizeof(VariableRecord), HeapSelector::Compilation);
+  return gVariables.table;
+}
+
+SymbolTable* Containers(bool maps) {
+  SymbolTable*& table = maps ? gVariables.maps : gVariables.lists;
+  if (!table) table = NewSymbolTable(sizeof(ContainerRecord), HeapSelector::Compilation);
+  return table;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+std::string ModulePrefix(std::string_view module) {
+  return module.empty() ? std::string() : Lower(module) + "$";
+}
+
+std::string Key(std::string_view name, bool pointer, bool local) {
+  std::string key = local ? "+" : "";
+  key += pointer ? "p_" : "v_";
+  key += name;
+  return key;
+}
+
+bool InProcedure() { return !gScope.procedure.empty(); }
+
+bool IsStringType(int type) { return type == TypeString || type == TypeFixedString; }
+
+// The flags an operand of this variable carries.
+std::uint32_t TypeFlags(const VariableRecord& v) {
+  std::uint32_t flags = 0;
+  if (v.pointer) return FlagPointer | Flag64;
+  switch (v.type) {
+    case TypeFloat: flags |= FlagFloat; break;
+    case TypeDouble: flags |= FlagFloat | FlagDouble; break;
+    case TypeQuad:
+    case TypeInteger: flags |= Flag64; break;
+    case TypeCharacter:
+    case TypeAsciiCharacter:
+    case TypeUnicodeCharacter: flags |= FlagUnsignedSmall; break;
+    case TypeStructure: flags |= FlagStructured; break;
+    default: break;
+  }
+  if (v.flags & (VarGlobal | VarPublic)) flags |= FlagGlobal;
+  return flags;
+}
+
+}  // namespace
+
+ScopeState& Scope() { return gScope; }
+
+void ResetVariables() {
+  gVariables = VariableTables{};
+  gScope = ScopeState{};
+}
+
+std::string VariableJavaScriptName(std::string_view name, bool pointer, bool global,
+                                   std::string_view module) {
+  // A global pointer keeps a name of its own: *x and x are two variables.
+  if (global) return ModulePrefix(module) + (pointer ? "gp_" : "g_") + Lower(name);
+  return ModulePrefix(module) + (pointer ? "p_" : "v_") + Lower(name);
+}
+
+std::string StaticJavaScriptName(std::string_view procedure, std::string_view ownName) {
+  return "so_" + Lower(procedure) + "$" + std::string(ownName);
+}
+
+std::string ProcedureJavaScriptName(std::string_view module, std::string_view name) {
+  return ModulePrefix(module) + "f_" + Lower(name);
+}
+
+std::string StructureJavaScriptName(std::string_view module, std::string_view name) {
+  if (!module.empty()) return ModulePrefix(module) + Lower(name);
+  return "s_" + Lower(name);
+}
+
+std::string ArrayJavaScriptName(std::string_view name, bool pointer) {
+  return (pointer ? "aa_" : "a_") + std::string(name);
+}
+std::string ListJavaScriptName(std::string_view name, bool pointer) {
+  return (pointer ? "ll_" : "t_") + std::string(name);
+}
+std::string MapJavaScriptName(std::string_view name, bool pointer) {
+  return (pointer ? "mm_" : "m_") + std::string(name);
+}
+std::string LabelJavaScriptName(std::string_view module, std::string_view name) {
+  return ModulePrefix(module) + "l_" + Lower(name);
+}
+
+VariableRecord* FindVariable(const char* key) { return TableFindAs<VariableRecord>(Table(), key); }
+
+VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
+  if (InProcedure()) {
+    if (VariableRecord* local = FindVariable(Key(name, pointer, true).c_str())) return local;
+  }
+  VariableRecord* main = FindVariable(Key(name, pointer, false).c_str());
+  if (!main) return nullptr;
+  // A main-program name seen from a procedure is that variable only when it is shared in.
+  if (InProcedure() && !(main->flags & (VarGlobal | VarShared))) return nullptr;
+  return main;
+}
+
+VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
+  const SuffixState& s = TypeSuffix();
+  const bool global = gScope.keyword == ScopeKeyword::Global;
+  const bool isStatic = gScope.keyword == ScopeKeyword::Static && InProcedure();
+  const bool local = InProcedure() && !global;
+  std::string key = Key(name, pointer, local);
+  auto* v = TableAddAs<VariableRecord>(Table(), PoolCopyText(key.c_str()));
+  v->type = s.type;
+  v->pointer = pointer ? 1 : 0;
+  v->size = pointer ? 8 : s.size;
+  v->fixedLength = s.fixedLength;
+  v->flags = 0;
+  if (global) v->flags |= VarGlobal;
+  if (isStatic) v->flags |= VarStatic;
+  if (gScope.insideDeclareModule) v->flags |= VarPublic;
+  v->structure = s.structure;
+  v->prototype = s.prototype;
+  v->module = nullptr;
+  v->local = local;
+  v->sourceName = PoolCopyTextPart(name.data(), name.size());
+  std::string js = VariableJavaScriptName(name, pointer, global, local ? std::string_view() : gScope.module);
+  if (isStatic) js = StaticJavaScriptName(gScope.procedure, js);
+  v->javaScriptName = PoolCopyText(js.c_str());
+  gVariables.order.push_back(v);
+  return v;
+}
+
+namespace {
+
+// The suffix tokens after a name: ".l", ".Module::Type", ".s{8}". The texts live until the
+// next suffix is read, which is after ApplyTypeSuffix has used them.
+void ReadSuffixTokens(WrittenSuffix& w) {
+  static std::string module, name;
+  TokenState& t = CurrentToken();
+  module.clear();
+  name.clear();
+  if (t.kind != '.' || t.blankBefore) return;
+  w.written = true;
+  ReadSourceToken(t);
+  name = t.word;
+  if (t.kind == kTokenModuleSeparator) {
+    module = name;
+    ReadSourceToken(t);
+    name = t.word;
+  }
+  if (t.kind == '{') {
+    w.hasBraces = true;
+    ReadSourceToken(t);
+    if (!t.word.empty() && IsDigit(static_cast<unsigned char>(t.word[0]))) {
+      w.hasNumericLength = true;
+      w.length = std::strtoll(t.word.c_str(), nullptr, 10);
+    }
+    if (t.kind == '}') {
+      w.closed = true;
+      ReadSourceToken(t);  // the operator after the closing brace
+    }
+  }
+  w.module = module;
+  w.name = name;
+}
+
+[[maybe_unused]] const bool gSuffixReaderInstalled = (SuffixReader() = ReadSuffixTokens, true);
+
+}  // namespace
+
+void CompileVariableOperand(bool declareMode, bool pointer) {
+  TokenState& t = CurrentToken();
+  ExpressionType& e = Expression();
+  const std::string name = t.word;
+  if (declareMode) {
+    if (name.empty() || !IsWordStart(static_cast<unsigned char>(name[0]))) {
+      SetCompileErrorText(188, name.c_str());
+      return;
+    }
+    if (IsReservedKeyword(name)) {
+      SetCompileErrorText(142, name.c_str());
+      return;
+    }
+  }
+  const bool dollar = t.dollar;
+  // The default type in force applies to names declared without a suffix.
+  ReadTypeSuffix(0, pointer);
+  if (CompileErrorIsSet()) return;
+  SuffixState& s = TypeSuffix();
+  const bool written = s.written;
+  if (dollar && !written) {
+    s.type = TypeString;
+    s.size = 8;
+  }
+  if (dollar && written && !IsStringType(s.type)) {
+    SetCompileErrorText(10, name.c_str());
+    return;
+  }
+
+  VariableRecord* v = FindVariableInScope(name, pointer);
+  const ScopeKeyword keyword = gScope.keyword;
+  if (v) {
+    if (keyword == ScopeKeyword::Global && InProcedure() && v->local) {
+      SetCompileErrorText(216, name.c_str());
+      return;
+    }
+    if ((keyword == ScopeKeyword::Global && !(v->flags & VarGlobal)) ||
+        (keyword == ScopeKeyword::Define && (v->flags & VarGlobal))) {
+      SetCompileErrorText(216, name.c_str());
+      return;
+    }
+    if ((keyword == ScopeKeyword::Protected || keyword == ScopeKeyword::Static) && (v->flags & VarShared)) {
+      SetCompileErrorText(208, name.c_str());
+      return;
+    }
+    if (written && s.type != v->type) {
+      const bool fixedAsString = v->type == TypeFixedString && s.type == TypeString;
+      if (!fixedAsString) {
+        SetCompileErrorText(10, name.c_str());
+        return;
+      }
+    }
+    if (written && s.type == TypeFixedString && s.fixedLength != v->fixedLength) {
+      SetCompileError(193);
+      return;
+    }
+  } else {
+    if (gScope.explicitMode && keyword == ScopeKeyword::None) {
+      SetCompileErrorText(38, (pointer ? "*" + name : name).c_str());
+      return;
+    }
+    v = DeclareVariableRecord(name, pointer);
+  }
+
+  e = ExpressionType{};
+  e.text = v->javaScriptName;
+  e.elementType = v->type;
+  e.size = v->size;
+  e.pointerMark = v->pointer != 0;
+  e.structure = v->structure;
+  e.variable = v;
+  e.flags = TypeFlags(*v);
+  if (!v->pointer && IsStringType(v->type)) {
+    e.kind = KindString;
+    e.flags |= FlagStringExpression;
+    if (v->type == TypeFixedString) {
+      e.flags |= FlagFixedString;
+      e.fixedLength = v->fixedLength;
+    }
+  } else {
+    e.kind = KindVariable;
+  }
+
+  if (t.kind == '\\') {
+    if (!(e.flags & FlagStructured) && !(v->pointer && v->structure)) {
+      SetCompileErrorText(74, name.c_str());
+      return;
+    }
+    ExpressionHooks& hooks = ExpressionResolvers();
+    if (!hooks.compileStructureAccess || !hooks.compileStructureAccess()) {
+      if (!CompileErrorIsSet()) SetCompileErrorText(74, name.c_str());
+    }
+  }
+}
+
+void EndProcedureScope() {
+  SymbolTable* table = Table();
+  std::vector<VariableRecord*> kept;
+  for (VariableRecord* v : gVariables.order) {
+    // Statics are declared at the head of the file from their static records.
+    if (v->local) {
+      TableRemove(table, v);
+      continue;
+    }
+    v->flags &= static_cast<std::uint16_t>(~VarShared);
+    kept.push_back(v);
+  }
+  gVariables.order = std::move(kept);
+  std::vector<ContainerRecord*> containers;
+  for (ContainerRecord* c : gVariables.containers) {
+    if (c->flags & ContainerLocal) {
+      TableRemove(Containers(FindMap(c->name) == c), c);
+      continue;
+    }
+    containers.push_back(c);
+  }
+  gVariables.containers = std::move(containers);
+}
+
+std::string NativeElementField(int type, bool pointer) {
+  if (pointer) return "_i";
+  switch (type) {
+    case TypeByte: return "_b";
+    case TypeWord: return "_w";
+    case TypeLong: return "_l";
+    case TypeString:
+    case TypeFixedString: return "_s";
+    case TypeFloat: return "_f";
+    case TypeCharacter: return "_c";
+    case TypeDouble: return "_d";
+    case TypeQuad: return "_q";
+    case TypeInteger: return "_i";
+    case TypeAsciiCharacter: return "_a";
+    case TypeUnicodeCharacter: return "_u";
+    default: return "";
+  }
+}
+
+namespace {
+
+ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, bool isMap,
+                                  std::int32_t slots) {
+  const std::string text(name);
+  if (IsReservedKeyword(text)) {
+    SetCompileErrorText(144, text.c_str());
+    return nullptr;
+  }
+  if (TypeSuffix().prototype) {
+    SetCompileError(226);
+    return nullptr;
+  }
+  if (FindMap(name) && !isMap) {
+    SetCompileError(140);
+    return nullptr;
+  }
+  if (FindList(name) && isMap) {
+    SetCompileError(99);
+    return nullptr;
+  }
+  const SuffixState& s = TypeSuffix();
+  const std::uint8_t type = pointerElements ? TypeInteger : s.type;
+  if (ContainerRecord* old = isMap ? FindMap(name) : FindList(name)) {
+    if (old->elementType != type || old->structure != s.structure) {
+      SetCompileErrorText(isMap ? 259 : 258, text.c_str());
+      return nullptr;
+    }
+    if (gScope.keyword == ScopeKeyword::Protected || gScope.keyword == ScopeKeyword::Define ||
+        gScope.keyword == ScopeKeyword::None) {
+      SetCompileErrorText(isMap ? 288 : 139, text.c_str());
+      return nullptr;
+    }
+    return old;
+  }
+  auto* c = TableAddAs<ContainerRecord>(Containers(isMap), PoolCopyText(text.c_str()));
+  c->flags = 0;
+  if (gScope.keyword != ScopeKeyword::None) c->flags |= ContainerByKeyword;
+  if (pointerElements) c->flags |= ContainerPointers;
+  if (InProcedure() && gScope.keyword != ScopeKeyword::Global && gScope.keyword != ScopeKeyword::Static)
+    c->flags |= ContainerLocal;
+  if (gScope.insideDeclareModule) c->flags |= ContainerPublic;
+  c->elementType = type;
+  c->elementSize = pointerElements ? 8 : s.size;
+  c->structure = pointerElements ? nullptr : s.structure;
+  c->slots = slots;
+  std::string js = ModulePrefix((c->flags & ContainerLocal) ? std::string_view() : gScope.module) +
+                   (isMap ? MapJavaScriptName(text, pointerElements) : ListJavaScriptName(text, pointerElements));
+  c->javaScriptName = PoolCopyText(js.c_str());
+  gVariables.containers.push_back(c);
+  return c;
+}
+
+// The element object's value as an operand, like a variable of the element type.
+void SetElementResult(const ContainerRecord& c, std::string text, std::uint32_t marks) {
+  ExpressionType& e = Expression();
+  e = ExpressionType{};
+  const bool pointer = (c.flags & ContainerPointers) != 0;
+  const std::string field = NativeElementField(c.elementType, pointer);
+  if (!field.empty()) text += "." + field;
+  e.text = std::move(text);
+  e.elementType = c.elementType;
+  e.size = c.elementSize;
+  e.structure = c.structure;
+  e.flags = marks;
+  if (pointer) {
+    e.flags |= Flag64;
+    e.kind = KindVariable;
+  } else if (IsStringType(c.elementType)) {
+    e.kind = KindString;
+    e.flags |= FlagStringExpression;
+  } else {
+    e.kind = KindVariable;
+    switch (c.elementType) {
+      case TypeFloat: e.flags |= FlagFloat; break;
+      case TypeDouble: e.flags |= FlagFloat | FlagDouble; break;
+      case TypeQuad:
+      case TypeInteger: e.flags |= Flag64; break;
+      case TypeStructure: e.flags |= FlagStructured; break;
+      default: break;
+    }
+  }
+  CheckExpressionText(e.text);
+}
+
+}  // namespace
+
+ContainerRecord* DeclareList(std::string_view name, bool pointerElements) {
+  return DeclareContainer(name, pointerElements, false, 0);
+}
+
+ContainerRecord* DeclareMap(std::string_view name, bool pointerElements, std::int32_t slots) {
+  return DeclareContainer(name, pointerElements, true, slots);
+}
+
+ContainerRecord* FindList(std::string_view name) {
+  return TableFindAs<ContainerRecord>(Containers(false), std::string(name).c_str());
+}
+
+ContainerRecord* FindMap(std::string_view name) {
+  return TableFindAs<ContainerRecord>(Containers(true), std::string(name).c_str());
+}
+
+void CompileListElement(const ContainerRecord& list) {
+  TokenState& t = CurrentToken();
+  if (t.kind != '(') {
+    SetCompileErrorText(358, list.name);
+    return;
+  }
+  ReadSourceToken(t);
+  if (!t.word.empty() || t.literalLength >= 0 || t.kind != ')') {
+    SetCompileError(90);
+    return;
+  }
+  t.word.clear();
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+  const std::string name = list.javaScriptName;
+  std::string text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + name + ")" : name + ".current";
+  SetElementResult(list, std::move(text), FlagListElement);
+  if (t.kind == '\\' && !list.structure) SetCompileError(75);
+}
+
+void CompileMapElement(const ContainerRecord& map) {
+  TokenState& t = CurrentToken();
+  if (t.kind != '(') {
+    SetCompileErrorText(359, map.name);
+    return;
+  }
+  const char* p = t.pos;
+  while (IsBlank(*p)) ++p;
+  const std::string name = map.javaScriptName;
+  if (*p == ')') {
+    t.pos = p + 1;
+    t.word.clear();
+    t.literalLength = -1;
+    t.precedence = 0;
+    ReadOperatorAfterWord(t);
+    SetElementResult(map, name + ".current", FlagMapElement);
+    return;
+  }
+  CompileExpression(ExprStringRequired, ModeInteger32);
+  if (CompileErrorIsSet()) return;
+  if (t.kind != ')') {
+    SetCompileError(6);
+    return;
+  }
+  const std::string key = Expression().text;
+  t.word.clear();
+  t.literalLength = -1;
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+  SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
+}
+
+std::string GlobalVariableDeclarations() {
+  std::string out;
+  for (const VariableRecord* v : gVariables.order) {
+    if (v->local || (v->flags & VarStatic)) continue;
+    out += "var ";
+    out += v->javaScriptName;
+    if (!v->pointer && IsStringType(v->type)) {
+      out += "=\"\";\n";
+    } else {
+      out += "=0;\n";
+    }
+  }
+  for (const ContainerRecord* c : gVariables.containers) {
+    if (c->flags & (ContainerLocal | ContainerField)) continue;
+    out += "var ";
+    out += c->javaScriptName;
+    out += FindMap(c->name) == c ? "={};\n" : ";\n";
+  }
+  return out;
+}
+
+}  // namespace tw::compiler
