@@ -3,6 +3,7 @@
 #include "buildinfo.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,17 @@ void CrashRegisterTempFile(const std::string& path) {
 
 void CrashSetCompilerProcess(pid_t pid) { gCompiler.store(pid); }
 
+namespace {
+
+// Recurses until the stack runs out; the volatile buffer keeps every frame alive.
+[[gnu::noinline]] int exhaustStack(int depth) {
+  volatile char frame[4096];
+  frame[0] = char(depth);
+  return exhaustStack(depth + 1) + frame[0];
+}
+
+}  // namespace
+
 void InjectFault(const std::string& kind) {
   if (kind == "segv") {
     volatile int* volatile p = nullptr;
@@ -216,6 +228,8 @@ void InjectFault(const std::string& kind) {
     raise(SIGFPE);  // where the division does not trap
   } else if (kind == "ill") {
     raise(SIGILL);
+  } else if (kind == "stack") {
+    exhaustStack(0);
   } else if (kind == "abort") {
     std::abort();
   } else if (kind == "throw") {

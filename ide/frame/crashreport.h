@@ -34,7 +34,7 @@ void SetCrashBuildMode(bool buildMode);
 inline constexpr const char* kCrashDialogSwitch = "--tarnwick-crash-report";
 int RunCrashReportDialog(int argc, char** argv);
 
-// Raises a fault on purpose (test-only): "segv", "fpe", "ill", "abort", "throw".
+// Raises a fault on purpose (test-only): "segv", "fpe", "ill", "stack", "abort", "throw".
 void InjectFault(const std::string& kind);
 
 }  // namespace tw::ide

@@ -56,12 +56,18 @@ TEST(CrashReport, TextPiecesInOrder) {
   EXPECT_EQ(stamp[17], ']');
 }
 
-class CrashDeath : public testing::TestWithParam<std::pair<const char*, int>> {};
+struct Fault {
+  const char* kind;
+  int signal;
+  const char* description;
+};
+
+class CrashDeath : public testing::TestWithParam<Fault> {};
 
 // The report runs in a forked child: console text, temporary files gone, non-zero exit.
 TEST_P(CrashDeath, ReportsDeletesTempFilesAndFails) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto [kind, signal] = GetParam();
+  const auto [kind, signal, description] = GetParam();
   // A fixed path: the death test's child runs this test again from its start.
   const QString temp = QStringLiteral(TW_BINARY_DIR "/crash-test-%1.tw").arg(kind);
   {
@@ -74,14 +80,16 @@ TEST_P(CrashDeath, ReportsDeletesTempFilesAndFails) {
         CrashRegisterTempFile(temp.toStdString());
         InjectFault(kind);
       },
-      testing::ExitedWithCode(128 + signal), "An Error has been detected in the IDE!\r\nError: ");
+      testing::ExitedWithCode(128 + signal), std::string("An Error has been detected in the IDE!\r\nError: ") + description);
   EXPECT_FALSE(QFile::exists(temp));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CrashDeath,
-                         testing::Values(std::pair{"segv", SIGSEGV}, std::pair{"fpe", SIGFPE},
-                                         std::pair{"abort", SIGABRT}, std::pair{"throw", SIGABRT}),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         testing::Values(Fault{"segv", SIGSEGV, "Invalid memory access"},
+                                         Fault{"stack", SIGSEGV, "Stack overflow"}, Fault{"fpe", SIGFPE, ""},
+                                         Fault{"abort", SIGABRT, "Unknown error code"},
+                                         Fault{"throw", SIGABRT, "Unknown error code"}),
+                         [](const auto& info) { return std::string(info.param.kind); });
 
 }  // namespace
 }  // namespace tw::ide
