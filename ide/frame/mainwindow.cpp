@@ -168,6 +168,13 @@ void MainWindow::ShowStatusMessage(const QString& text, int displayMs) {
   qv::StatusBarText(kStatusBar, 1, text, qv::StatusBarBorderLess);
 }
 
+void MainWindow::UpdateCursorPositionStatus(int line, int column, int selectedCharacters) {
+  QString text = Language("Misc", "Line") + ": " + QString::number(line) + "   " + Language("Misc", "Column") + ": " +
+                 QString::number(column);
+  if (selectedCharacters >= 0) text += " - [" + QString::number(selectedCharacters) + "]";
+  qv::StatusBarText(kStatusBar, 0, text, qv::StatusBarCenter);
+}
+
 void MainWindow::UpdateErrorLogVisibility(bool wanted, bool resize) {
   if (!prefs_.AlwaysHideLog && wanted) layout_.ShowErrorLog();
   else layout_.HideErrorLog();

@@ -21,6 +21,9 @@ class MainWindow : public LayoutParts {
   void ResizeSourceArea();
   void UpdateMainWindowTitle();
   void ShowStatusMessage(const QString& text, int displayMs);
+  // Field 0: the caret's line and display column (from 1), and the selected characters when
+  // there is a selection (-1: none). The editor reports the caret when it comes.
+  void UpdateCursorPositionStatus(int line, int column, int selectedCharacters);
   void UpdateErrorLogVisibility(bool wanted, bool resize);
   void CheckToolsPanelAutoHide();
   void UpdateFileMonitorTimer();

@@ -110,6 +110,14 @@ TEST_F(MainWindowTest, TimedStatusMessagesAreNotReplacedByUntimedOnes) {
   EXPECT_EQ(qv::GetStatusBarText(0, 1), "timed");
 }
 
+TEST_F(MainWindowTest, CursorPositionInTheFirstField) {
+  open();
+  window->UpdateCursorPositionStatus(12, 5, -1);
+  EXPECT_EQ(qv::GetStatusBarText(0, 0), "Line: 12   Column: 5");
+  window->UpdateCursorPositionStatus(1, 1, 0);
+  EXPECT_EQ(qv::GetStatusBarText(0, 0), "Line: 1   Column: 1 - [0]");
+}
+
 TEST_F(MainWindowTest, TabBarChangesArriveAsOneUpdateEvent) {
   prefs.FilesPanelMultiline = 1;
   open();
