@@ -125,6 +125,8 @@ void ProduceOutputFiles() {
     gState.outputFolder = gState.appFolder + "/www";
   } else {
     gState.outputFolder = os::pathPart(gState.fullOutputPath);
+    // A user naming out/page.html expects out/ to be made, not a failed copy.
+    if (!gState.outputFolder.empty()) os::createFolderChain(gState.outputFolder);
   }
 
   std::string javaScript = os::combinePath(gState.workFolder, *s.JAVASCRIPT);
