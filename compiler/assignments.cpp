@@ -210,7 +210,6 @@ void CompileAssignmentStatement() {
   const char* start = t.pos;
   x.statementStart = start;
   x.statementDone = false;
-  x.callOperand = false;
   x.result = ExpressionType{};
   ResetTemporarySlots();
   if (*start == '#') {
@@ -236,8 +235,8 @@ void CompileAssignmentStatement() {
     CompileAssignment(start, true);
     return;
   }
-  // A call alone: the statement parser writes its text as the statement.
-  if (x.callOperand && t.kind == kTokenEndOfStatement) return;
+  // A call on its own: the statement parser writes its text as the statement.
+  if (t.kind == kTokenEndOfStatement && (first.flags & FlagCall)) return;
   SetCompileError(1);
 }
 

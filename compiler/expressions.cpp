@@ -194,7 +194,7 @@ void CompileConstantOperand() {
       e.literal = c->text;
     }
   } else if (c->flags & ConstFloat) {
-    SetRealConstant(e, c->real);
+    SetRealConstant(e, c->real, false);
   } else {
     SetIntegerConstant(e, c->integer);
   }
@@ -410,8 +410,18 @@ void CompileNameOperand(bool modulePrefix) {
     }
     return;
   }
+  if (gExpr.mode & ModeStructureName) {
+    if (!gHooks.structureOperand || !gHooks.structureOperand(name)) {
+      if (!Failed()) SetCompileErrorText(326, name.c_str());
+    }
+    return;
+  }
   CompileVariableOperand(true, false);
-  if (!Failed() && gExpr.result.kind == KindNone) SetCompileError(17);
+  if (Failed()) return;
+  ExpressionType& e = gExpr.result;
+  if (e.kind == KindNone) SetCompileError(17);
+  // A whole structured variable stands for its object reference.
+  if ((e.flags & FlagStructured) && !e.pointerMark && e.variable) e.flags |= FlagAddress;
 }
 
 // Whether any float operand stands in the right side that starts at the token.

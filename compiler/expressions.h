@@ -46,6 +46,7 @@ enum ExpressionFlag : std::uint32_t {
   FlagMapElement = 1u << 14,
   FlagGlobal = 1u << 15,   // a Global of the main program or a public module variable
   FlagNullString = 1u << 16,  // the literal is the null string
+  FlagCall = 1u << 17,        // a call of a command or procedure: may stand as a statement
 };
 
 // The numeric modes: how arithmetic is compiled.
@@ -124,7 +125,6 @@ struct ExpressionState {
   bool statementDone = false;  // the statement was compiled whole (assignment, constant)
   bool usesStrings = false;
   bool itemList = false;     // an item of Define, Global or Protected: "," ends the assignment
-  bool callOperand = false;  // a procedure call was compiled: alone it is a statement
   int nesting = 0;
   int concatenationDepth = 0;
   bool inConcatenation = false;  // reading an operand of a concatenation
@@ -152,6 +152,9 @@ struct ExpressionHooks {
   std::string (*procedureAddress)(const std::string& name) = nullptr;
   // A backslash after a structured variable: field access or method call.
   bool (*compileStructureAccess)() = nullptr;
+  // A structure name as an operand (numeric mode ModeStructureName): fills Expression()
+  // and returns true when the structure exists.
+  bool (*structureOperand)(const std::string& name) = nullptr;
 };
 ExpressionHooks& ExpressionResolvers();
 

@@ -8,6 +8,7 @@
 #include "emit.h"
 #include "expressions.h"
 #include "lexer.h"
+#include "libraries.h"
 #include "memory.h"
 #include "messages.h"
 #include "output.h"
@@ -664,6 +665,11 @@ void Install() {
       {"Runtime", RuntimeStatement},
   };
   for (const Handler& h : handlers) SetStatementHandler(h.keyword, h.handler);
+}
+
+// Once per process: the hooks chain to what was there, and the command calls chain to these,
+// so installing them again would make a cycle.
+void InstallHooks() {
   ExpressionHooks& hooks = ExpressionResolvers();
   if (hooks.compileCall != &CompileCallHook) {
     gPreviousCompileCall = hooks.compileCall;
@@ -676,7 +682,7 @@ void Install() {
   TypeNameResolvers().findPrototype = &FindPrototypeType;
 }
 
-const bool kProceduresInstalled = (Install(), true);
+const bool kProceduresInstalled = (Install(), InstallHooks(), true);
 
 }  // namespace
 
@@ -749,6 +755,10 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
       return nullptr;
     }
   } else {
+    if (const LibraryCommand* command = FindLibraryCommand(name.c_str())) {
+      SetCompileErrorText(97, command->library ? command->library->name : "");
+      return nullptr;
+    }
     VariableRecord* v = FindVariableInScope(name, false);
     if (v && v->prototype) {
       SetCompileErrorText(225, name.c_str());
@@ -891,7 +901,7 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   SetResultTypeFromFlags(resultFlags);
   ExpressionType& e = Expression();
   e.text = std::move(text);
-  x.callOperand = true;
+  e.flags |= FlagCall;
   if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
 }
 

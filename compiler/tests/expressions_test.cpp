@@ -29,6 +29,7 @@ class ExpressionTest : public ::testing::Test {
 
   static void Fresh() {
     gState.error = ErrorState{};
+    RecreateCompilationHeap();
     ResetCompilePool();
     ResetOutputBuffers();
     ResetExpressionCompiler();

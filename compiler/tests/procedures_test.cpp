@@ -158,6 +158,9 @@ const RunCase kRunCases[] = {
      "  ProcedureReturn 5\nEndProcedure\nRuntime Other()\n"
      "!tarn.debug.Print(tarn_Runtime_GetProcedure(\"Run()\")(21) + tarn_Runtime_GetProcedure(\"Other()\")());\n",
      {"47"}},
+    {"BesideLibraryCommands",
+     "Procedure.s Pad(s$)\n  ProcedureReturn \"[\" + s$ + \"]\"\nEndProcedure\nDebug Pad(Str(Len(\"abc\")))\n",
+     {"[3]"}},
     {"DefineItems", "Define.l a = 1, b = 2, c\nDebug a + b + c\nDefine s$ = \"q\"\nDebug s$\n", {"3", "q"}},
 };
 
@@ -268,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"DefaultsNotAtTheEnd", "Procedure A(a = 1, b)\nEndProcedure\n",
                   "Line 1 - All optional parameters must be grouped at the end."},
+        ErrorCase{"LibraryCommandName", "Procedure Len(a)\nEndProcedure\n",
+                  "Line 1 - Invalid name: same as a command (from library 'String')."},
         ErrorCase{"KeywordName", "Procedure If()\nEndProcedure\n",
                   "A procedure can't have the same name as a keyword: If."},
         ErrorCase{"DigitName", "Procedure 1A()\nEndProcedure\n",
@@ -309,7 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 3 - Bad parameter type: a string is expected."},
         ErrorCase{"StringForNumber", "Procedure A(a)\nEndProcedure\nA(\"x\")\n",
                   "Line 3 - Bad parameter type, number expected instead of string."},
-        ErrorCase{"UsedBeforeDefinition", "A(1)\nProcedure A(a)\nEndProcedure\n", "Line 1 - "}),
+        ErrorCase{"UsedBeforeDefinition", "A(1)\nProcedure A(a)\nEndProcedure\n", "Line 1 - "},
+        // Neither a procedure nor a command: the look-ups hand the name on and end.
+        ErrorCase{"UnknownName", "Procedure A()\nEndProcedure\nx = Nothing(1)\n",
+                  "Line 3 - Nothing() is not a function, array, list, map or macro."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
