@@ -92,7 +92,7 @@ TEST(ExpressionProgram, ComputesItsValuesInNode) {
   const std::string js = os::combinePath(folder, "program.js");
   os::ProcessOptions compile;
   compile.program = TW_EXPRESSION_DUMP;
-  compile.arguments = {"--program", base + ".tw"};
+  compile.arguments = {"--program", base + ".tw", std::string(TW_SOURCE_DIR) + "/runtime/libraries/String.js"};
   os::ProcessResult c = os::runProcess(compile);
   ASSERT_EQ(c.exitCode, 0) << c.error;
   ASSERT_TRUE(os::writeFileAtomic(js, c.output));
