@@ -139,6 +139,34 @@ TEST(ExpressionProgram, CompiledByTheCommandLineRunsInNode) {
             "v_quadhalf=1714285714\nv_text$=Hello, world 16 100!\nv_scaled=18\n");
 }
 
+// The fixture's Debug output, compiled with the debugger by the staged compiler and run in
+// Node.js, is what the dialect computes where plain JavaScript templates would differ.
+TEST(ExpressionProgram, MendedTemplatesComputeTheDialectsValues) {
+  const std::string base = std::string(TW_TESTDATA_DIR) + "/compiler/expressions/mends";
+  std::string folder;
+  ASSERT_TRUE(os::makeTempFolder("tw-expr-mends", folder));
+  folder = os::withTrailingSeparator(folder);
+  std::string source, expected;
+  ASSERT_TRUE(os::readFile(base + ".tw", source));
+  ASSERT_TRUE(os::readFile(base + ".out", expected));
+  ASSERT_TRUE(os::writeFileAtomic(folder + "mends.tw", source));
+  os::ProcessOptions compile;
+  compile.program = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+  compile.arguments = {"mends.tw", "/DEBUGGER"};
+  compile.workingDirectory = folder;
+  compile.timeoutMs = 60000;
+  os::ProcessResult c = os::runProcess(compile);
+  ASSERT_EQ(c.exitCode, 0) << c.output;
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", folder + "tarnwick.js"};
+  node.timeoutMs = 60000;
+  os::ProcessResult run = os::runProcess(node);
+  os::deleteFolder(folder);
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.error;
+  EXPECT_EQ(run.output, expected);
+}
+
 TEST_F(ExpressionTest, AnAssignmentInsideAStatementStopsAtItsEnd) {
   source_ = "i.l = a + 1 To 10";
   TokenState& t = CurrentToken();
