@@ -21,16 +21,10 @@ namespace tw::compiler {
 
 namespace {
 
-struct StaticVariable {
-  std::string javaScriptName;
-  std::string initial;  // the declaration's value text
-};
-
 struct ProcedureState {
   SymbolTable* procedures = nullptr;
   SymbolTable* prototypes = nullptr;
   std::vector<std::unique_ptr<ProcedureInfo>> records;  // owns what the tables point at
-  std::vector<StaticVariable> statics;
   ProcedureInfo* current = nullptr;
   std::vector<VariableRecord*> parameterLocals;  // of the current procedure
   int counter = 0;
@@ -385,23 +379,21 @@ bool IsParameterName(const std::string& name, bool pointer) {
   return false;
 }
 
-// The value of `Static x = literal` as the head declares it.
-bool StaticInitialValue(const VariableRecord& v, std::string& out) {
-  TokenState& t = CurrentToken();
+// The value of `Static x = literal`, kept in the static's record for the head.
+bool StaticInitialValue(const VariableRecord& v, StaticRecord& r) {
   ExpressionState& x = Expr();
   const bool isString = !v.pointer && (v.type == TypeString || v.type == TypeFixedString);
   ++x.scanDepth;
   const int ok = CompileExpression(ExprKeepLiteral, v.pointer ? ModeInteger64 : ModeOfType(v.type));
   --x.scanDepth;
   if (!ok || Failed()) return false;
-  (void)t;
   const ExpressionType& e = Expression();
   if (e.IsLiteral()) {
     if (!isString) {
       SetCompileError(251);
       return false;
     }
-    out = LiteralPoolText(e.literal, (e.flags & FlagNullString) != 0);
+    r.literal = (e.flags & FlagNullString) || e.literal.empty() ? 0 : InternString(e.literal);
     return true;
   }
   if (e.kind != KindConstant) {
@@ -412,23 +404,30 @@ bool StaticInitialValue(const VariableRecord& v, std::string& out) {
     SetCompileError(1);
     return false;
   }
-  if (!v.pointer && v.type == TypeFloat) {
-    out = FormatDouble(static_cast<float>(e.IsFloat() ? e.real : static_cast<double>(e.integer)));
-  } else if (!v.pointer && v.type == TypeDouble) {
-    out = FormatDouble(e.IsFloat() ? e.real : static_cast<double>(e.integer));
-  } else {
-    std::int64_t value = e.IsFloat() ? static_cast<std::int64_t>(std::nearbyint(e.real)) : e.integer;
-    switch (v.pointer ? std::uint8_t{TypeInteger} : v.type) {
-      case TypeByte: value = static_cast<std::int8_t>(value); break;
-      case TypeAsciiCharacter: value = static_cast<std::uint8_t>(value); break;
-      case TypeWord: value = static_cast<std::int16_t>(value); break;
-      case TypeCharacter: case TypeUnicodeCharacter: value = static_cast<std::uint16_t>(value); break;
-      case TypeLong: value = static_cast<std::int32_t>(value); break;
-      default: break;
-    }
-    out = Int64Text(value);
-  }
+  r.real = e.IsFloat() ? e.real : static_cast<double>(e.integer);
+  r.integer = e.IsFloat() ? static_cast<std::int64_t>(std::nearbyint(e.real)) : e.integer;
   return true;
+}
+
+// "var name=value;" of a static, its value in the static's type.
+std::string StaticDeclaration(const StaticRecord& r) {
+  std::string value;
+  switch (r.kind) {
+    case TypeFloat: value = FormatDouble(static_cast<float>(r.real)); break;
+    case TypeDouble: value = FormatDouble(r.real); break;
+    case TypeString: value = r.literal ? PoolName(r.literal) : "\"\""; break;
+    case TypeFixedString:
+      value = "tarn_AssignFixedString(" + (r.literal ? PoolName(r.literal) : std::string("\"\"")) + "," +
+              std::to_string(r.fixedLength) + ")";
+      break;
+    case TypeByte: value = Int64Text(static_cast<std::int8_t>(r.integer)); break;
+    case TypeAsciiCharacter: value = Int64Text(static_cast<std::uint8_t>(r.integer)); break;
+    case TypeWord: value = Int64Text(static_cast<std::int16_t>(r.integer)); break;
+    case TypeCharacter: case TypeUnicodeCharacter: value = Int64Text(static_cast<std::uint16_t>(r.integer)); break;
+    case TypeLong: value = Int64Text(static_cast<std::int32_t>(r.integer)); break;
+    default: value = Int64Text(r.integer); break;
+  }
+  return "var " + r.javaScriptName + "=" + value + ";\n";
 }
 
 // Define, Global, Protected and Static items, and Shared.
@@ -514,20 +513,18 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
         return SetCompileError(1);
       }
       if (keyword == ScopeKeyword::Static) {
-        std::string initial;
-        if (!StaticInitialValue(*v, initial)) return restore();
-        gProcedures.statics.push_back({v->javaScriptName, initial});
+        StaticRecord* r = LastStaticRecord();
+        if (!r || r->javaScriptName != v->javaScriptName) {
+          restore();
+          return SetCompileError(1);
+        }
+        if (!StaticInitialValue(*v, *r)) return restore();
       } else {
         EmitDebuggerLineMarker(st.lineId);
-        x.itemList = true;
-        CompileAssignment(start, false);
-        x.itemList = false;
+        CompileAssignment(start, false, false);
         if (Failed()) return restore();
         CloseWithSemicolon();
       }
-    } else if (keyword == ScopeKeyword::Static) {
-      const bool isString = !v->pointer && (v->type == TypeString || v->type == TypeFixedString);
-      gProcedures.statics.push_back({v->javaScriptName, isString ? "\"\"" : "0"});
     }
     if (t.kind == ',') continue;  // the reading position is at the next item
     if (t.kind != kTokenEndOfStatement) {
@@ -972,8 +969,10 @@ std::string RuntimeProcedureRegistrations() {
 }
 
 void FillProcedureHeadSections(HeadSections& sections) {
-  for (const StaticVariable& s : gProcedures.statics)
-    sections.globals += "var " + s.javaScriptName + "=" + s.initial + ";\n";
+  // Every static, also of a procedure never called: one reached by its address or by its
+  // runtime name would otherwise read an undeclared name.
+  for (const StaticRecord& r : StaticRecords())
+    if (r.kind != TypeList && r.kind != TypeMap && r.kind != TypeArray) sections.globals += StaticDeclaration(r);
   sections.runtimeRegistrations += RuntimeProcedureRegistrations();
   sections.procedures += AssembleProcedureBodies();
 }

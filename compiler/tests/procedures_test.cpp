@@ -130,6 +130,11 @@ const RunCase kRunCases[] = {
      "Procedure MakeGlobal()\n  Global made = 4\nEndProcedure\n"
      "Counter()\nDebug Counter()\nUse()\nDebug x\nDebug local\nMakeGlobal()\nDebug made\n",
      {"107", "60", "1", "4"}},
+    // Initial values are set once, in the static's own type; later calls see the last value.
+    {"StaticValues",
+     "Procedure P()\n  Static s$ = \"hi\", n.b = 300, f.f = 1.5, e$\n  s$ + \"!\"\n  f * 2\n"
+     "  Debug s$ + e$\n  Debug n\n  Debug f\nEndProcedure\nP()\nP()\n",
+     {"hi!", "44", "3", "hi!!", "44", "6"}},
     // Locals start afresh on every call; a recursive call keeps the caller's.
     {"LocalsPerCall",
      "Procedure Depth(n)\n  Protected mine = n * 10\n  If n > 0\n    Depth(n - 1)\n  EndIf\n  Debug mine\n"
