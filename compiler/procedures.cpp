@@ -477,6 +477,14 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       restore();
       return SetCompileErrorText(208, name.c_str());
     }
+    // A main-program variable that is not global cannot become global from a procedure.
+    if (keyword == ScopeKeyword::Global && st.regions.procedure) {
+      const VariableRecord* main = FindVariable((std::string(pointer ? "p_" : "v_") + name).c_str());
+      if (main && !(main->flags & VarGlobal)) {
+        restore();
+        return SetCompileErrorText(216, name.c_str());
+      }
+    }
     VariableRecord* shared = nullptr;
     if (keyword == ScopeKeyword::Shared) {
       std::string key = std::string(pointer ? "p_" : "v_") + name;
