@@ -421,7 +421,7 @@ class RepeatedCompilation : public ::testing::Test {
     const bool failed = CompileErrorIsSet();
     ResetCompilation();
     std::string js;
-    if (!failed) EXPECT_TRUE(os::readFile(root_ + "src/tarnwick.js", js));
+    if (!failed && !gState.settings.CHECK) EXPECT_TRUE(os::readFile(root_ + "src/tarnwick.js", js));
     return js;
   }
   std::string root_, cwd_;
@@ -443,6 +443,29 @@ TEST_F(RepeatedCompilation, AnErrorInsideAProcedureLeavesNothingBehind) {
   EXPECT_NE(js.find("v_x=f_fine(2)", launch), std::string::npos) << js;
   // A procedure name is free again in the next compilation.
   EXPECT_FALSE(CompileOnce("Procedure Fine()\nEndProcedure\nFine()\n").empty());
+}
+
+// Damaged headers, bodies and calls end in an error or a compiled program, never a crash or
+// a hang; the compilation after each is unharmed.
+TEST_F(RepeatedCompilation, DamagedProceduresFailCleanly) {
+  const std::string good =
+      "Declare.s Name(a.i, *p, s$ = \"x\", d.d = 1.5)\nProcedure.s Name(a.i, *p, s$ = \"x\", d.d = 1.5)\n"
+      "  Protected t$ = s$, n = a\n  Static k = 2\n  ProcedureReturn t$ + s$\nEndProcedure\n"
+      "x$ = Name(1, 2, \"y\") + Name(3, 4)\n";
+  const std::string marks = ",()=.*$\" ";
+  gState.settings.CHECK = true;  // syntax checks: no files, no post-processor
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::string damaged = good;
+    damaged.erase(i, 1);
+    CompileOnce(damaged);
+    for (char c : marks) {
+      damaged = good;
+      damaged[i] = c;
+      CompileOnce(damaged);
+    }
+  }
+  gState.settings.CHECK = false;
+  EXPECT_FALSE(CompileOnce(good + "Debug x$\n").empty()) << gState.error.message;
 }
 
 }  // namespace
