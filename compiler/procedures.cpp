@@ -563,7 +563,7 @@ void SharedStatement(SourceReader&) {
 }
 
 // Runtime Procedure ... marks the procedure for access by name at run time.
-void RuntimeStatement(SourceReader& reader) {
+void RuntimeStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (t.kind == kTokenWord) {
     bool pointer = false;
@@ -578,7 +578,6 @@ void RuntimeStatement(SourceReader& reader) {
         gProcedures.current->secondFlags |= ProcRuntime;
         ++gProcedures.current->useCount;
       }
-      (void)reader;
       return;
     }
     // Runtime Name(): a procedure defined before.
