@@ -325,6 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"StringForNumber", "Procedure A(a)\nEndProcedure\nA(\"x\")\n",
                   "Line 3 - Bad parameter type, number expected instead of string."},
         ErrorCase{"UsedBeforeDefinition", "A(1)\nProcedure A(a)\nEndProcedure\n", "Line 1 - "},
+        ErrorCase{"PrototypeIsNoProcedure", "Prototype Op()\nx = Op()\n",
+                  "Line 2 - Op() is not a function, array, list, map or macro."},
         // Neither a procedure nor a command: the look-ups hand the name on and end.
         ErrorCase{"UnknownName", "Procedure A()\nEndProcedure\nx = Nothing(1)\n",
                   "Line 3 - Nothing() is not a function, array, list, map or macro."}),
