@@ -21,15 +21,6 @@
   global.tarn_CastCharacter = global.tarn_CastUnicode;
   global.tarn_CastLong = function (v) { return Math.trunc(v) | 0; };
   global.tarn_CastQuad = function (v) { return Math.trunc(v); };
-  // Numbers joined to strings: integers as they are, floats with up to six decimals and
-  // no trailing zeros (as the compiler writes float constants), doubles in their shortest form.
-  global.tarn_Str = function (v) { return String(Math.trunc(v)); };
-  global.tarn_StrF = function (v) {
-    var text = Math.fround(v).toFixed(6);
-    if (text.indexOf('.') >= 0) text = text.replace(/0+$/, '').replace(/\.$/, '');
-    return text === '-0' ? '0' : text;
-  };
-  global.tarn_StrD = function (v) { return String(v); };
   global.tarn_AssignFixedString = function (text, length) {
     text = String(text);
     return text.length > length ? text.substring(0, length) : text;
