@@ -283,6 +283,23 @@ TEST_F(ExpressionTest, ListAndMapElementsAreOperands) {
   EXPECT_EQ(gState.error.number, 99);
 }
 
+TEST_F(ExpressionTest, StaticsKeepTheirRecordBeyondTheirProcedure) {
+  Scope().procedure = "Counter";
+  Scope().keyword = ScopeKeyword::Static;
+  EXPECT_EQ(Statements("calls.l = 0"), "so_counter$v_calls=0;\n");
+  Scope().keyword = ScopeKeyword::None;
+  EXPECT_EQ(Statements("calls + 1"), "so_counter$v_calls=0;\nso_counter$v_calls=tarn_CastLong((so_counter$v_calls+1));\n");
+  EndProcedureScope();
+  Scope().procedure.clear();
+  ASSERT_EQ(StaticRecords().size(), 1u);
+  EXPECT_EQ(StaticRecords()[0].javaScriptName, "so_counter$v_calls");
+  EXPECT_EQ(StaticRecords()[0].kind, TypeLong);
+  EXPECT_EQ(StaticRecords()[0].procedure, "Counter");
+  // Outside the procedure the name is a main-program variable of its own.
+  EXPECT_EQ(FindVariableInScope("calls", false), nullptr);
+  EXPECT_EQ(GlobalVariableDeclarations(), "");
+}
+
 TEST_F(ExpressionTest, EnableExplicitRefusesUndeclaredVariables) {
   EXPECT_EQ(Statements("known = 1"), "v_known=1;\n");
   Scope().explicitMode = true;
