@@ -104,7 +104,8 @@ void NoteCommandUse(LibraryCommand& command, bool scanMode) {
   if (scanMode) return;
   if (command.useCount >= 0) ++command.useCount;
   command.library->setUsed(true);
-  if (command.fileFlags & CmdDeprecated) ReportCompileWarning(MsgDeprecatedFunction, command.name);
+  if (command.fileFlags & CmdDeprecated)
+    ReportCompileWarning(MsgDeprecatedFunction, std::string(SharedCommandName(command)).c_str());
 }
 
 bool CompileLibraryCommandCall(LibraryCommand& called, const std::vector<CallArgument>& arguments,
