@@ -92,7 +92,8 @@ SymbolTable*& TableSlot(bool prototype) { return prototype ? gProcedures.prototy
 
 SymbolTable* Table(bool prototype) {
   SymbolTable*& slot = TableSlot(prototype);
-  if (!slot) slot = NewSymbolTable(sizeof(ProcedureRecord), HeapSelector::Compilation);
+  if (!slot)
+    slot = NewSymbolTable(prototype ? sizeof(PrototypeRecord) : sizeof(ProcedureRecord), HeapSelector::Compilation);
   return slot;
 }
 
@@ -100,8 +101,9 @@ ProcedureInfo* NewRecord(const std::string& name, bool prototype) {
   gProcedures.records.push_back(std::make_unique<ProcedureInfo>());
   ProcedureInfo* info = gProcedures.records.back().get();
   info->name = name;
-  auto* r = TableAddAs<ProcedureRecord>(Table(prototype), PoolCopyText(name.c_str()));
-  r->info = info;
+  const char* key = PoolCopyText(name.c_str());
+  if (prototype) TableAddAs<PrototypeRecord>(Table(true), key)->info = info;
+  else TableAddAs<ProcedureRecord>(Table(false), key)->info = info;
   return info;
 }
 
@@ -115,7 +117,8 @@ bool SameParameters(const ProcedureInfo& a, const ProcedureInfo& b) {
   for (std::size_t i = 0; i < a.parameters.size(); ++i) {
     const ProcedureParameter& x = a.parameters[i];
     const ProcedureParameter& y = b.parameters[i];
-    if (x.type != y.type || x.pointer != y.pointer || x.structure != y.structure) return false;
+    if (x.type != y.type || x.pointer != y.pointer || x.structure != y.structure || x.prototype != y.prototype)
+      return false;
     if (x.hasDefault != y.hasDefault) return false;
     if (!x.hasDefault) continue;
     if (x.defaultIsText != y.defaultIsText) return false;
@@ -196,6 +199,8 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   SuffixState& s = TypeSuffix();
   p.type = dollar && !s.written ? std::uint8_t{TypeString} : s.type;
   p.structure = s.structure;
+  p.prototype = s.prototype;
+  p.localType = p.type;
   if (p.type == TypeFixedString) {
     SetCompileError(72);
     return false;
@@ -234,10 +239,10 @@ void DeclareParameterLocals(const ProcedureInfo& info) {
   Scope().keyword = ScopeKeyword::Protected;
   gProcedures.parameterLocals.clear();
   for (const ProcedureParameter& p : info.parameters) {
-    s.type = p.type;
-    s.size = p.pointer ? 8 : (NativeTypeSize(p.type) ? NativeTypeSize(p.type) : 8);
+    s.type = p.localType;
+    s.size = p.pointer ? 8 : (NativeTypeSize(p.localType) ? NativeTypeSize(p.localType) : 8);
     s.structure = p.structure;
-    s.prototype = nullptr;
+    s.prototype = p.prototype;
     s.fixedLength = 0;
     gProcedures.parameterLocals.push_back(DeclareVariableRecord(p.name, p.pointer));
   }

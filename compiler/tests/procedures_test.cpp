@@ -151,8 +151,9 @@ const RunCase kRunCases[] = {
      {"2", "2", "1.5"}},
     {"PrototypeVariable",
      "Prototype.i Op(a.i, b.i)\nProcedure.i Mul(a.i, b.i)\n  ProcedureReturn a * b\nEndProcedure\n"
-     "f.Op = @Mul()\nDebug f(6, 7)\n",
-     {"42"}},
+     "f.Op = @Mul()\nDebug f(6, 7)\n"
+     "Procedure.i Apply(fn.Op, x)\n  ProcedureReturn fn(x, x + 1)\nEndProcedure\nDebug Apply(@Mul(), 4)\n",
+     {"42", "20"}},
     {"ProcedureNameConstant",
      "Procedure Foo()\n  Debug #QV_Compiler_Procedure\nEndProcedure\nFoo()\n"
      "Debug \"[\" + #QV_Compiler_Procedure + \"]\"\n",
