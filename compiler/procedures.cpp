@@ -836,6 +836,24 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   return info;
 }
 
+namespace {
+// The call's value as the expression compiler goes on with it.
+void SetCallResult(const ProcedureInfo& procedure, std::string text) {
+  std::uint32_t resultFlags = 0;
+  switch (procedure.returnType) {
+    case TypeString: resultFlags = 0x10; break;
+    case TypeFloat: resultFlags = 0x20; break;
+    case TypeDouble: resultFlags = 0x08000000; break;
+    default: break;
+  }
+  SetResultTypeFromFlags(resultFlags);
+  ExpressionType& e = Expression();
+  e.text = std::move(text);
+  e.flags |= FlagCall;
+  if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
+}
+}  // namespace
+
 void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
@@ -849,6 +867,12 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   const int count = static_cast<int>(procedure.parameters.size());
   if (written > count || written < count - procedure.defaultCount)
     return SetCompileErrorText(49, procedure.name.c_str());
+  // A scan only needs the call's type: compiling the arguments again at every level of
+  // nested calls would double the work per level.
+  if (ScanMode()) {
+    SetCallResult(procedure, "0");
+    return;
+  }
 
   const std::int32_t savedMode = x.mode;
   std::string arguments;
@@ -891,27 +915,11 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   }
   t = afterCall;
 
-  std::string text;
-  if (ScanMode()) {
-    text = "0";
-  } else {
-    ++procedure.useCount;
-    text = callee + "(" + arguments + ")";
-    if (gState.settings.DEBUGGER)
-      text = "tarn.debug.RestoreLine(" + text + "," + std::to_string(Statements().lineId) + ")";
-  }
-  std::uint32_t resultFlags = 0;
-  switch (procedure.returnType) {
-    case TypeString: resultFlags = 0x10; break;
-    case TypeFloat: resultFlags = 0x20; break;
-    case TypeDouble: resultFlags = 0x08000000; break;
-    default: break;
-  }
-  SetResultTypeFromFlags(resultFlags);
-  ExpressionType& e = Expression();
-  e.text = std::move(text);
-  e.flags |= FlagCall;
-  if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
+  ++procedure.useCount;
+  std::string text = callee + "(" + arguments + ")";
+  if (gState.settings.DEBUGGER)
+    text = "tarn.debug.RestoreLine(" + text + "," + std::to_string(Statements().lineId) + ")";
+  SetCallResult(procedure, std::move(text));
 }
 
 std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat) {

@@ -173,6 +173,15 @@ const RunCase kRunCases[] = {
 INSTANTIATE_TEST_SUITE_P(Procedures, ProcedureRunTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each level of nested calls is looked over once more, not twice more: thirty levels would
+// otherwise take about 2^30 argument compilations.
+TEST_F(ProcedureProgram, DeeplyNestedCallsCompileInReasonableWork) {
+  std::string calls = "1";
+  for (int i = 0; i < 30; ++i) calls = "Inc(" + calls + ")";
+  EXPECT_EQ(Run("Procedure Inc(a)\n  ProcedureReturn a + 1\nEndProcedure\nDebug " + calls + "\n"),
+            std::vector<std::string>{"31"});
+}
+
 TEST_F(ProcedureProgram, FixtureProgramRuns) {
   std::string source, expected;
   ASSERT_TRUE(os::readFile(kFixtures + "program.tw", source));
