@@ -492,6 +492,26 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
     }
     VariableRecord* shared = nullptr;
     if (keyword == ScopeKeyword::Shared) {
+      // Shared name(): a list or map of the main program, which every function sees already.
+      const char* after = SkipBlanks(SkipBlanks(t.pos) + (pointer ? 1 : 0) + name.size());
+      if (!pointer && *after == '(') {
+        const ContainerRecord* c = FindList(name);
+        if (!c) c = FindMap(name);
+        if (!c || (c->flags & ContainerLocal)) {
+          restore();
+          return SetCompileErrorText(256, name.c_str());
+        }
+        const char* close = SkipBlanks(after + 1);
+        if (*close != ')') {
+          restore();
+          return SetCompileError(1);
+        }
+        t.pos = close + 1;
+        ReadOperatorOnly(t);
+        if (t.kind == ',') continue;
+        if (t.kind != kTokenEndOfStatement) SetCompileError(1);
+        return restore();
+      }
       std::string key = std::string(pointer ? "p_" : "v_") + name;
       shared = FindVariable(key.c_str());
       if (!shared && Scope().explicitMode) {

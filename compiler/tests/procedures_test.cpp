@@ -354,6 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Variable 'a' already declared as parameter."},
         ErrorCase{"GlobalOfAMainVariable", "x = 1\nProcedure A()\nGlobal x\nEndProcedure\n",
                   "Line 3 - Variable already declared with a different scope: x."},
+        ErrorCase{"SharedUnknownList", "Procedure A()\nShared l()\nEndProcedure\n",
+                  "Line 2 - l() is not declared in the main scope."},
         ErrorCase{"StaticFromVariable", "Procedure A()\nStatic a = b\nEndProcedure\n",
                   "Only literal expressions are valid for 'Static' or 'Threaded'."},
         ErrorCase{"SharedUnknownUnderExplicit", "EnableExplicit\nProcedure A()\nShared zz\nEndProcedure\n",
