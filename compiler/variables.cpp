@@ -131,6 +131,7 @@ StaticRecord& CreateStaticRecord(std::uint8_t kind, std::string javaScriptName, 
 }
 
 const std::vector<StaticRecord>& StaticRecords() { return gVariables.statics; }
+StaticRecord* LastStaticRecord() { return gVariables.statics.empty() ? nullptr : &gVariables.statics.back(); }
 
 VariableRecord* FindVariable(const char* key) { return TableFindAs<VariableRecord>(Table(), key); }
 
@@ -504,6 +505,13 @@ void CompileMapElement(const ContainerRecord& map) {
   t.precedence = 0;
   ReadOperatorAfterWord(t);
   SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
+}
+
+std::vector<const VariableRecord*> ProcedureLocalVariables() {
+  std::vector<const VariableRecord*> locals;
+  for (const VariableRecord* v : gVariables.order)
+    if (v->local) locals.push_back(v);
+  return locals;
 }
 
 std::string GlobalVariableDeclarations() {
