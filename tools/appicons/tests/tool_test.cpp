@@ -282,7 +282,7 @@ TEST(Tool, FailedSaveLeavesNothingHalfWritten) {
   EXPECT_EQ(run.exitCode, 1);
   const std::string path = out + "/icon-60@3x.png";
   EXPECT_EQ(run.output, path + "\nFailed to create icon file: " + path + "\n");
-  EXPECT_EQ(test::readText(path), "earlier icon");
+  EXPECT_EQ(test::readBytes(path), "earlier icon");
   EXPECT_EQ(filesIn(out), std::vector<std::string>{"icon-60@3x.png"});
 }
 

@@ -14,6 +14,8 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "swapword/swapword.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::swapword {
 namespace {
@@ -56,40 +58,19 @@ TEST_P(Replacements, Function) {
 
 const std::string kTool = std::string(TW_HOME_DIR) + "/swapword";
 
-class TempFolder {
+// Read-only subfolders would stop the clean-up of a non-root run.
+class TempFolder : public test::TempFolder {
  public:
-  TempFolder() {
-    if (!os::makeTempFolder("swapword-test-", path_)) throw std::runtime_error("no temp folder");
-  }
   ~TempFolder() {
-    chmodTree();
-    os::deleteFolder(path_);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  // Read-only subfolders would stop the clean-up of a non-root run.
-  void chmodTree() {
     std::vector<os::FolderEntry> entries;
-    os::listFolder(path_, entries);
+    os::listFolder(path(), entries);
     for (const auto& e : entries)
-      if (e.isFolder && !e.isLink) ::chmod((path_ + "/" + e.name).c_str(), 0755);
+      if (e.isFolder && !e.isLink) ::chmod((*this / e.name).c_str(), 0755);
   }
-  std::string path_;
 };
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-    throw std::runtime_error("cannot write " + path);
-}
-
-std::string readBytes(const std::string& path) {
-  std::string text;
-  if (!os::readFile(path, text)) throw std::runtime_error("cannot read " + path);
-  return text;
-}
+using test::readBytes;
+using test::writeBytes;
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<os::FolderEntry> entries;
