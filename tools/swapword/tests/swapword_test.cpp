@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
-#include <stdexcept>
 
 #include "os/files.h"
 #include "os/process.h"
 #include "swapword/swapword.h"
 #include "testsupport/files.h"
+#include "testsupport/limited_run.h"
 #include "testsupport/temp_folder.h"
 
 namespace tw::swapword {
@@ -142,50 +135,7 @@ TEST(SwapWord, KeepsPermissionsAndWritesThroughLinks) {
   EXPECT_EQ(real.st_mode & 07777, 0640u);
 }
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-};
-
-struct Limits {
-  bool asNobody = false;     // drop to uid/gid 65534 when root
-  rlim_t fileSize = RLIM_INFINITY;  // a larger write fails with EFBIG, as on a full disk
-};
-
-// Runs a program with limits that os::runProcess does not offer.
-Outcome runLimited(const std::string& program, const std::vector<std::string>& arguments, Limits limits) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::dup2(pipeFds[1], 2);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    if (limits.asNobody && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(126);
-    if (limits.fileSize != RLIM_INFINITY) {
-      const rlimit limit{limits.fileSize, limits.fileSize};
-      ::signal(SIGXFSZ, SIG_IGN);
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  Outcome outcome;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+using test::runLimited;
 
 // A write that fails half-way (a full disk) must not cost the user the file.
 TEST(SwapWord, FailedWriteLeavesTheOriginalIntact) {
@@ -193,7 +143,7 @@ TEST(SwapWord, FailedWriteLeavesTheOriginalIntact) {
   const std::string file = folder / "f.txt";
   const std::string original(1000, 'a');
   writeBytes(file, original);
-  const Outcome outcome = runLimited(kTool, {file, "a", "bbbb"}, {.fileSize = 2000});
+  const os::ProcessResult outcome = runLimited(kTool, {file, "a", "bbbb"}, {.fileSize = 2000});
   ASSERT_NE(outcome.exitCode, 126) << "cannot set the limit";
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.output, "Can't write the file: " + file + "\n");
@@ -218,7 +168,7 @@ TEST(SwapWord, ReadOnlyFolderLeavesTheOriginalIntact) {
   if (::geteuid() != 0 && ::access(locked.c_str(), W_OK) == 0)
     GTEST_SKIP() << "the folder stays writable for this user";
 
-  const Outcome outcome = runLimited(tool, {file, "aa", "b"}, {.asNobody = true});
+  const os::ProcessResult outcome = runLimited(tool, {file, "aa", "b"}, {.asNobody = true});
   ASSERT_NE(outcome.exitCode, 126) << "cannot drop privileges";
   ASSERT_NE(outcome.exitCode, 127) << "nobody cannot run " << tool;
   EXPECT_EQ(outcome.exitCode, 1);
