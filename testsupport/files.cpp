@@ -19,4 +19,12 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     throw std::runtime_error("cannot write " + path);
 }
 
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<os::FolderEntry> entries;
+  os::listFolder(folder, entries);
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
 }  // namespace tw::test

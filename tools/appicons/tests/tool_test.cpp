@@ -9,6 +9,7 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "testimages.h"
+#include "testsupport/files.h"
 #include "testsupport/limited_run.h"
 
 namespace tw::appicons {
@@ -29,10 +30,7 @@ os::ProcessResult runTool(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<os::FolderEntry> entries;
-  os::listFolder(folder, entries);
-  std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
+  std::vector<std::string> names = tw::test::namesIn(folder);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -62,16 +62,9 @@ class TempFolder : public test::TempFolder {
   }
 };
 
+using test::namesIn;
 using test::readBytes;
 using test::writeBytes;
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<os::FolderEntry> entries;
-  os::listFolder(folder, entries);
-  std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.name);
-  return names;
-}
 
 os::ProcessResult runTool(const std::vector<std::string>& arguments, const std::string& folder = {}) {
   os::ProcessOptions options;
@@ -89,7 +82,7 @@ TEST_P(Replacements, Program) {
   EXPECT_TRUE(run.ok()) << run.output;
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(readBytes(folder / "f.txt"), r.expected);
-  EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"f.txt"});
 }
 
 TEST(SwapWord, UsageForAnyOtherNumberOfArguments) {
@@ -108,7 +101,7 @@ TEST(SwapWord, MissingFileCannotBeOpened) {
   EXPECT_EQ(run.status, os::ProcessStatus::Exited);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "Can't open the file: missing.txt\n");
-  EXPECT_TRUE(filesIn(folder.path()).empty());
+  EXPECT_TRUE(namesIn(folder.path()).empty());
 }
 
 TEST(SwapWord, FolderCannotBeOpened) {
@@ -148,7 +141,7 @@ TEST(SwapWord, FailedWriteLeavesTheOriginalIntact) {
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.output, "Can't write the file: " + file + "\n");
   EXPECT_EQ(readBytes(file), original);
-  EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"f.txt"});
 }
 
 // A folder the user may not write to: the tool reports it and the file stays as it was.
@@ -174,7 +167,7 @@ TEST(SwapWord, ReadOnlyFolderLeavesTheOriginalIntact) {
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.output, "Can't write the file: " + file + "\n");
   EXPECT_EQ(readBytes(file), "keep aa this");
-  EXPECT_EQ(filesIn(locked), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(namesIn(locked), std::vector<std::string>{"f.txt"});
 }
 
 }  // namespace
