@@ -105,7 +105,8 @@ void NoteCommandUse(LibraryCommand& command, bool scanMode) {
   if (scanMode) return;
   if (command.useCount >= 0) ++command.useCount;
   command.library->setUsed(true);
-  if (command.fileFlags & CmdDeprecated) ReportCompileWarning(MsgDeprecatedFunction, command.name);
+  if (command.fileFlags & CmdDeprecated)
+    ReportCompileWarning(MsgDeprecatedFunction, std::string(SharedCommandName(command)).c_str());
 }
 
 bool CompileLibraryCommandCall(LibraryCommand& called, const std::vector<CallArgument>& arguments,
@@ -289,9 +290,8 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
   std::string text;
   if (!CompileLibraryCommandCall(*chosen, arguments, text, ScanMode())) return true;
   SetResultTypeFromFlags(chosen->fileFlags);
+  Expression().flags |= FlagCall;
   Expression().text = std::move(text);
-  // Alone on its line the call is a statement.
-  x.callOperand = true;
   return true;
 }
 
