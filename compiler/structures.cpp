@@ -107,7 +107,11 @@ std::string Position(const StructureRecord& s) {
 StructureRecord* StartBlock(bool isInterface) {
   TokenState& t = CurrentToken();
   StatementRegions& r = Statements().regions;
-  if (r.structure || r.interfaceBlock) {
+  if (r.interfaceBlock) {
+    SetCompileErrorText(123, "Interface");
+    return nullptr;
+  }
+  if (r.structure) {
     SetCompileError(69);
     return nullptr;
   }
@@ -212,8 +216,9 @@ void FinishStructure(StructureRecord& s) {
 
 void EndStructureStatement(SourceReader&) {
   StatementRegions& r = Statements().regions;
-  if (!r.structure || !gTables.builder.open) return SetCompileError(57);
-  if (gTables.builder.inUnion) return SetCompileErrorText(162, "StructureUnion");
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (!r.structure || !gTables.builder.open) return SetCompileError(65);
+  if (gTables.builder.inUnion) return SetCompileError(145);
   FinishStructure(*gTables.builder.open);
   gTables.builder = Builder{};
   r.structure = false;
@@ -221,7 +226,8 @@ void EndStructureStatement(SourceReader&) {
 
 void EndInterfaceStatement(SourceReader&) {
   StatementRegions& r = Statements().regions;
-  if (!r.interfaceBlock || !gTables.builder.open) return SetCompileError(57);
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (!r.interfaceBlock || !gTables.builder.open) return SetCompileError(157);
   gTables.builder.open->size = 8;
   gTables.builder = Builder{};
   r.interfaceBlock = false;
@@ -229,8 +235,8 @@ void EndInterfaceStatement(SourceReader&) {
 
 void StructureUnionStatement(SourceReader&) {
   Builder& b = gTables.builder;
-  if (!Statements().regions.structure || !b.open) return SetCompileError(57);
-  if (b.inUnion) return SetCompileErrorText(123, "StructureUnion");
+  // Unions do not nest and live only inside a structure.
+  if (!Statements().regions.structure || !b.open || b.inUnion) return SetCompileError(1);
   b.inUnion = true;
   b.unionStart = b.offset;
   b.unionSize = 0;
@@ -239,7 +245,7 @@ void StructureUnionStatement(SourceReader&) {
 
 void EndStructureUnionStatement(SourceReader&) {
   Builder& b = gTables.builder;
-  if (!b.inUnion) return SetCompileError(57);
+  if (!b.inUnion) return SetCompileError(1);
   b.offset = b.unionStart + b.unionSize;
   b.inUnion = false;
 }
@@ -678,7 +684,7 @@ bool StructureOperand(const std::string& name) {
   e.kind = KindConstant;
   e.structure = s;
   e.text = s->javaScriptName;
-  ReadOperatorOnly(CurrentToken());
+  if (!s->IsInterface()) MarkStructureUsed(s);
   return true;
 }
 

@@ -330,6 +330,10 @@ const ErrorCase kErrors[] = {
     {"SubsystemVariable", "s$ = \"a\"\nx = Subsystem(s$)\n", "Line 2 - Only a literal string can be put after 'Subsystem'."},
     {"ForEachNoList", "x = 1\nForEach x\nNext\n", "Line 2 - A list or a map is expected after 'ForEach'."},
     {"NextOtherList", "NewList a()\nNewList b()\nForEach a()\nNext b()\n", "Line 4 - The specified list doesn't match with 'ForEach'."},
+    {"EndStructureAlone", "EndStructure\n", "Line 1 - 'EndStructure' without 'Structure'."},
+    {"EndInterfaceAlone", "EndInterface\n", "Line 1 - EndInterface without Interface."},
+    {"UnionLeftOpen", "Structure T\n  StructureUnion\n    a.l\nEndStructure\n",
+     "Line 4 - 'EndStructureUnion' should be called before closing the Structure."},
     {"UnclosedStructure", "Structure T\n  a.l\n", "'EndStructure'"},
 };
 
