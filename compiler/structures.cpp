@@ -568,6 +568,7 @@ bool CompileStructureAccess() {
       const InterfaceMethod& m = s->methods[static_cast<std::size_t>(position - 1)];
       ScannedArguments scanned;
       if (!ScanCallArguments(scanned, method.c_str())) return true;
+      if (scanned.count != m.parameterCount) return SetCompileErrorText(49, m.name.c_str()), true;
       const TokenState after = t;
       std::string text = e.text + "._vt._" + m.name + "(" + e.text;
       for (const char* start : scanned.starts) {

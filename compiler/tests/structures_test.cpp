@@ -324,6 +324,8 @@ const ErrorCase kErrors[] = {
     {"NegativeStaticCount", "Structure T\n  a.b[-1]\nEndStructure\n", "Line 2 - Negative values are not allowed."},
     {"DuplicateMethod", "Interface IGo\n  Go()\n  GO()\nEndInterface\n", "Line 3 - Duplicated interface function name: GO."},
     {"UnknownMethod", "Interface IGo\n  Go()\nEndInterface\nDefine o.IGo\nx = o\\Stop()\n", "Line 5 - Interface method not found: Stop."},
+    {"MethodArgumentCount", "Interface IGo\n  Go(a, b)\nEndInterface\nDefine o.IGo\nx = o\\Go(1)\n",
+     "Line 5 - Go(): Incorrect number of parameters."},
     {"SizeOfUnknown", "x = SizeOf(Nothing)\n", "Line 1 - A declared variable or structure is expected for SizeOf()."},
     {"OffsetOfUnknown", "x = OffsetOf(Nothing\\a)\n", "Line 1 - Structure not found: Nothing."},
     {"DefinedBadKind", "x = Defined(a, 100)\n", "Line 1 - Syntax error."},
