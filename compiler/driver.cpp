@@ -5,6 +5,7 @@
 #include "chartables.h"
 #include "compilerconstants.h"
 #include "cordova.h"
+#include "libraries.h"
 #include "memory.h"
 #include "messages.h"
 #include "os/files.h"
@@ -124,6 +125,8 @@ void ProduceOutputFiles() {
     gState.outputFolder = gState.appFolder + "/www";
   } else {
     gState.outputFolder = os::pathPart(gState.fullOutputPath);
+    // A user naming out/page.html expects out/ to be made, not a failed copy.
+    if (!gState.outputFolder.empty()) os::createFolderChain(gState.outputFolder);
   }
 
   std::string javaScript = os::combinePath(gState.workFolder, *s.JAVASCRIPT);
@@ -249,6 +252,7 @@ void InitCompilerTables() {
   InitOperatorTables();
   InitSymbolTables();
   InitLexerTables();
+  InitLibraryTables();
 }
 
 void CompileProgram() {
@@ -263,6 +267,7 @@ void ResetCompilation() {
   ResetOutputBuffers();
   ResetTrailerBuffers();
   ResetComponentState();
+  ResetLibraryUseMarks();
   TypeSuffix().ResetDefaultType();
   ResetCompileState();
   ResetMacroExpansion();

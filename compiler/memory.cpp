@@ -146,7 +146,7 @@ void OutOfMemory(std::size_t size) {
   if (gState.settings.STANDBY && gState.standbyLoopRunning)
     std::fprintf(out, "ERROR\tSYNTAX\t-1\nMESSAGE\t%s\nOUTPUT\tCOMPLETE\n", message);
   else if (gState.settings.STANDBY)
-    std::fprintf(out, "ERROR\t%s", message);
+    std::fprintf(out, "ERROR\t%s\n", message);
   else
     std::fprintf(out, "Error: %s\n", message);
   std::fflush(out);

@@ -213,7 +213,7 @@ void ReportCompileResult() {
     WriteStandbyLine("OUTPUT\tCOMPLETE\n");
     FlushStandardOutput();
   } else if (gState.settings.STANDBY) {
-    WriteStandbyLine("ERROR\t%s", message.c_str());
+    WriteStandbyLine("ERROR\t%s\n", message.c_str());
     FlushStandardOutput();
   } else {
     // An include-file error names its line inside the message; the main line is meaningless.

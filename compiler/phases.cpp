@@ -4,6 +4,7 @@
 #include "expressions.h"
 #include "messages.h"
 #include "os/files.h"
+#include "standby.h"
 
 namespace tw::compiler {
 
@@ -18,10 +19,11 @@ void WriteResidentFile(const std::string&) {}
 // Apps: no library or Import statement asks anything of Cordova yet.
 CordovaRequests CollectCordovaRequests() { return {}; }
 
-// Standby mode: the loop does nothing yet and ends at once.
-int RunStandbyLoop() { return 0; }
-
-// The test source: not written yet.
-int WriteTestSource(const std::string&) { return 1; }
+// The standby answers over tables that do not exist yet (the walks of those that do are in
+// standbytables.cpp).
+void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
+void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
+std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
+bool IsImportedFunction(std::string_view) { return false; }
 
 }  // namespace tw::compiler

@@ -57,5 +57,6 @@ int RunStandbyLoop();
 
 // The test source.
 int WriteTestSource(const std::string& path);
+std::string TestSourceText();  // what WriteTestSource writes
 
 }  // namespace tw::compiler

@@ -6,6 +6,8 @@
 
 #include "messages.h"
 #include "os/files.h"
+#include "phases.h"
+#include "standby.h"
 #include "os/paths.h"
 #include "output.h"
 
@@ -542,6 +544,10 @@ void SourceReader::IncludeFileStatement(bool once) {
   if (!SourceFileIdentity(path, false, literal) && !once && !CompileErrorIsSet()) {
     IncludeSourceFile(path, literal);
   }
+}
+
+std::string SourceClient::RedirectInclude(const std::string& path) {
+  return gState.settings.STANDBY ? AskIdeRedirect("INCLUDEFILE", path) : path;
 }
 
 }  // namespace tw::compiler

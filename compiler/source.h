@@ -60,7 +60,7 @@ class SourceClient {
   // An include file is about to be read: the standby PROGRESS line for it.
   virtual void ProgressInclude(const std::string& path);
   // The IDE may read an include file from an unsaved buffer; the path to open.
-  virtual std::string RedirectInclude(const std::string& path) { return path; }
+  virtual std::string RedirectInclude(const std::string& path);
   // The include file is read; `literal` is the name as the statement wrote it. Outside
   // standby mode a console message names it.
   virtual void IncludingSource(std::string_view literal);
@@ -133,6 +133,8 @@ class SourceReader {
   int includeCount() const { return includeCount_; }
   const std::vector<std::string>& includeFiles() const { return includeFiles_; }
   const std::string& includePath() const { return includePath_; }
+  // The IDE's include folder for the main file.
+  void SetIncludePath(std::string folder) { includePath_ = std::move(folder); }
   // The line id of the logical line being compiled.
   std::int32_t CurrentLineId() const {
     return MakeLineId(fileIndex_, gState.line.currentLine + gState.line.continuationCount);

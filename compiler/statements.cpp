@@ -798,10 +798,13 @@ void CheckUnclosedBlocks() {
 }
 
 void ResetSourceState() {
-  // The reader's reset marks "no line"; the compilation reset has just set line 0.
-  const std::int32_t line = gState.line.currentLine;
+  // The line counters are the driver's, which has just set them; the reader's reset would
+  // mark "no line".
+  const LinePosition line = gState.line;
+  const std::int32_t totalLines = gState.totalLines;
   MainSourceReader().Reset();
-  gState.line.currentLine = line;
+  gState.line = line;
+  gState.totalLines = totalLines;
   ResetStatements();
 }
 

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Compiles", {"ok.tw"}, "", 0},
         ArgumentCase{"ChecksOnly", {"/CHECK", "/OPTIMIZEJS", "ok.tw"}, "", 0},
         // With /STANDBY the banner is silent and the STARTING line comes first.
-        ArgumentCase{"Standby", {"/STANDBY"}, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\n", 0},
+        ArgumentCase{"Standby", {"/STANDBY"}, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nREADY\n", 0},
         ArgumentCase{"StandbyMissingSubsystem", {"-sb", "-S", "nothere"},
                      "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nERROR\tSUBSYSTEM\tnothere\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -211,7 +211,7 @@ TEST(TerminalTest, ConsoleMessagesShowOnATerminalOnly) {
   EXPECT_EQ(r.exitCode, 1);
 
   r = RunOnTerminal({"--standby"}, folder.path());
-  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\n");
+  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nREADY\n");
 }
 
 // A private installation: the compiler finds its home from its own path.
@@ -249,7 +249,7 @@ TEST_F(InstallationTest, MissingResidentsFolder) {
   EXPECT_EQ(r.output, "Error: Can't load any residents.\n");
   EXPECT_EQ(r.exitCode, 1);
   r = Compile({"/STANDBY"});
-  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nERROR\tCan't load any residents.");
+  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nERROR\tCan't load any residents.\n");
   EXPECT_EQ(r.exitCode, 1);
 }
 

@@ -20,6 +20,26 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_options(source_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
 
+# Tests that load the runtime's libraries read them from the staged installation.
+add_dependencies(compiler_tests tw_runtime_libraries)
+
+# The library loader under AddressSanitizer, over damaged copies of the staged library
+# files (the whole compiler is compiled in, so every read it makes is checked).
+if(NOT TW_SANITIZE)
+  add_executable(library_load_check ${TW_COMPILER_SOURCES}
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_load_check.cpp
+    ${CMAKE_SOURCE_DIR}/libmaker/library_reader.cpp ${CMAKE_SOURCE_DIR}/libmaker/library_writer.cpp)
+  target_include_directories(library_load_check PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  target_compile_options(library_load_check PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=all)
+  target_link_options(library_load_check PRIVATE -fsanitize=address,undefined)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(library_load_check PRIVATE tw_os ZLIB::ZLIB)
+  add_dependencies(library_load_check tw_runtime_libraries)
+  add_test(NAME compiler.library_load_asan COMMAND library_load_check ${TW_HOME_DIR})
+  set_tests_properties(compiler.library_load_asan PROPERTIES LABELS compiler TIMEOUT 300)
+endif()
+
 # Test-only driver of the expression compiler (not staged): prints the JavaScript and the
 # result kind of one expression or assignment per line, or makes a whole program of
 # assignment lines; the golden tests of compiler_tests run it.

@@ -231,7 +231,7 @@ TEST_F(MessagesTest, ErrorOutsideAnyLineAndAtStartUp) {
   gState.settings.STANDBY = true;  // the loop is not running yet
   SetCompileError(114);
   ReportCompileResult();
-  EXPECT_EQ(Output(), "Error: File not found (missing.tw).\nERROR\tCan't load any residents.");
+  EXPECT_EQ(Output(), "Error: File not found (missing.tw).\nERROR\tCan't load any residents.\n");
 }
 
 TEST_F(MessagesTest, NothingIsReportedWithoutAnError) {

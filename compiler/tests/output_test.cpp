@@ -462,13 +462,14 @@ TEST_F(CompileTest, PostProcessorFailuresFailTheCompilation) {
 
 TEST_F(CompileTest, OutputThatCannotBeWrittenIsAnErrorNamingIt) {
   ASSERT_TRUE(os::createFolderChain(source_ + "taken.html"));
+  ASSERT_TRUE(os::writeFileAtomic(source_ + "blocked", "a file where the output folder would go"));
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
     std::string file;
   };
   const Case cases[] = {
-      {{"/OUTPUT", "missing/page.html"}, "Can't copy the JavaScript file to the output folder", source_ + "missing/tarnwick.js"},
+      {{"/OUTPUT", "blocked/page.html"}, "Can't copy the JavaScript file to the output folder", source_ + "blocked/tarnwick.js"},
       // A folder stands where the page goes.
       {{"/OUTPUT", "taken.html"}, "Can't write the HTML page", source_ + "taken.html"},
       {{"/JAVASCRIPT", "sub/prog.js"}, "Can't write the JavaScript file", "sub/prog.js"},
@@ -482,6 +483,13 @@ TEST_F(CompileTest, OutputThatCannotBeWrittenIsAnErrorNamingIt) {
     EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
   }
 }
+TEST_F(CompileTest, MissingOutputFolderIsMade) {
+  os::ProcessResult r = Compile({"empty.tw", "/OUTPUT", "new/deeper/page.html"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(os::isRegularFile(source_ + "new/deeper/page.html"));
+  EXPECT_TRUE(os::isRegularFile(source_ + "new/deeper/tarnwick.js"));
+}
+
 TEST_F(CompileTest, IconAndLibrariesAreCopiedBesideThePage) {
   ASSERT_TRUE(os::writeFileAtomic(source_ + "icon.png", "png"));
   ASSERT_TRUE(os::createFolderChain(home_ + "libraries/javascript/dojo"));

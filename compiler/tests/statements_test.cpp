@@ -125,6 +125,8 @@ const RunCase kRunCases[] = {
      "s$ = \"b\"\nSelect s$\n Case \"a\"\n  Debug 1\n Case \"b\", \"c\"\n  Debug 2\nEndSelect\n"
      "Select s$\n Case \"\"\n  Debug 3\nEndSelect\n",
      {"2"}},
+    // A Case may share its line with the first statement of its branch.
+    {"CaseSharesItsLine", "x = 1\nSelect x : Case 1 : Debug 10 : Case 2 : Debug 20 : EndSelect\n", {"10"}},
     // Continue inside a Select inside a Repeat goes to the loop's test.
     {"ContinueThroughSelect",
      "x = 0\nRepeat\n x = x + 1\n Select x\n  Case 2\n   Continue\n EndSelect\n Debug x\nUntil x = 3\n", {"1", "3"}},
@@ -264,6 +266,7 @@ const ErrorCase kErrorCases[] = {
     {"LabelOutsideDataSection", "MyLabel:\n", "Error: Line 1 - Labels are only supported in 'DataSection'."},
     {"LabelWithBlank", "MyLabel :\n", "Error: Line 1 - Syntax error."},
     {"ExplicitRefusesUndeclared", "DisableExplicit\na = 1\nEnableExplicit\nx = 1\n", "Error: Line 4 - "},
+    {"ConditionStartsWithComparison", "If = 1\nEndIf\n", "Error: Line 1 - Syntax error."},
     {"LaterKeywordNotSupportedYet", "Procedure Foo()\n", "Error: Line 1 - 'Procedure' is not supported yet."},
     {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
 };

@@ -1,0 +1,158 @@
+// Prints how long a standby re-compilation of a large generated source takes against a
+// fresh command-line compilation of it, and how the standby process's memory grows over
+// many compilations. Figures only; nothing is asserted.
+//
+//   bench_standby [--lines N] [--runs N] [--compilations N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/files.h"
+#include "os/process.h"
+
+namespace {
+
+const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+constexpr int kReadLimitMs = 600000;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A source of the given length with what large programs hold: comments, continued lines,
+// strings with separators in them, several statements on a line, and an include file.
+std::string GeneratedSource(int lines) {
+  std::string text = "; generated\nXIncludeFile \"part.twi\"\n";
+  for (int i = 2; i < lines; ++i) {
+    switch (i % 5) {
+      case 0: text += "value" + std::to_string(i) + " = " + std::to_string(i) + " * 2 ; a comment\n"; break;
+      case 1: text += "text$ = \"a; b: c\" + Str(" + std::to_string(i) + ")\n"; break;
+      case 2: text += "If value > 3 : value - 1 : EndIf\n"; break;
+      case 3: text += "total = total + value +\n"; break;  // continued on the next line
+      default: text += "  Debug total\n"; break;
+    }
+  }
+  return text;
+}
+
+// Resident memory of a process in KB, from the kernel's status file.
+long ResidentKb(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+class Standby {
+ public:
+  bool Start(const std::string& folder) {
+    tw::os::ProcessOptions options;
+    options.program = kCompiler;
+    options.arguments = {"/STANDBY"};
+    options.workingDirectory = folder;
+    std::string line;
+    return child_.start(options) && child_.readLine(line, kReadLimitMs) && child_.readLine(line, kReadLimitMs) &&
+           line == "READY";
+  }
+  // One compilation; false when it did not answer SUCCESS.
+  bool Compile(const std::string& source, const std::string& target) {
+    child_.write("SOURCE\t" + source + "\nTARGET\t" + target + "\nCOMPILE\n");
+    std::string line;
+    while (child_.readLine(line, kReadLimitMs)) {
+      if (line == "SUCCESS") return true;
+      if (line == "OUTPUT\tCOMPLETE") return false;
+    }
+    return false;
+  }
+  int Pid() const { return child_.pid(); }
+  void End() {
+    child_.write("END\n");
+    child_.wait(kReadLimitMs);
+  }
+
+ private:
+  tw::os::ChildProcess child_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int lines = 100000, runs = 5, compilations = 1000;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!std::strcmp(argv[i], "--lines")) lines = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--compilations")) compilations = std::atoi(argv[++i]);
+  }
+  std::string folder;
+  if (!tw::os::makeTempFolder("tw-bench-standby-", folder)) return 1;
+  folder += "/";
+  const std::string source = folder + "big.tw";
+  const std::string target = folder + "big.html";
+  tw::os::writeFileAtomic(source, GeneratedSource(lines));
+  tw::os::writeFileAtomic(folder + "part.twi", "Procedure Part()\n  Debug 1\nEndProcedure\n");
+
+  std::vector<double> fresh;
+  for (int r = 0; r < runs; ++r) {
+    tw::os::ProcessOptions options;
+    options.program = kCompiler;
+    options.arguments = {source, "/OUTPUT", target, "/QUIET"};
+    options.workingDirectory = folder;
+    auto start = Clock::now();
+    tw::os::ProcessResult result = tw::os::runProcess(options);
+    fresh.push_back(MillisecondsSince(start));
+    if (!result.ok()) std::printf("fresh compilation failed: %s\n", result.output.c_str());
+  }
+
+  Standby standby;
+  if (!standby.Start(folder)) {
+    std::printf("the standby compiler did not start\n");
+    return 1;
+  }
+  standby.Compile(source, target);  // the first one also pays for warming up
+  std::vector<double> again;
+  for (int r = 0; r < runs; ++r) {
+    auto start = Clock::now();
+    if (!standby.Compile(source, target)) std::printf("standby compilation failed\n");
+    again.push_back(MillisecondsSince(start));
+  }
+  standby.End();
+
+  const double freshMs = Median(fresh), againMs = Median(again);
+  std::printf("source: %d lines, median of %d runs\n", lines, runs);
+  std::printf("fresh command-line compilation: %10.1f ms\n", freshMs);
+  std::printf("standby re-compilation:         %10.1f ms  (%.0f%% of fresh; target at most 60%%)\n", againMs,
+              freshMs > 0 ? 100.0 * againMs / freshMs : 0.0);
+
+  // Memory over many compilations of a smaller source, so that the run stays short.
+  const std::string small = folder + "small.tw";
+  tw::os::writeFileAtomic(small, GeneratedSource(2000));
+  Standby memory;
+  if (!memory.Start(folder)) return 1;
+  memory.Compile(small, target);
+  const long first = ResidentKb(memory.Pid());
+  int failed = 0;
+  for (int c = 1; c < compilations; ++c)
+    if (!memory.Compile(small, target)) ++failed;
+  const long last = ResidentKb(memory.Pid());
+  memory.End();
+  std::printf("resident memory after 1 compilation:    %8ld KB\n", first);
+  std::printf("resident memory after %d compilations: %8ld KB  (%+.1f%%; target within 10%%)\n", compilations, last,
+              first > 0 ? 100.0 * (last - first) / first : 0.0);
+  if (failed) std::printf("%d compilations failed\n", failed);
+  tw::os::deleteFolder(folder);
+  return 0;
+}

@@ -1,0 +1,256 @@
+#include "commands.h"
+
+#include "expressions.h"
+#include "lexer.h"
+#include "messages.h"
+#include "source.h"
+#include "types.h"
+
+namespace tw::compiler {
+
+namespace {
+
+bool HasCompanion(std::uint8_t type) {
+  return type == TypeStructure || type == TypeRuntimeArray || type == TypeRuntimeList ||
+         type == TypeRuntimeMap || type == TypeRuntimeStructure;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsStringParameter(std::uint8_t type) {
+  return type == TypeString || (type >= TypePointerAscii && type <= TypePointerUtf8) ||
+         type == TypeReusableString;
+}
+
+bool IsNumericParameter(std::uint8_t type) {
+  switch (type) {
+    case TypeFloat: case TypeDouble: case TypeQuad: case TypeInteger: case TypeByte:
+    case TypeWord: case TypeLong:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int ParameterPositionsFilled(const LibraryCommand& command, int argumentCount) {
+  const int count = command.parameterCount < 0 ? 0 : command.parameterCount;
+  int position = 0;
+  for (int i = 0; i < argumentCount; ++i) {
+    if (position >= count) return -1;
+    position += HasCompanion(command.parameterTypes[position]) ? 2 : 1;
+  }
+  return position == count ? position : -1;
+}
+
+LibraryCommand* SelectCommandVariant(LibraryCommand* command, int argumentCount) {
+  if (ParameterPositionsFilled(*command, argumentCount) >= 0) return command;
+  for (ListElement* e = command->next; e; e = e->next) {
+    auto* variant = static_cast<LibraryCommand*>(e);
+    if (!(variant->fileFlags & CmdVariant)) break;
+    if (ParameterPositionsFilled(*variant, argumentCount) >= 0) return variant;
+  }
+  return nullptr;
+}
+
+const LibraryCommand* VariantBase(const LibraryCommand* command) {
+  const ListElement* e = command;
+  while (e && (static_cast<const LibraryCommand*>(e)->fileFlags & CmdVariant)) e = e->previous;
+  return static_cast<const LibraryCommand*>(e);
+}
+
+std::string_view SharedCommandName(const LibraryCommand& command) {
+  std::string_view name = command.name;
+  if (!(command.fileFlags & CmdVariant)) return name;
+  // The writer names variants base + number (2, 3, ... 10, ...): the whole number goes.
+  if (const LibraryCommand* base = VariantBase(&command)) {
+    std::string_view baseName = base->name;
+    if (name.size() > baseName.size() && NamesEqual(std::string(name.substr(0, baseName.size())).c_str(), base->name)) {
+      std::string_view rest = name.substr(baseName.size());
+      bool digits = true;
+      for (char c : rest) digits = digits && IsDigit(c);
+      if (digits) return baseName;
+    }
+  }
+  std::size_t end = name.size();
+  while (end > 1 && IsDigit(name[end - 1])) --end;
+  return name.substr(0, end);
+}
+
+std::string CommandJavaScriptName(const LibraryCommand& command, bool debugger) {
+  std::string name = "tarn_";
+  name += SharedCommandName(command);
+  if (debugger && (command.fileFlags & CmdDebuggerVariant)) name += "_DEBUG";
+  return name;
+}
+
+std::string EmitCallText(std::string_view name, const std::vector<std::string>& arguments, bool async,
+                         bool scanMode) {
+  if (scanMode) return "0";
+  std::string text = async ? "await " : "";
+  text += name;
+  text += '(';
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i) text += ',';
+    text += arguments[i];
+  }
+  text += ')';
+  return text;
+}
+
+void NoteCommandUse(LibraryCommand& command, bool scanMode) {
+  if (scanMode) return;
+  if (command.useCount >= 0) ++command.useCount;
+  command.library->setUsed(true);
+  if (command.fileFlags & CmdDeprecated) ReportCompileWarning(MsgDeprecatedFunction, command.name);
+}
+
+bool CompileLibraryCommandCall(LibraryCommand& called, const std::vector<CallArgument>& arguments,
+                               std::string& text, bool scanMode) {
+  const bool debugger = gState.settings.DEBUGGER;
+  if ((called.internalFlags & CmdDebuggerFunction) && !debugger) scanMode = true;
+  LibraryCommand* command = SelectCommandVariant(&called, static_cast<int>(arguments.size()));
+  if (!command) {
+    SetCompileErrorText(MsgIncorrectParameterCount, called.name);
+    return false;
+  }
+  std::vector<std::string> passed;
+  int position = 0;
+  for (const CallArgument& argument : arguments) {
+    const std::uint8_t type = command->parameterTypes[position];
+    if (IsStringParameter(type) && !argument.isString) {
+      SetCompileError(MsgStringExpected);
+      return false;
+    }
+    if (IsNumericParameter(type) && argument.isString) {
+      SetCompileError(MsgNumberExpected);
+      return false;
+    }
+    if (argument.isFloat && type != TypeFloat && type != TypeDouble && type != TypeAny && IsNumericParameter(type))
+      passed.push_back("tarn_BankerRound(" + argument.text + ")");
+    else
+      passed.push_back(argument.text);
+    ++position;
+    if (HasCompanion(type)) {
+      passed.push_back("null");  // the element structure: none known for a plain argument
+      ++position;
+    }
+  }
+  NoteCommandUse(*command, scanMode);
+  text = EmitCallText(CommandJavaScriptName(*command, debugger), passed, (command->fileFlags & CmdAsync) != 0,
+                      scanMode);
+  return true;
+}
+
+namespace {
+
+bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
+void (*gPreviousMarkCommandUsed)(const char*) = nullptr;
+const LibraryCommand* gScanned = nullptr;  // the command whose parameter kinds the scan asks for
+
+int ScannedParameterKind(int position) {
+  if (!gScanned || position < 0 || position >= gScanned->parameterCount) return 0;
+  return gScanned->parameterTypes[position];
+}
+
+std::int32_t ArgumentMode(std::uint8_t type) {
+  switch (type) {
+    case TypeStructure: case TypeRuntimeStructure: case TypeRuntimeStructureStructure: case TypeStructureCompanion:
+      return ModeStructureName;
+    case TypeFloat: return ModeFloat;
+    case TypeDouble: return ModeDouble;
+    case TypeQuad: return ModeInteger64;
+    case TypeList: case TypeRuntimeList: case TypeRuntimeListStructure: return ModeList;
+    case TypeMap: case TypeRuntimeMap: case TypeRuntimeMapStructure: return ModeMap;
+    case TypeAny: return ModeUntyped;
+    default: return ModeInteger32;
+  }
+}
+
+bool Scan(const LibraryCommand& command, const TokenState& atParenthesis, ScannedArguments& out) {
+  CurrentToken() = atParenthesis;
+  gScanned = &command;
+  const bool ok = ScanCallArguments(out, command.name, &ScannedParameterKind);
+  gScanned = nullptr;
+  return ok;
+}
+
+// The written arguments: the scan repeats the start of an argument that fills two positions.
+std::vector<const char*> WrittenStarts(const ScannedArguments& scanned) {
+  std::vector<const char*> starts;
+  for (const char* start : scanned.starts)
+    if (starts.empty() || starts.back() != start) starts.push_back(start);
+  return starts;
+}
+
+void MarkCommandUsedHook(const char* name) {
+  if (FindLibraryCommand(name)) {
+    UseLibraryCommand(name, false, ScanMode());
+    return;
+  }
+  if (gPreviousMarkCommandUsed) gPreviousMarkCommandUsed(name);
+}
+
+}  // namespace
+
+bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
+  LibraryCommand* command = FindLibraryCommand(name.c_str(), modulePrefix);
+  // Compile-time functions belong to their own compiler.
+  if (!command || (command->internalFlags & CmdCompileTime))
+    return gPreviousCompileCall ? gPreviousCompileCall(name, modulePrefix) : false;
+  ExpressionState& x = Expr();
+  TokenState& t = CurrentToken();
+  const TokenState atParenthesis = t;
+  ScannedArguments scanned;
+  if (!Scan(*command, atParenthesis, scanned)) return true;
+  const int written = static_cast<int>(WrittenStarts(scanned).size());
+  LibraryCommand* chosen = SelectCommandVariant(command, written);
+  if (!chosen) {
+    SetCompileErrorText(MsgIncorrectParameterCount, command->name);
+    return true;
+  }
+  if (chosen != command && !Scan(*chosen, atParenthesis, scanned)) return true;
+  const TokenState afterCall = t;
+  const std::vector<const char*> starts = WrittenStarts(scanned);
+
+  // Inside a float expression the arguments start from their own modes.
+  const std::int32_t savedMode = x.mode;
+  std::vector<CallArgument> arguments;
+  int position = 0;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint8_t type = chosen->parameterTypes[position];
+    t.pos = starts[i];
+    CompileExpression(0, ArgumentMode(type));
+    if (CompileErrorIsSet()) break;
+    ExpressionType& e = Expression();
+    if (e.IsLiteral()) FinishLiteralOperand(e);
+    arguments.push_back({e.text, e.kind == KindString, e.IsFloat()});
+    position += (type == TypeStructure || type == TypeRuntimeArray || type == TypeRuntimeList ||
+                 type == TypeRuntimeMap || type == TypeRuntimeStructure)
+                    ? 2
+                    : 1;
+  }
+  x.mode = savedMode;
+  t = afterCall;
+  if (CompileErrorIsSet()) return true;
+  std::string text;
+  if (!CompileLibraryCommandCall(*chosen, arguments, text, ScanMode())) return true;
+  SetResultTypeFromFlags(chosen->fileFlags);
+  Expression().text = std::move(text);
+  return true;
+}
+
+void InstallCommandCallHooks() {
+  ExpressionHooks& hooks = ExpressionResolvers();
+  if (hooks.compileCall != &CompileCommandOperand) {
+    gPreviousCompileCall = hooks.compileCall;
+    hooks.compileCall = &CompileCommandOperand;
+  }
+  if (hooks.markCommandUsed != &MarkCommandUsedHook) {
+    gPreviousMarkCommandUsed = hooks.markCommandUsed;
+    hooks.markCommandUsed = &MarkCommandUsedHook;
+  }
+}
+
+}  // namespace tw::compiler

@@ -1,0 +1,443 @@
+// Numbered images, the canvas gadget and drawing sessions on either.
+#include "internal.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QWheelEvent>
+
+namespace qv {
+namespace detail {
+namespace {
+
+std::map<int, QImage>& images() {
+  static std::map<int, QImage> i;
+  return i;
+}
+int nextImage = 1000000;
+
+constexpr int kImageOutput = 0x40000000;
+constexpr int kCanvasOutput = 0x20000000;
+
+QColor opaque(std::uint32_t c) { return QColor(Red(c), Green(c), Blue(c)); }
+QColor withAlpha(std::uint32_t c) { return QColor(Red(c), Green(c), Blue(c), Alpha(c)); }
+std::uint32_t fromColor(QRgb p) { return RGBA(qRed(p), qGreen(p), qBlue(p), qAlpha(p)); }
+
+class Canvas : public QWidget {
+ public:
+  Canvas() { setMouseTracking(true); }
+  QImage buffer;
+  std::function<void(int, QEvent*)> report;
+
+  void ensureBuffer() {
+    if (buffer.size() == size() || width() <= 0 || height() <= 0) return;
+    QImage grown(size(), QImage::Format_RGB32);
+    grown.fill(Qt::white);
+    if (!buffer.isNull()) {
+      QPainter p(&grown);
+      p.drawImage(0, 0, buffer);
+    }
+    buffer = grown;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ensureBuffer();
+    QPainter p(this);
+    p.drawImage(0, 0, buffer);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    ensureBuffer();
+    if (report) report(EventTypeResize, nullptr);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { report(EventTypeMouseMove, e); }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+    report(e->button() == Qt::RightButton ? EventTypeRightButtonDown
+           : e->button() == Qt::MiddleButton ? EventTypeMiddleButtonDown : EventTypeLeftButtonDown, e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    report(e->button() == Qt::RightButton ? EventTypeRightButtonUp
+           : e->button() == Qt::MiddleButton ? EventTypeMiddleButtonUp : EventTypeLeftButtonUp, e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) report(EventTypeLeftClick, e);
+    if (e->button() == Qt::RightButton && rect().contains(e->position().toPoint())) report(EventTypeRightClick, e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    report(e->button() == Qt::RightButton ? EventTypeRightDoubleClick : EventTypeLeftDoubleClick, e);
+  }
+  void wheelEvent(QWheelEvent* e) override { report(EventTypeMouseWheel, e); }
+  void enterEvent(QEnterEvent* e) override { report(EventTypeMouseEnter, e); }
+  void leaveEvent(QEvent* e) override { report(EventTypeMouseLeave, e); }
+  void keyPressEvent(QKeyEvent* e) override { report(EventTypeKeyDown, e); if (!e->text().isEmpty() && e->text()[0].isPrint()) report(EventTypeInput, e); }
+  void keyReleaseEvent(QKeyEvent* e) override { report(EventTypeKeyUp, e); }
+  void focusInEvent(QFocusEvent*) override { report(EventTypeFocus, nullptr); }
+  void focusOutEvent(QFocusEvent*) override { report(EventTypeLostFocus, nullptr); }
+  bool focusNextPrevChild(bool) override { return focusPolicy() == Qt::NoFocus ? QWidget::focusNextPrevChild(true) : false; }
+};
+
+class CanvasKind : public Gadget {
+ public:
+  explicit CanvasKind(Canvas* c) : Gadget(Kind::Canvas, c), c(c) {
+    c->report = [this](int type, QEvent* e) { onEvent(type, e); };
+  }
+  void onEvent(int type, QEvent* e) {
+    if (e) {
+      if (auto* m = dynamic_cast<QMouseEvent*>(e)) {
+        mouseX = int(m->position().x());
+        mouseY = int(m->position().y());
+        buttons = (m->buttons() & Qt::LeftButton ? 1 : 0) | (m->buttons() & Qt::RightButton ? 2 : 0) |
+                  (m->buttons() & Qt::MiddleButton ? 4 : 0);
+        modifiers = keyFromQt(Qt::Key_A, m->modifiers()) & ~0xFFFF;
+      } else if (auto* w = dynamic_cast<QWheelEvent*>(e)) {
+        mouseX = int(w->position().x());
+        mouseY = int(w->position().y());
+        wheel = w->angleDelta().y() / 120;
+        modifiers = keyFromQt(Qt::Key_A, w->modifiers()) & ~0xFFFF;
+      } else if (auto* k = dynamic_cast<QKeyEvent*>(e)) {
+        key = keyFromQt(k->key(), k->modifiers()) & 0xFFFF;
+        modifiers = keyFromQt(Qt::Key_A, k->modifiers()) & ~0xFFFF;
+        input = k->text().isEmpty() ? 0 : k->text()[0].unicode();
+      }
+    }
+    emitEvent(type);
+  }
+  int attribute(int a) const override {
+    switch (a) {
+      case AttributeMouseX: return mouseX;
+      case AttributeMouseY: return mouseY;
+      case AttributeButtons: return buttons;
+      case AttributeModifiers: return modifiers;
+      case AttributeWheelDelta: return wheel;
+      case AttributeKey: return key;
+      case AttributeInput: return input;
+      default: return 0;
+    }
+  }
+  void setAttribute(int a, int v) override {
+    if (a == AttributeCursor) c->setCursor(Qt::CursorShape(v));
+  }
+  Canvas* c;
+  int mouseX = 0, mouseY = 0, buttons = 0, modifiers = 0, wheel = 0, key = 0, input = 0;
+};
+
+struct Session {
+  QImage* target = nullptr;
+  int canvas = 0;
+  std::unique_ptr<QPainter> painter;
+  int mode = DrawDefault;
+  std::uint32_t front = RGB(255, 255, 255);
+  std::uint32_t back = 0;
+  QFont font;
+  QPointF g1{0, 0}, g2{1, 0};
+  std::vector<std::pair<double, std::uint32_t>> stops;
+} session;
+
+QColor penColor(std::uint32_t c) { return session.mode & DrawAlphaBlend ? withAlpha(c) : opaque(c); }
+
+// The brush of a filled shape: the gradient in gradient mode, else the colour.
+QBrush fillBrush(std::uint32_t color) {
+  if (!(session.mode & DrawGradient)) return QBrush(penColor(color));
+  QLinearGradient g(session.g1, session.g2);
+  if (session.stops.empty()) {
+    g.setColorAt(0, penColor(session.front));
+    g.setColorAt(1, penColor(session.back));
+  }
+  for (auto [pos, c] : session.stops) g.setColorAt(std::clamp(pos, 0.0, 1.0), penColor(c));
+  return QBrush(g);
+}
+
+void prepare(QPainter& p) {
+  p.setCompositionMode(session.mode & DrawXOr ? QPainter::RasterOp_SourceXorDestination
+                       : session.mode & DrawAlphaBlend ? QPainter::CompositionMode_SourceOver
+                                                        : QPainter::CompositionMode_Source);
+}
+
+void fillOrOutline(const QPainterPath& path, std::uint32_t color) {
+  QPainter* p = session.painter.get();
+  if (!p) return;
+  prepare(*p);
+  if (session.mode & DrawOutlined) {
+    p->setPen(QPen(penColor(color), 1));
+    p->setBrush(Qt::NoBrush);
+  } else {
+    p->setPen(Qt::NoPen);
+    p->setBrush(fillBrush(color));
+  }
+  p->drawPath(path);
+}
+
+}  // namespace
+
+std::unique_ptr<Gadget> makeCanvas(std::uint32_t flags) {
+  auto* c = new Canvas;
+  c->setFocusPolicy(flags & CanvasKeyboard ? Qt::StrongFocus : Qt::NoFocus);
+  return std::make_unique<CanvasKind>(c);
+}
+
+QImage* image(int number) {
+  auto it = images().find(number);
+  return it == images().end() ? nullptr : &it->second;
+}
+
+QPixmap pixmapOf(int number) {
+  QImage* i = image(number);
+  return i ? QPixmap::fromImage(*i) : QPixmap();
+}
+
+QImage* canvasBuffer(int gadget) {
+  Gadget* g = findGadget(gadget);
+  if (!g || g->kind != Kind::Canvas) return nullptr;
+  auto* c = static_cast<Canvas*>(g->widget.data());
+  c->ensureBuffer();
+  return &c->buffer;
+}
+
+void canvasUpdated(int gadget) {
+  if (QWidget* w = gadgetWidget(gadget)) w->update();
+}
+
+void resetImages() {
+  StopDrawing();
+  images().clear();
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+int store(int number, QImage img) {
+  if (img.isNull()) return 0;
+  if (number == Any) number = nextImage++;
+  images()[number] = std::move(img);
+  return number;
+}
+}  // namespace
+
+int CreateImage(int image, int width, int height, int depth, int background) {
+  if (width <= 0 || height <= 0) return 0;
+  QImage img(width, height, depth == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  img.fill(depth == 32 ? withAlpha(std::uint32_t(background)) : opaque(std::uint32_t(background)));
+  return store(image, std::move(img));
+}
+
+int LoadImage(int image, const QString& path) {
+  QImage img(path);
+  if (img.isNull()) return 0;
+  return store(image, img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32) : img.convertToFormat(QImage::Format_RGB32));
+}
+
+int CatchImage(int image, const void* data, std::size_t size) {
+  QImage img;
+  if (!img.loadFromData(static_cast<const uchar*>(data), int(size))) return 0;
+  return store(image, img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32) : img.convertToFormat(QImage::Format_RGB32));
+}
+
+int CopyImage(int source, int image) {
+  QImage* s = detail::image(source);
+  return s ? store(image, s->copy()) : 0;
+}
+
+bool ResizeImage(int image, int width, int height, bool smooth) {
+  QImage* i = detail::image(image);
+  if (!i || width <= 0 || height <= 0) return false;
+  *i = i->scaled(width, height, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+  return true;
+}
+
+int GrabImage(int source, int image, int x, int y, int width, int height) {
+  QImage* s = detail::image(source);
+  return s ? store(image, s->copy(x, y, width, height)) : 0;
+}
+
+bool SaveImagePNG(int image, const QString& path) {
+  QImage* i = detail::image(image);
+  return i && i->save(path, "PNG");
+}
+
+bool IsImage(int image) { return detail::image(image) != nullptr; }
+void FreeImage(int image) { images().erase(image); }
+int ImageWidth(int image) { QImage* i = detail::image(image); return i ? i->width() : 0; }
+int ImageHeight(int image) { QImage* i = detail::image(image); return i ? i->height() : 0; }
+int ImageDepth(int image) { QImage* i = detail::image(image); return i ? (i->hasAlphaChannel() ? 32 : 24) : 0; }
+QImage* imageObject(int image) { return detail::image(image); }
+
+int PointOfImage(int image, int x, int y) {
+  QImage* i = detail::image(image);
+  if (!i || !i->valid(x, y)) return 0;
+  return int(fromColor(i->pixel(x, y)));
+}
+
+int ImageOutput(int image) { return IsImage(image) ? kImageOutput | image : 0; }
+int CanvasOutput(int gadget) { return GadgetKind(gadget) == Kind::Canvas ? kCanvasOutput | gadget : 0; }
+
+bool StartDrawing(int output) {
+  StopDrawing();
+  if (output & kImageOutput) session.target = detail::image(output & ~kImageOutput);
+  else if (output & kCanvasOutput) {
+    session.canvas = output & ~kCanvasOutput;
+    session.target = canvasBuffer(session.canvas);
+  }
+  if (!session.target || session.target->isNull()) {
+    session = {};
+    return false;
+  }
+  session.painter = std::make_unique<QPainter>(session.target);
+  session.font = QApplication::font();
+  session.painter->setFont(session.font);
+  return true;
+}
+
+void StopDrawing() {
+  session.painter.reset();
+  if (session.canvas) canvasUpdated(session.canvas);
+  session = {};
+}
+
+void DrawingMode(int mode) { session.mode = mode; }
+
+void DrawingFont(int font) {
+  const QFont* f = fontObject(font);
+  session.font = f ? *f : QApplication::font();
+  if (session.painter) session.painter->setFont(session.font);
+}
+
+void FrontColor(std::uint32_t color) { session.front = color; }
+void BackColor(std::uint32_t color) { session.back = color; }
+
+void Box(int x, int y, int w, int h, std::uint32_t color) {
+  QPainterPath path;
+  if (session.mode & DrawOutlined) path.addRect(QRectF(x + 0.5, y + 0.5, w - 1, h - 1));
+  else path.addRect(x, y, w, h);
+  fillOrOutline(path, color);
+}
+
+void Box(int x, int y, int w, int h) { Box(x, y, w, h, session.front); }
+
+void RoundBox(int x, int y, int w, int h, int rx, int ry, std::uint32_t color) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(x, y, w, h), rx, ry);
+  if (session.painter) session.painter->setRenderHint(QPainter::Antialiasing, true);
+  fillOrOutline(path, color);
+  if (session.painter) session.painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void LineXY(int x1, int y1, int x2, int y2, std::uint32_t color) {
+  QPainter* p = session.painter.get();
+  if (!p) return;
+  prepare(*p);
+  p->setPen(QPen(penColor(color), 1));
+  p->drawLine(x1, y1, x2, y2);
+}
+
+void Line(int x, int y, int w, int h, std::uint32_t color) {
+  if (w == 0 || h == 0) return;
+  LineXY(x, y, x + (w > 0 ? w - 1 : w + 1), y + (h > 0 ? h - 1 : h + 1), color);
+}
+
+void Plot(int x, int y, std::uint32_t color) {
+  if (!session.target || !session.target->valid(x, y)) return;
+  if (session.mode & DrawAlphaBlend) {
+    QPainter* p = session.painter.get();
+    prepare(*p);
+    p->setPen(QPen(withAlpha(color), 1));
+    p->drawPoint(x, y);
+  } else {
+    session.painter->setPen(QPen(opaque(color), 1));
+    prepare(*session.painter);
+    session.painter->drawPoint(x, y);
+  }
+}
+
+std::uint32_t Point(int x, int y) {
+  if (!session.target || !session.target->valid(x, y)) return 0;
+  // Pixels painted so far must be visible to the read.
+  return fromColor(session.target->pixel(x, y)) & 0x00FFFFFF;
+}
+
+void Circle(int x, int y, int radius, std::uint32_t color) { Ellipse(x, y, radius, radius, color); }
+
+void Ellipse(int x, int y, int rx, int ry, std::uint32_t color) {
+  QPainterPath path;
+  path.addEllipse(QPointF(x, y), rx, ry);
+  if (session.painter) session.painter->setRenderHint(QPainter::Antialiasing, true);
+  fillOrOutline(path, color);
+  if (session.painter) session.painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void LinearGradient(int x1, int y1, int x2, int y2) {
+  session.g1 = QPointF(x1, y1);
+  session.g2 = QPointF(x2, y2);
+}
+
+void GradientColor(double position, std::uint32_t color) { session.stops.emplace_back(position, color); }
+void ResetGradientColors() { session.stops.clear(); }
+
+int DrawText(int x, int y, const QString& text, std::uint32_t front, std::uint32_t back) {
+  QPainter* p = session.painter.get();
+  if (!p) return x;
+  QFontMetrics m(session.font);
+  int w = m.horizontalAdvance(text);
+  prepare(*p);
+  if (!(session.mode & DrawTransparent)) p->fillRect(x, y, w, m.height(), penColor(back));
+  if (!(session.mode & DrawXOr)) p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setPen(penColor(front));
+  p->drawText(QRect(x, y, w, m.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  return x + w;
+}
+
+int DrawText(int x, int y, const QString& text) { return DrawText(x, y, text, session.front, session.back); }
+
+void DrawRotatedText(int x, int y, const QString& text, double angle, std::uint32_t color) {
+  QPainter* p = session.painter.get();
+  if (!p) return;
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->translate(x, y);
+  p->rotate(-angle);  // counter-clockwise, as the angle is given
+  p->setPen(penColor(color));
+  QFontMetrics m(session.font);
+  p->drawText(0, m.ascent(), text);
+  p->restore();
+}
+
+int TextWidth(const QString& text) { return QFontMetrics(session.painter ? session.font : QApplication::font()).horizontalAdvance(text); }
+int TextHeight(const QString&) { return QFontMetrics(session.painter ? session.font : QApplication::font()).height(); }
+
+void DrawImage(int image, int x, int y, int w, int h) {
+  QPainter* p = session.painter.get();
+  QImage* i = detail::image(image);
+  if (!p || !i) return;
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (w == Ignore || h == Ignore) p->drawImage(x, y, *i);
+  else p->drawImage(QRect(x, y, w, h), *i);
+}
+
+void DrawAlphaImage(int image, int x, int y, int alpha) {
+  QPainter* p = session.painter.get();
+  QImage* i = detail::image(image);
+  if (!p || !i) return;
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setOpacity(std::clamp(alpha, 0, 255) / 255.0);
+  p->drawImage(x, y, *i);
+  p->restore();
+}
+
+void ClipOutput(int x, int y, int w, int h) {
+  if (session.painter) session.painter->setClipRect(x, y, w, h);
+}
+
+void UnclipOutput() {
+  if (session.painter) session.painter->setClipping(false);
+}
+
+int OutputWidth() { return session.target ? session.target->width() : 0; }
+int OutputHeight() { return session.target ? session.target->height() : 0; }
+
+}  // namespace qv

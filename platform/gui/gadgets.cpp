@@ -1,0 +1,1218 @@
+// Gadgets: one global number space, one class per kind over its Qt widget.
+#include "internal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QFont>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QRegularExpressionValidator>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+namespace qv {
+namespace detail {
+
+namespace {
+
+std::map<int, std::unique_ptr<Gadget>>& gadgets() {
+  static std::map<int, std::unique_ptr<Gadget>> g;
+  return g;
+}
+int nextGadget = 1000000;
+
+struct FontRec {
+  QFont font;
+};
+std::map<int, FontRec>& fonts() {
+  static std::map<int, FontRec> f;
+  return f;
+}
+int nextFont = 100000;
+
+// The current gadget list and the ones opened above it. An opened panel's entry follows
+// the tab that was added last.
+struct ListEntry {
+  QPointer<QWidget> widget;
+  int panel = 0;
+};
+std::vector<ListEntry>& listStack() {
+  static std::vector<ListEntry> s;
+  return s;
+}
+
+QWidget* currentList() {
+  auto& s = listStack();
+  while (!s.empty() && !s.back().widget) s.pop_back();
+  return s.empty() ? nullptr : s.back().widget.data();
+}
+
+int windowOf(QWidget* w) {
+  if (!w) return 0;
+  QVariant v = w->window()->property("qv_window");
+  return v.isValid() ? v.toInt() : 0;
+}
+
+QColor toQColor(int c) { return QColor(Red(std::uint32_t(c)), Green(std::uint32_t(c)), Blue(std::uint32_t(c))); }
+int fromQColor(const QColor& c) { return int(RGB(c.red(), c.green(), c.blue())); }
+
+// Qt must never read an IDE text as markup.
+void plain(QLabel* l) { l->setTextFormat(Qt::PlainText); }
+
+}  // namespace
+
+Gadget::Gadget(Kind kind, QWidget* widget) : kind(kind), widget(widget) {}
+Gadget::~Gadget() { delete widget.data(); }
+
+QSize Gadget::requiredSize() const { return widget ? widget->sizeHint() : QSize(); }
+
+int Gadget::quietDepth = 0;
+
+void Gadget::emitEvent(int type, std::intptr_t eventData) const {
+  // What the program itself changes raises no event; only the user's actions do.
+  if (quietDepth > 0) return;
+  queueEvent({GadgetEvent, window, number, type, eventData, {}});
+}
+
+Gadget* findGadget(int number) {
+  auto it = gadgets().find(number);
+  if (it == gadgets().end() || !it->second->widget) return nullptr;
+  return it->second.get();
+}
+
+int registerGadget(int number, std::unique_ptr<Gadget> g, int x, int y, int w, int h) {
+  Gadget::Quiet quiet;
+  QWidget* parent = currentList();
+  if (!parent || !g->widget) return 0;
+  if (number == Any) number = nextGadget++;
+  FreeGadget(number);
+  g->number = number;
+  g->window = windowOf(parent);
+  g->widget->setParent(parent);
+  g->widget->setProperty("qv_gadget", number);
+  g->widget->setGeometry(x, y, w, h);
+  g->widget->show();
+  if (Window* w = windowByNumber(g->window); w && parent == w->client) w->layoutBars();
+  gadgets()[number] = std::move(g);
+  return number;
+}
+
+void dropWindowGadgets(int window) {
+  auto& all = gadgets();
+  for (auto it = all.begin(); it != all.end();) {
+    if (it->second->window == window) {
+      it->second->widget.clear();  // the window deletes it
+      it = all.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void resetGadgets() {
+  auto& all = gadgets();
+  while (!all.empty()) FreeGadget(all.begin()->first);
+  fonts().clear();
+  listStack().clear();
+}
+
+namespace {
+
+// ---- the kinds -----------------------------------------------------------------------------
+
+class ButtonKind : public Gadget {
+ public:
+  ButtonKind(QPushButton* b, Kind k) : Gadget(k, b), b(b) {
+    QObject::connect(b, &QPushButton::clicked, [this] { emitEvent(EventTypeLeftClick); });
+  }
+  void setText(const QString& t) override { b->setText(t); }
+  QString text() const override { return b->text(); }
+  void setState(int s) override { if (b->isCheckable()) b->setChecked(s != 0); }
+  int state() const override { return b->isCheckable() && b->isChecked() ? 1 : 0; }
+  QPushButton* b;
+};
+
+class CheckKind : public Gadget {
+ public:
+  explicit CheckKind(QCheckBox* c) : Gadget(Kind::CheckBox, c), c(c) {
+    QObject::connect(c, &QCheckBox::clicked, [this] { emitEvent(EventTypeLeftClick); });
+  }
+  void setText(const QString& t) override { c->setText(t); }
+  QString text() const override { return c->text(); }
+  // 0 unchecked, 1 checked, -1 in between
+  void setState(int s) override { c->setCheckState(s == 1 ? Qt::Checked : s == -1 ? Qt::PartiallyChecked : Qt::Unchecked); }
+  int state() const override { return c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::PartiallyChecked ? -1 : 0; }
+  QCheckBox* c;
+};
+
+class OptionKind : public Gadget {
+ public:
+  explicit OptionKind(QRadioButton* r) : Gadget(Kind::Option, r), r(r) {
+    QObject::connect(r, &QRadioButton::clicked, [this] { emitEvent(EventTypeLeftClick); });
+  }
+  void setText(const QString& t) override { r->setText(t); }
+  QString text() const override { return r->text(); }
+  void setState(int s) override { r->setChecked(s != 0); }
+  int state() const override { return r->isChecked(); }
+  QRadioButton* r;
+};
+
+class LabelKind : public Gadget {
+ public:
+  LabelKind(QLabel* l, Kind k) : Gadget(k, l), l(l) { plain(l); }
+  void setText(const QString& t) override { l->setText(t); }
+  QString text() const override { return l->text(); }
+  QLabel* l;
+};
+
+// A hyperlink is a label that reports clicks.
+class LinkLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> clicked;
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && clicked) clicked();
+  }
+};
+
+class StringKind : public Gadget {
+ public:
+  explicit StringKind(QLineEdit* e) : Gadget(Kind::String, e), e(e) {
+    QObject::connect(e, &QLineEdit::textEdited, [this] { emitEvent(EventTypeChange); });
+  }
+  void setText(const QString& t) override { e->setText(t); }
+  QString text() const override { return e->text(); }
+  void setAttribute(int a, int v) override { if (a == AttributeReadOnly) e->setReadOnly(v); }
+  int attribute(int a) const override { return a == AttributeReadOnly ? e->isReadOnly() : 0; }
+  QLineEdit* e;
+};
+
+class EditorKind : public Gadget {
+ public:
+  explicit EditorKind(QPlainTextEdit* e) : Gadget(Kind::Editor, e), e(e) {
+    QObject::connect(e, &QPlainTextEdit::textChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
+  }
+  void setText(const QString& t) override {
+    quiet = true;
+    e->setPlainText(t);
+    quiet = false;
+  }
+  QString text() const override { return e->toPlainText(); }
+  void setAttribute(int a, int v) override { if (a == AttributeReadOnly) e->setReadOnly(v); }
+  int attribute(int a) const override { return a == AttributeReadOnly ? e->isReadOnly() : 0; }
+  int addItem(int pos, const QString& t, int, int) override {
+    QStringList lines = e->toPlainText().split('\n');
+    if (e->toPlainText().isEmpty()) lines.clear();
+    if (pos < 0 || pos > lines.size()) pos = int(lines.size());
+    lines.insert(pos, t);
+    setText(lines.join('\n'));
+    return pos;
+  }
+  int countItems() const override { return e->document()->blockCount(); }
+  QString itemText(int i, int) const override { return e->document()->findBlockByNumber(i).text(); }
+  QPlainTextEdit* e;
+  bool quiet = false;
+};
+
+class ComboKind : public Gadget {
+ public:
+  explicit ComboKind(QComboBox* c) : Gadget(Kind::ComboBox, c), c(c) {
+    QObject::connect(c, &QComboBox::activated, [this] { emitEvent(EventTypeChange); });
+    if (c->isEditable())
+      QObject::connect(c->lineEdit(), &QLineEdit::textEdited, [this] { emitEvent(EventTypeChange); });
+  }
+  void setText(const QString& t) override {
+    if (c->isEditable()) c->setEditText(t);
+    else c->setCurrentIndex(c->findText(t, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+  }
+  QString text() const override { return c->currentText(); }
+  void setState(int s) override { c->setCurrentIndex(s); }
+  int state() const override { return c->currentIndex(); }
+  int addItem(int pos, const QString& t, int image, int) override {
+    if (pos < 0 || pos > c->count()) pos = c->count();
+    c->insertItem(pos, image ? QIcon(pixmapOf(image)) : QIcon(), t);
+    return pos;
+  }
+  void removeItem(int i) override { c->removeItem(i); }
+  void clearItems() override { c->clear(); }
+  int countItems() const override { return c->count(); }
+  void setItemText(int i, const QString& t, int) override { c->setItemText(i, t); }
+  QString itemText(int i, int) const override { return c->itemText(i); }
+  void setItemData(int i, std::intptr_t d) override { c->setItemData(i, QVariant::fromValue<qint64>(d)); }
+  std::intptr_t itemData(int i) const override { return std::intptr_t(c->itemData(i).value<qint64>()); }
+  QString dumpExtra() const override { return QStringLiteral("items=%1").arg(c->count()); }
+  QComboBox* c;
+};
+
+class ListViewKind : public Gadget {
+ public:
+  explicit ListViewKind(QListWidget* l) : Gadget(Kind::ListView, l), l(l) {
+    QObject::connect(l, &QListWidget::itemClicked, [this] { emitEvent(EventTypeLeftClick); });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, [this] { emitEvent(EventTypeLeftDoubleClick); });
+    QObject::connect(l, &QListWidget::currentRowChanged, [this] { emitEvent(EventTypeChange); });
+  }
+  void setState(int s) override { l->setCurrentRow(s); }
+  int state() const override { return l->currentRow(); }
+  QString text() const override { return l->currentItem() ? l->currentItem()->text() : QString(); }
+  int addItem(int pos, const QString& t, int image, int) override {
+    if (pos < 0 || pos > l->count()) pos = l->count();
+    auto* item = new QListWidgetItem(t);
+    if (image) item->setIcon(QIcon(pixmapOf(image)));
+    l->insertItem(pos, item);
+    return pos;
+  }
+  void removeItem(int i) override { delete l->takeItem(i); }
+  void clearItems() override { l->clear(); }
+  int countItems() const override { return l->count(); }
+  void setItemText(int i, const QString& t, int) override { if (auto* it = l->item(i)) it->setText(t); }
+  QString itemText(int i, int) const override { auto* it = l->item(i); return it ? it->text() : QString(); }
+  void setItemState(int i, int s) override { if (auto* it = l->item(i)) it->setSelected(s & ItemSelected); }
+  int itemState(int i) const override { auto* it = l->item(i); return it && it->isSelected() ? ItemSelected : 0; }
+  void setItemData(int i, std::intptr_t d) override { if (auto* it = l->item(i)) it->setData(Qt::UserRole, QVariant::fromValue<qint64>(d)); }
+  std::intptr_t itemData(int i) const override { auto* it = l->item(i); return it ? std::intptr_t(it->data(Qt::UserRole).value<qint64>()) : 0; }
+  QString dumpExtra() const override { return QStringLiteral("items=%1").arg(l->count()); }
+  QListWidget* l;
+};
+
+// List icon and tree share QTreeWidget; a list icon is a flat one with columns.
+class TreeKind : public Gadget {
+ public:
+  TreeKind(QTreeWidget* t, Kind k) : Gadget(k, t), t(t) {
+    QObject::connect(t, &QTreeWidget::itemClicked, [this] { emitEvent(EventTypeLeftClick); });
+    QObject::connect(t, &QTreeWidget::itemDoubleClicked, [this] { emitEvent(EventTypeLeftDoubleClick); });
+    QObject::connect(t, &QTreeWidget::currentItemChanged, [this] { emitEvent(EventTypeChange); });
+    t->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
+  }
+  // Items in display order (a tree's items depth first), as the platform numbers them.
+  std::vector<QTreeWidgetItem*> items() const {
+    std::vector<QTreeWidgetItem*> out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+      out.push_back(i);
+      for (int c = 0; c < i->childCount(); ++c) walk(i->child(c));
+    };
+    for (int c = 0; c < t->topLevelItemCount(); ++c) walk(t->topLevelItem(c));
+    return out;
+  }
+  QTreeWidgetItem* at(int i) const {
+    auto all = items();
+    return i >= 0 && i < int(all.size()) ? all[i] : nullptr;
+  }
+  int indexOf(QTreeWidgetItem* item) const {
+    auto all = items();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i] == item) return int(i);
+    return -1;
+  }
+  int level(QTreeWidgetItem* i) const {
+    int n = 0;
+    for (auto* p = i->parent(); p; p = p->parent()) ++n;
+    return n;
+  }
+  void setState(int s) override { t->setCurrentItem(at(s)); }
+  int state() const override { return t->currentItem() ? indexOf(t->currentItem()) : -1; }
+  QString text() const override { return t->currentItem() ? t->currentItem()->text(0) : QString(); }
+  int addItem(int pos, const QString& text, int image, int lvl) override {
+    auto* item = new QTreeWidgetItem;
+    QStringList cols = text.split('\n');
+    for (int c = 0; c < cols.size(); ++c) item->setText(c, cols[c]);
+    if (image) item->setIcon(0, QIcon(pixmapOf(image)));
+    if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) item->setCheckState(0, Qt::Unchecked);
+    if (kind == Kind::ListIcon) lvl = 0;
+    auto all = items();
+    if (pos < 0 || pos >= int(all.size())) {
+      // Append: under the last item of level lvl - 1.
+      QTreeWidgetItem* parent = nullptr;
+      for (auto it = all.rbegin(); lvl > 0 && it != all.rend(); ++it) {
+        int l = level(*it);
+        if (l < lvl) {
+          parent = *it;
+          break;
+        }
+      }
+      if (parent) parent->addChild(item);
+      else t->addTopLevelItem(item);
+    } else {
+      QTreeWidgetItem* before = all[pos];
+      if (auto* p = before->parent()) p->insertChild(p->indexOfChild(before), item);
+      else t->insertTopLevelItem(t->indexOfTopLevelItem(before), item);
+    }
+    return indexOf(item);
+  }
+  void removeItem(int i) override { delete at(i); }
+  void clearItems() override { t->clear(); }
+  int countItems() const override { return int(items().size()); }
+  void setItemText(int i, const QString& text, int c) override { if (auto* it = at(i)) it->setText(c, text); }
+  QString itemText(int i, int c) const override { auto* it = at(i); return it ? it->text(c) : QString(); }
+  void setItemState(int i, int s) override {
+    auto* it = at(i);
+    if (!it) return;
+    it->setSelected(s & ItemSelected);
+    if (s & ItemSelected) t->setCurrentItem(it);
+    if (s & ItemExpanded) it->setExpanded(true);
+    if (s & ItemCollapsed) it->setExpanded(false);
+    if (flags & (TreeCheckBoxes | ListIconCheckBoxes))
+      it->setCheckState(0, s & ItemChecked ? Qt::Checked : s & ItemInbetween ? Qt::PartiallyChecked : Qt::Unchecked);
+  }
+  int itemState(int i) const override {
+    auto* it = at(i);
+    if (!it) return 0;
+    int s = it->isSelected() ? ItemSelected : 0;
+    if (it->childCount()) s |= it->isExpanded() ? ItemExpanded : ItemCollapsed;
+    if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) {
+      if (it->checkState(0) == Qt::Checked) s |= ItemChecked;
+      if (it->checkState(0) == Qt::PartiallyChecked) s |= ItemInbetween;
+    }
+    return s;
+  }
+  void setItemData(int i, std::intptr_t d) override { if (auto* it = at(i)) it->setData(0, Qt::UserRole, QVariant::fromValue<qint64>(d)); }
+  std::intptr_t itemData(int i) const override { auto* it = at(i); return it ? std::intptr_t(it->data(0, Qt::UserRole).value<qint64>()) : 0; }
+  void setItemImage(int i, int image) override { if (auto* it = at(i)) it->setIcon(0, image ? QIcon(pixmapOf(image)) : QIcon()); }
+  void setItemColor(int i, int k, int color, int c) override {
+    auto* it = at(i);
+    if (!it) return;
+    QBrush brush = color == DefaultColor ? QBrush() : QBrush(toQColor(color));
+    if (c == Any) {
+      for (int col = 0; col < t->columnCount(); ++col) setItemColor(i, k, color, col);
+      return;
+    }
+    if (k == ColorFront) it->setForeground(c, brush);
+    else it->setBackground(c, brush);
+  }
+  void addColumn(int pos, const QString& title, int width) override {
+    QStringList titles;
+    for (int c = 0; c < t->columnCount(); ++c) titles << t->headerItem()->text(c);
+    if (pos < 0 || pos > titles.size()) pos = int(titles.size());
+    titles.insert(pos, title);
+    t->setColumnCount(int(titles.size()));
+    t->setHeaderLabels(titles);
+    t->setColumnWidth(pos, width);
+  }
+  void removeColumn(int c) override {
+    if (c < 0 || c >= t->columnCount()) return;
+    QStringList titles;
+    for (int i = 0; i < t->columnCount(); ++i)
+      if (i != c) titles << t->headerItem()->text(i);
+    for (auto* it : items()) {
+      for (int i = c; i + 1 < t->columnCount(); ++i) it->setText(i, it->text(i + 1));
+    }
+    t->setColumnCount(int(titles.size()));
+    t->setHeaderLabels(titles);
+  }
+  void setColumnWidth(int c, int w) override { t->setColumnWidth(c, w); }
+  int columnWidth(int c) const override { return t->columnWidth(c); }
+  int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
+  QString dumpExtra() const override {
+    return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems())
+                                  : QStringLiteral("items=%1").arg(countItems());
+  }
+  QTreeWidget* t;
+};
+
+class ContainerKind : public Gadget {
+ public:
+  ContainerKind(QWidget* w, Kind k) : Gadget(k, w) {}
+  QWidget* listParent(int) override { return widget; }
+  void setText(const QString& t) override { if (auto* g = qobject_cast<QGroupBox*>(widget.data())) g->setTitle(t); }
+  QString text() const override { auto* g = qobject_cast<QGroupBox*>(widget.data()); return g ? g->title() : QString(); }
+};
+
+class FrameKind : public ContainerKind {
+ public:
+  explicit FrameKind(QGroupBox* g) : ContainerKind(g, Kind::Frame) {}
+  QWidget* listParent(int) override { return nullptr; }
+};
+
+class PanelKind : public Gadget {
+ public:
+  explicit PanelKind(QTabWidget* t) : Gadget(Kind::Panel, t), t(t) {
+    QObject::connect(t, &QTabWidget::currentChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
+  }
+  void setState(int s) override {
+    quiet = true;
+    t->setCurrentIndex(s);
+    quiet = false;
+  }
+  int state() const override { return t->currentIndex(); }
+  QString text() const override { return t->tabText(t->currentIndex()); }
+  int addItem(int pos, const QString& text, int image, int) override {
+    auto* page = new QWidget;
+    quiet = true;
+    int i = t->insertTab(pos < 0 ? t->count() : pos, page, image ? QIcon(pixmapOf(image)) : QIcon(), text);
+    quiet = false;
+    return i;
+  }
+  void removeItem(int i) override {
+    if (auto* page = t->widget(i)) {
+      t->removeTab(i);
+      delete page;
+    }
+  }
+  void clearItems() override { while (t->count()) removeItem(0); }
+  int countItems() const override { return t->count(); }
+  void setItemText(int i, const QString& text, int) override { t->setTabText(i, text); }
+  QString itemText(int i, int) const override { return t->tabText(i); }
+  QWidget* listParent(int item) override { return t->widget(item < 0 ? t->count() - 1 : item); }
+  int attribute(int a) const override {
+    QWidget* page = t->currentWidget();
+    if (!page && t->count()) page = t->widget(0);
+    if (a == AttributeItemWidth) return page ? page->width() : 0;
+    if (a == AttributeItemHeight) return page ? page->height() : 0;
+    if (a == AttributeTabCount) return t->count();
+    return 0;
+  }
+  QString dumpExtra() const override { return QStringLiteral("tabs=%1").arg(t->count()); }
+  QTabWidget* t;
+  bool quiet = false;
+};
+
+class ScrollAreaKind : public Gadget {
+ public:
+  ScrollAreaKind(QScrollArea* s, QWidget* inner) : Gadget(Kind::ScrollArea, s), s(s), inner(inner) {
+    QObject::connect(s->horizontalScrollBar(), &QScrollBar::valueChanged, [this] { emitEvent(EventTypeChange); });
+    QObject::connect(s->verticalScrollBar(), &QScrollBar::valueChanged, [this] { emitEvent(EventTypeChange); });
+  }
+  QWidget* listParent(int) override { return inner; }
+  void setAttribute(int a, int v) override {
+    if (a == AttributeInnerWidth) inner->resize(v, inner->height());
+    if (a == AttributeInnerHeight) inner->resize(inner->width(), v);
+    if (a == AttributeScrollX) s->horizontalScrollBar()->setValue(v);
+    if (a == AttributeScrollY) s->verticalScrollBar()->setValue(v);
+    if (a == AttributeScrollStep) {
+      s->horizontalScrollBar()->setSingleStep(v);
+      s->verticalScrollBar()->setSingleStep(v);
+    }
+  }
+  int attribute(int a) const override {
+    if (a == AttributeInnerWidth) return inner->width();
+    if (a == AttributeInnerHeight) return inner->height();
+    if (a == AttributeScrollX) return s->horizontalScrollBar()->value();
+    if (a == AttributeScrollY) return s->verticalScrollBar()->value();
+    if (a == AttributeScrollStep) return s->verticalScrollBar()->singleStep();
+    return 0;
+  }
+  QScrollArea* s;
+  QWidget* inner;
+};
+
+class ImageKind : public Gadget {
+ public:
+  ImageKind(QLabel* l) : Gadget(Kind::Image, l), l(l) { plain(l); }
+  void setState(int image) override {
+    img = image;
+    l->setPixmap(image ? pixmapOf(image) : QPixmap());
+  }
+  int state() const override { return img; }
+  void setAttribute(int a, int v) override { if (a == AttributeImage) setState(v); }
+  int attribute(int a) const override { return a == AttributeImage ? img : 0; }
+  QSize requiredSize() const override { return l->pixmap().isNull() ? QSize(0, 0) : l->pixmap().size(); }
+  QLabel* l;
+  int img = 0;
+};
+
+class ImageButtonKind : public ButtonKind {
+ public:
+  using ButtonKind::ButtonKind;
+  void setAttribute(int a, int v) override {
+    if (a != AttributeImage) return;
+    img = v;
+    QPixmap p = v ? pixmapOf(v) : QPixmap();
+    b->setIcon(p.isNull() ? QIcon() : QIcon(p));
+    if (!p.isNull()) b->setIconSize(p.size());
+  }
+  int attribute(int a) const override { return a == AttributeImage ? img : 0; }
+  int img = 0;
+};
+
+// Range gadgets: progress, scroll and track bars and the spin box share their attributes.
+template <class W>
+class RangeKind : public Gadget {
+ public:
+  RangeKind(W* w, Kind k) : Gadget(k, w), w(w) {
+    if constexpr (!std::is_same_v<W, QProgressBar>)
+      QObject::connect(w, &W::valueChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
+  }
+  void setState(int s) override {
+    quiet = true;
+    w->setValue(s);
+    quiet = false;
+  }
+  int state() const override { return w->value(); }
+  void setAttribute(int a, int v) override {
+    if (a == AttributeMinimum) w->setMinimum(v);
+    if (a == AttributeMaximum) w->setMaximum(v);
+    if constexpr (std::is_same_v<W, QScrollBar>)
+      if (a == AttributePageLength) w->setPageStep(v);
+  }
+  int attribute(int a) const override {
+    if (a == AttributeMinimum) return w->minimum();
+    if (a == AttributeMaximum) return w->maximum();
+    if constexpr (std::is_same_v<W, QScrollBar>)
+      if (a == AttributePageLength) return w->pageStep();
+    return 0;
+  }
+  QString text() const override {
+    if constexpr (std::is_same_v<W, QSpinBox>) return w->text();
+    return {};
+  }
+  W* w;
+  bool quiet = false;
+};
+
+class ShortcutKind : public Gadget {
+ public:
+  explicit ShortcutKind(QKeySequenceEdit* e) : Gadget(Kind::Shortcut, e), e(e) {
+    QObject::connect(e, &QKeySequenceEdit::keySequenceChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
+    // One key is a shortcut: of a sequence typed in one go the last key counts.
+    QObject::connect(e, &QKeySequenceEdit::editingFinished, [this] {
+      QKeySequence s = this->e->keySequence();
+      if (s.count() <= 1) return;
+      quiet = true;
+      this->e->setKeySequence(QKeySequence(s[s.count() - 1]));
+      quiet = false;
+    });
+  }
+  void setState(int key) override {
+    quiet = true;
+    int q = qtKeyFromKey(key);
+    e->setKeySequence(q ? QKeySequence(q) : QKeySequence());
+    quiet = false;
+  }
+  int state() const override {
+    QKeySequence s = e->keySequence();
+    if (s.isEmpty()) return 0;
+    QKeyCombination c = s[s.count() - 1];
+    return keyFromQt(c.key(), c.keyboardModifiers());
+  }
+  QString text() const override {
+    QKeySequence s = e->keySequence();
+    return s.isEmpty() ? QString() : QKeySequence(s[s.count() - 1]).toString(QKeySequence::NativeText);
+  }
+  QKeySequenceEdit* e;
+  bool quiet = false;
+};
+
+// Folder listings come sorted by case-folded name, then by bytes.
+QStringList sortedEntries(const QString& path, QDir::Filters filters) {
+  QStringList names = QDir(path).entryList(filters | QDir::NoDotAndDotDot);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.toUtf8() < b.toUtf8();
+  });
+  return names;
+}
+
+class ExplorerListKind : public ListViewKind {
+ public:
+  explicit ExplorerListKind(QListWidget* l) : ListViewKind(l) { kind = Kind::ExplorerList; }
+  void setText(const QString& p) override {
+    path = p;
+    l->clear();
+    QDir::Filters f = QDir::Filters();
+    if (!(flags & ExplorerNoFolders)) f |= QDir::Dirs;
+    if (!(flags & ExplorerNoFiles)) f |= QDir::Files;
+    QString folder = p.section('/', 0, -2);
+    QString pattern = p.section('/', -1);
+    if (!QFileInfo(p).isDir() && !pattern.isEmpty()) {
+      for (const auto& n : sortedEntries(folder, f & QDir::Dirs)) l->addItem(n + '/');
+      QDir d(folder);
+      d.setNameFilters(pattern.split(';'));
+      for (const auto& n : d.entryList(QDir::Files)) l->addItem(n);
+      return;
+    }
+    // Folders first, then files, each sorted.
+    if (f & QDir::Dirs)
+      for (const auto& n : sortedEntries(p, QDir::Dirs)) l->addItem(n + '/');
+    if (f & QDir::Files)
+      for (const auto& n : sortedEntries(p, QDir::Files)) l->addItem(n);
+  }
+  QString text() const override { return path; }
+  QString path;
+};
+
+class ExplorerTreeKind : public Gadget {
+ public:
+  ExplorerTreeKind(QTreeView* v, QFileSystemModel* m) : Gadget(Kind::ExplorerTree, v), v(v), m(m) {
+    QObject::connect(v, &QTreeView::clicked, [this] { emitEvent(EventTypeLeftClick); });
+    QObject::connect(v, &QTreeView::doubleClicked, [this] { emitEvent(EventTypeLeftDoubleClick); });
+  }
+  void setText(const QString& p) override { v->setCurrentIndex(m->index(p)); }
+  QString text() const override { return m->filePath(v->currentIndex()); }
+  QTreeView* v;
+  QFileSystemModel* m;
+};
+
+class ExplorerComboKind : public ComboKind {
+ public:
+  explicit ExplorerComboKind(QComboBox* c) : ComboKind(c) { kind = Kind::ExplorerCombo; }
+  void setText(const QString& p) override {
+    c->clear();
+    QString acc;
+    for (const auto& part : p.split('/', Qt::SkipEmptyParts)) {
+      acc += '/' + part;
+      c->addItem(acc + '/');
+    }
+    if (c->count() == 0) c->addItem("/");
+    c->setCurrentIndex(c->count() - 1);
+  }
+};
+
+class SplitterKind : public Gadget {
+ public:
+  explicit SplitterKind(QSplitter* s) : Gadget(Kind::Splitter, s), s(s) {
+    QObject::connect(s, &QSplitter::splitterMoved, [this] { emitEvent(EventTypeChange); });
+  }
+  // The state is the size of the first gadget.
+  void setState(int v) override {
+    int total = s->sizes().value(0) + s->sizes().value(1);
+    if (total <= 0) total = (s->orientation() == Qt::Horizontal ? s->width() : s->height()) - s->handleWidth();
+    v = std::clamp(v, 0, std::max(total, 0));
+    s->setSizes({v, total - v});
+  }
+  int state() const override { return s->sizes().value(0); }
+  void setAttribute(int a, int v) override {
+    QWidget* w = s->widget(a == AttributeFirstMinimumSize ? 0 : 1);
+    if (!w || (a != AttributeFirstMinimumSize && a != AttributeSecondMinimumSize)) return;
+    if (s->orientation() == Qt::Horizontal) w->setMinimumWidth(v);
+    else w->setMinimumHeight(v);
+  }
+  int attribute(int a) const override {
+    QWidget* w = s->widget(a == AttributeFirstMinimumSize ? 0 : 1);
+    if (!w || (a != AttributeFirstMinimumSize && a != AttributeSecondMinimumSize)) return 0;
+    return s->orientation() == Qt::Horizontal ? w->minimumWidth() : w->minimumHeight();
+  }
+  QSplitter* s;
+};
+
+}  // namespace
+
+std::unique_ptr<Gadget> makeCanvas(std::uint32_t flags);  // drawing.cpp
+
+}  // namespace detail
+
+using namespace detail;
+
+const char* kindName(Kind kind) {
+  static const char* const names[] = {
+      "none", "button", "buttonimage", "checkbox", "option", "text", "string", "editor", "combobox",
+      "listview", "listicon", "tree", "container", "panel", "scrollarea", "frame", "image",
+      "progressbar", "scrollbar", "trackbar", "hyperlink", "shortcut", "explorerlist",
+      "explorertree", "explorercombo", "splitter", "canvas", "spin", "scintilla", "webview"};
+  return names[int(kind)];
+}
+
+namespace {
+
+template <class K>
+int make(int n, std::unique_ptr<K> g, std::uint32_t flags, int x, int y, int w, int h) {
+  Gadget::Quiet quiet;
+  g->flags = flags;
+  return registerGadget(n, std::move(g), x, y, w, h);
+}
+
+}  // namespace
+
+int ButtonGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {
+  auto* b = new QPushButton(text);
+  b->setCheckable(flags & ButtonToggle);
+  b->setDefault(flags & ButtonDefault);
+  if (flags & ButtonLeft) b->setStyleSheet("text-align: left");
+  if (flags & ButtonRight) b->setStyleSheet("text-align: right");
+  return make(n, std::make_unique<ButtonKind>(b, Kind::Button), flags, x, y, w, h);
+}
+
+int ButtonImageGadget(int n, int x, int y, int w, int h, int image, std::uint32_t flags) {
+  Gadget::Quiet quiet;
+  auto* b = new QPushButton;
+  b->setCheckable(flags & ButtonToggle);
+  auto g = std::make_unique<ImageButtonKind>(b, Kind::ButtonImage);
+  g->setAttribute(AttributeImage, image);
+  return make(n, std::move(g), flags, x, y, w, h);
+}
+
+int CheckBoxGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {
+  auto* c = new QCheckBox(text);
+  c->setTristate(flags & CheckBoxThreeState);
+  return make(n, std::make_unique<CheckKind>(c), flags, x, y, w, h);
+}
+
+int OptionGadget(int n, int x, int y, int w, int h, const QString& text) {
+  return make(n, std::make_unique<OptionKind>(new QRadioButton(text)), 0, x, y, w, h);
+}
+
+int TextGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {
+  auto* l = new QLabel;
+  plain(l);
+  l->setText(text);
+  l->setAlignment((flags & TextCenter ? Qt::AlignHCenter : flags & TextRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+  if (flags & TextBorder) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  return make(n, std::make_unique<LabelKind>(l, Kind::Text), flags, x, y, w, h);
+}
+
+int StringGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {
+  auto* e = new QLineEdit(text);
+  e->setReadOnly(flags & StringReadOnly);
+  if (flags & StringPassword) e->setEchoMode(QLineEdit::Password);
+  if (flags & StringBorderLess) e->setFrame(false);
+  if (flags & StringNumeric) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+  return make(n, std::make_unique<StringKind>(e), flags, x, y, w, h);
+}
+
+int EditorGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
+  auto* e = new QPlainTextEdit;
+  e->setReadOnly(flags & EditorReadOnly);
+  e->setLineWrapMode(flags & EditorWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  return make(n, std::make_unique<EditorKind>(e), flags, x, y, w, h);
+}
+
+int ComboBoxGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
+  auto* c = new QComboBox;
+  c->setEditable(flags & ComboBoxEditable);
+  if (c->isEditable()) c->setInsertPolicy(QComboBox::NoInsert);
+  return make(n, std::make_unique<ComboKind>(c), flags, x, y, w, h);
+}
+
+int ListViewGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
+  auto* l = new QListWidget;
+  if (flags & ListViewMultiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  return make(n, std::make_unique<ListViewKind>(l), flags, x, y, w, h);
+}
+
+int ListIconGadget(int n, int x, int y, int w, int h, const QString& firstColumn, int columnWidth, std::uint32_t flags) {
+  auto* t = new QTreeWidget;
+  t->setRootIsDecorated(false);
+  t->setHeaderLabels({firstColumn});
+  t->setColumnWidth(0, columnWidth);
+  t->setAllColumnsShowFocus(flags & ListIconFullRowSelect);
+  if (flags & ListIconMultiSelect) t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  return make(n, std::make_unique<TreeKind>(t, Kind::ListIcon), flags, x, y, w, h);
+}
+
+int TreeGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
+  auto* t = new QTreeWidget;
+  t->setHeaderHidden(true);
+  if (flags & TreeNoButtons) t->setRootIsDecorated(false);
+  return make(n, std::make_unique<TreeKind>(t, Kind::Tree), flags, x, y, w, h);
+}
+
+int ContainerGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
+  auto* f = new QFrame;
+  if (flags & ContainerFlat) f->setFrameStyle(QFrame::Box | QFrame::Plain);
+  if (flags & ContainerRaised) f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  if (flags & ContainerSingle) f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  if (flags & ContainerDouble) f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  int r = make(n, std::make_unique<ContainerKind>(f, Kind::Container), flags, x, y, w, h);
+  if (r) OpenGadgetList(r);
+  return r;
+}
+
+int PanelGadget(int n, int x, int y, int w, int h) {
+  int r = make(n, std::make_unique<PanelKind>(new QTabWidget), 0, x, y, w, h);
+  if (r) OpenGadgetList(r);
+  return r;
+}
+
+int ScrollAreaGadget(int n, int x, int y, int w, int h, int innerWidth, int innerHeight, int step, std::uint32_t flags) {
+  auto* s = new QScrollArea;
+  auto* inner = new QWidget;
+  inner->resize(innerWidth, innerHeight);
+  s->setWidget(inner);
+  s->setWidgetResizable(false);
+  if (flags & ScrollAreaBorderLess) s->setFrameShape(QFrame::NoFrame);
+  s->horizontalScrollBar()->setSingleStep(step);
+  s->verticalScrollBar()->setSingleStep(step);
+  int r = make(n, std::make_unique<ScrollAreaKind>(s, inner), flags, x, y, w, h);
+  if (r) OpenGadgetList(r);
+  return r;
+}
+
+int FrameGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {
+  return make(n, std::make_unique<FrameKind>(new QGroupBox(text)), flags, x, y, w, h);
+}
+
+int ImageGadget(int n, int x, int y, int w, int h, int image, std::uint32_t flags) {
+  Gadget::Quiet quiet;
+  auto g = std::make_unique<ImageKind>(new QLabel);
+  auto* k = g.get();
+  int r = make(n, std::move(g), flags, x, y, w, h);
+  if (r) k->setState(image);
+  return r;
+}
+
+int ProgressBarGadget(int n, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags) {
+  auto* p = new QProgressBar;
+  p->setRange(minimum, maximum);
+  p->setValue(minimum);
+  p->setTextVisible(false);
+  p->setOrientation(flags & ProgressBarVertical ? Qt::Vertical : Qt::Horizontal);
+  return make(n, std::make_unique<RangeKind<QProgressBar>>(p, Kind::ProgressBar), flags, x, y, w, h);
+}
+
+int ScrollBarGadget(int n, int x, int y, int w, int h, int minimum, int maximum, int page, std::uint32_t flags) {
+  auto* s = new QScrollBar(flags & ScrollBarVertical ? Qt::Vertical : Qt::Horizontal);
+  s->setRange(minimum, maximum);
+  s->setPageStep(page);
+  return make(n, std::make_unique<RangeKind<QScrollBar>>(s, Kind::ScrollBar), flags, x, y, w, h);
+}
+
+int TrackBarGadget(int n, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags) {
+  auto* s = new QSlider(flags & TrackBarVertical ? Qt::Vertical : Qt::Horizontal);
+  s->setRange(minimum, maximum);
+  if (flags & TrackBarTicks) s->setTickPosition(QSlider::TicksBelow);
+  return make(n, std::make_unique<RangeKind<QSlider>>(s, Kind::TrackBar), flags, x, y, w, h);
+}
+
+int SpinGadget(int n, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags) {
+  auto* s = new QSpinBox;
+  s->setRange(minimum, maximum);
+  return make(n, std::make_unique<RangeKind<QSpinBox>>(s, Kind::Spin), flags, x, y, w, h);
+}
+
+int HyperLinkGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t color, std::uint32_t flags) {
+  auto* l = new LinkLabel;
+  plain(l);
+  l->setText(text);
+  l->setCursor(Qt::PointingHandCursor);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, toQColor(int(color)));
+  l->setPalette(p);
+  if (flags & HyperLinkUnderline) {
+    QFont f = l->font();
+    f.setUnderline(true);
+    l->setFont(f);
+  }
+  auto g = std::make_unique<LabelKind>(l, Kind::HyperLink);
+  auto* k = g.get();
+  l->clicked = [k] { k->emitEvent(EventTypeLeftClick); };
+  return make(n, std::move(g), flags, x, y, w, h);
+}
+
+int ShortcutGadget(int n, int x, int y, int w, int h, int key) {
+  Gadget::Quiet quiet;
+  auto g = std::make_unique<ShortcutKind>(new QKeySequenceEdit);
+  auto* k = g.get();
+  int r = make(n, std::move(g), 0, x, y, w, h);
+  if (r) k->setState(key);
+  return r;
+}
+
+int ExplorerListGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
+  auto g = std::make_unique<ExplorerListKind>(new QListWidget);
+  auto* k = g.get();
+  int r = make(n, std::move(g), flags, x, y, w, h);
+  if (r) k->setText(path);
+  return r;
+}
+
+int ExplorerTreeGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
+  auto* v = new QTreeView;
+  auto* m = new QFileSystemModel(v);
+  m->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | (flags & ExplorerNoFiles ? QDir::Filters() : QDir::Files));
+  m->setRootPath("/");
+  v->setModel(m);
+  v->setHeaderHidden(true);
+  for (int c = 1; c < m->columnCount(); ++c) v->hideColumn(c);
+  auto g = std::make_unique<ExplorerTreeKind>(v, m);
+  auto* k = g.get();
+  int r = make(n, std::move(g), flags, x, y, w, h);
+  if (r) k->setText(path);
+  return r;
+}
+
+int ExplorerComboGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
+  Gadget::Quiet quiet;
+  auto g = std::make_unique<ExplorerComboKind>(new QComboBox);
+  auto* k = g.get();
+  int r = make(n, std::move(g), flags, x, y, w, h);
+  if (r) k->setText(path);
+  return r;
+}
+
+int SplitterGadget(int n, int x, int y, int w, int h, int first, int second, std::uint32_t flags) {
+  Gadget::Quiet quiet;
+  Gadget* a = findGadget(first);
+  Gadget* b = findGadget(second);
+  if (!a || !b || first == second) return 0;
+  auto* s = new QSplitter(flags & SplitterVertical ? Qt::Horizontal : Qt::Vertical);
+  s->setChildrenCollapsible(false);
+  s->setOpaqueResize(true);
+  s->addWidget(a->widget);
+  s->addWidget(b->widget);
+  a->widget->show();
+  b->widget->show();
+  // The fixed side keeps its size when the splitter is resized; without a fixed side both grow.
+  s->setStretchFactor(0, flags & SplitterFirstFixed ? 0 : 1);
+  s->setStretchFactor(1, flags & SplitterSecondFixed ? 0 : 1);
+  int r = make(n, std::make_unique<SplitterKind>(s), flags, x, y, w, h);
+  if (r) {
+    int total = (flags & SplitterVertical ? w : h) - s->handleWidth();
+    s->setSizes({total / 2, total - total / 2});
+  }
+  return r;
+}
+
+int CanvasGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
+  auto g = makeCanvas(flags);
+  return make(n, std::move(g), flags, x, y, w, h);
+}
+
+void UseGadgetList(int window) {
+  auto& s = listStack();
+  s.clear();
+  if (auto* w = windowByNumber(window)) s.push_back({w->client, 0});
+}
+
+void OpenGadgetList(int gadget, int item) {
+  Gadget* g = findGadget(gadget);
+  if (!g) return;
+  QWidget* p = g->listParent(item);
+  if (g->kind == Kind::Panel) listStack().push_back({p ? p : g->widget.data(), gadget});
+  else if (p) listStack().push_back({p, 0});
+}
+
+void CloseGadgetList() {
+  auto& s = listStack();
+  if (s.size() > 1) s.pop_back();
+}
+
+bool IsGadget(int gadget) { return findGadget(gadget) != nullptr; }
+
+Kind GadgetKind(int gadget) {
+  Gadget* g = findGadget(gadget);
+  return g ? g->kind : Kind::None;
+}
+
+int GadgetWindow(int gadget) {
+  Gadget* g = findGadget(gadget);
+  return g ? g->window : 0;
+}
+
+void FreeGadget(int gadget) {
+  auto& all = gadgets();
+  auto it = all.find(gadget);
+  if (it == all.end()) return;
+  std::unique_ptr<Gadget> g = std::move(it->second);
+  all.erase(it);
+  // Gadgets inside it die with its widget.
+  if (g->widget) {
+    for (auto i = all.begin(); i != all.end();) {
+      if (i->second->widget && g->widget->isAncestorOf(i->second->widget)) {
+        i->second->widget.clear();
+        i = all.erase(i);
+      } else {
+        ++i;
+      }
+    }
+    auto& s = listStack();
+    std::erase_if(s, [&](const ListEntry& p) { return p.widget && (p.widget == g->widget || g->widget->isAncestorOf(p.widget)); });
+  }
+}
+
+QWidget* gadgetWidget(int gadget) {
+  Gadget* g = findGadget(gadget);
+  return g ? g->widget.data() : nullptr;
+}
+
+int gadgetFromWidget(const QWidget* widget) {
+  if (!widget) return 0;
+  QVariant v = widget->property("qv_gadget");
+  return v.isValid() && findGadget(v.toInt()) ? v.toInt() : 0;
+}
+
+#define WITH_GADGET(result) \
+  Gadget* g = findGadget(gadget); \
+  if (!g) return result; \
+  Gadget::Quiet quiet
+
+void SetGadgetText(int gadget, const QString& text) { WITH_GADGET(); g->setText(text); }
+QString GetGadgetText(int gadget) { WITH_GADGET({}); return g->text(); }
+void SetGadgetState(int gadget, int state) { WITH_GADGET(); g->setState(state); }
+int GetGadgetState(int gadget) { WITH_GADGET(0); return g->state(); }
+void SetGadgetAttribute(int gadget, int attribute, int value) { WITH_GADGET(); g->setAttribute(attribute, value); }
+int GetGadgetAttribute(int gadget, int attribute) { WITH_GADGET(0); return g->attribute(attribute); }
+void SetGadgetData(int gadget, std::intptr_t data) { WITH_GADGET(); g->data = data; }
+std::intptr_t GetGadgetData(int gadget) { WITH_GADGET(0); return g->data; }
+
+void SetGadgetColor(int gadget, int kind, int color) {
+  WITH_GADGET();
+  QPalette p = g->widget->palette();
+  QPalette def = QApplication::palette(g->widget);
+  auto set = [&](QPalette::ColorRole role) {
+    p.setColor(role, color == DefaultColor ? def.color(role) : toQColor(color));
+  };
+  if (kind == ColorFront) {
+    set(QPalette::WindowText);
+    set(QPalette::Text);
+    set(QPalette::ButtonText);
+  } else if (kind == ColorBack) {
+    set(QPalette::Window);
+    set(QPalette::Base);
+    set(QPalette::Button);
+    g->widget->setAutoFillBackground(color != DefaultColor);
+  }
+  g->widget->setPalette(p);
+}
+
+int GetGadgetColor(int gadget, int kind) {
+  WITH_GADGET(DefaultColor);
+  const QPalette& p = g->widget->palette();
+  return fromQColor(p.color(kind == ColorFront ? QPalette::Text : QPalette::Base));
+}
+
+void SetGadgetFont(int gadget, int font) {
+  WITH_GADGET();
+  const QFont* f = fontObject(font);
+  g->widget->setFont(f ? *f : QApplication::font(g->widget));
+}
+
+void GadgetToolTip(int gadget, const QString& text) {
+  WITH_GADGET();
+  // A tooltip that looks like markup would be rendered; escaping keeps it plain.
+  g->widget->setToolTip(text.isEmpty() ? QString() : "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>");
+}
+
+int AddGadgetItem(int gadget, int position, const QString& text, int image, int flags) {
+  WITH_GADGET(-1);
+  int item = g->addItem(position, text, image, flags);
+  // New gadgets of an open panel go onto its new tab.
+  auto& s = listStack();
+  if (g->kind == Kind::Panel && !s.empty() && s.back().panel == gadget) s.back().widget = g->listParent(item);
+  return item;
+}
+void RemoveGadgetItem(int gadget, int position) { WITH_GADGET(); g->removeItem(position); }
+void ClearGadgetItems(int gadget) { WITH_GADGET(); g->clearItems(); }
+int CountGadgetItems(int gadget) { WITH_GADGET(0); return g->countItems(); }
+void SetGadgetItemText(int gadget, int item, const QString& text, int column) { WITH_GADGET(); g->setItemText(item, text, column); }
+QString GetGadgetItemText(int gadget, int item, int column) { WITH_GADGET({}); return g->itemText(item, column); }
+void SetGadgetItemState(int gadget, int item, int state) { WITH_GADGET(); g->setItemState(item, state); }
+int GetGadgetItemState(int gadget, int item) { WITH_GADGET(0); return g->itemState(item); }
+void SetGadgetItemData(int gadget, int item, std::intptr_t data) { WITH_GADGET(); g->setItemData(item, data); }
+std::intptr_t GetGadgetItemData(int gadget, int item) { WITH_GADGET(0); return g->itemData(item); }
+void SetGadgetItemImage(int gadget, int item, int image) { WITH_GADGET(); g->setItemImage(item, image); }
+void SetGadgetItemColor(int gadget, int item, int kind, int color, int column) { WITH_GADGET(); g->setItemColor(item, kind, color, column); }
+void AddGadgetColumn(int gadget, int position, const QString& title, int width) { WITH_GADGET(); g->addColumn(position, title, width); }
+void RemoveGadgetColumn(int gadget, int column) { WITH_GADGET(); g->removeColumn(column); }
+void SetGadgetColumnWidth(int gadget, int column, int width) { WITH_GADGET(); g->setColumnWidth(column, width); }
+int GetGadgetColumnWidth(int gadget, int column) { WITH_GADGET(0); return g->columnWidth(column); }
+
+void ResizeGadget(int gadget, int x, int y, int w, int h) {
+  WITH_GADGET();
+  QRect r = g->widget->geometry();
+  g->widget->setGeometry(x == Ignore ? r.x() : x, y == Ignore ? r.y() : y, w == Ignore ? r.width() : w,
+                         h == Ignore ? r.height() : h);
+}
+
+int GadgetX(int gadget) { WITH_GADGET(0); return g->widget->x(); }
+int GadgetY(int gadget) { WITH_GADGET(0); return g->widget->y(); }
+int GadgetWidth(int gadget) { WITH_GADGET(0); return g->widget->width(); }
+int GadgetHeight(int gadget) { WITH_GADGET(0); return g->widget->height(); }
+
+void GetRequiredSize(int gadget, int& width, int& height) {
+  width = height = 0;
+  WITH_GADGET();
+  QSize s = g->requiredSize();
+  width = std::max(s.width(), 0);
+  height = std::max(s.height(), 0);
+}
+
+void HideGadget(int gadget, bool hide) { WITH_GADGET(); g->widget->setHidden(hide); }
+bool IsGadgetHidden(int gadget) { WITH_GADGET(true); return g->widget->isHidden(); }
+void DisableGadget(int gadget, bool disable) { WITH_GADGET(); g->widget->setDisabled(disable); }
+bool IsGadgetDisabled(int gadget) { WITH_GADGET(false); return !g->widget->isEnabled(); }
+
+void SetActiveGadget(int gadget) {
+  if (gadget == -1) {
+    if (auto* f = QApplication::focusWidget()) f->clearFocus();
+    return;
+  }
+  WITH_GADGET();
+  g->widget->setFocus(Qt::OtherFocusReason);
+}
+
+int GetActiveGadget() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (int n = gadgetFromWidget(w)) return n;
+  return -1;
+}
+
+namespace {
+// Files or text dropped on a gadget become one event with the dropped text.
+class DropFilter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* w = static_cast<QWidget*>(object);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* e = static_cast<QDragMoveEvent*>(event);
+      if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      int n = 0;
+      for (QWidget* p = w; p && !n; p = p->parentWidget()) n = gadgetFromWidget(p);
+      if (n) queueEvent({GadgetDropEvent, GadgetWindow(n), n, 0, 0, dropText(e->mimeData())});
+      e->acceptProposedAction();
+      return true;
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void EnableGadgetDrop(int gadget, bool enable) {
+  WITH_GADGET();
+  static DropFilter* filter = new DropFilter;
+  QWidget* target = g->widget;
+  // Item views take drops on their viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  target->setAcceptDrops(enable);
+  if (enable) target->installEventFilter(filter);
+  else target->removeEventFilter(filter);
+}
+
+int LoadFont(int font, const QString& family, int size, int style) {
+  if (font == Any) font = nextFont++;
+  QFont f(family, size);
+  f.setBold(style & FontBold);
+  f.setItalic(style & FontItalic);
+  f.setUnderline(style & FontUnderline);
+  f.setStrikeOut(style & FontStrikeOut);
+  fonts()[font] = {f};
+  return font;
+}
+
+bool IsFont(int font) { return fonts().count(font) != 0; }
+void FreeFont(int font) { fonts().erase(font); }
+
+const QFont* fontObject(int font) {
+  auto it = fonts().find(font);
+  return it == fonts().end() ? nullptr : &it->second.font;
+}
+
+}  // namespace qv

@@ -1,0 +1,261 @@
+// Requesters, the clipboard, and the test side (responders, dumps, grabs, keys).
+#include "internal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qv {
+namespace detail {
+
+Responders& responders() {
+  static Responders r;
+  return r;
+}
+
+namespace {
+
+struct Selection {
+  QStringList files;
+  int nextFile = 0;
+  int pattern = 0;
+  QString fontName;
+  int fontSize = 0;
+  int fontStyle = 0;
+} selection;
+
+// "Sources (*.tw)|*.tw;*.twi|All|*" -> Qt filters; the shown name keeps its own text.
+QStringList qtFilters(const QString& pattern) {
+  QStringList parts = pattern.split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString globs = parts[i + 1];
+    globs.replace(';', ' ');
+    if (globs == "*.*") globs = "*";
+    out << parts[i] + " (" + globs + ")";
+  }
+  return out;
+}
+
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+void SetResponder(Responder responder) { responders().responder = std::move(responder); }
+
+int MessageRequester(const QString& title, const QString& text, int flags) {
+  if (auto& r = responders().responder) return r({Requester::Message, title, text, {}, {}, flags, 0}).result;
+  QMessageBox box(parentWindow());
+  box.setWindowTitle(title);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+  switch (flags & 0xF0) {
+    case 16: box.setIcon(QMessageBox::Critical); break;
+    case 32: box.setIcon(QMessageBox::Question); break;
+    case 48: box.setIcon(QMessageBox::Warning); break;
+    case 64: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct B {
+    QMessageBox::StandardButton button;
+    int result;
+  };
+  std::vector<B> buttons;
+  switch (flags & 0x0F) {
+    case 1: buttons = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
+    case 2: buttons = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}; break;
+    case 3: buttons = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}; break;
+    case 4: buttons = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
+    case 5: buttons = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
+    default: buttons = {{QMessageBox::Ok, 1}}; break;
+  }
+  QMessageBox::StandardButtons set;
+  for (auto b : buttons) set |= b.button;
+  box.setStandardButtons(set);
+  box.setDefaultButton(buttons.front().button);
+  box.exec();
+  auto clicked = box.standardButton(box.clickedButton());
+  for (auto b : buttons)
+    if (b.button == clicked) return b.result;
+  // Closed with Escape or the close box: the cancelling answer where there is one.
+  for (auto b : buttons)
+    if (b.result == 2) return 2;
+  return buttons.size() == 2 && buttons[1].result == 7 ? 7 : 1;
+}
+
+QString OpenFileRequester(const QString& title, const QString& defaultFile, const QString& pattern,
+                          int patternIndex, bool multiple) {
+  selection = {};
+  if (auto& r = responders().responder) {
+    auto a = r({Requester::OpenFile, title, {}, defaultFile, pattern, multiple ? 1 : 0, 0});
+    selection.files = multiple ? a.files : a.files.mid(0, 1);
+    selection.pattern = a.patternIndex;
+  } else {
+    QStringList filters = qtFilters(pattern);
+    QString chosen = filters.value(patternIndex);
+    if (multiple) selection.files = QFileDialog::getOpenFileNames(parentWindow(), title, defaultFile, filters.join(";;"), &chosen);
+    else if (QString f = QFileDialog::getOpenFileName(parentWindow(), title, defaultFile, filters.join(";;"), &chosen); !f.isEmpty())
+      selection.files = {f};
+    selection.pattern = std::max<int>(0, filters.indexOf(chosen));
+  }
+  selection.nextFile = 1;
+  return selection.files.value(0);
+}
+
+QString SaveFileRequester(const QString& title, const QString& defaultFile, const QString& pattern, int patternIndex) {
+  selection = {};
+  if (auto& r = responders().responder) {
+    auto a = r({Requester::SaveFile, title, {}, defaultFile, pattern, 0, 0});
+    selection.files = a.files.mid(0, 1);
+    selection.pattern = a.patternIndex;
+  } else {
+    QStringList filters = qtFilters(pattern);
+    QString chosen = filters.value(patternIndex);
+    QFileDialog dialog(parentWindow(), title, defaultFile, filters.join(";;"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The caller asks about overwriting in its own words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!chosen.isEmpty()) dialog.selectNameFilter(chosen);
+    if (dialog.exec() == QDialog::Accepted) selection.files = dialog.selectedFiles().mid(0, 1);
+    selection.pattern = std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
+  }
+  selection.nextFile = 1;
+  return selection.files.value(0);
+}
+
+QString NextSelectedFileName() {
+  if (selection.nextFile >= selection.files.size()) return {};
+  return selection.files[selection.nextFile++];
+}
+
+int SelectedFilePattern() { return selection.pattern; }
+
+QString PathRequester(const QString& title, const QString& initialPath) {
+  QString path;
+  if (auto& r = responders().responder) path = r({Requester::Path, title, {}, initialPath, {}, 0, 0}).files.value(0);
+  else path = QFileDialog::getExistingDirectory(parentWindow(), title, initialPath);
+  if (!path.isEmpty() && !path.endsWith('/')) path += '/';
+  return path;
+}
+
+int ColorRequester(int color) {
+  if (auto& r = responders().responder) return r({Requester::Color, {}, {}, QString::number(color), {}, color, 0}).result;
+  QColor c = QColorDialog::getColor(QColor(Red(std::uint32_t(color)), Green(std::uint32_t(color)), Blue(std::uint32_t(color))), parentWindow());
+  return c.isValid() ? int(RGB(c.red(), c.green(), c.blue())) : -1;
+}
+
+bool FontRequester(const QString& family, int size, int style) {
+  if (auto& r = responders().responder) {
+    auto a = r({Requester::Font, {}, {}, family, {}, size, style});
+    if (a.fontName.isEmpty()) return false;
+    selection.fontName = a.fontName;
+    selection.fontSize = a.result;
+    selection.fontStyle = a.fontStyle;
+    return true;
+  }
+  QFont initial(family, size);
+  initial.setBold(style & FontBold);
+  initial.setItalic(style & FontItalic);
+  bool ok = false;
+  QFont f = QFontDialog::getFont(&ok, initial, parentWindow());
+  if (!ok) return false;
+  selection.fontName = f.family();
+  selection.fontSize = f.pointSize();
+  selection.fontStyle = (f.bold() ? FontBold : 0) | (f.italic() ? FontItalic : 0) | (f.underline() ? FontUnderline : 0) |
+                        (f.strikeOut() ? FontStrikeOut : 0);
+  return true;
+}
+
+QString SelectedFontName() { return selection.fontName; }
+int SelectedFontSize() { return selection.fontSize; }
+int SelectedFontStyle() { return selection.fontStyle; }
+
+void SetClipboardText(const QString& text) { QApplication::clipboard()->setText(text); }
+QString GetClipboardText() { return QApplication::clipboard()->text(); }
+
+namespace {
+
+QString escaped(QString t) {
+  t.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r").replace('\t', "\\t").replace('"', "\\\"");
+  return t;
+}
+
+// The gadgets below a widget that no other gadget holds, by number.
+void collect(QWidget* parent, std::map<int, QWidget*>& found) {
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow()) continue;
+    if (int n = gadgetFromWidget(w)) found[n] = w;
+    else collect(w, found);
+  }
+}
+
+void dumpChildren(QWidget* parent, int depth, QStringList& out) {
+  std::map<int, QWidget*> found;
+  collect(parent, found);
+  for (auto [n, w] : found) {
+    Gadget* g = findGadget(n);
+    QPoint at = w->pos();
+    QString line = QString(depth * 2, ' ') + kindName(g->kind) + ' ' + QString::number(n) + ' ' +
+                   QString("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height()) + " \"" +
+                   escaped(g->text()) + "\" " + QString::number(g->state());
+    QString extra = g->dumpExtra();
+    if (!extra.isEmpty()) line += ' ' + extra;
+    if (w->isHidden()) line += " hidden";
+    if (!w->isEnabled()) line += " disabled";
+    out << line;
+    dumpChildren(w, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+QString DumpWindow(int window) {
+  Window* w = windowByNumber(window);
+  if (!w) return {};
+  if (auto* l = w->layout()) l->activate();
+  QStringList out;
+  out << QString("window %1 \"%2\" %3x%4").arg(window).arg(escaped(w->windowTitle())).arg(w->client->width()).arg(w->client->height());
+  dumpChildren(w->client, 1, out);
+  return out.join('\n') + '\n';
+}
+
+bool GrabWindow(int window, const QString& pngPath) {
+  Window* w = windowByNumber(window);
+  if (!w) return false;
+  if (auto* l = w->layout()) l->activate();
+  return w->grab().save(pngPath, "PNG");
+}
+
+void SendKey(int window, int key) {
+  Window* w = windowByNumber(window);
+  if (!w) return;
+  QWidget* target = w->focusWidget() ? w->focusWidget() : w->client;
+  int q = qtKeyFromKey(key);
+  if (!q) return;
+  QKeyCombination c = QKeyCombination::fromCombined(q);
+  QString text;
+  if (!(key & (ShortcutControl | ShortcutAlt))) {
+    int vk = key & 0xFFFF;
+    if (vk == 0x0D) text = "\r";
+    else if (vk == 0x09) text = "\t";
+    else if (vk == 0x1B) text = QString(QChar(27));
+    else if (vk >= 0x41 && vk <= 0x5A) text = QChar(key & ShortcutShift ? vk : vk + 32);
+    else if (vk >= 0x30 && vk <= 0x39) text = QChar(vk);
+  }
+  QKeyEvent press(QEvent::KeyPress, c.key(), c.keyboardModifiers(), text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, c.key(), c.keyboardModifiers(), text);
+  QApplication::sendEvent(target, &release);
+}
+
+}  // namespace qv

@@ -1,0 +1,795 @@
+#include "qv.h"
+#include "scintilla.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QAbstractScrollArea>
+#include <QUrl>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QAction>
+#include <thread>
+
+using namespace qv;
+
+namespace {
+
+class Gui : public ::testing::Test {
+ protected:
+  void SetUp() override { InitApplication(); }
+  void TearDown() override {
+    SetResponder({});
+    ResetAll();
+  }
+  // Waits up to limitMs for one event; the event number or 0.
+  static int next(int limitMs = 2000) { return WaitWindowEvent(limitMs); }
+  // Skips events the test does not look at (size, move, activate).
+  static int nextOf(int wanted, int limitMs = 2000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limitMs) {
+      int e = WaitWindowEvent(int(limitMs - t.elapsed()));
+      if (e == wanted) return e;
+      if (e == NoEvent) break;
+    }
+    return NoEvent;
+  }
+  static void drain() {
+    while (WindowEvent() != NoEvent) {
+    }
+  }
+};
+
+QString readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+// ---- the event queue ----------------------------------------------------------------------
+
+TEST_F(Gui, TimerDeliversItsNumber) {
+  ASSERT_EQ(OpenWindow(5, 0, 0, 200, 100, "t"), 5);
+  drain();
+  AddWindowTimer(5, 1, 50);
+  ASSERT_EQ(nextOf(TimerEvent), TimerEvent);
+  EXPECT_EQ(EventWindow(), 5);
+  EXPECT_EQ(EventTimer(), 1);
+  RemoveWindowTimer(5, 1);
+}
+
+TEST_F(Gui, TimerEventsCoalesceWhileAHandlerIsSlow) {
+  OpenWindow(5, 0, 0, 200, 100, "t");
+  drain();
+  AddWindowTimer(5, 1, 10);
+  AddWindowTimer(5, 2, 10);
+  ASSERT_EQ(nextOf(TimerEvent), TimerEvent);
+  // A slow handler that keeps Qt running (as a long operation does) sees many timeouts.
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  RemoveWindowTimer(5, 1);
+  RemoveWindowTimer(5, 2);
+  int timer1 = 0, timer2 = 0;
+  while (int e = WindowEvent()) {
+    if (e != TimerEvent) continue;
+    (EventTimer() == 1 ? timer1 : timer2)++;
+  }
+  EXPECT_LE(timer1, 1);
+  EXPECT_LE(timer2, 1);
+  EXPECT_EQ(timer1 + timer2 >= 1, true);
+}
+
+TEST_F(Gui, EventsFromAWorkerArriveInOrder) {
+  OpenWindow(5, 0, 0, 200, 100, "t");
+  drain();
+  std::thread worker([] {
+    for (int i = 0; i < 1000; ++i) PostEvent(GadgetEvent, 5, 7, EventTypeCustom, i);
+  });
+  std::vector<std::intptr_t> seen;
+  QElapsedTimer t;
+  t.start();
+  while (seen.size() < 1000 && t.elapsed() < 10000) {
+    if (WaitWindowEvent(1000) == GadgetEvent && EventGadget() == 7) seen.push_back(EventData());
+  }
+  worker.join();
+  ASSERT_EQ(seen.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[i], i);
+  EXPECT_EQ(WindowEvent(), NoEvent);
+}
+
+TEST_F(Gui, WaitWithTimeoutReturnsNothingWhenIdle) {
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(WaitWindowEvent(30), NoEvent);
+  EXPECT_GE(t.elapsed(), 25);
+}
+
+TEST_F(Gui, ReentrantFlushNeitherLosesNorDuplicates) {
+  for (int i = 1; i <= 6; ++i) PostEvent(GadgetEvent, 9, i);
+  std::vector<int> order;
+  std::function<void(int)> dispatch = [&](int) {
+    int me = EventGadget();
+    order.push_back(me);
+    // The handler of event 2 runs a long operation that flushes; it still reads its own event.
+    if (me == 2) {
+      PostEvent(GadgetEvent, 9, 7);
+      FlushWindowEvents(dispatch);
+      EXPECT_EQ(EventGadget(), 2);
+    }
+  };
+  FlushWindowEvents(dispatch);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(PendingEventCount(), 0);
+}
+
+TEST_F(Gui, BoundCallbacksRunBeforeTheEventSurfaces) {
+  QStringList log;
+  int b1 = BindEvent(MenuEvent, Any, [&] { log << QString("menu %1").arg(EventMenu()); });
+  BindGadgetEvent(3, [&] { log << QString("gadget %1/%2").arg(EventGadget()).arg(EventType()); }, EventTypeChange);
+  PostEvent(MenuEvent, 1, 42);
+  PostEvent(GadgetEvent, 1, 3, EventTypeLeftClick);
+  PostEvent(GadgetEvent, 1, 3, EventTypeChange);
+  ASSERT_EQ(WindowEvent(), MenuEvent);
+  ASSERT_EQ(log, QStringList{"menu 42"});
+  WindowEvent();
+  WindowEvent();
+  EXPECT_EQ(log, (QStringList{"menu 42", "gadget 3/1"}));
+  UnbindEvent(b1);
+  PostEvent(MenuEvent, 1, 43);
+  WindowEvent();
+  EXPECT_EQ(log.size(), 2);
+}
+
+// ---- windows --------------------------------------------------------------------------------
+
+TEST_F(Gui, CloseBoxOnlyAsks) {
+  OpenWindow(5, 10, 10, 200, 100, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
+  drain();
+  windowWidget(5)->close();
+  ASSERT_EQ(nextOf(CloseWindowEvent), CloseWindowEvent);
+  EXPECT_EQ(EventWindow(), 5);
+  EXPECT_TRUE(IsWindow(5));
+  EXPECT_TRUE(IsWindowVisible(5));
+  CloseWindow(5);
+  EXPECT_FALSE(IsWindow(5));
+}
+
+TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
+  OpenWindow(5, 0, 0, 300, 200, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
+  CreateMenu(1, 5);
+  MenuTitle("File");
+  MenuItem(1, "Open\tCtrl+O");
+  MenuTitle("Edit");
+  MenuItem(2, "Undo");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WindowWidth(5), 300);  // the menu bar comes on top of the inner area
+  EXPECT_EQ(WindowHeight(5), 200);
+  EXPECT_GT(WindowHeight(5, false), 215);
+  ResizeWindow(5, Ignore, Ignore, 320, 240);
+  EXPECT_EQ(WindowWidth(5), 320);
+  EXPECT_EQ(WindowHeight(5), 240);
+  EXPECT_GT(WindowHeight(5, false), 240);
+  ResizeWindow(5, Ignore, Ignore, Ignore, 250);
+  EXPECT_EQ(WindowWidth(5), 320);
+  EXPECT_EQ(WindowHeight(5), 250);
+  int outer = WindowHeight(5, false);
+  FreeMenu(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WindowHeight(5), 250);
+  EXPECT_LT(WindowHeight(5, false), outer - 15);
+}
+
+// A dialog is built invisible at 0x0, measured, placed and only then shown.
+TEST_F(Gui, WindowsBuiltAtZeroSizeTakeTheirLayoutSize) {
+  for (std::uint32_t sizable : {0u, std::uint32_t(WindowSizeGadget)}) {
+    int w = OpenWindow(Any, 0, 0, 0, 0, "dialog", WindowInvisible | WindowSystemMenu | WindowTitleBar | sizable);
+    ASSERT_NE(w, 0);
+    EXPECT_FALSE(IsWindowVisible(w));
+    int b = ButtonGadget(Any, 0, 0, 0, 0, "A longer button text");
+    int bw, bh;
+    GetRequiredSize(b, bw, bh);
+    ResizeGadget(b, 10, 10, bw, bh);
+    ResizeWindow(w, 100, 80, bw + 20, bh + 20);
+    HideWindow(w, false);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(WindowWidth(w), bw + 20) << sizable;
+    EXPECT_EQ(WindowHeight(w), bh + 20) << sizable;
+    EXPECT_EQ(GadgetWidth(b), bw);
+    CloseWindow(w);
+  }
+}
+
+// ---- shortcuts --------------------------------------------------------------------------------
+
+TEST_F(Gui, ShortcutWinsOverTheFocusedLineEdit) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  StringGadget(10, 5, 5, 200, 24, "abc");
+  EditorGadget(11, 5, 40, 200, 100);
+  AddKeyboardShortcut(5, 0x0D, 770);
+  AddKeyboardShortcut(5, 0x09, 771);
+  drain();
+  SetActiveGadget(10);
+  SendKey(5, 0x0D);
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 770);
+  EXPECT_EQ(EventWindow(), 5);
+  SetActiveGadget(11);
+  SendKey(5, 0x09);
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 771);
+  EXPECT_EQ(GetGadgetText(11), "");  // the editor never saw the Tab
+  // Without the shortcut the keys reach the gadget again.
+  RemoveKeyboardShortcut(5, All);
+  SendKey(5, 0x09);
+  EXPECT_EQ(GetGadgetText(11), "\t");
+  drain();
+}
+
+TEST_F(Gui, AShortcutGadgetRecordsEvenTheWindowsKeys) {
+  OpenWindow(4, 0, 0, 300, 200, "preferences");
+  ShortcutGadget(1, 5, 5, 200, 24, 0);
+  AddKeyboardShortcut(4, 0x0D, 84);
+  drain();
+  SetActiveGadget(1);
+  SendKey(4, 0x0D);
+  EXPECT_EQ(nextOf(MenuEvent, 100), NoEvent);
+  EXPECT_EQ(GetGadgetState(1), 0x0D);
+  // One key makes a shortcut: the next press replaces it.
+  SendKey(4, ShortcutControl | 'K');
+  SendKey(4, ShortcutAlt | 'B');
+  EXPECT_EQ(GetGadgetState(1), ShortcutAlt | 'B');
+}
+
+TEST_F(Gui, ShortcutsBelongToTheirWindow) {
+  OpenWindow(5, 0, 0, 300, 200, "a");
+  StringGadget(10, 5, 5, 200, 24, "");
+  OpenWindow(6, 0, 0, 300, 200, "b");
+  StringGadget(20, 5, 5, 200, 24, "");
+  AddKeyboardShortcut(5, ShortcutControl | 'S', 2);
+  drain();
+  SetActiveGadget(20);
+  SendKey(6, ShortcutControl | 'S');
+  EXPECT_EQ(nextOf(MenuEvent, 100), NoEvent);
+  SetActiveGadget(10);
+  SendKey(5, ShortcutControl | 'S');
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventWindow(), 5);
+  EXPECT_EQ(EventMenu(), 2);
+  EXPECT_EQ(KeyboardShortcutItem(5, ShortcutControl | 'S'), 2);
+  EXPECT_EQ(KeyboardShortcutItem(6, ShortcutControl | 'S'), -1);
+}
+
+TEST(Keys, VirtualKeysRoundTripThroughQt) {
+  const int keys[] = {0x0D, 0x09, 0x1B, 0x41, 0x5A, 0x30, 0x39, 0x70, 0x87, 0x60, 0x69, 0x21, 0x28,
+                      0x2E, 0xBB, 0xBD, 0x6B, 0x6D, 0x08, 0x20, ShortcutControl | 0x4E,
+                      ShortcutControl | ShortcutShift | 0x26, ShortcutAlt | 0x73, ShortcutShift | 0x72};
+  for (int k : keys) {
+    int q = qtKeyFromKey(k);
+    ASSERT_NE(q, 0) << std::hex << k;
+    QKeyCombination c = QKeyCombination::fromCombined(q);
+    EXPECT_EQ(keyFromQt(c.key(), c.keyboardModifiers()), k) << std::hex << k;
+  }
+  // What a keyboard reports for shifted and keypad keys.
+  EXPECT_EQ(keyFromQt(Qt::Key_Backtab, Qt::ShiftModifier), ShortcutShift | 0x09);
+  EXPECT_EQ(keyFromQt(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier), ShortcutControl | ShortcutShift | 0xBB);
+  EXPECT_EQ(keyFromQt(Qt::Key_Enter, Qt::KeypadModifier), 0x0D);
+  EXPECT_EQ(keyFromQt(Qt::Key_Shift, Qt::ShiftModifier), ShortcutShift | 0x10);
+}
+
+// ---- gadgets ----------------------------------------------------------------------------------
+
+// One gadget of every kind, dumped and compared with the golden dump.
+TEST_F(Gui, EveryKindDumpsAsExpected) {
+  OpenWindow(2, 0, 0, 800, 600, "All kinds");
+  int img = CreateImage(1, 16, 16, 24, int(RGB(255, 0, 0)));
+  ButtonGadget(1, 5, 5, 80, 24, "Button");
+  ButtonImageGadget(2, 90, 5, 30, 24, img, ButtonToggle);
+  CheckBoxGadget(3, 125, 5, 80, 24, "Check");
+  SetGadgetState(3, 1);
+  OptionGadget(4, 210, 5, 80, 24, "Option");
+  TextGadget(5, 295, 5, 80, 24, "<b>plain</b>", TextBorder);
+  StringGadget(6, 380, 5, 100, 24, "string");
+  EditorGadget(7, 5, 35, 150, 60);
+  SetGadgetText(7, "line 1\nline 2");
+  ComboBoxGadget(8, 160, 35, 100, 24);
+  AddGadgetItem(8, -1, "one");
+  AddGadgetItem(8, -1, "two");
+  SetGadgetState(8, 1);
+  ListViewGadget(9, 265, 35, 100, 60);
+  AddGadgetItem(9, -1, "a");
+  ListIconGadget(10, 370, 35, 200, 60, "Name", 100);
+  AddGadgetColumn(10, 1, "Size", 50);
+  AddGadgetItem(10, -1, "x.tw\n12");
+  TreeGadget(11, 575, 35, 100, 60);
+  AddGadgetItem(11, -1, "root", 0, 0);
+  AddGadgetItem(11, -1, "child", 0, 1);
+  ContainerGadget(12, 5, 100, 150, 80, ContainerSingle);
+  ButtonGadget(13, 5, 5, 60, 24, "Inner");
+  CloseGadgetList();
+  PanelGadget(14, 160, 100, 200, 100);
+  AddGadgetItem(14, -1, "First");
+  TextGadget(15, 5, 5, 80, 20, "on page 1");
+  AddGadgetItem(14, -1, "Second");
+  CloseGadgetList();
+  ScrollAreaGadget(16, 365, 100, 120, 80, 300, 300);
+  TextGadget(17, 0, 0, 80, 20, "scrolled");
+  CloseGadgetList();
+  FrameGadget(18, 490, 100, 150, 80, "Frame");
+  ImageGadget(19, 645, 100, 16, 16, img);
+  ProgressBarGadget(20, 5, 210, 100, 20, 0, 100);
+  SetGadgetState(20, 40);
+  ScrollBarGadget(21, 110, 210, 100, 20, 0, 100, 10);
+  TrackBarGadget(22, 215, 210, 100, 20, 0, 10);
+  SetGadgetState(22, 3);
+  HyperLinkGadget(23, 320, 210, 100, 20, "link", RGB(0, 0, 255));
+  ShortcutGadget(24, 425, 210, 100, 24, ShortcutControl | 'S');
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("sub");
+  QFile(dir.filePath("b.tw")).open(QIODevice::WriteOnly);
+  QFile(dir.filePath("A.tw")).open(QIODevice::WriteOnly);
+  ExplorerListGadget(25, 5, 240, 150, 80, dir.path());
+  ExplorerTreeGadget(26, 160, 240, 150, 80, dir.path());
+  ExplorerComboGadget(27, 315, 240, 150, 24, "/usr/share");
+  ContainerGadget(28, 0, 0, 10, 10);
+  CloseGadgetList();
+  ContainerGadget(29, 0, 0, 10, 10);
+  CloseGadgetList();
+  SplitterGadget(30, 470, 240, 200, 100, 28, 29, SplitterVertical | SplitterFirstFixed);
+  SetGadgetState(30, 60);
+  CanvasGadget(31, 5, 330, 100, 50);
+  SpinGadget(32, 110, 330, 60, 24, 0, 9);
+  SetGadgetState(32, 4);
+  ScintillaGadget(33, 175, 330, 150, 60);
+  SetGadgetText(33, "Debug 1");
+  HideGadget(5, false);
+  DisableGadget(6, true);
+
+  QString dump = DumpWindow(2);
+  // The explorer list names the temporary folder's entries; the tree's path varies.
+  QString golden = QStringLiteral(TW_TESTDATA_DIR) + "/gui/allkinds.dump";
+  dump.replace(dir.path(), "TMP");
+  if (qEnvironmentVariableIsSet("TW_UPDATE_GOLDEN")) {
+    QFile f(golden);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dump.toUtf8());
+  }
+  EXPECT_EQ(dump.toStdString(), readFile(golden).toStdString());
+  EXPECT_EQ(GetGadgetItemText(25, 0), "sub/");  // folders first, then files by folded name
+  EXPECT_EQ(GetGadgetItemText(25, 1), "A.tw");
+  EXPECT_EQ(GetGadgetItemText(25, 2), "b.tw");
+  // Markup stays text.
+  auto* label = qobject_cast<QLabel*>(gadgetWidget(5));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  QString png = QStringLiteral(TW_BINARY_DIR) + "/allkinds.png";
+  EXPECT_TRUE(GrabWindow(2, png));
+  EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST_F(Gui, ReusedNumberFreesTheOldGadget) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ContainerGadget(10, 0, 0, 100, 100);
+  ButtonGadget(11, 0, 0, 50, 20, "inner");
+  CloseGadgetList();
+  QPointer<QWidget> old = gadgetWidget(10);
+  TextGadget(10, 0, 0, 50, 20, "new");
+  EXPECT_TRUE(old.isNull());
+  EXPECT_FALSE(IsGadget(11));  // it lived inside the freed container
+  EXPECT_EQ(GadgetKind(10), Kind::Text);
+  int img = CreateImage(Any, 8, 8);
+  ButtonImageGadget(12, 0, 0, 20, 20, 0);
+  SetGadgetAttribute(12, AttributeImage, img);
+  EXPECT_EQ(GetGadgetAttribute(12, AttributeImage), img);
+  int any = ButtonGadget(Any, 0, 0, 10, 10, "");
+  EXPECT_GT(any, 958);
+  EXPECT_EQ(GadgetWindow(any), 5);
+  FreeGadget(10);
+  EXPECT_FALSE(IsGadget(10));
+}
+
+TEST_F(Gui, OnlyTheUsersChangesRaiseEvents) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ButtonGadget(1, 0, 0, 50, 20, "b");
+  TrackBarGadget(2, 0, 30, 100, 20, 0, 10);
+  ListViewGadget(3, 0, 60, 100, 60);
+  PanelGadget(4, 110, 0, 150, 100);
+  AddGadgetItem(4, -1, "one");
+  AddGadgetItem(4, -1, "two");
+  CloseGadgetList();
+  StringGadget(6, 0, 130, 100, 20, "");
+  drain();
+  SetGadgetState(2, 5);
+  AddGadgetItem(3, -1, "x");
+  AddGadgetItem(3, -1, "y");
+  SetGadgetState(3, 1);
+  SetGadgetState(4, 1);
+  SetGadgetText(6, "typed by the program");
+  ClearGadgetItems(3);
+  EXPECT_EQ(nextOf(GadgetEvent, 50), NoEvent);
+  // The same changes made through the widgets, as a user makes them, are reported.
+  qobject_cast<QAbstractButton*>(gadgetWidget(1))->click();
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_EQ(EventType(), EventTypeLeftClick);
+  qobject_cast<QAbstractSlider*>(gadgetWidget(2))->setValue(7);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 2);
+  EXPECT_EQ(GetGadgetState(2), 7);
+}
+
+TEST_F(Gui, DropsOnWindowsAndGadgets) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ListIconGadget(1, 0, 0, 200, 100, "Files", 100);
+  EnableWindowDrop(5, true);
+  EnableGadgetDrop(1, true);
+  drain();
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.tw"), QUrl::fromLocalFile("/tmp/b c.tw")});
+  auto drop = [&](QWidget* on) {
+    // As a real drag does: the target accepts the enter first.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    QDropEvent e(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &e);
+  };
+  drop(qobject_cast<QAbstractScrollArea*>(gadgetWidget(1))->viewport());
+  ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
+  drop(windowWidget(5));
+  ASSERT_EQ(nextOf(WindowDropEvent), WindowDropEvent);
+  EXPECT_EQ(EventWindow(), 5);
+  EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
+}
+
+TEST_F(Gui, FontsAndColours) {
+  OpenWindow(5, 0, 0, 300, 200, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
+  TextGadget(1, 0, 0, 100, 20, "text");
+  int font = LoadFont(Any, "DejaVu Sans Mono", 13, FontBold | FontItalic);
+  ASSERT_TRUE(IsFont(font));
+  SetGadgetFont(1, font);
+  QFont f = gadgetWidget(1)->font();
+  EXPECT_EQ(f.family(), "DejaVu Sans Mono");
+  EXPECT_EQ(f.pointSize(), 13);
+  EXPECT_TRUE(f.bold());
+  EXPECT_TRUE(f.italic());
+  SetGadgetFont(1, 0);
+  EXPECT_FALSE(gadgetWidget(1)->font().bold());
+  StringGadget(2, 0, 30, 100, 20, "");
+  SetGadgetColor(2, ColorFront, int(RGB(200, 10, 20)));
+  EXPECT_EQ(GetGadgetColor(2, ColorFront), int(RGB(200, 10, 20)));
+  SetGadgetColor(2, ColorBack, int(RGB(1, 2, 3)));
+  EXPECT_EQ(GetGadgetColor(2, ColorBack), int(RGB(1, 2, 3)));
+  SetGadgetColor(2, ColorFront, DefaultColor);
+  EXPECT_NE(GetGadgetColor(2, ColorFront), int(RGB(200, 10, 20)));
+  // The inner size never goes below the window's bounds.
+  WindowBounds(5, 200, 150);
+  ResizeWindow(5, Ignore, Ignore, 100, 100);
+  EXPECT_EQ(WindowWidth(5), 200);
+  EXPECT_EQ(WindowHeight(5), 150);
+}
+
+TEST_F(Gui, ResizeWithIgnoreKeepsValues) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ButtonGadget(1, 10, 20, 30, 40, "b");
+  ResizeGadget(1, Ignore, 25, Ignore, 45);
+  EXPECT_EQ(GadgetX(1), 10);
+  EXPECT_EQ(GadgetY(1), 25);
+  EXPECT_EQ(GadgetWidth(1), 30);
+  EXPECT_EQ(GadgetHeight(1), 45);
+  int w, h;
+  GetRequiredSize(1, w, h);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+}
+
+TEST_F(Gui, ItemsAndItemData) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  TreeGadget(1, 0, 0, 100, 100);
+  AddGadgetItem(1, -1, "a", 0, 0);
+  AddGadgetItem(1, -1, "a1", 0, 1);
+  AddGadgetItem(1, -1, "b", 0, 0);
+  AddGadgetItem(1, 2, "a2", 0, 1);  // inserted before "b"'s position: beside it
+  ASSERT_EQ(CountGadgetItems(1), 4);
+  SetGadgetItemData(1, 3, 77);
+  EXPECT_EQ(GetGadgetItemData(1, 3), 77);
+  ListIconGadget(2, 0, 0, 200, 100, "Name", 80);
+  AddGadgetColumn(2, 1, "Size", 40);
+  AddGadgetItem(2, -1, "f\n1");
+  AddGadgetItem(2, 0, "e\n2");
+  EXPECT_EQ(GetGadgetItemText(2, 0, 1), "2");
+  EXPECT_EQ(GetGadgetItemText(2, 1, 0), "f");
+  RemoveGadgetColumn(2, 0);
+  EXPECT_EQ(GetGadgetItemText(2, 0, 0), "2");
+  EXPECT_EQ(GetGadgetAttribute(2, AttributeColumnCount), 1);
+  ComboBoxGadget(3, 0, 0, 100, 20, ComboBoxEditable);
+  AddGadgetItem(3, -1, "x");
+  SetGadgetText(3, "typed");
+  EXPECT_EQ(GetGadgetText(3), "typed");
+}
+
+TEST_F(Gui, SplitterKeepsItsFixedSide) {
+  struct Case {
+    std::uint32_t flags;
+    bool firstKept, secondKept;
+  };
+  for (Case c : {Case{SplitterFirstFixed, true, false}, Case{SplitterSecondFixed, false, true}}) {
+    OpenWindow(5, 0, 0, 500, 400, "t");
+    ContainerGadget(1, 0, 0, 10, 10);
+    CloseGadgetList();
+    ContainerGadget(2, 0, 0, 10, 10);
+    CloseGadgetList();
+    SplitterGadget(3, 0, 0, 400, 300, 1, 2, c.flags);
+    SetGadgetState(3, 100);
+    QCoreApplication::processEvents();
+    int first = GadgetHeight(1), second = GadgetHeight(2);
+    ASSERT_EQ(first, 100);
+    ResizeGadget(3, Ignore, Ignore, Ignore, 380);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GadgetHeight(1) == first, c.firstKept) << c.flags;
+    EXPECT_EQ(GadgetHeight(2) == second, c.secondKept) << c.flags;
+    EXPECT_EQ(GadgetHeight(1) + GadgetHeight(2), 380 - (300 - first - second));
+    CloseWindow(5);
+  }
+}
+
+// ---- menus, toolbar, status bar ------------------------------------------------------------
+
+TEST_F(Gui, MenusToolbarAndStatusBar) {
+  OpenWindow(2, 0, 0, 400, 300, "main");
+  int img = CreateImage(Any, 16, 16);
+  CreateMenu(0, 2);
+  MenuTitle("File");
+  MenuItem(1, "New\tCtrl+N", img);
+  MenuBar();
+  OpenSubMenu("Recent");
+  MenuItem(164, "a.tw");
+  CloseSubMenu();
+  MenuTitle("Edit");
+  MenuItem(18, "Undo");
+  SetMenuItemState(0, 18, true);
+  DisableMenuItem(0, 1, true);
+  EXPECT_EQ(DumpMenu(0), (QStringList{"File", "  1 New\tCtrl+N (disabled)", "  ---", "  > Recent", "    164 a.tw", "Edit", "  18 Undo [x]"}));
+  CreateToolBar(0, 2);
+  ToolBarImageButton(5, img);
+  ToolBarSeparator();
+  ToolBarImageButton(6, img, true);
+  EXPECT_GT(ToolBarHeight(0), 0);
+  SetToolBarButtonState(0, 6, true);
+  EXPECT_TRUE(GetToolBarButtonState(0, 6));
+  DisableToolBarButton(0, 5, true);
+  drain();
+  auto* bar = windowWidget(2)->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->actions().at(0)->trigger();  // disabled: nothing
+  bar->actions().at(2)->trigger();
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 6);
+  EXPECT_EQ(nextOf(MenuEvent, 50), NoEvent);
+  SetClipboardText("copied \u00e4");
+  EXPECT_EQ(GetClipboardText(), QString::fromUtf8("copied ä"));
+  CreateStatusBar(0, 2);
+  AddStatusBarField(100);
+  AddStatusBarField(Ignore);
+  StatusBarText(0, 1, "ready");
+  EXPECT_EQ(GetStatusBarText(0, 1), "ready");
+  EXPECT_GT(StatusBarHeight(0), 0);
+  CreatePopupMenu(9);
+  MenuItem(782, "Open");
+  MenuItem(783, "View");
+  SetResponder([](const RequesterCall& call) {
+    RequesterAnswer a;
+    if (call.kind == Requester::PopupMenu && call.menu == 9) a.result = 783;
+    return a;
+  });
+  drain();
+  DisplayPopupMenu(9, 2);
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 783);
+  EXPECT_EQ(EventWindow(), 2);
+}
+
+// ---- requesters -------------------------------------------------------------------------------
+
+TEST_F(Gui, MessageBoxFlagsMapToButtonsAndResults) {
+  struct Case {
+    int flags;
+    std::vector<QMessageBox::StandardButton> buttons;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButton press;
+    int result;
+  };
+  const Case cases[] = {
+      {0, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok, 1},
+      {16, {QMessageBox::Ok}, QMessageBox::Critical, QMessageBox::Ok, 1},
+      {48, {QMessageBox::Ok}, QMessageBox::Warning, QMessageBox::Ok, 1},
+      {64, {QMessageBox::Ok}, QMessageBox::Information, QMessageBox::Ok, 1},
+      {4, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::NoIcon, QMessageBox::No, 7},
+      {36, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Question, QMessageBox::Yes, 6},
+      {52, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Warning, QMessageBox::No, 7},
+      {68, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Information, QMessageBox::Yes, 6},
+      {35, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Question, QMessageBox::Cancel, 2},
+      {33, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Question, QMessageBox::Cancel, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<QMessageBox::StandardButton> shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      for (auto* b : box->buttons()) shown.push_back(box->standardButton(b));
+      icon = box->icon();
+      text = box->text();
+      box->button(c.press)->click();
+    });
+    int result = MessageRequester("Tarnwick", "<i>x</i> & y", c.flags);
+    std::sort(shown.begin(), shown.end());
+    auto want = c.buttons;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(shown, want) << c.flags;
+    EXPECT_EQ(icon, c.icon) << c.flags;
+    EXPECT_EQ(result, c.result) << c.flags;
+    EXPECT_EQ(text, "<i>x</i> & y");
+  }
+}
+
+TEST_F(Gui, RespondersAnswerWithoutAModalLoop) {
+  std::vector<RequesterCall> calls;
+  SetResponder([&](const RequesterCall& call) {
+    calls.push_back(call);
+    RequesterAnswer a;
+    switch (call.kind) {
+      case Requester::Message: a.result = 6; break;
+      case Requester::OpenFile: a.files = {"/a.tw", "/b.tw"}; a.patternIndex = 1; break;
+      case Requester::Path: a.files = {"/tmp"}; break;
+      case Requester::Color: a.result = int(RGB(1, 2, 3)); break;
+      case Requester::Font: a.fontName = "Mono"; a.result = 11; a.fontStyle = FontBold; break;
+      default: break;
+    }
+    return a;
+  });
+  EXPECT_EQ(MessageRequester("T", "Sure?", 36), 6);
+  EXPECT_EQ(calls.back().flags, 36);
+  EXPECT_EQ(OpenFileRequester("Open", "/", "Sources|*.tw|All|*", 0, true), "/a.tw");
+  EXPECT_EQ(NextSelectedFileName(), "/b.tw");
+  EXPECT_EQ(NextSelectedFileName(), "");
+  EXPECT_EQ(SelectedFilePattern(), 1);
+  EXPECT_EQ(PathRequester("Folder", "/"), "/tmp/");
+  EXPECT_EQ(ColorRequester(0), int(RGB(1, 2, 3)));
+  ASSERT_TRUE(FontRequester("Sans", 10, 0));
+  EXPECT_EQ(SelectedFontName(), "Mono");
+  EXPECT_EQ(SelectedFontSize(), 11);
+  EXPECT_EQ(SelectedFontStyle(), FontBold);
+}
+
+// ---- images and drawing ---------------------------------------------------------------------
+
+TEST_F(Gui, GradientHasItsColoursAtTheStops) {
+  ASSERT_TRUE(CreateImage(1, 101, 4));
+  ASSERT_TRUE(StartDrawing(ImageOutput(1)));
+  DrawingMode(DrawGradient);
+  LinearGradient(0, 0, 100, 0);
+  GradientColor(0.0, RGB(255, 0, 0));
+  GradientColor(0.5, RGB(0, 255, 0));
+  GradientColor(1.0, RGB(0, 0, 255));
+  Box(0, 0, 101, 4);
+  StopDrawing();
+  auto near = [](int got, std::uint32_t want) {
+    std::uint32_t g = std::uint32_t(got);
+    return std::abs(Red(g) - Red(want)) <= 6 && std::abs(Green(g) - Green(want)) <= 6 && std::abs(Blue(g) - Blue(want)) <= 6;
+  };
+  EXPECT_TRUE(near(PointOfImage(1, 0, 1), RGB(255, 0, 0))) << std::hex << PointOfImage(1, 0, 1);
+  EXPECT_TRUE(near(PointOfImage(1, 50, 1), RGB(0, 255, 0))) << std::hex << PointOfImage(1, 50, 1);
+  EXPECT_TRUE(near(PointOfImage(1, 100, 1), RGB(0, 0, 255))) << std::hex << PointOfImage(1, 100, 1);
+  EXPECT_TRUE(near(PointOfImage(1, 25, 1), RGB(128, 128, 0))) << std::hex << PointOfImage(1, 25, 1);
+}
+
+TEST_F(Gui, DrawingModes) {
+  CreateImage(1, 10, 10, 24, int(RGB(0, 0, 0)));
+  ASSERT_TRUE(StartDrawing(ImageOutput(1)));
+  Box(0, 0, 10, 10, RGBA(200, 100, 50, 0));  // alpha is ignored outside alpha blending
+  EXPECT_EQ(Point(5, 5), RGB(200, 100, 50));
+  DrawingMode(DrawAlphaBlend);
+  Box(0, 0, 10, 10, RGBA(0, 0, 250, 128));
+  std::uint32_t p = Point(5, 5);
+  EXPECT_NEAR(Red(p), 100, 3);
+  EXPECT_NEAR(Blue(p), 150, 3);
+  DrawingMode(DrawXOr);
+  Box(0, 0, 10, 10, RGB(255, 255, 255));
+  Box(0, 0, 10, 10, RGB(255, 255, 255));
+  EXPECT_EQ(Point(5, 5), p);  // XOR twice restores
+  DrawingMode(DrawOutlined);
+  Box(0, 0, 10, 10, RGB(0, 255, 0));
+  EXPECT_EQ(Point(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(Point(5, 5), p);
+  DrawingMode(DrawTransparent);
+  int end = DrawText(0, 0, "W", RGB(255, 255, 255), 0);
+  EXPECT_EQ(end, TextWidth("W"));
+  EXPECT_GT(TextHeight("W"), 0);
+  StopDrawing();
+}
+
+TEST_F(Gui, ImagesLoadCopyResizeAndSave) {
+  QTemporaryDir dir;
+  CreateImage(1, 20, 10, 24, int(RGB(10, 20, 30)));
+  QString png = dir.filePath("a.png");
+  ASSERT_TRUE(SaveImagePNG(1, png));
+  ASSERT_EQ(LoadImage(2, png), 2);
+  EXPECT_EQ(ImageWidth(2), 20);
+  EXPECT_EQ(PointOfImage(2, 3, 3) & 0xFFFFFF, int(RGB(10, 20, 30)));
+  QFile f(png);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray bytes = f.readAll();
+  int caught = CatchImage(Any, bytes.constData(), size_t(bytes.size()));
+  ASSERT_NE(caught, 0);
+  EXPECT_EQ(ImageHeight(caught), 10);
+  EXPECT_EQ(CatchImage(Any, "nope", 4), 0);
+  EXPECT_EQ(LoadImage(3, dir.filePath("missing.png")), 0);
+  QImage(8, 8, QImage::Format_RGB32).save(dir.filePath("b.jpg"), "JPEG");
+  ASSERT_EQ(LoadImage(6, dir.filePath("b.jpg")), 6);
+  EXPECT_EQ(ImageWidth(6), 8);
+  ASSERT_EQ(CopyImage(1, 4), 4);
+  ASSERT_TRUE(ResizeImage(4, 40, 20));
+  EXPECT_EQ(ImageWidth(4), 40);
+  EXPECT_EQ(ImageWidth(1), 20);
+  EXPECT_EQ(GrabImage(1, 5, 2, 2, 4, 4), 5);
+  EXPECT_EQ(ImageWidth(5), 4);
+}
+
+TEST_F(Gui, CanvasReportsMouseAndDrawsOnScreen) {
+  OpenWindow(5, 0, 0, 200, 200, "c");
+  CanvasGadget(1, 10, 10, 100, 100, CanvasKeyboard);
+  ASSERT_TRUE(StartDrawing(CanvasOutput(1)));
+  Box(0, 0, 100, 100, RGB(0, 0, 255));
+  StopDrawing();
+  drain();
+  QWidget* w = gadgetWidget(1);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), w->mapToGlobal(QPointF(30, 40)), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(w, &press);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_EQ(EventType(), EventTypeLeftButtonDown);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeMouseX), 30);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeMouseY), 40);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeModifiers), ShortcutShift);
+  QImage shot = w->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(50, 50), QColor(0, 0, 255));
+  drain();
+  QWheelEvent wheel(QPointF(10, 20), w->mapToGlobal(QPointF(10, 20)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &wheel);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventType(), EventTypeMouseWheel);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeWheelDelta), -2);
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeModifiers), ShortcutControl);
+  // Keys reach a keyboard canvas as key and input events.
+  SetActiveGadget(1);
+  drain();
+  SendKey(5, 'Q');
+  std::vector<int> types;
+  while (nextOf(GadgetEvent, 200) == GadgetEvent) types.push_back(EventType());
+  EXPECT_NE(std::find(types.begin(), types.end(), int(EventTypeKeyDown)), types.end());
+  EXPECT_NE(std::find(types.begin(), types.end(), int(EventTypeInput)), types.end());
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeKey), 'Q');
+  EXPECT_EQ(GetGadgetAttribute(1, AttributeInput), 'q');
+}
+
+}  // namespace

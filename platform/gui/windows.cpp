@@ -1,0 +1,393 @@
+// Numbered windows, their timers and their keyboard shortcuts.
+#include "internal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qv {
+namespace detail {
+namespace {
+
+std::map<int, QPointer<Window>>& windows() {
+  static std::map<int, QPointer<Window>> w;
+  return w;
+}
+int nextWindow = 100000;
+
+Window* find(int number) {
+  auto it = windows().find(number);
+  return it == windows().end() ? nullptr : it->second.data();
+}
+
+// One filter for the whole application: a window's shortcuts win over whatever widget of
+// that window has the focus (line edits take Return, the editor takes Tab).
+class ShortcutFilter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    if (!object->isWidgetType()) return false;
+    if (QApplication::activePopupWidget()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    // A shortcut gadget records the key the user presses, whatever it is.
+    for (QWidget* w = widget; w; w = w->parentWidget())
+      if (qobject_cast<QKeySequenceEdit*>(w)) return false;
+    auto* top = dynamic_cast<Window*>(widget->window());
+    if (!top) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    int value = keyFromQt(key->key(), key->modifiers());
+    auto it = top->shortcuts.find(value);
+    if (it == top->shortcuts.end()) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+      // Keep Qt's own shortcuts off this key; the press that follows is ours.
+      event->accept();
+      return true;
+    }
+    queueEvent({MenuEvent, top->number, it->second, 0, 0, {}});
+    return true;
+  }
+};
+
+void installFilter() {
+  static ShortcutFilter* filter = nullptr;
+  if (!filter && qApp) {
+    filter = new ShortcutFilter;
+    qApp->installEventFilter(filter);
+  }
+}
+
+}  // namespace
+
+Client::Client(Window* owner) : QWidget(owner), owner(owner) {}
+
+void Client::resizeEvent(QResizeEvent*) { owner->layoutBars(); }
+
+Window::Window(int number, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), number(number), client(new Client(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(client, 1);
+  setProperty("qv_window", number);
+}
+
+void Window::layoutBars() {
+  int w = client->width();
+  // The bars lie over the client area's edges, above every gadget.
+  if (toolBar && !toolBar->isHidden()) {
+    toolBar->setGeometry(0, 0, w, toolBar->sizeHint().height());
+    toolBar->raise();
+  }
+  if (statusBar) {
+    int h = statusBar->sizeHint().height();
+    statusBar->setGeometry(0, client->height() - h, w, h);
+    statusBar->raise();
+  }
+}
+
+bool Window::eventFilter(QObject* object, QEvent* event) {
+  if (object == menuBar && event->type() == QEvent::Resize) {
+    int h = menuBar->height();
+    int grow = h - menuHeight;
+    menuHeight = h;
+    if (grow != 0 && !isMaximized() && !isMinimized()) {
+      if (minimumSize() == maximumSize()) setFixedSize(width(), height() + grow);
+      else resize(width(), height() + grow);
+    }
+  }
+  return false;
+}
+
+void Window::removeMenuBar() {
+  if (!menuBar) return;
+  QMenuBar* bar = menuBar;
+  menuBar = nullptr;  // the filter ignores the bar from here on
+  delete bar;
+  if (menuHeight && !isMaximized() && !isMinimized()) {
+    if (minimumSize() == maximumSize()) setFixedSize(width(), height() - menuHeight);
+    else resize(width(), height() - menuHeight);
+  }
+  menuHeight = 0;
+}
+
+void Window::closeEvent(QCloseEvent* e) {
+  // The close box only asks; the owner closes the window.
+  e->ignore();
+  queueEvent({CloseWindowEvent, number, 0, 0, 0, {}});
+}
+
+void Window::moveEvent(QMoveEvent*) {
+  if (isVisible()) queueCoalesced({MoveWindowEvent, number, 0, 0, 0, {}});
+}
+
+void Window::resizeEvent(QResizeEvent*) {
+  if (isVisible()) queueCoalesced({SizeWindowEvent, number, 0, 0, 0, {}});
+}
+
+void Window::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    queueEvent({ActivateWindowEvent, number, 0, 0, 0, {}});
+  QWidget::changeEvent(e);
+}
+
+QString dropText(const QMimeData* mime) {
+  if (mime->hasUrls()) {
+    QStringList files;
+    for (const auto& url : mime->urls())
+      if (url.isLocalFile()) files << url.toLocalFile();
+    return files.join('\n');
+  }
+  return mime->text();
+}
+
+void Window::dragEnterEvent(QDragEnterEvent* e) {
+  if (dropEnabled && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) e->acceptProposedAction();
+}
+
+void Window::dropEvent(QDropEvent* e) {
+  if (!dropEnabled) return;
+  QueuedEvent ev{WindowDropEvent, number, 0, 0, 0, dropText(e->mimeData())};
+  queueEvent(std::move(ev));
+  e->acceptProposedAction();
+}
+
+Window* windowByNumber(int number) { return find(number); }
+
+}  // namespace detail
+
+using namespace detail;
+
+int OpenWindow(int window, int x, int y, int width, int height, const QString& title,
+               std::uint32_t flags, int parent) {
+  InitApplication();
+  installFilter();
+  if (window == Any) window = nextWindow++;
+  if (find(window)) CloseWindow(window);
+  Qt::WindowFlags wf = (flags & WindowTool) ? Qt::Tool : Qt::Window;
+  if (flags & WindowBorderLess) wf |= Qt::FramelessWindowHint;
+  else {
+    wf |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (flags & WindowMinimizeGadget) wf |= Qt::WindowMinimizeButtonHint;
+    if (flags & WindowMaximizeGadget) wf |= Qt::WindowMaximizeButtonHint;
+  }
+  if (flags & WindowNoActivate) wf |= Qt::WindowDoesNotAcceptFocus;
+  QWidget* parentWidget = parent == Any ? nullptr : find(parent);
+  auto* w = new Window(window, parentWidget, wf);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->setWindowTitle(title);
+  windows()[window] = w;
+  w->client->resize(width, height);
+  w->resize(width, height);
+  if (flags & WindowSizeGadget) w->setMinimumSize(1, 1);
+  else w->setFixedSize(width, height);
+  QPoint at(x, y);
+  if (flags & (WindowScreenCentered | WindowWindowCentered)) {
+    QRect area = (parentWidget && (flags & WindowWindowCentered)) ? parentWidget->frameGeometry()
+                                                                   : QGuiApplication::primaryScreen()->availableGeometry();
+    at = area.center() - QPoint(width / 2, height / 2);
+  }
+  w->move(at);
+  UseGadgetList(window);
+  if (!(flags & WindowInvisible)) {
+    if (flags & WindowMaximize) w->showMaximized();
+    else if (flags & WindowMinimize) w->showMinimized();
+    else w->show();
+  }
+  return window;
+}
+
+bool IsWindow(int window) { return find(window) != nullptr; }
+
+void CloseWindow(int window) {
+  auto* w = find(window);
+  if (!w) return;
+  for (auto& [n, t] : w->timers) delete t;
+  w->timers.clear();
+  // The window's gadgets die with their widgets; drop their records first.
+  dropWindowGadgets(window);
+  windows().erase(window);
+  w->hide();
+  delete w;
+}
+
+void HideWindow(int window, bool hide) {
+  if (auto* w = find(window)) w->setVisible(!hide);
+}
+
+bool IsWindowVisible(int window) {
+  auto* w = find(window);
+  return w && w->isVisible();
+}
+
+void SetWindowTitle(int window, const QString& title) {
+  if (auto* w = find(window)) w->setWindowTitle(title);
+}
+
+QString GetWindowTitle(int window) {
+  auto* w = find(window);
+  return w ? w->windowTitle() : QString();
+}
+
+void ResizeWindow(int window, int x, int y, int width, int height) {
+  auto* w = find(window);
+  if (!w) return;
+  if (x != Ignore || y != Ignore) {
+    QPoint p = w->frameGeometry().topLeft();
+    w->move(x == Ignore ? p.x() : x, y == Ignore ? p.y() : y);
+  }
+  if (width != Ignore || height != Ignore) {
+    if (auto* l = w->layout()) l->activate();
+    int extraW = w->width() - w->client->width();
+    int extraH = w->height() - w->client->height();
+    int nw = (width == Ignore ? w->client->width() : width) + extraW;
+    int nh = (height == Ignore ? w->client->height() : height) + extraH;
+    if (w->minimumSize() == w->maximumSize()) w->setFixedSize(nw, nh);
+    else w->resize(nw, nh);
+    if (auto* l = w->layout()) l->activate();
+  }
+}
+
+int WindowX(int window) {
+  auto* w = find(window);
+  return w ? w->frameGeometry().x() : 0;
+}
+
+int WindowY(int window) {
+  auto* w = find(window);
+  return w ? w->frameGeometry().y() : 0;
+}
+
+int WindowWidth(int window, bool inner) {
+  auto* w = find(window);
+  if (!w) return 0;
+  if (auto* l = w->layout()) l->activate();
+  return inner ? w->client->width() : w->frameGeometry().width();
+}
+
+int WindowHeight(int window, bool inner) {
+  auto* w = find(window);
+  if (!w) return 0;
+  if (auto* l = w->layout()) l->activate();
+  return inner ? w->client->height() : w->frameGeometry().height();
+}
+
+void SetWindowState(int window, int state) {
+  auto* w = find(window);
+  if (!w) return;
+  if (state == WindowMaximized) w->showMaximized();
+  else if (state == WindowMinimized) w->showMinimized();
+  else w->showNormal();
+}
+
+int GetWindowState(int window) {
+  auto* w = find(window);
+  if (!w) return WindowNormal;
+  if (w->isMinimized()) return WindowMinimized;
+  if (w->isMaximized()) return WindowMaximized;
+  return WindowNormal;
+}
+
+void StickyWindow(int window, bool onTop) {
+  auto* w = find(window);
+  if (!w || w->sticky == onTop) return;
+  w->sticky = onTop;
+  bool shown = w->isVisible();
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (shown) w->show();  // changing a flag hides the window
+}
+
+bool IsStickyWindow(int window) {
+  auto* w = find(window);
+  return w && w->sticky;
+}
+
+void WindowBounds(int window, int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  auto* w = find(window);
+  if (!w) return;
+  if (auto* l = w->layout()) l->activate();
+  int extraW = w->width() - w->client->width();
+  int extraH = w->height() - w->client->height();
+  w->setMinimumSize(minWidth == Ignore ? 1 : minWidth + extraW, minHeight == Ignore ? 1 : minHeight + extraH);
+  w->setMaximumSize(maxWidth == Ignore ? QWIDGETSIZE_MAX : maxWidth + extraW,
+                    maxHeight == Ignore ? QWIDGETSIZE_MAX : maxHeight + extraH);
+}
+
+void EnableWindowDrop(int window, bool enable) {
+  if (auto* w = find(window)) {
+    w->dropEnabled = enable;
+    w->setAcceptDrops(enable);
+  }
+}
+
+void SetActiveWindow(int window) {
+  if (auto* w = find(window)) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+int GetActiveWindow() {
+  auto* w = dynamic_cast<Window*>(QApplication::activeWindow());
+  return w ? w->number : -1;
+}
+
+QWidget* windowWidget(int window) { return find(window); }
+
+QStringList WindowNumbers() {
+  QStringList out;
+  for (auto& [n, w] : windows())
+    if (w) out << QString::number(n) + ' ' + w->windowTitle();
+  return out;
+}
+
+void AddWindowTimer(int window, int timer, int intervalMs) {
+  auto* w = find(window);
+  if (!w) return;
+  RemoveWindowTimer(window, timer);
+  auto* t = new QTimer(w);
+  QObject::connect(t, &QTimer::timeout, [window, timer] {
+    queueCoalesced({TimerEvent, window, timer, 0, 0, {}});
+  });
+  t->start(intervalMs);
+  w->timers[timer] = t;
+}
+
+void RemoveWindowTimer(int window, int timer) {
+  auto* w = find(window);
+  if (!w) return;
+  auto it = w->timers.find(timer);
+  if (it == w->timers.end()) return;
+  delete it->second;
+  w->timers.erase(it);
+}
+
+void AddKeyboardShortcut(int window, int key, int menuItem) {
+  installFilter();
+  if (auto* w = find(window)) w->shortcuts[key] = menuItem;
+}
+
+void RemoveKeyboardShortcut(int window, int key) {
+  auto* w = find(window);
+  if (!w) return;
+  if (key == All) w->shortcuts.clear();
+  else w->shortcuts.erase(key);
+}
+
+int KeyboardShortcutItem(int window, int key) {
+  auto* w = find(window);
+  if (!w) return -1;
+  auto it = w->shortcuts.find(key);
+  return it == w->shortcuts.end() ? -1 : it->second;
+}
+
+}  // namespace qv

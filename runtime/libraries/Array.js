@@ -1,0 +1,73 @@
+// An array is a JavaScript array that is also its own `array` member, so that one index
+// reads a[i] and several read a.array[i][j]; a multi-dimensional one nests arrays.
+function tarn_SysArray() {
+  var a = [];
+  a.array = a;
+  a.dims = [];
+  a.type = 21;
+  a.structure = null;
+  return a;
+}
+function tarn_ArrayDefault(type, structure) {
+  if (structure) return new structure();
+  return type === 8 || type === 10 ? '' : 0;
+}
+function tarn_ArrayLevel(dims, level, type, structure) {
+  var n = dims[level] + 1, out = new Array(n > 0 ? n : 0);
+  for (var i = 0; i < out.length; i++)
+    out[i] = level + 1 < dims.length ? tarn_ArrayLevel(dims, level + 1, type, structure)
+                                     : tarn_ArrayDefault(type, structure);
+  return out;
+}
+function tarn_Dim(a, type, dims, structure) {
+  var fresh = tarn_ArrayLevel(dims, 0, type, structure);
+  a.length = 0;
+  for (var i = 0; i < fresh.length; i++) a.push(fresh[i]);
+  a.dims = dims.slice();
+  a.type = type;
+  a.structure = structure;
+}
+// The last dimension changes; elements inside the new size keep their values.
+function tarn_ReDim(a, last) {
+  var dims = a.dims.slice();
+  if (!dims.length) dims = [last];
+  dims[dims.length - 1] = last;
+  function resize(level, node) {
+    if (level + 1 < dims.length) {
+      for (var i = 0; i < node.length; i++) resize(level + 1, node[i]);
+      return;
+    }
+    var n = last + 1 > 0 ? last + 1 : 0, old = node.length;
+    node.length = n;
+    for (var k = old; k < n; k++) node[k] = tarn_ArrayDefault(a.type, a.structure);
+  }
+  resize(0, a);
+  a.dims = dims;
+}
+function tarn_ArraySize(a, dimension) {
+  if (!a || !a.dims || !a.dims.length) return -1;
+  var d = dimension === undefined ? 1 : dimension;
+  return d >= 1 && d <= a.dims.length ? a.dims[d - 1] : -1;
+}
+function tarn_CopyElement(value) {
+  if (value && typeof value === 'object') {
+    if (Array.isArray(value)) return value.map(tarn_CopyElement);
+    var copy = new value.constructor();
+    if (typeof value.copy === 'function') { value.copy(copy); return copy; }
+    for (var k in value) copy[k] = value[k];
+    return copy;
+  }
+  return value;
+}
+function tarn_CopyArray(source, destination) {
+  destination.length = 0;
+  for (var i = 0; i < source.length; i++) destination.push(tarn_CopyElement(source[i]));
+  destination.dims = (source.dims || []).slice();
+  destination.type = source.type;
+  destination.structure = source.structure;
+  return 1;
+}
+function tarn_FreeArray(a) {
+  a.length = 0;
+  a.dims = [];
+}

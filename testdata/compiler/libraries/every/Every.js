@@ -1,0 +1,1 @@
+function tarn_Numbers() { return 1; }

@@ -1,0 +1,1 @@
+function tarn_Texts_DEBUG() { return 2; }
