@@ -168,7 +168,7 @@ void CompileAssignment(const char* statementStart, bool shortForm) {
     return;
   }
   // For's start assignment ends at To; the statement parser refuses anything left over.
-  if (t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
+  if (t.kind != kTokenEndOfStatement && t.kind != kTokenTo && !(x.itemList && t.kind == ',')) {
     SetCompileError(4);
     return;
   }
@@ -210,6 +210,7 @@ void CompileAssignmentStatement() {
   const char* start = t.pos;
   x.statementStart = start;
   x.statementDone = false;
+  x.callOperand = false;
   x.result = ExpressionType{};
   ResetTemporarySlots();
   if (*start == '#') {
@@ -235,6 +236,8 @@ void CompileAssignmentStatement() {
     CompileAssignment(start, true);
     return;
   }
+  // A call alone: the statement parser writes its text as the statement.
+  if (x.callOperand && t.kind == kTokenEndOfStatement) return;
   SetCompileError(1);
 }
 

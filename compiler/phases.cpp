@@ -3,6 +3,7 @@
 
 #include "expressions.h"
 #include "messages.h"
+#include "procedures.h"
 #include "os/files.h"
 #include "standby.h"
 
@@ -11,7 +12,10 @@ namespace tw::compiler {
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
-void ResetComponentState() { ResetExpressionCompiler(); }
+void ResetComponentState() {
+  ResetExpressionCompiler();
+  ResetProcedures();
+}
 
 // Resident files: not written yet.
 void WriteResidentFile(const std::string&) {}

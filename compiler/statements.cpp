@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "output.h"
 #include "phases.h"
+#include "procedures.h"
 #include "statement_expressions.h"
 #include "symbols.h"
 
@@ -572,8 +573,10 @@ std::vector<Keyword>& KeywordTable() {
 Keyword* FindKeyword(std::string_view word) {
   if (word.empty()) return nullptr;
   std::string w(word);
+  // Every statement looks here: the first letter rules out most keywords cheaply.
+  const int first = w[0] | 0x20;
   for (Keyword& k : KeywordTable())
-    if (NamesEqual(k.name, w.c_str())) return &k;
+    if ((k.name[0] | 0x20) == first && NamesEqual(k.name, w.c_str())) return &k;
   return nullptr;
 }
 
@@ -794,6 +797,7 @@ void CheckUnclosedBlocks() {
       break;
     }
   }
+  CheckProceduresDefined();
   ReportCompileResult();
 }
 
