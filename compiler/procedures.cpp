@@ -10,6 +10,7 @@
 #include "lexer.h"
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "source.h"
 #include "statements.h"
@@ -105,7 +106,7 @@ ProcedureInfo* NewRecord(const std::string& name, bool prototype) {
   gProcedures.records.push_back(std::make_unique<ProcedureInfo>());
   ProcedureInfo* info = gProcedures.records.back().get();
   info->name = name;
-  auto* r = TableAddAs<ProcedureRecord>(Table(prototype), PoolCopyText(name.c_str()));
+  auto* r = TableAddAs<ProcedureRecord>(Table(prototype), PoolCopyText(ModuleItemKey(name).c_str()));
   r->info = info;
   return info;
 }
@@ -116,7 +117,7 @@ bool SameParameters(const ProcedureInfo& a, const ProcedureInfo& b) {
   if (a.parameters.size() != b.parameters.size() || a.defaultCount != b.defaultCount) return false;
   if ((a.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)) != (b.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)))
     return false;
-  if ((a.secondFlags & ~ProcRuntime) != (b.secondFlags & ~ProcRuntime)) return false;
+  if ((a.secondFlags & ~(ProcRuntime | ProcPublic)) != (b.secondFlags & ~(ProcRuntime | ProcPublic))) return false;
   for (std::size_t i = 0; i < a.parameters.size(); ++i) {
     const ProcedureParameter& x = a.parameters[i];
     const ProcedureParameter& y = b.parameters[i];
@@ -594,11 +595,12 @@ void RuntimeStatement(SourceReader& reader) {
 // ---- call resolution ------------------------------------------------------------------
 
 bool CompileCallHook(const std::string& name, bool modulePrefix) {
+  if (ProcedureInfo* p = FindProcedure(name)) {
+    CompileProcedureCall(*p, p->javaScriptName);
+    return true;
+  }
+  if (modulePrefix && CompileErrorIsSet()) return true;
   if (!modulePrefix) {
-    if (ProcedureInfo* p = FindProcedure(name)) {
-      CompileProcedureCall(*p, p->javaScriptName);
-      return true;
-    }
     VariableRecord* v = FindVariableInScope(name, false);
     if (v && v->prototype) {
       CompileProcedureCall(*v->prototype->info, v->javaScriptName);
@@ -689,8 +691,19 @@ void ResetProcedures() {
 SymbolTable* ProcedureTable() { return Table(false); }
 
 ProcedureInfo* FindProcedure(const std::string& name) {
-  if (!gProcedures.procedures) return nullptr;
-  auto* r = TableFindAs<ProcedureRecord>(gProcedures.procedures, name.c_str());
+  SymbolTable* table = Table(false);
+  auto probe = [table](const std::string& key) {
+    const auto* r = TableFindAs<ProcedureRecord>(table, key.c_str());
+    if (!r) return ItemVisibility::None;
+    return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 285, 281, name);
+  if (key.empty()) return nullptr;
+  return TableFindAs<ProcedureRecord>(table, key.c_str())->info;
+}
+
+ProcedureInfo* FindOwnProcedure(const std::string& name) {
+  auto* r = TableFindAs<ProcedureRecord>(Table(false), ModuleItemKey(name).c_str());
   return r ? r->info : nullptr;
 }
 
@@ -779,7 +792,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   }
   if (Failed()) return nullptr;
 
-  ProcedureInfo* existing = prototype ? nullptr : FindProcedure(name);
+  ProcedureInfo* existing = prototype ? nullptr : FindOwnProcedure(name);
   if (existing && existing->defined) {
     SetCompileErrorText(83, name.c_str());
     return nullptr;

@@ -7,6 +7,7 @@
 #include "directives.h"
 #include "emit.h"
 #include "macros.h"
+#include "modules.h"
 #include "messages.h"
 #include "output.h"
 #include "phases.h"
@@ -613,6 +614,7 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
   if (startsWithWord) {
     const std::int32_t k = t.kind;
     bool accepted = k == '(' || k == '.' || k == '=' || k == '\\' || k == '{' || t.precedence >= 3 ||
+                    k == kTokenModuleSeparator ||
                     (k == kTokenEndOfStatement && t.separator);
     if (!accepted) return SetCompileError(1);
   }
@@ -644,6 +646,7 @@ void ResetStatements() {
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
   ResetDirectives();
   InstallMacroStatements();
+  InstallModuleStatements();
 }
 
 void StepBackBeforeExpression(TokenState& t) {
@@ -798,6 +801,7 @@ void CheckUnclosedBlocks() {
     }
   }
   CheckProceduresDefined();
+  if (!CompileErrorIsSet() && ReportUnimplementedModules()) gState.line.currentLine = -1;
   ReportCompileResult();
 }
 
