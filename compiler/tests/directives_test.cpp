@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "directives.h"
+#include "program_fixture.h"
 #include "expressions.h"
 #include "macros.h"
 #include "memory.h"
@@ -24,63 +25,8 @@
 namespace tw::compiler {
 namespace {
 
-const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
-const std::string kRunner = std::string(TW_SOURCE_DIR) + "/runtime/run-node.js";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-class DirectiveProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(os::makeTempFolder("tw-directives", root_));
-    root_ = os::withTrailingSeparator(root_);
-    ASSERT_TRUE(os::createFolderChain(root_ + "out"));
-  }
-  void TearDown() override { os::deleteFolder(root_); }
-
-  os::ProcessResult Compile(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
-    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
-    os::ProcessOptions o;
-    o.program = kCompiler;
-    o.arguments = std::move(options);
-    o.arguments.insert(o.arguments.end(), {"/OUTPUT", "out/p.html", "p.tw"});
-    o.workingDirectory = root_;
-    o.timeoutMs = 60000;
-    return os::runProcess(o);
-  }
-
-  std::vector<std::string> Run(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
-    os::ProcessResult c = Compile(source, std::move(options));
-    EXPECT_EQ(c.exitCode, 0) << c.output;
-    std::string js;
-    EXPECT_TRUE(os::readFile(root_ + "out/tarnwick.js", js)) << c.output;
-    os::ProcessOptions check;
-    check.program = "node";
-    check.arguments = {"--check", root_ + "out/tarnwick.js"};
-    check.timeoutMs = 60000;
-    os::ProcessResult checked = os::runProcess(check);
-    EXPECT_TRUE(checked.ok()) << checked.output << "\n" << js;
-    os::ProcessOptions run;
-    run.program = "node";
-    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
-    run.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(run);
-    EXPECT_TRUE(r.ok()) << r.output << "\n" << js;
-    return Lines(r.output);
-  }
-
-  std::string root_;
-};
+using programs::Lines;
+using DirectiveProgram = programs::ProgramFixture;
 
 TEST_F(DirectiveProgram, FixtureProgramRuns) {
   std::string source, expected;
