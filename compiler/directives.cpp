@@ -4,6 +4,7 @@
 #include <string>
 
 #include "emit.h"
+#include "libraries.h"
 #include "messages.h"
 #include "output.h"
 #include "source.h"
@@ -243,6 +244,17 @@ void EnableJSStatement(SourceReader& reader) {
   OpenRawRegion(reader);
 }
 
+// DisableQuorLibrary name
+void DisableQuorLibraryStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  if (t.kind != kTokenWord) return SetCompileError(1);
+  ReadSourceToken(t);
+  if (CompileErrorIsSet()) return;
+  if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
+  // An unknown name is ignored.
+  DisableLibrary(t.word);
+}
+
 // The first word of a raw statement, compared without regard to case.
 bool WordIs(const char* p, const char* word) {
   const std::size_t n = std::strlen(word);
@@ -292,6 +304,7 @@ void ResetDirectives() {
       {"HeaderSection", HeaderSectionStatement},
       {"EndHeaderSection", EndHeaderSectionStatement},
       {"EnableJS", EnableJSStatement},
+      {"DisableQuorLibrary", DisableQuorLibraryStatement},
   };
   for (const auto& [keyword, handler] : kHandlers) SetStatementHandler(keyword, handler);
 }
@@ -331,6 +344,8 @@ int ReportUnclosedDirectives() {
   if (CompileErrorIsSet()) return gState.error.number;
   if (!gDirectives.ifs.empty()) SetCompileError(127);
   else if (!gDirectives.selects.empty()) SetCompileError(128);
+  // The page head would take the rest of the output.
+  else if (gDirectives.headerSection) SetCompileErrorText(162, "HeaderSection");
   return gState.error.number;
 }
 

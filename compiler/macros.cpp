@@ -13,6 +13,7 @@
 #include "phases.h"
 #include "source.h"
 #include "statements.h"
+#include "variables.h"
 
 namespace tw::compiler {
 
@@ -474,6 +475,7 @@ void MacroStatement(SourceReader&) {
   } else {
     if (t.kind != kTokenEndOfStatement || t.dollar) return SetCompileError(1);
     if (IsReservedKeyword(name)) return SetCompileErrorText(195, name.c_str());
+    if (FindVariableInScope(name, false)) return SetCompileErrorText(199, name.c_str());
   }
 
   SymbolTable* table = MainMacroTable();
@@ -502,6 +504,18 @@ void UndefineMacroStatement(SourceReader&) {
   if (t.kind != kTokenWord) return SetCompileError(1);
   ReadSourceToken(t);
   if (CompileErrorIsSet()) return;
+  if (t.kind == kTokenModuleSeparator && !t.word.empty()) {
+    ModuleRecord* module = FindModule(t.word);
+    if (!module) return SetCompileErrorText(278, t.word.c_str());
+    const std::string prefix = module->name;
+    ReadSourceToken(t);
+    if (CompileErrorIsSet()) return;
+    if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
+    auto* m = TableFindAs<MacroRecord>(MainMacroTable(), ModuleKey(prefix, t.word).c_str());
+    if (!m) return;
+    if (m->flags & kMacroResident) return SetCompileError(262);
+    return TableRemove(m->owner, m);
+  }
   if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
   MacroRecord* m = FindMacro(t.word.c_str());
   if (!m) return;

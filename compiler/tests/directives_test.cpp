@@ -84,6 +84,8 @@ const RunCase kRunCases[] = {
      {"one", "other"}},
     // A macro with parameters written without '(' leaves the name to a variable.
     {"ParameterMacroWithoutParenthesis", "Macro F(x) : (x + 1) : EndMacro\nF = 4\nDebug F(F)\n", {"5"}},
+    // An unknown library name is ignored.
+    {"DisableUnknownLibrary", "DisableQuorLibrary NoSuchLibrary\nDebug Len(\"abc\")\n", {"3"}},
     {"RawLineKeepsItsSemicolonsAndColons",
      "EnableJS\nvar q = (1 > 0) ? [1, 2] : [];\nDisableJS\nDebug 1\n", {"1"}},
 };
@@ -134,6 +136,12 @@ const ErrorCase kErrorCases[] = {
      "Error: Line 1 - Only a literal string can be put after 'CompilerError'."},
     {"EndHeaderSectionAlone", "EndHeaderSection\n",
      "Error: Line 1 - 'EndHeaderSection' without 'HeaderSection'."},
+    {"DisabledLibraryHidesItsCommands", "DisableQuorLibrary string\nDebug Len(\"abc\")\n",
+     "Error: Line 2 - Len() is not a function, array, list, map or macro."},
+    // The page head would otherwise take the rest of the program.
+    {"UnclosedHeaderSection", "HeaderSection\n<meta>\n", "Error: 'EndHeaderSection' is missing."},
+    {"MacroNamedLikeAVariable", "abc = 1\nMacro abc : 1 : EndMacro\n",
+     "Error: Line 2 - A macro can't have the same name as a variable: abc."},
     {"TooManyArguments", "Macro M(a, b = 2) : a : EndMacro\nM(1, 2, 3)\n",
      "Error: Line 2 - Too many parameters for M()."},
     {"TooFewArguments", "Macro M(a, b = 2) : a : EndMacro\nM()\n",
