@@ -86,6 +86,11 @@ const RunCase kRunCases[] = {
     {"ParameterMacroWithoutParenthesis", "Macro F(x) : (x + 1) : EndMacro\nF = 4\nDebug F(F)\n", {"5"}},
     // An unknown library name is ignored.
     {"DisableUnknownLibrary", "DisableQuorLibrary NoSuchLibrary\nDebug Len(\"abc\")\n", {"3"}},
+    // Conditional compilation chooses raw lines too.
+    {"ConditionalRawLines",
+     "EnableJS\nCompilerIf 0\ntarn.debug.Print('no');\nCompilerElse\ntarn.debug.Print('yes');\nCompilerEndIf\n"
+     "DisableJS\n",
+     {"yes"}},
     {"RawLineKeepsItsSemicolonsAndColons",
      "EnableJS\nvar q = (1 > 0) ? [1, 2] : [];\nDisableJS\nDebug 1\n", {"1"}},
 };
@@ -293,6 +298,9 @@ const StateCase kStateCases[] = {
     {"SelectClosed", "CompilerIf 0\nCompilerSelect 1\nCompilerCase 2\nCompilerEndSelect\nCompilerElse\n", 0, {1}},
     {"RawRegion", "EnableJS\n", 1, {}},
     {"RawRegionClosed", "EnableJS\nx = ; anything\nDisableJS\n", 0, {}},
+    // The raw region's own level is no skipped region for the directives inside it.
+    {"IfInsideRawRegion", "EnableJS\nCompilerIf 0\n", 2, {0}},
+    {"ElseInsideRawRegion", "EnableJS\nCompilerIf 0\nCompilerElse\n", 1, {1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Directives, DirectiveStateTable, ::testing::ValuesIn(kStateCases),
