@@ -32,6 +32,7 @@ struct MacroState {
   // One expansion per logical line (include files nest lines); pointers stay put.
   std::vector<std::unique_ptr<std::string>> buffers;
   std::size_t bytesInUse = 0;
+  std::string scratch;
 };
 
 MacroState gMacros;
@@ -587,12 +588,15 @@ void ExpandStatementMacros(TokenState& t, const char* start) {
   const char* p = start;
   while (IsBlank(*p)) ++p;
   if (*p == '!' || StartsWithWord(p, "Macro") || StartsWithWord(p, "UndefineMacro")) return;
-  auto buffer = std::make_unique<std::string>();
-  Expansion x{*buffer};
+  // Most lines use no macro: nothing to look at, nothing allocated.
+  if (MainMacroTable()->count == 0 && !Statements().withOpen) return;
+  std::string& scratch = gMacros.scratch;
+  scratch.clear();
+  Expansion x{scratch};
   const char* end = p + std::strlen(p);
   if (!Expand(x, p, end, Arguments{}) || !x.changed) return;
-  gMacros.bytesInUse += buffer->size() + 1;
-  gMacros.buffers.push_back(std::move(buffer));
+  gMacros.bytesInUse += scratch.size() + 1;
+  gMacros.buffers.push_back(std::make_unique<std::string>(scratch));
   SetReadingExpansion();
   t.pos = gMacros.buffers.back()->c_str();
 }
