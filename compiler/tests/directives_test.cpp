@@ -3,6 +3,7 @@
 // state and of macro expansion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -203,6 +204,44 @@ TEST_F(DirectiveProgram, ErrorInMacroTextNamesItsLineInTheExpansion) {
   ASSERT_GE(lines.size(), 2u) << r.output;
   EXPECT_EQ(lines[0].rfind("Error: Line 6 - ", 0), 0u) << r.output;
   EXPECT_EQ(lines[1], "at line 2 of the expanded macro (Macro.out)");
+}
+
+// The IDE's view of the same error: the standby compiler lists the expansion in a MACRO block.
+TEST_F(DirectiveProgram, StandbyErrorInMacroTextSendsTheMacroBlock) {
+  ASSERT_TRUE(os::writeFileAtomic(root_ + "m.tw", "Macro Two(x)\na = 1\nb = x +\nEndMacro\na = 0\nTwo(5)\n"));
+  os::ChildProcess child;
+  os::ProcessOptions options;
+  options.program = programs::kCompiler;
+  options.arguments = {"/STANDBY"};
+  options.workingDirectory = root_;
+  std::string error;
+  ASSERT_TRUE(child.start(options, &error)) << error;
+  auto line = [&child]() {
+    std::string l;
+    return child.readLine(l, 60000) ? l : std::string("<no line>");
+  };
+  ASSERT_EQ(line().rfind("STARTING\t", 0), 0u);
+  ASSERT_EQ(line(), "READY");
+  auto compile = [&]() {
+    EXPECT_TRUE(child.write("SOURCE\t" + root_ + "m.tw\nTARGET\t" + root_ + "out/page.html\nCOMPILE\n"));
+    std::vector<std::string> lines;
+    while (lines.size() < 50) {
+      lines.push_back(line());
+      if (lines.back() == "OUTPUT\tCOMPLETE" || lines.back() == "SUCCESS" || lines.back() == "<no line>") break;
+    }
+    return lines;
+  };
+  const std::vector<std::string> lines = compile();
+  // The next compilation starts without the macros of the last one.
+  EXPECT_EQ(compile(), lines);
+  child.kill();
+  auto at = std::find(lines.begin(), lines.end(), "ERROR\tSYNTAX\t6");
+  ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+  const std::vector<std::string> tail(at, lines.end());
+  ASSERT_EQ(tail.size(), 7u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(tail[1].rfind("MESSAGE\t", 0), 0u);
+  EXPECT_EQ(std::vector<std::string>(tail.begin() + 2, tail.end()),
+            (std::vector<std::string>{"MACRO\t2\t2", "a = 1", "b = 5 +", "MACRO\tCOMPLETE", "OUTPUT\tCOMPLETE"}));
 }
 
 // ---- in process ------------------------------------------------------------------------
