@@ -46,6 +46,7 @@ enum ExpressionFlag : std::uint32_t {
   FlagMapElement = 1u << 14,
   FlagGlobal = 1u << 15,   // a Global of the main program or a public module variable
   FlagNullString = 1u << 16,  // the literal is the null string
+  FlagCall = 1u << 17,        // a call of a command or procedure: may stand as a statement
 };
 
 // The numeric modes: how arithmetic is compiled.
@@ -123,8 +124,6 @@ struct ExpressionState {
   bool inDataSection = false;
   bool statementDone = false;  // the statement was compiled whole (assignment, constant)
   bool usesStrings = false;
-  bool itemList = false;
-  bool callOperand = false;  // a procedure call was compiled: alone it is a statement  // an item of Define, Global or Protected: "," ends the assignment
   int nesting = 0;
   int concatenationDepth = 0;
   bool inConcatenation = false;  // reading an operand of a concatenation
@@ -152,6 +151,9 @@ struct ExpressionHooks {
   std::string (*procedureAddress)(const std::string& name) = nullptr;
   // A backslash after a structured variable: field access or method call.
   bool (*compileStructureAccess)() = nullptr;
+  // A structure name as an operand (numeric mode ModeStructureName): fills Expression()
+  // and returns true when the structure exists.
+  bool (*structureOperand)(const std::string& name) = nullptr;
 };
 ExpressionHooks& ExpressionResolvers();
 
@@ -205,10 +207,12 @@ void CompileStringOperators(int level);
 void CompileLogicalOperators();
 // x = value, or the short form x + 1, from the statement's first operand. The target has
 // been compiled into Expression() and the token stands on the operator after it.
-void CompileAssignment(const char* statementStart, bool shortForm);
+// With `wholeStatement` a token left after the value is error 4; without it the value ends
+// at any operator that cannot continue it (For i = 1 To 10 stops at To).
+void CompileAssignment(const char* statementStart, bool shortForm, bool wholeStatement = true);
 // A whole assignment or constant definition line from the token's reading position; error
 // 1 when the line is neither. Writes the assignment line to the current output.
-void CompileAssignmentStatement();
+void CompileAssignmentStatement(bool wholeStatement = true);
 
 // Internal entry points of the operand reader, used by strings.cpp.
 void ReadAndCompileOperand();

@@ -22,6 +22,7 @@ struct VariableTables {
   SymbolTable* lists = nullptr;
   SymbolTable* maps = nullptr;
   std::vector<ContainerRecord*> containers;  // lists and maps in declaration order
+  std::vector<StaticRecord> statics;
 };
 VariableTables gVariables;
 ScopeState gScope;
@@ -120,6 +121,19 @@ std::string LabelJavaScriptName(std::string_view module, std::string_view name) 
   return ModulePrefix(module) + "l_" + Lower(name);
 }
 
+StaticRecord& CreateStaticRecord(std::uint8_t kind, std::string javaScriptName, std::int32_t fixedLength) {
+  StaticRecord r;
+  r.javaScriptName = std::move(javaScriptName);
+  r.kind = kind;
+  r.fixedLength = fixedLength;
+  r.procedure = gScope.procedure;
+  gVariables.statics.push_back(std::move(r));
+  return gVariables.statics.back();
+}
+
+const std::vector<StaticRecord>& StaticRecords() { return gVariables.statics; }
+StaticRecord* LastStaticRecord() { return gVariables.statics.empty() ? nullptr : &gVariables.statics.back(); }
+
 VariableRecord* FindVariable(const char* key) { return TableFindAs<VariableRecord>(Table(), key); }
 
 VariableRecord* FindUsedModuleVariable(std::string_view name, bool pointer) {
@@ -174,7 +188,10 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   v->local = local;
   v->sourceName = PoolCopyTextPart(name.data(), name.size());
   std::string js = VariableJavaScriptName(name, pointer, global, local ? std::string_view() : gScope.module);
-  if (isStatic) js = StaticJavaScriptName(gScope.procedure, js);
+  if (isStatic) {
+    js = StaticJavaScriptName(gScope.procedure, js);
+    CreateStaticRecord(pointer ? static_cast<std::uint8_t>(TypeInteger) : s.type, js, s.fixedLength);
+  }
   v->javaScriptName = PoolCopyText(js.c_str());
   gVariables.order.push_back(v);
   return v;
@@ -378,7 +395,7 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
     return nullptr;
   }
   const SuffixState& s = TypeSuffix();
-  const std::uint8_t type = pointerElements ? TypeInteger : s.type;
+  const std::uint8_t type = pointerElements ? static_cast<std::uint8_t>(TypeInteger) : s.type;
   if (ContainerRecord* old = isMap ? FindMap(name) : FindList(name)) {
     if (old->elementType != type || old->structure != s.structure) {
       SetCompileErrorText(isMap ? 259 : 258, text.c_str());

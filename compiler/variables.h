@@ -83,6 +83,22 @@ std::vector<const VariableRecord*> ProcedureLocalVariables();
 // "var t_x;" for lists and "var m_x={};" for maps.
 std::string GlobalVariableDeclarations();
 
+// One Static variable, list, map or array: declared once at the head of the file, whatever
+// procedure it belongs to.
+struct StaticRecord {
+  std::string javaScriptName;
+  std::uint8_t kind;         // the type code; TypeList, TypeMap or TypeArray for those
+  std::int64_t integer = 0;  // initial value
+  double real = 0;
+  int literal = 0;           // pool number of a string's initial value, 0: the empty string
+  std::int32_t fixedLength = 0;
+  std::string procedure;
+};
+StaticRecord& CreateStaticRecord(std::uint8_t kind, std::string javaScriptName, std::int32_t fixedLength = 0);
+const std::vector<StaticRecord>& StaticRecords();
+// The static record made last (Static fills in its initial value), or null.
+StaticRecord* LastStaticRecord();
+
 // Linked lists and maps.
 enum ContainerFlag : std::uint16_t {
   ContainerByKeyword = 0x1,
@@ -113,8 +129,5 @@ void CompileListElement(const ContainerRecord& list);
 void CompileMapElement(const ContainerRecord& map);
 // The element field of a native type ("_l", "_s", ...); empty for structures.
 std::string NativeElementField(int type, bool pointer);
-// The type suffix after a name (".l", ".s{8}", ...) read from the token; fills TypeSuffix().
-// Returns 1 when one was written and valid.
-int ReadTypeSuffix(int mode, bool pointer);
 
 }  // namespace tw::compiler

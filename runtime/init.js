@@ -31,15 +31,6 @@
     var javaScriptName = runtimeProcedures[name];
     return javaScriptName === undefined ? 0 : global[javaScriptName];
   };
-  // Numbers joined to strings: integers as they are, floats with up to six decimals and
-  // no trailing zeros (as the compiler writes float constants), doubles in their shortest form.
-  global.tarn_Str = function (v) { return String(Math.trunc(v)); };
-  global.tarn_StrF = function (v) {
-    var text = Math.fround(v).toFixed(6);
-    if (text.indexOf('.') >= 0) text = text.replace(/0+$/, '').replace(/\.$/, '');
-    return text === '-0' ? '0' : text;
-  };
-  global.tarn_StrD = function (v) { return String(v); };
   global.tarn_AssignFixedString = function (text, length) {
     text = String(text);
     return text.length > length ? text.substring(0, length) : text;

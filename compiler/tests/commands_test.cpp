@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "expressions.h"
 #include "library_fixture.h"
+#include "source.h"
 
 namespace tw::compiler::test {
 namespace {
@@ -13,7 +15,7 @@ class CommandCalls : public LibraryHome {
     LibraryHome::SetUp();
     std::vector<TestCommand> commands = {
         {"Foo", {4}}, {"Foo2", {4, 4}, CmdVariant}, {"Foo10", {4, 4, 64}, CmdVariant},
-        {"Wait", {4}, CmdAsync}, {"Check", {64}, CmdDebuggerVariant}, {"OldOne", {}, CmdDeprecated},
+        {"Wait", {4}, CmdAsync}, {"Check", {64}, CmdDebuggerVariant}, {"OldOne", {}, CmdDeprecated}, {"OldOne2", {4}, CmdVariant | CmdDeprecated},
         {"Round", {4}}, {"Real", {65}}, {"Anything", {66}}, {"Text", {64}}, {"Place", {70, 79}},
         {"Num2", {4}}, {"Num22", {4, 4}, CmdVariant}};
     Put({"Calls", commands});
@@ -94,7 +96,10 @@ TEST_F(CommandCalls, UseMarksTheLibraryAndDeprecatedCommandsWarn) {
   gState.line.currentLine = 4;
   EXPECT_EQ(Call("OldOne", {}), "tarn_OldOne()");
   EXPECT_FALSE(CompileErrorIsSet());
-  EXPECT_EQ(Written(), "Warning: Line 5 - Deprecated function 'OldOne()' used.\n");
+  // A deprecated variant is named as the command is written.
+  EXPECT_EQ(Call("OldOne", {Num("1")}), "tarn_OldOne(1)");
+  EXPECT_EQ(Written(), "Warning: Line 5 - Deprecated function 'OldOne()' used.\n"
+                       "Warning: Line 5 - Deprecated function 'OldOne()' used.\n");
 
   // Scan mode writes "0" and changes no mark.
   ResetLibraryUseMarks();
@@ -103,6 +108,40 @@ TEST_F(CommandCalls, UseMarksTheLibraryAndDeprecatedCommandsWarn) {
   EXPECT_EQ(text, "0");
   EXPECT_FALSE(calls->used());
   EXPECT_EQ(FindLibraryCommand("Foo")->useCount, 0);
+}
+
+// Calls written in the language, through the expression compiler's hook.
+TEST_F(CommandCalls, StatementsCallingCommands) {
+  struct Case {
+    const char* line;
+    bool debugger;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"x = Foo(1) + Foo(1, 2)", false, "v_x=(tarn_Foo(1)+tarn_Foo(1,2));\n"},
+      {"x = Wait(5)", false, "v_x=await tarn_Wait(5);\n"},
+      {"x = Round(2.5)", false, "v_x=tarn_Round(tarn_BankerRound(2.5));\n"},
+      {"x = ShowDebug()", false, "v_x=0;\n"},
+      {"x = ShowDebug()", true, "v_x=tarn_ShowDebug();\n"},
+      {"x = Foo(1, 2, 3, 4)", false, "error 49"},
+      {"x = Foo(1, 2", false, "error 49"},
+      {"x = Foo(1, 2,)", false, "error 1"},
+  };
+  for (const Case& c : cases) {
+    gState.error = ErrorState{};
+    gState.settings.DEBUGGER = c.debugger;
+    ResetExpressionCompiler();
+    Output().main.text.clear();
+    PushOutputBuffer(Output().main);
+    const std::string line = c.line;
+    CurrentToken() = TokenState{};
+    CurrentToken().Begin(line.c_str());
+    CompileAssignmentStatement();
+    PopOutputBuffer();
+    const std::string got = CompileErrorIsSet() ? "error " + std::to_string(gState.error.number) : Output().main.text;
+    EXPECT_EQ(got, c.expected) << c.line;
+  }
+  gState.settings.DEBUGGER = false;
 }
 
 TEST(CallText, EmptyAndAwaited) {

@@ -130,6 +130,11 @@ const RunCase kRunCases[] = {
      "Procedure MakeGlobal()\n  Global made = 4\nEndProcedure\n"
      "Counter()\nDebug Counter()\nUse()\nDebug x\nDebug local\nMakeGlobal()\nDebug made\n",
      {"107", "60", "1", "4"}},
+    // Initial values are set once, in the static's own type; later calls see the last value.
+    {"StaticValues",
+     "Procedure P()\n  Static s$ = \"hi\", n.b = 300, f.f = 1.5, e$\n  s$ + \"!\"\n  f * 2\n"
+     "  Debug s$ + e$\n  Debug n\n  Debug f\nEndProcedure\nP()\nP()\n",
+     {"hi!", "44", "3", "hi!!", "44", "6"}},
     // Locals start afresh on every call; a recursive call keeps the caller's.
     {"LocalsPerCall",
      "Procedure Depth(n)\n  Protected mine = n * 10\n  If n > 0\n    Depth(n - 1)\n  EndIf\n  Debug mine\n"
@@ -146,8 +151,9 @@ const RunCase kRunCases[] = {
      {"2", "2", "1.5"}},
     {"PrototypeVariable",
      "Prototype.i Op(a.i, b.i)\nProcedure.i Mul(a.i, b.i)\n  ProcedureReturn a * b\nEndProcedure\n"
-     "f.Op = @Mul()\nDebug f(6, 7)\n",
-     {"42"}},
+     "f.Op = @Mul()\nDebug f(6, 7)\n"
+     "Procedure.i Apply(fn.Op, x)\n  ProcedureReturn fn(x, x + 1)\nEndProcedure\nDebug Apply(@Mul(), 4)\n",
+     {"42", "20"}},
     {"ProcedureNameConstant",
      "Procedure Foo()\n  Debug #QV_Compiler_Procedure\nEndProcedure\nFoo()\n"
      "Debug \"[\" + #QV_Compiler_Procedure + \"]\"\n",
@@ -158,11 +164,23 @@ const RunCase kRunCases[] = {
      "  ProcedureReturn 5\nEndProcedure\nRuntime Other()\n"
      "!tarn.debug.Print(tarn_Runtime_GetProcedure(\"Run()\")(21) + tarn_Runtime_GetProcedure(\"Other()\")());\n",
      {"47"}},
+    {"BesideLibraryCommands",
+     "Procedure.s Pad(s$)\n  ProcedureReturn \"[\" + s$ + \"]\"\nEndProcedure\nDebug Pad(Str(Len(\"abc\")))\n",
+     {"[3]"}},
     {"DefineItems", "Define.l a = 1, b = 2, c\nDebug a + b + c\nDefine s$ = \"q\"\nDebug s$\n", {"3", "q"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Procedures, ProcedureRunTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each level of nested calls is looked over once more, not twice more: thirty levels would
+// otherwise take about 2^30 argument compilations.
+TEST_F(ProcedureProgram, DeeplyNestedCallsCompileInReasonableWork) {
+  std::string calls = "1";
+  for (int i = 0; i < 30; ++i) calls = "Inc(" + calls + ")";
+  EXPECT_EQ(Run("Procedure Inc(a)\n  ProcedureReturn a + 1\nEndProcedure\nDebug " + calls + "\n"),
+            std::vector<std::string>{"31"});
+}
 
 TEST_F(ProcedureProgram, FixtureProgramRuns) {
   std::string source, expected;
@@ -268,6 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"DefaultsNotAtTheEnd", "Procedure A(a = 1, b)\nEndProcedure\n",
                   "Line 1 - All optional parameters must be grouped at the end."},
+        ErrorCase{"LibraryCommandName", "Procedure Len(a)\nEndProcedure\n",
+                  "Line 1 - Invalid name: same as a command (from library 'String')."},
+        ErrorCase{"PrototypeTwice", "Prototype Pa()\nPrototype Pa(b)\n", "Line 2 - Prototype already declared: Pa."},
+        ErrorCase{"PrototypeOfANativeType", "Prototype l()\n",
+                  "A 'Structure', 'Interface' or 'Prototype' can't have a native type name: l."},
+        ErrorCase{"ProcedureNamedLikeAPrototypeVariable", "Prototype Op()\nf.Op = 0\nProcedure f()\nEndProcedure\n",
+                  "Line 3 - Prototype variable already declared: f()."},
         ErrorCase{"KeywordName", "Procedure If()\nEndProcedure\n",
                   "A procedure can't have the same name as a keyword: If."},
         ErrorCase{"DigitName", "Procedure 1A()\nEndProcedure\n",
@@ -309,7 +334,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 3 - Bad parameter type: a string is expected."},
         ErrorCase{"StringForNumber", "Procedure A(a)\nEndProcedure\nA(\"x\")\n",
                   "Line 3 - Bad parameter type, number expected instead of string."},
-        ErrorCase{"UsedBeforeDefinition", "A(1)\nProcedure A(a)\nEndProcedure\n", "Line 1 - "}),
+        ErrorCase{"UsedBeforeDefinition", "A(1)\nProcedure A(a)\nEndProcedure\n", "Line 1 - "},
+        ErrorCase{"PrototypeIsNoProcedure", "Prototype Op()\nx = Op()\n",
+                  "Line 2 - Op() is not a function, array, list, map or macro."},
+        // Neither a procedure nor a command: the look-ups hand the name on and end.
+        ErrorCase{"UnknownName", "Procedure A()\nEndProcedure\nx = Nothing(1)\n",
+                  "Line 3 - Nothing() is not a function, array, list, map or macro."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,6 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Local variable 'a' already declared."},
         ErrorCase{"DefineAParameter", "Procedure A(a)\nDefine a\nEndProcedure\n",
                   "Variable 'a' already declared as parameter."},
+        ErrorCase{"GlobalOfAMainVariable", "x = 1\nProcedure A()\nGlobal x\nEndProcedure\n",
+                  "Line 3 - Variable already declared with a different scope: x."},
+        ErrorCase{"SharedUnknownList", "Procedure A()\nShared l()\nEndProcedure\n",
+                  "Line 2 - l() is not declared in the main scope."},
         ErrorCase{"StaticFromVariable", "Procedure A()\nStatic a = b\nEndProcedure\n",
                   "Only literal expressions are valid for 'Static' or 'Threaded'."},
         ErrorCase{"SharedUnknownUnderExplicit", "EnableExplicit\nProcedure A()\nShared zz\nEndProcedure\n",
@@ -401,7 +435,7 @@ class RepeatedCompilation : public ::testing::Test {
     const bool failed = CompileErrorIsSet();
     ResetCompilation();
     std::string js;
-    if (!failed) EXPECT_TRUE(os::readFile(root_ + "src/tarnwick.js", js));
+    if (!failed && !gState.settings.CHECK) EXPECT_TRUE(os::readFile(root_ + "src/tarnwick.js", js));
     return js;
   }
   std::string root_, cwd_;
@@ -423,6 +457,29 @@ TEST_F(RepeatedCompilation, AnErrorInsideAProcedureLeavesNothingBehind) {
   EXPECT_NE(js.find("v_x=f_fine(2)", launch), std::string::npos) << js;
   // A procedure name is free again in the next compilation.
   EXPECT_FALSE(CompileOnce("Procedure Fine()\nEndProcedure\nFine()\n").empty());
+}
+
+// Damaged headers, bodies and calls end in an error or a compiled program, never a crash or
+// a hang; the compilation after each is unharmed.
+TEST_F(RepeatedCompilation, DamagedProceduresFailCleanly) {
+  const std::string good =
+      "Declare.s Name(a.i, *p, s$ = \"x\", d.d = 1.5)\nProcedure.s Name(a.i, *p, s$ = \"x\", d.d = 1.5)\n"
+      "  Protected t$ = s$, n = a\n  Static k = 2\n  ProcedureReturn t$ + s$\nEndProcedure\n"
+      "x$ = Name(1, 2, \"y\") + Name(3, 4)\n";
+  const std::string marks = ",()=.*$\" ";
+  gState.settings.CHECK = true;  // syntax checks: no files, no post-processor
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::string damaged = good;
+    damaged.erase(i, 1);
+    CompileOnce(damaged);
+    for (char c : marks) {
+      damaged = good;
+      damaged[i] = c;
+      CompileOnce(damaged);
+    }
+  }
+  gState.settings.CHECK = false;
+  EXPECT_FALSE(CompileOnce(good + "Debug x$\n").empty()) << gState.error.message;
 }
 
 }  // namespace

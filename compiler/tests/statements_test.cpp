@@ -347,10 +347,6 @@ TEST(CompilerDate, IsTheLocalWallClockReadAsUniversalTime) {
   tzset();
 }
 
-TEST(StringPool, EscapesAndLeavesOutTheNullString) {
-  EXPECT_EQ(StringPoolText({"", "a\"b\\c\n\r\t", "x"}, 1, 3), "var _S2=\"a\\\"b\\\\c\\n\\r\\t\";\n");
-}
-
 // In-process compilations of whole texts through the source reader and the parser.
 class StatementParserTest : public ::testing::Test {
  protected:
