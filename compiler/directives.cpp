@@ -99,7 +99,7 @@ void CompilerElseIfStatement(SourceReader&) {
   if (gDirectives.ifs.empty()) return DirectiveError(133);
   CompilerIfLevel& level = gDirectives.ifs.back();
   if (level.state == kIfInsideSkip) return SkipStatementTokens(t);
-  if (NothingFollows(t) && t.word.empty()) return DirectiveError(1);
+  if (NothingFollows(t)) return DirectiveError(1);
   // After CompilerElse the branches would flip again.
   if (level.elseSeen) {
     SkipStatementTokens(t);

@@ -130,6 +130,7 @@ const ErrorCase kErrorCases[] = {
      "Error: Line 1 - 'CompilerEndSelect' without 'CompilerSelect'."},
     // Structure errors are reported inside skipped regions too.
     {"TextAfterEndIfWhileSkipping", "CompilerIf 0\nCompilerEndIf 2\n", "Error: Line 2 - Syntax error."},
+    {"ElseIfWithoutCondition", "CompilerIf 1\nCompilerElseIf\nCompilerEndIf\n", "Error: Line 2 - Syntax error."},
     {"UnclosedIf", "CompilerIf 1\n", "Error: 'CompilerIf' without 'CompilerEndIf'."},
     {"UnclosedSelect", "CompilerSelect 1\n", "Error: 'CompilerSelect' without 'CompilerEndSelect'."},
     // The branch would flip again.
