@@ -78,6 +78,7 @@ void CompilerIfStatement(SourceReader&) {
     return;
   }
   CompilerIfLevel level;
+  level.lineId = Statements().lineId;
   if (Skipping()) {
     level.state = kIfInsideSkip;
     gDirectives.ifs.push_back(level);
@@ -155,6 +156,7 @@ void CompilerSelectStatement(SourceReader&) {
   }
   CompilerSelectLevel level;
   level.skipDepth = gDirectives.skipDepth;
+  level.lineId = Statements().lineId;
   gDirectives.selects.push_back(level);
   // Met while skipping: every branch stays skipped, nothing is evaluated.
   if (Skipping()) return SkipStatementTokens(t);
@@ -344,11 +346,17 @@ bool RawJavaScriptStatement(SourceReader& reader, const char* start) {
   return true;
 }
 
-int ReportUnclosedDirectives() {
+int ReportUnclosedDirectives(std::int32_t& openedAt) {
+  openedAt = -1;
   SetSkip(0);
   if (CompileErrorIsSet()) return gState.error.number;
-  if (!gDirectives.ifs.empty()) SetCompileError(127);
-  else if (!gDirectives.selects.empty()) SetCompileError(128);
+  if (!gDirectives.ifs.empty()) {
+    SetCompileError(127);
+    openedAt = gDirectives.ifs.back().lineId;
+  } else if (!gDirectives.selects.empty()) {
+    SetCompileError(128);
+    openedAt = gDirectives.selects.back().lineId;
+  }
   // The page head would take the rest of the output.
   else if (gDirectives.headerSection) SetCompileErrorText(162, "HeaderSection");
   return gState.error.number;

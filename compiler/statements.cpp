@@ -780,8 +780,10 @@ void ProcessMainSource() {
 
 void CheckUnclosedBlocks() {
   if (CompileErrorIsSet()) return;
-  if (ReportUnclosedDirectives()) {
-    gState.line.currentLine = -1;
+  std::int32_t directiveOpened = -1;
+  if (ReportUnclosedDirectives(directiveOpened)) {
+    if (directiveOpened >= 0) PointAtLine(directiveOpened);
+    else gState.line.currentLine = -1;
   } else if (!gStatements.blocks.empty()) {
     const std::int32_t opened = gStatements.blocks.back().lineId;
     if (ReportMissingBlockEnd()) PointAtLine(opened);

@@ -131,8 +131,10 @@ const ErrorCase kErrorCases[] = {
     // Structure errors are reported inside skipped regions too.
     {"TextAfterEndIfWhileSkipping", "CompilerIf 0\nCompilerEndIf 2\n", "Error: Line 2 - Syntax error."},
     {"ElseIfWithoutCondition", "CompilerIf 1\nCompilerElseIf\nCompilerEndIf\n", "Error: Line 2 - Syntax error."},
-    {"UnclosedIf", "CompilerIf 1\n", "Error: 'CompilerIf' without 'CompilerEndIf'."},
-    {"UnclosedSelect", "CompilerSelect 1\n", "Error: 'CompilerSelect' without 'CompilerEndSelect'."},
+    // An unclosed block names the line where it opened.
+    {"UnclosedIf", "CompilerIf 1\nCompilerIf 1\nCompilerEndIf\nDebug 1\n",
+     "Error: Line 1 - 'CompilerIf' without 'CompilerEndIf'."},
+    {"UnclosedSelect", "Debug 1\nCompilerSelect 1\n", "Error: Line 2 - 'CompilerSelect' without 'CompilerEndSelect'."},
     // The branch would flip again.
     {"SecondElse", "CompilerIf 1\nCompilerElse\nCompilerElse\nCompilerEndIf\n",
      "Error: Line 3 - 'CompilerElse' can't be used twice in one 'CompilerIf'."},
