@@ -4,7 +4,6 @@
 #include <string>
 
 #include "emit.h"
-#include "libraries.h"
 #include "messages.h"
 #include "output.h"
 #include "source.h"
@@ -251,17 +250,6 @@ void EnableJSStatement(SourceReader& reader) {
   OpenRawRegion(reader);
 }
 
-// DisableQuorLibrary name
-void DisableQuorLibraryStatement(SourceReader&) {
-  TokenState& t = CurrentToken();
-  if (t.kind != kTokenWord) return SetCompileError(1);
-  ReadSourceToken(t);
-  if (CompileErrorIsSet()) return;
-  if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
-  // An unknown name is ignored.
-  DisableLibrary(t.word);
-}
-
 // The first word of a raw statement, compared without regard to case.
 bool WordIs(const char* p, const char* word) {
   const std::size_t n = std::strlen(word);
@@ -311,7 +299,6 @@ void ResetDirectives() {
       {"HeaderSection", HeaderSectionStatement},
       {"EndHeaderSection", EndHeaderSectionStatement},
       {"EnableJS", EnableJSStatement},
-      {"DisableQuorLibrary", DisableQuorLibraryStatement},
   };
   for (const auto& [keyword, handler] : kHandlers) SetStatementHandler(keyword, handler);
 }

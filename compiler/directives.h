@@ -1,6 +1,6 @@
-// Compiler directives: conditional compilation, user errors and warnings, raw JavaScript
-// regions and the switching off of a library. They change how the following statements are
-// read; skipping a region is counted in one depth that mutes ordinary errors.
+// Compiler directives: conditional compilation, user errors and warnings and raw JavaScript
+// regions. They change how the following statements are read; skipping a region is counted
+// in one depth that mutes ordinary errors.
 #pragma once
 #include <cstdint>
 #include <vector>
