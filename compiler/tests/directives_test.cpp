@@ -19,6 +19,7 @@
 #include "os/process.h"
 #include "output.h"
 #include "phases.h"
+#include "procedures.h"
 #include "source.h"
 #include "state.h"
 #include "statements.h"
@@ -275,6 +276,7 @@ class DirectiveState : public ::testing::Test {
     ResetCompilePool();
     ResetOutputBuffers();
     ResetExpressionCompiler();
+    ResetProcedures();
     ResetMacroExpansion();
     ResetSourceState();
     CurrentToken() = TokenState{};
@@ -449,13 +451,15 @@ TEST_F(DirectiveState, StandbyErrorInMacroTextListsTheExpansion) {
   os::deleteFolder(folder);
 }
 
-// Statement soup with directives and macros ends in one error or none, and never leaves a
-// region skipped.
+// Statement soup with directives, macros and modules ends in one error or none, and never
+// leaves a region skipped or an expansion in use.
 TEST_F(DirectiveState, ArbitraryDirectivesKeepTheStateBalanced) {
   static const char* const kPieces[] = {
       "CompilerIf", "CompilerElseIf", "CompilerElse", "CompilerEndIf", "CompilerSelect", "CompilerCase",
       "CompilerDefault", "CompilerEndSelect", "EnableJS", "DisableJS", "Macro", "EndMacro", "M", "M(",
-      "1", "0", "x", ")", ",", ":", "#", "=", "\"s\"", "Debug",
+      "1", "0", "x", ")", ",", ":", "#", "=", "\"s\"", "Debug", "DeclareModule M", "EndDeclareModule",
+      "Module M", "EndModule", "UseModule M", "UnuseModule M", "M::", "Declare P()", "Procedure P()",
+      "EndProcedure", "P()", "#C = 1", "#C",
   };
   std::uint32_t seed = 20261216;
   auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
