@@ -148,6 +148,17 @@ VariableRecord* FindUsedModuleVariable(std::string_view name, bool pointer) {
   return nullptr;
 }
 
+VariableRecord* FindPrefixedVariable(std::string_view name, bool pointer) {
+  auto probe = [](const std::string& key) {
+    const VariableRecord* v = FindVariable(key.c_str());
+    if (!v || v->local) return ItemVisibility::None;
+    return (v->flags & VarPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key =
+      ResolveModuleKey(std::string(pointer ? "p_" : "v_") + std::string(name), probe, 280, 286, name);
+  return key.empty() ? nullptr : FindVariable(key.c_str());
+}
+
 void VisitVariables(const std::function<void(const VariableRecord&)>& visit) {
   SymbolTable* table = Table();
   TableResetWalk(table);
@@ -264,7 +275,8 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     return;
   }
 
-  VariableRecord* v = FindVariableInScope(name, pointer);
+  VariableRecord* v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
+  if (!v && CompileErrorIsSet()) return;
   const ScopeKeyword keyword = gScope.keyword;
   if (v) {
     if (keyword == ScopeKeyword::Global && InProcedure() && v->local) {

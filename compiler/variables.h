@@ -66,6 +66,8 @@ std::string LabelJavaScriptName(std::string_view module, std::string_view name);
 VariableRecord* FindVariable(const char* key);
 // A public variable of a module in use (UseModule) under its bare name.
 VariableRecord* FindUsedModuleVariable(std::string_view name, bool pointer);
+// The variable after "Module::": public, or error 280 (private) or 286 (none).
+VariableRecord* FindPrefixedVariable(std::string_view name, bool pointer);
 void VisitVariables(const std::function<void(const VariableRecord&)>& visit);
 // The variable a name stands for here, by the scope rules; null when none.
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer);

@@ -36,12 +36,12 @@ TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
 // The module M of every visibility row: public items declared, private ones only implemented.
 constexpr const char* kModule =
     "DeclareModule M\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
-    "Module M\n#Priv = 2\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
+    "Module M\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
     "Macro Hid : 2 : EndMacro\nEndModule\n";
 
 struct VisibilityCase {
   const char* name;
-  const char* use;     // appended after the module (its first line is line 15)
+  const char* use;     // appended after the module (its first line is line 16)
   const char* report;  // "" when it compiles
 };
 
@@ -63,29 +63,32 @@ const VisibilityCase kVisibilityCases[] = {
     {"PublicConstantByPrefix", "Debug M::#Pub\n", ""},
     {"PublicProcedureByPrefix", "M::F()\n", ""},
     {"PublicMacroByPrefix", "Debug M::PM\n", ""},
-    {"PrivateConstant", "Debug M::#Priv\n", "Error: Line 15 - Module constant '#Priv' is not declared as public."},
-    {"PrivateProcedure", "M::G()\n", "Error: Line 15 - Module item 'G()' is not declared as public."},
-    {"PrivateMacro", "Debug M::Hid\n", "Error: Line 15 - Module item 'Hid' is not declared as public."},
-    {"MissingConstant", "Debug M::#Nope\n", "Error: Line 15 - Module constant '#Nope' not found."},
-    {"MissingProcedure", "M::Nope()\n", "Error: Line 15 - Module item 'Nope()' not found."},
-    {"UnknownModule", "Debug X::#Pub\n", "Error: Line 15 - Module not found: X."},
+    {"PrivateConstant", "Debug M::#Priv\n", "Error: Line 16 - Module constant '#Priv' is not declared as public."},
+    {"PrivateProcedure", "M::G()\n", "Error: Line 16 - Module item 'G()' is not declared as public."},
+    {"PrivateMacro", "Debug M::Hid\n", "Error: Line 16 - Module item 'Hid' is not declared as public."},
+    {"MissingConstant", "Debug M::#Nope\n", "Error: Line 16 - Module constant '#Nope' not found."},
+    {"MissingProcedure", "M::Nope()\n", "Error: Line 16 - Module item 'Nope()' not found."},
+    {"PublicVariableByPrefix", "M::pubVar = 2\nDebug M::pubVar\n", ""},
+    {"PrivateVariable", "Debug M::privVar\n", "Error: Line 16 - Module item 'privVar' is not declared as public."},
+    {"MissingVariable", "Debug M::nothing\n", "Error: Line 16 - Module variable 'nothing' not found."},
+    {"UnknownModule", "Debug X::#Pub\n", "Error: Line 16 - Module not found: X."},
     // Without a prefix or UseModule a module's items stay out of sight.
-    {"PublicItemsNeedTheModule", "Debug #Pub\n", "Error: Line 15 - Constant not found: #Pub."},
+    {"PublicItemsNeedTheModule", "Debug #Pub\n", "Error: Line 16 - Constant not found: #Pub."},
     {"UsedModuleShowsPublicItems", "UseModule M\nF()\nDebug #Pub + PM\npubVar = 2\n", ""},
-    {"UsedModuleHidesPrivateItems", "UseModule M\nDebug #Priv\n", "Error: Line 16 - Constant not found: #Priv."},
-    {"UnusedAgain", "UseModule M\nUnuseModule M\nDebug #Pub\n", "Error: Line 17 - Constant not found: #Pub."},
+    {"UsedModuleHidesPrivateItems", "UseModule M\nDebug #Priv\n", "Error: Line 17 - Constant not found: #Priv."},
+    {"UnusedAgain", "UseModule M\nUnuseModule M\nDebug #Pub\n", "Error: Line 18 - Constant not found: #Pub."},
     {"UseTwiceIsOnce", "UseModule M\nUseModule M\nDebug #Pub\n", ""},
-    {"UseUnknown", "UseModule Nope\n", "Error: Line 15 - Module not found: Nope."},
+    {"UseUnknown", "UseModule Nope\n", "Error: Line 16 - Module not found: Nope."},
     // Clashes with what the program sees already.
     {"VariableClash", "pubVar = 1\nUseModule M\n",
-     "Error: Line 16 - Module public variable 'pubVar' already declared in global scope."},
+     "Error: Line 17 - Module public variable 'pubVar' already declared in global scope."},
     {"ProcedureClash", "Procedure F()\nEndProcedure\nUseModule M\n",
-     "Error: Line 17 - Module public item 'F()' already declared in global scope."},
+     "Error: Line 18 - Module public item 'F()' already declared in global scope."},
     {"MacroClash", "Macro PM : 3 : EndMacro\nUseModule M\n",
-     "Error: Line 16 - Module public item 'PM()' already declared in global scope."},
+     "Error: Line 17 - Module public item 'PM()' already declared in global scope."},
     {"ConstantSameValue", "#Pub = 1\nUseModule M\n", ""},
     {"ConstantOtherValue", "#Pub = 2\nUseModule M\n",
-     "Error: Line 16 - Constant already declared with a different value: #Pub."},
+     "Error: Line 17 - Constant already declared with a different value: #Pub."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleVisibility, ::testing::ValuesIn(kVisibilityCases),
