@@ -634,6 +634,7 @@ void ResetMacroExpansion() {
 
 }  // namespace tw::compiler
 
+// The parser keeps the expansion for one logical line through the source reader's hooks.
 namespace tw::compiler {
 std::size_t StatementParser::MacroBufferMark() { return tw::compiler::MacroBufferMark(); }
 void StatementParser::RestoreMacroBuffer(std::size_t mark) { tw::compiler::RestoreMacroBuffer(mark); }
