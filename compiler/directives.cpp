@@ -40,6 +40,9 @@ void DirectiveErrorText(int n, const char* text) {
   gState.error.inactiveBranch = inactive;
 }
 
+// Inside a raw region its own level is no skipping: the directives there are evaluated.
+bool Skipping() { return gDirectives.skipDepth > (gDirectives.rawMode ? gDirectives.rawSkipDepth : 0); }
+
 bool NothingFollows(const TokenState& t) { return t.kind == kTokenEndOfStatement; }
 
 // The directive expression: an integer constant, compiled with nothing written.
@@ -47,17 +50,19 @@ bool ConstantValue(TokenState& t, std::uint32_t flags, bool always, std::int64_t
   StepBackBeforeExpression(t);
   StatementExpressions& ex = StatementExpressionCompiler();
   StatementValue v;
+  const bool muted = Skipping();
+  gState.error.inactiveBranch = muted;
   ex.raiseScanDepth(1);
-  const bool ok = ex.compile(flags, 0, v);
+  const bool ok = ex.compile(flags, 0, v) && !CompileErrorIsSet();
   ex.raiseScanDepth(-1);
-  if (!ok || CompileErrorIsSet()) return false;
-  if (v.kind != StatementValue::Constant || v.IsFloatingPoint()) {
+  const bool constant = ok && v.kind == StatementValue::Constant && !v.IsFloatingPoint();
+  if (ok && !constant) {
     if (always) DirectiveError(135);
     else SetCompileError(135);
-    return false;
   }
+  SyncSkip();
   value = v.integer;
-  return true;
+  return constant;
 }
 
 constexpr std::uint32_t kIfFlags = 0x4C0;
@@ -68,11 +73,12 @@ void CompilerIfStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (static_cast<int>(gDirectives.ifs.size()) + 1 >= kMaxDirectiveDepth) {
     SkipStatementTokens(t);
-    if (gDirectives.skipDepth == 0) DirectiveErrorText(29, "CompilerIf");
+    if (!Skipping()) DirectiveErrorText(29, "CompilerIf");
     return;
   }
   CompilerIfLevel level;
-  if (gDirectives.skipDepth > 0) {
+  level.lineId = Statements().lineId;
+  if (Skipping()) {
     level.state = kIfInsideSkip;
     gDirectives.ifs.push_back(level);
     return SkipStatementTokens(t);
@@ -93,7 +99,7 @@ void CompilerElseIfStatement(SourceReader&) {
   if (gDirectives.ifs.empty()) return DirectiveError(133);
   CompilerIfLevel& level = gDirectives.ifs.back();
   if (level.state == kIfInsideSkip) return SkipStatementTokens(t);
-  if (NothingFollows(t) && t.word.empty()) return DirectiveError(1);
+  if (NothingFollows(t)) return DirectiveError(1);
   // After CompilerElse the branches would flip again.
   if (level.elseSeen) {
     SkipStatementTokens(t);
@@ -144,14 +150,15 @@ void CompilerSelectStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (static_cast<int>(gDirectives.selects.size()) + 1 >= kMaxDirectiveDepth) {
     SkipStatementTokens(t);
-    if (gDirectives.skipDepth == 0) DirectiveErrorText(29, "CompilerSelect");
+    if (!Skipping()) DirectiveErrorText(29, "CompilerSelect");
     return;
   }
   CompilerSelectLevel level;
   level.skipDepth = gDirectives.skipDepth;
+  level.lineId = Statements().lineId;
   gDirectives.selects.push_back(level);
   // Met while skipping: every branch stays skipped, nothing is evaluated.
-  if (gDirectives.skipDepth > 0) return SkipStatementTokens(t);
+  if (Skipping()) return SkipStatementTokens(t);
   std::int64_t value = 0;
   if (!ConstantValue(t, kSelectFlags, false, value)) return;
   gDirectives.selects.back().value = value;
@@ -163,7 +170,7 @@ void CompilerCaseStatement(SourceReader&) {
   if (gDirectives.selects.empty()) return DirectiveError(132);
   CompilerSelectLevel& level = gDirectives.selects.back();
   SetSkip(level.skipDepth);
-  if (level.skipDepth > 0) return SkipStatementTokens(t);
+  if (Skipping()) return SkipStatementTokens(t);
   std::int64_t value = 0;
   if (!ConstantValue(t, kSelectFlags, false, value)) return;
   if (value == level.value && !level.matched) level.matched = true;
@@ -326,11 +333,19 @@ bool RawJavaScriptStatement(SourceReader& reader, const char* start) {
   return true;
 }
 
-int ReportUnclosedDirectives() {
+int ReportUnclosedDirectives(std::int32_t& openedAt) {
+  openedAt = -1;
   SetSkip(0);
   if (CompileErrorIsSet()) return gState.error.number;
-  if (!gDirectives.ifs.empty()) SetCompileError(127);
-  else if (!gDirectives.selects.empty()) SetCompileError(128);
+  if (!gDirectives.ifs.empty()) {
+    SetCompileError(127);
+    openedAt = gDirectives.ifs.back().lineId;
+  } else if (!gDirectives.selects.empty()) {
+    SetCompileError(128);
+    openedAt = gDirectives.selects.back().lineId;
+  }
+  // The page head would take the rest of the output.
+  else if (gDirectives.headerSection) SetCompileErrorText(162, "HeaderSection");
   return gState.error.number;
 }
 

@@ -1,6 +1,6 @@
-// Compiler directives: conditional compilation, user errors and warnings, raw JavaScript
-// regions and the switching off of a library. They change how the following statements are
-// read; skipping a region is counted in one depth that mutes ordinary errors.
+// Compiler directives: conditional compilation, user errors and warnings and raw JavaScript
+// regions. They change how the following statements are read; skipping a region is counted
+// in one depth that mutes ordinary errors.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -22,12 +22,14 @@ enum CompilerIfState : std::uint8_t {
 struct CompilerIfLevel {
   std::uint8_t state = kIfSkipping;
   bool elseSeen = false;
+  std::int32_t lineId = 0;  // where it opened, for the unclosed-block error
 };
 
 struct CompilerSelectLevel {
   std::uint8_t skipDepth = 0;  // at the CompilerSelect
   std::int64_t value = 0;
   bool matched = false;
+  std::int32_t lineId = 0;
 };
 
 struct DirectiveState {
@@ -46,7 +48,8 @@ void ResetDirectives();
 // Raw JavaScript mode: the statement at `start` is copied unchanged or ends the region.
 // True when the statement was taken (the token is then at its end).
 bool RawJavaScriptStatement(SourceReader& reader, const char* start);
-// Error 127/128 for a block still open at the end of the main source; the error number or 0.
-int ReportUnclosedDirectives();
+// Error 127/128 for a block still open at the end of the main source (`openedAt` is the line
+// id where it opened, -1 for none); the error number or 0.
+int ReportUnclosedDirectives(std::int32_t& openedAt);
 
 }  // namespace tw::compiler

@@ -9,9 +9,11 @@
 #include "lexer.h"
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 #include "phases.h"
 #include "source.h"
 #include "statements.h"
+#include "variables.h"
 
 namespace tw::compiler {
 
@@ -30,6 +32,7 @@ struct MacroState {
   // One expansion per logical line (include files nest lines); pointers stay put.
   std::vector<std::unique_ptr<std::string>> buffers;
   std::size_t bytesInUse = 0;
+  std::string scratch;
 };
 
 MacroState gMacros;
@@ -323,8 +326,40 @@ bool Expand(Expansion& x, const char* text, const char* end, const Arguments& ar
     } else if (args.macro && NamesEqual(word.c_str(), "MacroExpandedCount")) {
       if (!Append(x, std::to_string(args.macro->expansionCount))) return false;
       x.changed = true;
+    } else if (q + 2 < end && q[0] == ':' && q[1] == ':' && WordStart(q[2]) && FindModule(word)) {
+      // Module::name: a public macro of the module, else the text stays for the parser.
+      const char* n = q + 2;
+      const char* nameEnd = n;
+      while (nameEnd < end && WordChar(*nameEnd)) ++nameEnd;
+      const std::string item(n, static_cast<std::size_t>(nameEnd - n));
+      const std::string key = ModuleKey(FindModule(word)->name, item);
+      auto* m = TableFindAs<MacroRecord>(MainMacroTable(), key.c_str());
+      if (m && !(m->flags & kMacroPublic) && !(Modules().current >= 0 &&
+                                               NamesEqual(Modules().modules[static_cast<std::size_t>(Modules().current)].name.c_str(), word.c_str()))) {
+        SetCompileErrorText(280, item.c_str());
+        return false;
+      }
+      if (!m) {
+        if (!Append(x, std::string_view(p, static_cast<std::size_t>(nameEnd - p)))) return false;
+        p = nameEnd;
+        previous = 'w';
+        continue;
+      }
+      const char* after = nameEnd;
+      if (m->flags & kMacroSimple) {
+        if (!ExpandBody(x, m, {})) return false;
+      } else {
+        bool called = false;
+        if (!ExpandCall(x, m, after, end, args, called)) return false;
+        if (!called) {
+          SetCompileErrorText(368, item.c_str());
+          return false;
+        }
+      }
+      p = after;
+      previous = ')';
+      continue;
     } else if (q < end && q[0] == ':' && q + 1 < end && q[1] == ':') {
-      // A module-prefixed name is the module part's own business.
       if (!Append(x, std::string_view(p, static_cast<std::size_t>(q - p)))) return false;
     } else {
       MacroRecord* m = (afterConstantMark || (p > text && p[-1] == '.')) ? nullptr : FindMacro(word.c_str());
@@ -441,10 +476,11 @@ void MacroStatement(SourceReader&) {
   } else {
     if (t.kind != kTokenEndOfStatement || t.dollar) return SetCompileError(1);
     if (IsReservedKeyword(name)) return SetCompileErrorText(195, name.c_str());
+    if (FindVariableInScope(name, false)) return SetCompileErrorText(199, name.c_str());
   }
 
   SymbolTable* table = MainMacroTable();
-  MacroRecord* m = TableAddAs<MacroRecord>(table, PoolCopyText(name.c_str()));
+  MacroRecord* m = TableAddAs<MacroRecord>(table, PoolCopyText(ModuleItemKey(name).c_str()));
   m->parameterCount = static_cast<std::int32_t>(parameters.size());
   m->parameters = static_cast<const char**>(PoolAlloc(sizeof(const char*) * (parameters.size() + 1)));
   for (std::size_t i = 0; i < parameters.size(); ++i) m->parameters[i] = PoolCopyText(parameters[i].c_str());
@@ -453,7 +489,7 @@ void MacroStatement(SourceReader&) {
   for (std::size_t i = 0; i < defaults.size(); ++i) m->defaults[i] = PoolText(defaults[i]);
   m->body = "";
   m->owner = table;
-  m->flags = simple ? kMacroSimple : 0;
+  m->flags = static_cast<std::uint8_t>((simple ? kMacroSimple : 0) | (Modules().insideDeclaration ? kMacroPublic : 0));
   m->expansionCount = 0;
 
   gMacros.definition = Definition{};
@@ -469,6 +505,18 @@ void UndefineMacroStatement(SourceReader&) {
   if (t.kind != kTokenWord) return SetCompileError(1);
   ReadSourceToken(t);
   if (CompileErrorIsSet()) return;
+  if (t.kind == kTokenModuleSeparator && !t.word.empty()) {
+    ModuleRecord* module = FindModule(t.word);
+    if (!module) return SetCompileErrorText(278, t.word.c_str());
+    const std::string prefix = module->name;
+    ReadSourceToken(t);
+    if (CompileErrorIsSet()) return;
+    if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
+    auto* m = TableFindAs<MacroRecord>(MainMacroTable(), ModuleKey(prefix, t.word).c_str());
+    if (!m) return;
+    if (m->flags & kMacroResident) return SetCompileError(262);
+    return TableRemove(m->owner, m);
+  }
   if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
   MacroRecord* m = FindMacro(t.word.c_str());
   if (!m) return;
@@ -483,7 +531,17 @@ SymbolTable* MainMacroTable() {
   return gMacros.mainTable;
 }
 
-MacroRecord* FindMacro(const char* name) { return TableFindAs<MacroRecord>(MainMacroTable(), name); }
+MacroRecord* FindMacro(const char* name) {
+  SymbolTable* table = MainMacroTable();
+  auto probe = [table](const std::string& key) {
+    const auto* m = TableFindAs<MacroRecord>(table, key.c_str());
+    if (!m) return ItemVisibility::None;
+    if (m->flags & kMacroResident) return ItemVisibility::GlobalBuiltin;
+    return (m->flags & kMacroPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  return key.empty() ? nullptr : TableFindAs<MacroRecord>(table, key.c_str());
+}
 
 bool MacroDefinitionOpen() { return gMacros.defining; }
 
@@ -530,12 +588,15 @@ void ExpandStatementMacros(TokenState& t, const char* start) {
   const char* p = start;
   while (IsBlank(*p)) ++p;
   if (*p == '!' || StartsWithWord(p, "Macro") || StartsWithWord(p, "UndefineMacro")) return;
-  auto buffer = std::make_unique<std::string>();
-  Expansion x{*buffer};
+  // Most lines use no macro: nothing to look at, nothing allocated.
+  if (MainMacroTable()->count == 0 && !Statements().withOpen) return;
+  std::string& scratch = gMacros.scratch;
+  scratch.clear();
+  Expansion x{scratch};
   const char* end = p + std::strlen(p);
   if (!Expand(x, p, end, Arguments{}) || !x.changed) return;
-  gMacros.bytesInUse += buffer->size() + 1;
-  gMacros.buffers.push_back(std::move(buffer));
+  gMacros.bytesInUse += scratch.size() + 1;
+  gMacros.buffers.push_back(std::make_unique<std::string>(scratch));
   SetReadingExpansion();
   t.pos = gMacros.buffers.back()->c_str();
 }
@@ -573,6 +634,7 @@ void ResetMacroExpansion() {
 
 }  // namespace tw::compiler
 
+// The parser keeps the expansion for one logical line through the source reader's hooks.
 namespace tw::compiler {
 std::size_t StatementParser::MacroBufferMark() { return tw::compiler::MacroBufferMark(); }
 void StatementParser::RestoreMacroBuffer(std::size_t mark) { tw::compiler::RestoreMacroBuffer(mark); }

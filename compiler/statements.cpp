@@ -8,6 +8,7 @@
 #include "emit.h"
 #include "macros.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "phases.h"
 #include "procedures.h"
@@ -616,6 +617,7 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
   if (startsWithWord) {
     const std::int32_t k = t.kind;
     bool accepted = k == '(' || k == '.' || k == '=' || k == '\\' || k == '{' || t.precedence >= 3 ||
+                    k == kTokenModuleSeparator ||
                     (k == kTokenEndOfStatement && t.separator);
     if (!accepted) return SetCompileError(1);
   }
@@ -657,6 +659,7 @@ void ResetStatements() {
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
   ResetDirectives();
   InstallMacroStatements();
+  InstallModuleStatements();
 }
 
 void StepBackBeforeExpression(TokenState& t) {
@@ -795,8 +798,10 @@ void ProcessMainSource() {
 
 void CheckUnclosedBlocks() {
   if (CompileErrorIsSet()) return;
-  if (ReportUnclosedDirectives()) {
-    gState.line.currentLine = -1;
+  std::int32_t directiveOpened = -1;
+  if (ReportUnclosedDirectives(directiveOpened)) {
+    if (directiveOpened >= 0) PointAtLine(directiveOpened);
+    else gState.line.currentLine = -1;
   } else if (!gStatements.blocks.empty()) {
     const std::int32_t opened = gStatements.blocks.back().lineId;
     if (ReportMissingBlockEnd()) PointAtLine(opened);
@@ -816,6 +821,7 @@ void CheckUnclosedBlocks() {
     }
   }
   CheckProceduresDefined();
+  if (!CompileErrorIsSet() && ReportUnimplementedModules()) gState.line.currentLine = -1;
   ReportCompileResult();
 }
 
