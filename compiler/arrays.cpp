@@ -292,8 +292,6 @@ std::string GlobalArrayDeclarations() {
   return out + gArrays.staticDims;
 }
 
-std::string LocalArrayDeclarations() { return {}; }
-
 void DropLocalArrays() {
   std::vector<std::unique_ptr<ArrayRecord>> kept;
   for (auto& a : gArrays.records)

@@ -109,7 +109,6 @@ struct ArrayRecord {
   bool local = false;
   bool global = false;
   std::string procedure;  // a static array: the procedure it belongs to
-  std::vector<std::int64_t> counts;  // static arrays: elements per dimension
 };
 void ResetArrays();
 // Indexes "(i, j, ...)" after an array name (the token on "("): appends the element text
@@ -121,8 +120,7 @@ void SetElementOperand(std::string text, std::uint8_t type, StructureRecord* str
 ArrayRecord* FindArray(std::string_view name);
 // The head declarations of the main program's arrays.
 std::string GlobalArrayDeclarations();
-// The procedure's local arrays, dropped at its end; their declarations for its header.
-std::string LocalArrayDeclarations();
+// Drops the procedure's local arrays at its end.
 void DropLocalArrays();
 
 // "Global Dim ...", "Protected NewList ...": the declaration after a scope keyword, with
