@@ -63,10 +63,23 @@ bool Close() {
   return true;
 }
 
+// A "Module::" before the name becomes the lookup's prefix.
+void ReadPrefixedToken(TokenState& t) {
+  ReadToken(t);
+  if (Failed() || t.kind != kTokenModuleSeparator) return;
+  const std::string module = t.word;
+  auto use = ExpressionResolvers().useModulePrefix;
+  if (!use || !use(module)) {
+    if (!Failed()) SetCompileErrorText(278, module.c_str());
+    return;
+  }
+  ReadToken(t);
+}
+
 // The name argument: an optional "*", the word. False with an error.
 bool ReadName(std::string& name, bool& pointer) {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadPrefixedToken(t);
   if (Failed()) return false;
   pointer = false;
   if (t.word.empty() && t.kind == '*') {
@@ -93,6 +106,7 @@ void CompileSizeOf() {
   bool pointer = false;
   if (!ReadName(name, pointer)) return;
   StructureRecord* s = pointer ? nullptr : FindStructure(name);
+  if (Failed()) return;
   std::int64_t size = 0;
   if (s) {
     size = s->IsInterface() ? 8 * static_cast<std::int64_t>(s->methods.size()) : s->size;
@@ -121,9 +135,10 @@ void CompileSizeOf() {
 
 void CompileOffsetOf() {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadPrefixedToken(t);
   if (Failed()) return;
   StructureRecord* s = FindStructure(t.word);
+  if (Failed()) return;
   if (!s) return SetCompileErrorText(71, t.word.c_str());
   if (t.kind != '\\') return SetCompileError(1);
   ReadToken(t);

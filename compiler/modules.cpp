@@ -12,6 +12,7 @@
 #include "source.h"
 #include "statement_expressions.h"
 #include "statements.h"
+#include "structures.h"
 #include "types.h"
 #include "variables.h"
 
@@ -177,6 +178,14 @@ bool CheckUseClashes(int index) {
   });
   if (!clash.empty()) {
     SetCompileErrorText(301, clash.c_str());
+    return false;
+  }
+  // Structures and interfaces.
+  VisitModuleStructures(gModules.modules[static_cast<std::size_t>(index)].name, [&](const StructureRecord& s) {
+    if (clash.empty() && FindStructure(s.name)) clash = s.name;
+  });
+  if (!clash.empty()) {
+    SetCompileErrorText(302, clash.c_str());
     return false;
   }
   // Procedures.

@@ -2,6 +2,7 @@
 // the constructor functions of the JavaScript file, and interface method calls.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,13 +71,17 @@ struct StructureRecord {
   std::int32_t number = 0;
   std::uint8_t largestAlignment = 1;
   std::string javaScriptName;
+  std::string key;  // "Module::name" inside a module, else the name
 
   bool IsInterface() const { return (flags & StructInterface) != 0; }
 };
 
 // Per-compilation reset: no structure open, the tables empty.
 void ResetStructures();
+// By the module lookup rule (a pending "Module::" prefix is consumed).
 StructureRecord* FindStructure(std::string_view name);
+// The public structures and interfaces of `module` (keys "module::name").
+void VisitModuleStructures(std::string_view module, const std::function<void(const StructureRecord&)>& visit);
 const StructureField* FindStructureField(const StructureRecord& s, std::string_view name);
 // 1-based position of a method, 0 when none.
 int FindInterfaceMethod(const StructureRecord& s, std::string_view name);

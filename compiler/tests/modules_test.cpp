@@ -21,6 +21,19 @@ TEST_F(ModuleProgram, FixtureProgramRuns) {
   EXPECT_EQ(Run(source), Lines(expected));
 }
 
+TEST_F(ModuleProgram, ModuleStructuresRun) {
+  std::string source, expected;
+  const std::string dir = std::string(TW_TESTDATA_DIR) + "/compiler/types/";
+  ASSERT_TRUE(os::readFile(dir + "modules.tw", source));
+  ASSERT_TRUE(os::readFile(dir + "modules.out", expected));
+  EXPECT_EQ(Run(source), Lines(expected));
+  // A module's structure and the main program's one of the same name stay apart.
+  std::string js;
+  ASSERT_TRUE(os::readFile(root_ + "out/tarnwick.js", js));
+  EXPECT_NE(js.find("function geo$point("), std::string::npos) << js;
+  EXPECT_NE(js.find("function s_point("), std::string::npos) << js;
+}
+
 TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
   std::vector<std::string> out =
       Run("DeclareModule Geo\nDeclare.i Sq(v)\nEndDeclareModule\nModule Geo\nGlobal count\n"
@@ -35,8 +48,8 @@ TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
 
 // The module M of every visibility row: public items declared, private ones only implemented.
 constexpr const char* kModule =
-    "DeclareModule M\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
-    "Module M\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
+    "DeclareModule M : Structure PS : a.i : EndStructure\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
+    "Module M : Structure QS : b.i : EndStructure\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
     "Macro Hid : 2 : EndMacro\nEndModule\n";
 
 struct VisibilityCase {
@@ -87,6 +100,19 @@ const VisibilityCase kVisibilityCases[] = {
     {"MacroClash", "Macro PM : 3 : EndMacro\nUseModule M\n",
      "Error: Line 17 - Module public item 'PM()' already declared in global scope."},
     {"ConstantSameValue", "#Pub = 1\nUseModule M\n", ""},
+    // Structures: the prefix in a type suffix and in SizeOf, UseModule, the clash.
+    {"PublicStructureByPrefix", "Define p.M::PS\np\\a = 1\nDebug SizeOf(M::PS) + p\\a\n", ""},
+    {"PrivateStructure", "Define q.M::QS\n", "Error: Line 16 - Module item 'QS' is not declared as public."},
+    {"PrivateStructureInSizeOf", "Debug SizeOf(M::QS)\n",
+     "Error: Line 16 - Module item 'QS' is not declared as public."},
+    {"MissingStructure", "Define q.M::Nope\n", "Error: Line 16 - Module structure 'Nope' not found."},
+    {"StructureOfUnknownModule", "Define q.X::PS\n", "Error: Line 16 - Module not found: X."},
+    {"PublicStructureNeedsTheModule", "Define q.PS\n", "Error: Line 16 - Structure not found: PS."},
+    {"UsedModuleShowsStructure", "UseModule M\nDefine q.PS\nDebug SizeOf(PS)\n", ""},
+    {"UsedModuleHidesPrivateStructure", "UseModule M\nDefine q.QS\n", "Error: Line 17 - Structure not found: QS."},
+    {"SameNameInMainIsAnother", "Structure QS : c.s : EndStructure\nDefine q.QS\nq\\c = \"x\"\n", ""},
+    {"StructureClash", "Structure PS : z.i : EndStructure\nUseModule M\n",
+     "Error: Line 17 - Module public structure or interface 'PS' already declared in global scope."},
     {"ConstantOtherValue", "#Pub = 2\nUseModule M\n",
      "Error: Line 17 - Constant already declared with a different value: #Pub."},
 };
@@ -128,6 +154,11 @@ const BlockCase kBlockCases[] = {
      "Error: Line 2 - A module can't be declared in a procedure."},
     {"UnclosedDeclaration", "DeclareModule A\n", "Error: 'EndDeclareModule' is missing."},
     // Inside a module the main program's constants are out of sight.
+    {"MainStructureHidden", "Structure Rec : a.i : EndStructure\nDeclareModule A\nDefine v.Rec\n",
+     "Error: Line 3 - Structure not found: Rec."},
+    {"StructureTwiceInModule",
+     "DeclareModule A\nStructure Rec : a.i : EndStructure\nEndDeclareModule\nModule A\nStructure Rec : b.i : EndStructure\n",
+     "Error: Line 5 - Structure already declared: Rec (main file line 2)."},
     {"MainConstantHidden", "#Main = 5\nDeclareModule A\n#Y = #Main\nEndDeclareModule\n",
      "Error: Line 3 - Constant not found: #Main."},
     {"PrefixedMacroNeedsParenthesis",
