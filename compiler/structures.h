@@ -114,6 +114,8 @@ struct ArrayRecord {
   bool local = false;
   bool global = false;
   std::string procedure;  // a static array: the procedure it belongs to
+  std::string key;        // "Module::name" inside a module, else the name
+  bool publicItem = false;
 };
 void ResetArrays();
 // Indexes "(i, j, ...)" after an array name (the token on "("): appends the element text
@@ -122,7 +124,10 @@ bool CompileArrayIndexes(std::string& text, int dimensions, const std::string& n
 // Sets the expression result to an element or field of that type.
 void SetElementOperand(std::string text, std::uint8_t type, StructureRecord* structure, std::int32_t size,
                        std::int32_t fixedLength, bool pointer);
+// By the module lookup rule (a pending "Module::" prefix is consumed).
 ArrayRecord* FindArray(std::string_view name);
+// The public arrays of `module`.
+void VisitModuleArrays(std::string_view module, const std::function<void(const ArrayRecord&)>& visit);
 // The head declarations of the main program's arrays.
 std::string GlobalArrayDeclarations();
 // Drops the procedure's local arrays at its end.

@@ -21,17 +21,19 @@ TEST_F(ModuleProgram, FixtureProgramRuns) {
   EXPECT_EQ(Run(source), Lines(expected));
 }
 
-TEST_F(ModuleProgram, ModuleStructuresRun) {
+TEST_F(ModuleProgram, ModuleStructuresAndArraysRun) {
   std::string source, expected;
   const std::string dir = std::string(TW_TESTDATA_DIR) + "/compiler/types/";
   ASSERT_TRUE(os::readFile(dir + "modules.tw", source));
   ASSERT_TRUE(os::readFile(dir + "modules.out", expected));
   EXPECT_EQ(Run(source), Lines(expected));
-  // A module's structure and the main program's one of the same name stay apart.
+  // A module's structure or array and the main program's one of the same name stay apart.
   std::string js;
   ASSERT_TRUE(os::readFile(root_ + "out/tarnwick.js", js));
   EXPECT_NE(js.find("function geo$point("), std::string::npos) << js;
   EXPECT_NE(js.find("function s_point("), std::string::npos) << js;
+  EXPECT_NE(js.find("var store$a_shelf="), std::string::npos) << js;
+  EXPECT_NE(js.find("var a_shelf="), std::string::npos) << js;
 }
 
 TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
@@ -48,8 +50,8 @@ TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
 
 // The module M of every visibility row: public items declared, private ones only implemented.
 constexpr const char* kModule =
-    "DeclareModule M : Structure PS : a.i : EndStructure\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
-    "Module M : Structure QS : b.i : EndStructure\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
+    "DeclareModule M : Structure PS : a.i : EndStructure : Dim pubArr(2)\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
+    "Module M : Structure QS : b.i : EndStructure : Dim privArr(2)\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
     "Macro Hid : 2 : EndMacro\nEndModule\n";
 
 struct VisibilityCase {
@@ -113,6 +115,16 @@ const VisibilityCase kVisibilityCases[] = {
     {"SameNameInMainIsAnother", "Structure QS : c.s : EndStructure\nDefine q.QS\nq\\c = \"x\"\n", ""},
     {"StructureClash", "Structure PS : z.i : EndStructure\nUseModule M\n",
      "Error: Line 17 - Module public structure or interface 'PS' already declared in global scope."},
+    // Arrays: by prefix, through UseModule, and clashing with what the program sees.
+    {"PublicArrayByPrefix", "M::pubArr(1) = 5\nDebug M::pubArr(1)\n", ""},
+    {"PrivateArray", "Debug M::privArr(1)\n", "Error: Line 16 - Module item 'privArr' is not declared as public."},
+    {"PublicArrayNeedsTheModule", "Debug pubArr(1)\n",
+     "Error: Line 16 - pubArr() is not a function, array, list, map or macro."},
+    {"UsedModuleShowsArray", "UseModule M\npubArr(0) = 1\nDebug pubArr(0)\n", ""},
+    {"ArrayClash", "Dim pubArr(1)\nUseModule M\n",
+     "Error: Line 17 - Module public item 'pubArr()' already declared in global scope."},
+    {"ProcedureClashesWithArray", "Dim F(1)\nUseModule M\n",
+     "Error: Line 17 - Module public item 'F()' already declared in global scope."},
     {"ConstantOtherValue", "#Pub = 2\nUseModule M\n",
      "Error: Line 17 - Constant already declared with a different value: #Pub."},
 };
