@@ -230,6 +230,12 @@ bool CompileCallHook(const std::string& name, bool modulePrefix) {
     if (ArrayRecord* a = FindArray(name)) return CompileArrayOperand(*a);
     if (Failed()) return true;
     Modules().prefix = prefix;
+    if (const ContainerRecord* list = FindList(name)) return CompileListElement(*list), true;
+    if (Failed()) return true;
+    Modules().prefix = prefix;
+    if (const ContainerRecord* map = FindMap(name)) return CompileMapElement(*map), true;
+    if (Failed()) return true;
+    Modules().prefix = prefix;
   }
   if (!modulePrefix) {
     if (CompileBuiltinFunction(name)) return true;

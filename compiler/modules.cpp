@@ -188,12 +188,15 @@ bool CheckUseClashes(int index) {
     SetCompileErrorText(302, clash.c_str());
     return false;
   }
-  // Arrays, then procedures: each against what is visible under its bare name.
+  // Arrays, lists and maps, then procedures: each against what is visible under its bare name.
   auto visibleItem = [](const char* name) {
     return FindArray(name) || FindList(name) || FindMap(name) || FindProcedure(name);
   };
   VisitModuleArrays(gModules.modules[static_cast<std::size_t>(index)].name, [&](const ArrayRecord& a) {
     if (clash.empty() && visibleItem(a.name.c_str())) clash = a.name;
+  });
+  VisitModuleContainers(gModules.modules[static_cast<std::size_t>(index)].name, [&](const char* name) {
+    if (clash.empty() && visibleItem(name)) clash = name;
   });
   if (!clash.empty()) {
     SetCompileErrorText(287, clash.c_str());

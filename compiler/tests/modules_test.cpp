@@ -1,5 +1,5 @@
-// Modules end to end: a module's procedures, constants and macros used through "Module::"
-// and UseModule, run in Node.js; the visibility table; the block and clash errors.
+// Modules end to end: procedures, constants, macros, structures, arrays, lists and maps of a
+// module used through "Module::" and UseModule, run in Node.js; the visibility table; the errors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,19 +21,21 @@ TEST_F(ModuleProgram, FixtureProgramRuns) {
   EXPECT_EQ(Run(source), Lines(expected));
 }
 
-TEST_F(ModuleProgram, ModuleStructuresAndArraysRun) {
+TEST_F(ModuleProgram, ModuleStructuresArraysListsAndMapsRun) {
   std::string source, expected;
   const std::string dir = std::string(TW_TESTDATA_DIR) + "/compiler/types/";
   ASSERT_TRUE(os::readFile(dir + "modules.tw", source));
   ASSERT_TRUE(os::readFile(dir + "modules.out", expected));
   EXPECT_EQ(Run(source), Lines(expected));
-  // A module's structure or array and the main program's one of the same name stay apart.
+  // A module's structure, array or list and the main program's one of the same name stay apart.
   std::string js;
   ASSERT_TRUE(os::readFile(root_ + "out/tarnwick.js", js));
   EXPECT_NE(js.find("function geo$point("), std::string::npos) << js;
   EXPECT_NE(js.find("function s_point("), std::string::npos) << js;
   EXPECT_NE(js.find("var store$a_shelf="), std::string::npos) << js;
   EXPECT_NE(js.find("var a_shelf="), std::string::npos) << js;
+  EXPECT_NE(js.find("var bag$t_items;"), std::string::npos) << js;
+  EXPECT_NE(js.find("var t_items;"), std::string::npos) << js;
 }
 
 TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
@@ -50,8 +52,8 @@ TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
 
 // The module M of every visibility row: public items declared, private ones only implemented.
 constexpr const char* kModule =
-    "DeclareModule M : Structure PS : a.i : EndStructure : Dim pubArr(2)\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
-    "Module M : Structure QS : b.i : EndStructure : Dim privArr(2)\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
+    "DeclareModule M : Structure PS : a.i : EndStructure : Dim pubArr(2) : NewList pubList() : NewMap pubMap()\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
+    "Module M : Structure QS : b.i : EndStructure : Dim privArr(2) : NewList privList()\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
     "Macro Hid : 2 : EndMacro\nEndModule\n";
 
 struct VisibilityCase {
@@ -125,6 +127,21 @@ const VisibilityCase kVisibilityCases[] = {
      "Error: Line 17 - Module public item 'pubArr()' already declared in global scope."},
     {"ProcedureClashesWithArray", "Dim F(1)\nUseModule M\n",
      "Error: Line 17 - Module public item 'F()' already declared in global scope."},
+    // Lists and maps: the same rules, in expressions and as whole arguments.
+    {"PublicListByPrefix", "AddElement(M::pubList())\nM::pubList() = 3\nForEach M::pubList()\nNext\n", ""},
+    {"PublicMapByPrefix", "M::pubMap(\"k\") = 1\nDebug MapSize(M::pubMap())\n", ""},
+    {"PrivateList", "Debug M::privList()\n", "Error: Line 16 - Module item 'privList' is not declared as public."},
+    {"PrivateListAsArgument", "ClearList(M::privList())\n",
+     "Error: Line 16 - Module item 'privList' is not declared as public."},
+    {"PrivateListInForEach", "ForEach M::privList()\nNext\n",
+     "Error: Line 16 - Module item 'privList' is not declared as public."},
+    {"ListOfUnknownModule", "ClearList(X::pubList())\n", "Error: Line 16 - Module not found: X."},
+    {"UsedModuleShowsList", "UseModule M\nAddElement(pubList())\nDebug ListSize(pubList())\n", ""},
+    {"ListClash", "NewList pubList()\nUseModule M\n",
+     "Error: Line 17 - Module public item 'pubList()' already declared in global scope."},
+    {"MapClashesWithArray", "Dim pubMap(1)\nUseModule M\n",
+     "Error: Line 17 - Module public item 'pubMap()' already declared in global scope."},
+    {"SameListNameInMainIsAnother", "NewList privList.s()\nAddElement(privList())\nprivList() = \"x\"\n", ""},
     {"ConstantOtherValue", "#Pub = 2\nUseModule M\n",
      "Error: Line 17 - Constant already declared with a different value: #Pub."},
 };
