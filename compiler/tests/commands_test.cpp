@@ -144,6 +144,42 @@ TEST_F(CommandCalls, StatementsCallingCommands) {
   gState.settings.DEBUGGER = false;
 }
 
+// Each level of nested calls is looked over once more: before, each level compiled its
+// arguments twice more, so forty levels meant about 2^40 argument compilations.
+TEST_F(CommandCalls, DeeplyNestedCallsFinish) {
+  struct Case {
+    const char* open;   // written before the inner call
+    const char* close;  // written after it
+    const char* openJs;
+    const char* closeJs;
+  };
+  const Case cases[] = {
+      {"Foo(", ")", "tarn_Foo(", ")"},
+      // Two arguments choose a variant, which must not scan its arguments again.
+      {"Foo(", ", 2)", "tarn_Foo(", ",2)"},
+      {"Foo(1, ", ")", "tarn_Foo(1,", ")"},
+      {"Round(", ")", "tarn_Round(", ")"},
+  };
+  for (const Case& c : cases) {
+    std::string call = "1", js = "1";
+    for (int i = 0; i < 40; ++i) {
+      call = c.open + call + c.close;
+      js = c.openJs + js + c.closeJs;
+    }
+    gState.error = ErrorState{};
+    ResetExpressionCompiler();
+    Output().main.text.clear();
+    PushOutputBuffer(Output().main);
+    const std::string line = "x = " + call;
+    CurrentToken() = TokenState{};
+    CurrentToken().Begin(line.c_str());
+    CompileAssignmentStatement();
+    PopOutputBuffer();
+    ASSERT_FALSE(CompileErrorIsSet()) << c.open << ": " << gState.error.message;
+    EXPECT_EQ(Output().main.text, "v_x=" + js + ";\n") << c.open;
+  }
+}
+
 TEST(CallText, EmptyAndAwaited) {
   EXPECT_EQ(EmitCallText("tarn_X", {}, false), "tarn_X()");
   EXPECT_EQ(EmitCallText("tarn_X", {"a", "b"}, true), "await tarn_X(a,b)");
