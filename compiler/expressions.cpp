@@ -853,26 +853,27 @@ void PopTemporarySlot() {
   if (s.index != back) ++s.index;
 }
 
+// In place, so that the slots' texts keep their buffers from statement to statement.
 void ResetTemporarySlots() {
-  gExpr.slots = TemporarySlots{};
+  TemporarySlots& s = gExpr.slots;
+  for (std::string& text : s.text) text.clear();
+  s.busy.fill(false);
+  s.index = kTemporarySlotCount - 1;
+  s.lowest = kTemporarySlotCount - 1;
+  s.saved.clear();
 }
 
 void StoreOperandInSlot(int slot) {
   if (slot < 0 || slot >= kTemporarySlotCount) return;
   ExpressionType& e = gExpr.result;
-  std::string text;
   if (e.kind == KindConstant) {
-    if (e.IsDouble()) text = FormatDouble(e.real);
-    else if (e.IsFloat()) text = FormatDouble(static_cast<double>(static_cast<float>(e.real)));
-    else text = Int64Text(e.integer);
+    if (e.IsDouble()) e.text = FormatDouble(e.real);
+    else if (e.IsFloat()) e.text = FormatDouble(static_cast<double>(static_cast<float>(e.real)));
+    else e.text = Int64Text(e.integer);
   } else if (e.IsLiteral()) {
     FinishLiteralOperand(e);
-    text = e.text;
-  } else {
-    text = e.text;
   }
-  gExpr.slots.text[slot] = text;
-  e.text = std::move(text);
+  gExpr.slots.text[static_cast<std::size_t>(slot)] = e.text;
 }
 
 void KeepOperandInSlot(int slot) {

@@ -577,15 +577,20 @@ unsigned char FoldAscii(char c) {
 // compared where it stands.
 Keyword* FindKeyword(std::string_view word) {
   if (word.empty()) return nullptr;
-  static const std::array<std::vector<Keyword*>, 256> byFirst = [] {
-    std::array<std::vector<Keyword*>, 256> groups;
-    for (Keyword& k : KeywordTable()) groups[FoldAscii(k.name[0])].push_back(&k);
+  struct Entry {
+    Keyword* keyword;
+    std::size_t length;
+  };
+  static const std::array<std::vector<Entry>, 256> byFirst = [] {
+    std::array<std::vector<Entry>, 256> groups;
+    for (Keyword& k : KeywordTable()) groups[FoldAscii(k.name[0])].push_back({&k, std::strlen(k.name)});
     return groups;
   }();
-  for (Keyword* k : byFirst[FoldAscii(word[0])]) {
+  for (const Entry& e : byFirst[FoldAscii(word[0])]) {
+    if (e.length != word.size()) continue;
     std::size_t i = 1;
-    while (i < word.size() && k->name[i] != 0 && FoldAscii(k->name[i]) == FoldAscii(word[i])) ++i;
-    if (i == word.size() && k->name[i] == 0) return k;
+    while (i < word.size() && FoldAscii(e.keyword->name[i]) == FoldAscii(word[i])) ++i;
+    if (i == word.size()) return e.keyword;
   }
   return nullptr;
 }
