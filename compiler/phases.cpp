@@ -16,7 +16,6 @@ void ResetComponentState() {
   ResetExpressionCompiler();
   ResetProcedures();
 }
-void ResetMacroExpansion() {}
 
 // Resident files: not written yet.
 void WriteResidentFile(const std::string&) {}

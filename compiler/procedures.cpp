@@ -11,6 +11,7 @@
 #include "libraries.h"
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "source.h"
 #include "statements.h"
@@ -98,7 +99,7 @@ ProcedureInfo* NewRecord(const std::string& name, bool prototype) {
   gProcedures.records.push_back(std::make_unique<ProcedureInfo>());
   ProcedureInfo* info = gProcedures.records.back().get();
   info->name = name;
-  const char* key = PoolCopyText(name.c_str());
+  const char* key = PoolCopyText(ModuleItemKey(name).c_str());
   if (prototype) TableAddAs<PrototypeRecord>(Table(true), key)->info = info;
   else TableAddAs<ProcedureRecord>(Table(false), key)->info = info;
   return info;
@@ -110,7 +111,7 @@ bool SameParameters(const ProcedureInfo& a, const ProcedureInfo& b) {
   if (a.parameters.size() != b.parameters.size() || a.defaultCount != b.defaultCount) return false;
   if ((a.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)) != (b.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)))
     return false;
-  if ((a.secondFlags & ~ProcRuntime) != (b.secondFlags & ~ProcRuntime)) return false;
+  if ((a.secondFlags & ~(ProcRuntime | ProcPublic)) != (b.secondFlags & ~(ProcRuntime | ProcPublic))) return false;
   for (std::size_t i = 0; i < a.parameters.size(); ++i) {
     const ProcedureParameter& x = a.parameters[i];
     const ProcedureParameter& y = b.parameters[i];
@@ -621,11 +622,12 @@ void RuntimeStatement(SourceReader&) {
 // ---- call resolution ------------------------------------------------------------------
 
 bool CompileCallHook(const std::string& name, bool modulePrefix) {
+  if (ProcedureInfo* p = FindProcedure(name)) {
+    CompileProcedureCall(*p, p->javaScriptName);
+    return true;
+  }
+  if (modulePrefix && CompileErrorIsSet()) return true;
   if (!modulePrefix) {
-    if (ProcedureInfo* p = FindProcedure(name)) {
-      CompileProcedureCall(*p, p->javaScriptName);
-      return true;
-    }
     VariableRecord* v = FindVariableInScope(name, false);
     if (v && v->prototype) {
       CompileProcedureCall(*v->prototype->info, v->javaScriptName);
@@ -721,15 +723,33 @@ void ResetProcedures() {
 SymbolTable* ProcedureTable() { return Table(false); }
 
 ProcedureInfo* FindProcedure(const std::string& name) {
+  SymbolTable* table = gProcedures.procedures;
+  auto probe = [table](const std::string& key) {
+    const auto* r = table ? TableFindAs<ProcedureRecord>(table, key.c_str()) : nullptr;
+    if (!r) return ItemVisibility::None;
+    return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 285, 281, name);
+  if (key.empty()) return nullptr;
+  return TableFindAs<ProcedureRecord>(table, key.c_str())->info;
+}
+
+ProcedureInfo* FindOwnProcedure(const std::string& name) {
   if (!gProcedures.procedures) return nullptr;
-  auto* r = TableFindAs<ProcedureRecord>(gProcedures.procedures, name.c_str());
+  auto* r = TableFindAs<ProcedureRecord>(gProcedures.procedures, ModuleItemKey(name).c_str());
   return r ? r->info : nullptr;
 }
 
 ProcedureInfo* FindPrototype(const std::string& name) {
-  if (!gProcedures.prototypes) return nullptr;
-  auto* r = TableFindAs<PrototypeRecord>(gProcedures.prototypes, name.c_str());
-  return r ? r->info : nullptr;
+  SymbolTable* table = gProcedures.prototypes;
+  auto probe = [table](const std::string& key) {
+    const auto* r = table ? TableFindAs<PrototypeRecord>(table, key.c_str()) : nullptr;
+    if (!r) return ItemVisibility::None;
+    return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 304, 0, name);
+  if (key.empty()) return nullptr;
+  return TableFindAs<PrototypeRecord>(table, key.c_str())->info;
 }
 
 ProcedureInfo* CurrentProcedure() { return gProcedures.current; }
@@ -815,7 +835,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   }
   if (Failed()) return nullptr;
 
-  ProcedureInfo* existing = prototype ? nullptr : FindProcedure(name);
+  ProcedureInfo* existing = prototype ? nullptr : FindOwnProcedure(name);
   if (existing && existing->defined) {
     SetCompileErrorText(83, name.c_str());
     return nullptr;

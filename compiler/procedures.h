@@ -84,6 +84,8 @@ void ResetProcedures();
 // Procedures and prototypes of the compilation, in the tables' walk order.
 SymbolTable* ProcedureTable();
 ProcedureInfo* FindProcedure(const std::string& name);
+// In the current module (or the main program) only, as a declaration sees it.
+ProcedureInfo* FindOwnProcedure(const std::string& name);
 ProcedureInfo* FindPrototype(const std::string& name);
 // The open procedure, or null in the main program.
 ProcedureInfo* CurrentProcedure();

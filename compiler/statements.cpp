@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "compilerconstants.h"
+#include "directives.h"
 #include "emit.h"
+#include "macros.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "phases.h"
 #include "procedures.h"
@@ -499,6 +502,7 @@ std::vector<Keyword>& KeywordTable() {
       {"Global", nullptr},
       {"Global$", nullptr},
       {"HeaderSection", nullptr},
+      {"EndHeaderSection", nullptr},
       {"If", IfStatement},
       {"Interface", nullptr},
       {"Import", nullptr},
@@ -628,6 +632,7 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
   if (startsWithWord) {
     const std::int32_t k = t.kind;
     bool accepted = k == '(' || k == '.' || k == '=' || k == '\\' || k == '{' || t.precedence >= 3 ||
+                    k == kTokenModuleSeparator ||
                     (k == kTokenEndOfStatement && t.separator);
     if (!accepted) return SetCompileError(1);
   }
@@ -657,6 +662,9 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
 void ResetStatements() {
   gStatements = StatementState{};
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
+  ResetDirectives();
+  InstallMacroStatements();
+  InstallModuleStatements();
 }
 
 void StepBackBeforeExpression(TokenState& t) {
@@ -708,6 +716,12 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   gStatements.lineId = reader.CurrentLineId();
   const char* p = t.pos;
   while (IsBlank(*p)) ++p;
+  if (MacroDefinitionOpen()) return RecordMacroLine(t, p);
+  ExpandStatementMacros(t, p);
+  if (CompileErrorIsSet()) return;
+  p = t.pos;
+  while (IsBlank(*p)) ++p;
+  if (RawJavaScriptStatement(reader, p)) return;
   gStatements.statementStart = p;
   const unsigned char c = static_cast<unsigned char>(*p);
   if (!(std::isalpha(c) || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
@@ -779,7 +793,11 @@ void ProcessMainSource() {
 
 void CheckUnclosedBlocks() {
   if (CompileErrorIsSet()) return;
-  if (!gStatements.blocks.empty()) {
+  std::int32_t directiveOpened = -1;
+  if (ReportUnclosedDirectives(directiveOpened)) {
+    if (directiveOpened >= 0) PointAtLine(directiveOpened);
+    else gState.line.currentLine = -1;
+  } else if (!gStatements.blocks.empty()) {
     const std::int32_t opened = gStatements.blocks.back().lineId;
     if (ReportMissingBlockEnd()) PointAtLine(opened);
   } else if (ReportMissingBlockEnd()) {
@@ -798,6 +816,7 @@ void CheckUnclosedBlocks() {
     }
   }
   CheckProceduresDefined();
+  if (!CompileErrorIsSet() && ReportUnimplementedModules()) gState.line.currentLine = -1;
   ReportCompileResult();
 }
 

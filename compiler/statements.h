@@ -77,6 +77,8 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler);
 class StatementParser : public SourceClient {
  public:
   void CompileStatement(SourceReader& reader) override;
+  std::size_t MacroBufferMark() override;
+  void RestoreMacroBuffer(std::size_t mark) override;
 };
 
 // Starts a compilation: empty stacks, counters 0, line markers from the debugger setting.

@@ -7,6 +7,7 @@
 #include "lexer.h"
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 #include "source.h"
 #include "texthelpers.h"
 #include "types.h"
@@ -52,7 +53,7 @@ std::string Key(std::string_view name, bool pointer, bool local) {
   std::string key = local ? "+" : "";
   key += pointer ? "p_" : "v_";
   key += name;
-  return key;
+  return ModuleItemKey(key);
 }
 
 bool InProcedure() { return !gScope.procedure.empty(); }
@@ -135,11 +136,42 @@ StaticRecord* LastStaticRecord() { return gVariables.statics.empty() ? nullptr :
 
 VariableRecord* FindVariable(const char* key) { return TableFindAs<VariableRecord>(Table(), key); }
 
+VariableRecord* FindUsedModuleVariable(std::string_view name, bool pointer) {
+  const ModuleScope& m = Modules();
+  for (int index : m.used) {
+    if (index == m.current) continue;
+    std::string key = ModuleKey(m.modules[static_cast<std::size_t>(index)].name,
+                                std::string(pointer ? "p_" : "v_") + std::string(name));
+    VariableRecord* v = FindVariable(key.c_str());
+    if (v && (v->flags & VarPublic)) return v;
+  }
+  return nullptr;
+}
+
+VariableRecord* FindPrefixedVariable(std::string_view name, bool pointer) {
+  auto probe = [](const std::string& key) {
+    const VariableRecord* v = FindVariable(key.c_str());
+    if (!v || v->local) return ItemVisibility::None;
+    return (v->flags & VarPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key =
+      ResolveModuleKey(std::string(pointer ? "p_" : "v_") + std::string(name), probe, 280, 286, name);
+  return key.empty() ? nullptr : FindVariable(key.c_str());
+}
+
+void VisitVariables(const std::function<void(const VariableRecord&)>& visit) {
+  SymbolTable* table = Table();
+  TableResetWalk(table);
+  while (TableElement* e = TableNext(table)) visit(*static_cast<VariableRecord*>(e));
+  TableResetWalk(table);
+}
+
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
   if (InProcedure()) {
     if (VariableRecord* local = FindVariable(Key(name, pointer, true).c_str())) return local;
   }
   VariableRecord* main = FindVariable(Key(name, pointer, false).c_str());
+  if (!main) main = FindUsedModuleVariable(name, pointer);
   if (!main) return nullptr;
   // A main-program name seen from a procedure is that variable only when it is shared in.
   if (InProcedure() && !(main->flags & (VarGlobal | VarShared))) return nullptr;
@@ -243,7 +275,8 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     return;
   }
 
-  VariableRecord* v = FindVariableInScope(name, pointer);
+  VariableRecord* v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
+  if (!v && CompileErrorIsSet()) return;
   const ScopeKeyword keyword = gScope.keyword;
   if (v) {
     if (keyword == ScopeKeyword::Global && InProcedure() && v->local) {

@@ -1,6 +1,7 @@
 // Variables of a compilation, their scopes, and the JavaScript name of every named thing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,11 @@ std::string MapJavaScriptName(std::string_view name, bool pointer);
 std::string LabelJavaScriptName(std::string_view module, std::string_view name);
 
 VariableRecord* FindVariable(const char* key);
+// A public variable of a module in use (UseModule) under its bare name.
+VariableRecord* FindUsedModuleVariable(std::string_view name, bool pointer);
+// The variable after "Module::": public, or error 280 (private) or 286 (none).
+VariableRecord* FindPrefixedVariable(std::string_view name, bool pointer);
+void VisitVariables(const std::function<void(const VariableRecord&)>& visit);
 // The variable a name stands for here, by the scope rules; null when none.
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer);
 // A new variable with the type in force (TypeSuffix()) under the scope keyword.
