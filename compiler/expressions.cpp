@@ -33,12 +33,15 @@ const char* SkipBlanksAt(const char* p) {
 
 // The operator keyword (And, Or, XOr, Not) that starts at p, or 0.
 std::int32_t KeywordAt(const char* p) {
-  static const struct {
-    const char* text;
+  static constexpr struct {
+    std::string_view text;
     std::int32_t kind;
   } kWords[] = {{"not", kTokenNot}, {"and", kTokenAnd}, {"or", kTokenOr}, {"xor", kTokenXOr}};
+  // Every operand starts here: most begin with none of the words' letters.
+  const char first = static_cast<char>(*p | 0x20);
+  if (first != 'n' && first != 'a' && first != 'o' && first != 'x') return 0;
   for (const auto& w : kWords) {
-    std::size_t n = std::strlen(w.text);
+    const std::size_t n = w.text.size();
     bool same = true;
     for (std::size_t i = 0; i < n && same; ++i) same = (p[i] | 0x20) == w.text[i];
     if (same && !IsWordCharacter(static_cast<unsigned char>(p[n])) && p[n] != '$') return w.kind;

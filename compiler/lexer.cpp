@@ -341,6 +341,8 @@ void ReadOperator(TokenState& t, bool wordMayFollow) {
     std::int32_t kind = kTokenWord;
     if (IsWordCharacter(static_cast<unsigned char>(*p))) {
       kind = kTokenWord;  // longer than any operator word
+    } else if (std::strchr("AOXNTSE", UpperAscii(w[0])) == nullptr) {
+      kind = kTokenWord;  // no operator word starts so
     } else if (EqualsUpper(w, "AND")) {
       kind = kTokenAnd;
     } else if (EqualsUpper(w, "OR")) {
