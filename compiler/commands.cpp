@@ -152,6 +152,9 @@ namespace {
 bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
 void (*gPreviousMarkCommandUsed)(const char*) = nullptr;
 const LibraryCommand* gScanned = nullptr;  // the command whose parameter kinds the scan asks for
+// Above 0 while the arguments of a debugger function that leaves no trace are compiled: they
+// are compiled in scan mode, but only there, so their calls still check their arguments.
+int gSilentArguments = 0;
 
 int ScannedParameterKind(int position) {
   if (!gScanned || position < 0 || position >= gScanned->parameterCount) return 0;
@@ -194,7 +197,10 @@ bool SameScan(const LibraryCommand& a, const LibraryCommand& b) {
 bool Scan(const LibraryCommand& command, const TokenState& atParenthesis, ScannedArguments& out) {
   CurrentToken() = atParenthesis;
   gScanned = &command;
+  const int silent = gSilentArguments;
+  gSilentArguments = 0;  // whatever the scan reads is compiled again
   const bool ok = ScanCallArguments(out, command.name, &ScannedParameterKind);
+  gSilentArguments = silent;
   gScanned = nullptr;
   return ok;
 }
@@ -270,7 +276,7 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
   const TokenState afterCall = t;
   // A scan only needs the call's type: compiling the arguments again at every level of
   // nested calls would double the work per level.
-  if (ScanMode()) {
+  if (ScanMode() && gSilentArguments == 0) {
     SetResultTypeFromFlags(chosen->fileFlags);
     Expression().flags |= FlagCall;
     Expression().text = "0";
@@ -280,7 +286,7 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
 
   // Without the debugger a debugger function leaves no trace, not even of its arguments.
   const bool silent = (chosen->internalFlags & CmdDebuggerFunction) && !gState.settings.DEBUGGER;
-  if (silent) ++x.scanDepth;
+  if (silent) ++x.scanDepth, ++gSilentArguments;
   // Inside a float expression the arguments start from their own modes.
   const std::int32_t savedMode = x.mode;
   std::vector<CallArgument> arguments;
@@ -307,7 +313,7 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
                     : 1;
   }
   x.mode = savedMode;
-  if (silent) --x.scanDepth;
+  if (silent) --x.scanDepth, --gSilentArguments;
   t = afterCall;
   if (CompileErrorIsSet()) return true;
   std::string text;
