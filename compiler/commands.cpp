@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "structures.h"
 
 #include <algorithm>
 
@@ -238,6 +239,11 @@ bool WholeContainerArgument(const char* start, bool list, std::string& text) {
       if (*p == ',' || *p == ')') record = list ? FindList(name) : FindMap(name);
     }
   }
+  std::uint8_t fieldKind = 0;
+  if (!record && ContainerFieldReference(start, fieldKind, text, &p) && fieldKind == (list ? FieldList : FieldMap)) {
+    p = SkipBlanks(p);
+    if (*p == ',' || *p == ')') return true;
+  }
   if (!record) {
     SetCompileError(list ? MsgListExpected : MsgMapExpected);
     return false;
@@ -326,7 +332,10 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
 
 void InstallCommandCallHooks() {
   ExpressionHooks& hooks = ExpressionResolvers();
-  if (hooks.compileCall != &CompileCommandOperand) {
+  // Once only: a later hook on top of this one would otherwise be chained below it again.
+  static bool chained = false;
+  if (!chained && hooks.compileCall != &CompileCommandOperand) {
+    chained = true;
     gPreviousCompileCall = hooks.compileCall;
     hooks.compileCall = &CompileCommandOperand;
   }

@@ -5,7 +5,9 @@
 #include "messages.h"
 #include "procedures.h"
 #include "os/files.h"
+#include "source.h"
 #include "standby.h"
+#include "structures.h"
 
 namespace tw::compiler {
 
@@ -15,6 +17,9 @@ void RemoveCompilationEntries() {}
 void ResetComponentState() {
   ResetExpressionCompiler();
   ResetProcedures();
+  ResetStructures();
+  ResetArrays();
+  ResetCollections();
 }
 
 // Resident files: not written yet.
@@ -26,8 +31,6 @@ CordovaRequests CollectCordovaRequests() { return {}; }
 // The standby answers over tables that do not exist yet (the walks of those that do are in
 // standbytables.cpp).
 void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
-void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
-std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
 bool IsImportedFunction(std::string_view) { return false; }
 
 }  // namespace tw::compiler

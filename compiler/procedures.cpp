@@ -1,4 +1,5 @@
 #include "procedures.h"
+#include "structures.h"
 
 #include <cmath>
 #include <cstring>
@@ -251,6 +252,8 @@ void DeclareParameterLocals(const ProcedureInfo& info) {
 std::string LocalDeclaration(const VariableRecord& v) {
   std::string line = "var ";
   line += v.javaScriptName;
+  const std::string structure = StructureInitialValue(v.structure, v.pointer != 0);
+  if (!structure.empty()) return line + "=" + structure + ";\n";
   line += !v.pointer && (v.type == TypeString) ? "=\"\";\n" : "=0;\n";
   return line;
 }
@@ -324,6 +327,7 @@ void EndProcedureStatement(SourceReader&) {
   BuildHeader(info);
   PopOutputBuffer();
   EndProcedureScope();
+  DropLocalArrays();
   gProcedures.parameterLocals.clear();
   gProcedures.current = nullptr;
   Scope().procedure.clear();
@@ -467,8 +471,15 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       return SetCompileError(badItemError);
     }
     if (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap")) {
+      if (keyword == ScopeKeyword::Shared || keyword == ScopeKeyword::Define) {
+        restore();
+        return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
+      }
+      ReadToken(t);
+      Scope().keyword = keyword;
+      CompileScopedContainerDeclaration(name);
       restore();
-      return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
+      return;
     }
     if (st.regions.procedure && (keyword == ScopeKeyword::Define || keyword == ScopeKeyword::Global) &&
         IsParameterName(name, pointer)) {
@@ -699,7 +710,10 @@ void Install() {
 // so installing them again would make a cycle.
 void InstallHooks() {
   ExpressionHooks& hooks = ExpressionResolvers();
-  if (hooks.compileCall != &CompileCallHook) {
+  // Once only: a later hook on top of this one would otherwise be chained below it again.
+  static bool chained = false;
+  if (!chained && hooks.compileCall != &CompileCallHook) {
+    chained = true;
     gPreviousCompileCall = hooks.compileCall;
     hooks.compileCall = &CompileCallHook;
   }

@@ -227,7 +227,10 @@ void NextStatement(SourceReader&) {
   Block popped = *b;
   gStatements.blocks.pop_back();
   Marker();
-  if (popped.kind == kBlockForEach) return NotSupported("ForEach");
+  if (popped.kind == kBlockForEach) {
+    if (ForEachNextResolver()) return ForEachNextResolver()(popped);
+    return NotSupported("ForEach");
+  }
   if (t.kind != kTokenEndOfStatement) {
     StepBackBeforeExpression(t);
     Ex().raiseScanDepth(1);
@@ -652,6 +655,16 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
 
 StatementState& Statements() { return gStatements; }
 
+RegionLineHandler& StructureRegionLines() {
+  static RegionLineHandler handler = nullptr;
+  return handler;
+}
+
+ForEachNextHandler& ForEachNextResolver() {
+  static ForEachNextHandler handler = nullptr;
+  return handler;
+}
+
 bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
   Keyword* k = FindKeyword(keyword);
   if (!k) return false;
@@ -744,7 +757,12 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   Block* inner = Innermost();
   if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(151);
 
-  if (k) {
+  const StatementRegions& regions = gStatements.regions;
+  const bool blockLine = k && (std::strncmp(k->name, "End", 3) == 0 || std::strncmp(k->name, "Compiler", 8) == 0 ||
+                               std::strncmp(k->name, "Structure", 9) == 0 || std::strcmp(k->name, "Interface") == 0);
+  if ((regions.structure || regions.interfaceBlock) && StructureRegionLines() && !blockLine) {
+    StructureRegionLines()(reader);
+  } else if (k) {
     if (k->handler) k->handler(reader);
     else NotSupported(k->name);
   } else if (!t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement && t.separator &&

@@ -81,6 +81,14 @@ class StatementParser : public SourceClient {
   void RestoreMacroBuffer(std::size_t mark) override;
 };
 
+// Lines inside a Structure or Interface block that are no block statement (fields and
+// methods); the token holds the line's first word.
+using RegionLineHandler = void (*)(SourceReader& reader);
+RegionLineHandler& StructureRegionLines();
+// The Next of a ForEach block (already popped).
+using ForEachNextHandler = void (*)(const Block& block);
+ForEachNextHandler& ForEachNextResolver();
+
 // Starts a compilation: empty stacks, counters 0, line markers from the debugger setting.
 void ResetStatements();
 // Error 177 naming the end keyword of the innermost open block (or 162 for an open With);

@@ -1,5 +1,7 @@
 #include "variables.h"
 
+#include "structures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -506,6 +508,7 @@ void CompileListElement(const ContainerRecord& list) {
   std::string text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + name + ")" : name + ".current";
   SetElementResult(list, std::move(text), FlagListElement);
   if (t.kind == '\\' && !list.structure) SetCompileError(75);
+  else if (t.kind == '\\' && ExpressionResolvers().compileStructureAccess) ExpressionResolvers().compileStructureAccess();
 }
 
 void CompileMapElement(const ContainerRecord& map) {
@@ -524,6 +527,8 @@ void CompileMapElement(const ContainerRecord& map) {
     t.precedence = 0;
     ReadOperatorAfterWord(t);
     SetElementResult(map, name + ".current", FlagMapElement);
+    if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
+      ExpressionResolvers().compileStructureAccess();
     return;
   }
   CompileExpression(ExprStringRequired, ModeInteger32);
@@ -538,6 +543,8 @@ void CompileMapElement(const ContainerRecord& map) {
   t.precedence = 0;
   ReadOperatorAfterWord(t);
   SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
+  if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
+    ExpressionResolvers().compileStructureAccess();
 }
 
 std::vector<const VariableRecord*> ProcedureLocalVariables() {
@@ -553,7 +560,10 @@ std::string GlobalVariableDeclarations() {
     if (v->local || (v->flags & VarStatic)) continue;
     out += "var ";
     out += v->javaScriptName;
-    if (!v->pointer && IsStringType(v->type)) {
+    const std::string structure = StructureInitialValue(v->structure, v->pointer != 0);
+    if (!structure.empty()) {
+      out += "=" + structure + ";\n";
+    } else if (!v->pointer && IsStringType(v->type)) {
       out += "=\"\";\n";
     } else {
       out += "=0;\n";
