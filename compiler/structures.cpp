@@ -197,7 +197,16 @@ void Extend(StructureRecord& s) {
   TokenState& t = CurrentToken();
   ReadToken(t);
   if (Failed()) return;
+  if (t.kind == kTokenModuleSeparator) {
+    const ModuleRecord* m = FindModule(t.word);
+    if (!m) return SetCompileErrorText(278, t.word.c_str());
+    Modules().prefix = static_cast<int>(m - Modules().modules.data());
+    ReadToken(t);
+    if (Failed()) return;
+  }
   StructureRecord* base = t.word.empty() ? nullptr : FindStructure(t.word);
+  Modules().prefix = -1;
+  if (Failed()) return;
   if (!base || base->IsInterface() != s.IsInterface()) {
     if (base == &s || NamesEqual(t.word.c_str(), s.name.c_str())) return SetCompileError(s.IsInterface() ? 319 : 318);
     return SetCompileError(170);

@@ -105,6 +105,7 @@ const VisibilityCase kVisibilityCases[] = {
      "Error: Line 17 - Module public item 'PM()' already declared in global scope."},
     {"ConstantSameValue", "#Pub = 1\nUseModule M\n", ""},
     // Structures: the prefix in a type suffix and in SizeOf, UseModule, the clash.
+    {"ExtendsByPrefix", "Structure Wide Extends M::PS : w.i : EndStructure\nDebug SizeOf(Wide)\n", ""},
     {"PublicStructureByPrefix", "Define p.M::PS\np\\a = 1\nDebug SizeOf(M::PS) + p\\a\n", ""},
     {"PrivateStructure", "Define q.M::QS\n", "Error: Line 16 - Module item 'QS' is not declared as public."},
     {"PrivateStructureInSizeOf", "Debug SizeOf(M::QS)\n",
@@ -188,6 +189,14 @@ const BlockCase kBlockCases[] = {
     {"StructureTwiceInModule",
      "DeclareModule A\nStructure Rec : a.i : EndStructure\nEndDeclareModule\nModule A\nStructure Rec : b.i : EndStructure\n",
      "Error: Line 5 - Structure already declared: Rec (main file line 2)."},
+    {"InterfaceClash",
+     "DeclareModule A\nInterface Walker\nStep()\nEndInterface\nEndDeclareModule\nModule A\nEndModule\n"
+     "Interface Walker\nRun()\nEndInterface\nUseModule A\n",
+     "Error: Line 11 - Module public structure or interface 'Walker' already declared in global scope."},
+    {"ExtendsPrivateStructure",
+     "DeclareModule A\nEndDeclareModule\nModule A\nStructure Base : a.i : EndStructure\nEndModule\n"
+     "Structure Mine Extends A::Base\nEndStructure\n",
+     "Error: Line 6 - Module item 'Base' is not declared as public."},
     {"MainConstantHidden", "#Main = 5\nDeclareModule A\n#Y = #Main\nEndDeclareModule\n",
      "Error: Line 3 - Constant not found: #Main."},
     {"PrefixedMacroNeedsParenthesis",
