@@ -4,6 +4,7 @@
 #include "lexer.h"
 #include "libraries.h"
 #include "messages.h"
+#include "modules.h"
 #include "procedures.h"
 #include "source.h"
 #include "state.h"
@@ -105,13 +106,21 @@ void CompileSizeOf() {
   std::string name;
   bool pointer = false;
   if (!ReadName(name, pointer)) return;
+  const int prefix = Modules().prefix;
   StructureRecord* s = pointer ? nullptr : FindStructure(name);
+  // "Module::name" that is no structure of the module may be one of its variables.
+  if (!s && prefix >= 0 && gState.error.number == 284) {
+    gState.error = ErrorState{};
+    Modules().prefix = prefix;
+  }
   if (Failed()) return;
   std::int64_t size = 0;
   if (s) {
     size = s->IsInterface() ? 8 * static_cast<std::int64_t>(s->methods.size()) : s->size;
   } else {
-    VariableRecord* v = name.empty() ? nullptr : FindVariableInScope(name, pointer);
+    VariableRecord* v = nullptr;
+    if (!name.empty()) v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
+    if (Failed()) return;
     if (!v) return SetCompileError(92);
     size = v->size;
     s = v->pointer ? nullptr : v->structure;
