@@ -87,6 +87,7 @@ void EmitAssignment(const ExpressionType& target, const ExpressionType& value) {
   WriteLine(T + "=" + text + ";");
 }
 
+// #Name = constant expression
 void CompileConstantDefinition() {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
@@ -135,7 +136,8 @@ void CompileConstantDefinition() {
 
 }  // namespace
 
-void CompileAssignment(const char* statementStart, bool shortForm) {
+// target = expression | target op expression (the short form)
+void CompileAssignment(const char* statementStart, bool shortForm, bool wholeStatement) {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
   ExpressionType target = x.result;
@@ -168,7 +170,7 @@ void CompileAssignment(const char* statementStart, bool shortForm) {
     return;
   }
   // For's start assignment ends at To; the statement parser refuses anything left over.
-  if (t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
+  if (wholeStatement && t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
     SetCompileError(4);
     return;
   }
@@ -202,7 +204,7 @@ void CompileAssignment(const char* statementStart, bool shortForm) {
   x.statementDone = true;
 }
 
-void CompileAssignmentStatement() {
+void CompileAssignmentStatement(bool wholeStatement) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
   if (Failed()) return;
@@ -225,14 +227,14 @@ void CompileAssignmentStatement() {
   const ExpressionType& first = x.result;
   const bool assignable = first.kind == KindVariable || (first.kind == KindString && !first.IsLiteral());
   if (t.kind == '=') {
-    CompileAssignment(start, false);
+    CompileAssignment(start, false, wholeStatement);
     return;
   }
   const int precedence = t.kind == kTokenWord ? 0 : OperatorPrecedence(t.kind);
   const bool shortOperator = precedence == 3 || precedence == 4 || precedence == 5 ||
                              precedence == 7 || precedence == 9;
   if (assignable && shortOperator) {
-    CompileAssignment(start, true);
+    CompileAssignment(start, true, wholeStatement);
     return;
   }
   SetCompileError(1);

@@ -162,6 +162,7 @@ void CompileNumberOperand(int radix) {
   }
 }
 
+// #Name: the constant's value in place of the name.
 void CompileConstantOperand() {
   TokenState& t = Tok();
   ReadSourceToken(t);
@@ -194,12 +195,13 @@ void CompileConstantOperand() {
       e.literal = c->text;
     }
   } else if (c->flags & ConstFloat) {
-    SetRealConstant(e, c->real);
+    SetRealConstant(e, c->real, false);
   } else {
     SetIntegerConstant(e, c->integer);
   }
 }
 
+// ( expression )
 void CompileParenthesis() {
   if (gExpr.inConcatenation) {
     SetCompileError(245);
@@ -216,7 +218,9 @@ void CompileParenthesis() {
     return;
   }
   ExpressionType& e = gExpr.result;
-  if ((e.kind == KindComputed || (e.kind == KindString && !e.IsLiteral())) && !e.text.empty()) {
+  if ((e.kind == KindComputed || e.kind == KindVariable || (e.kind == KindString && !e.IsLiteral())) &&
+      !e.text.empty()) {
+    if (e.kind == KindVariable) e.kind = KindComputed;  // no longer something to assign to
     e.text = "(" + e.text + ")";
     e.logicalOperator = 0;
     CheckExpressionText(e.text);
@@ -224,6 +228,7 @@ void CompileParenthesis() {
   ReadNextOperator();
 }
 
+// - operand
 void CompileUnaryMinus() {
   ReadAndCompileOperand();
   if (Failed()) return;
@@ -248,6 +253,7 @@ void CompileUnaryMinus() {
   SetComputed(e, "(-(" + e.text + "))", flags);
 }
 
+// ~ operand
 void CompileBinaryNot() {
   ReadAndCompileOperand();
   if (Failed()) return;
@@ -267,6 +273,7 @@ void CompileBinaryNot() {
   SetComputed(e, "~(" + e.text + ")", e.flags & Flag64);
 }
 
+// Not operand [comparison]
 void CompileNotOperand() {
   if (!gExpr.condition) {
     SetCompileError(261);
@@ -321,6 +328,7 @@ bool CompileContainerElement(const std::string& name) {
   return false;
 }
 
+// @operand | @Procedure()
 void CompileAddressOperand() {
   TokenState& t = Tok();
   const char* at = SkipBlanksAt(t.pos);
@@ -356,6 +364,7 @@ void CompileAddressOperand() {
   if (!Failed()) FinishAddressOf();
 }
 
+// Chr(constant): a one-character literal.
 bool TryFoldChr() {
   TokenState& t = Tok();
   const TokenState saved = t;
@@ -395,6 +404,7 @@ bool TryFoldChr() {
   return true;
 }
 
+// Name(...) | Name (a variable)
 void CompileNameOperand(bool modulePrefix) {
   TokenState& t = Tok();
   const std::string name = t.word;
@@ -410,8 +420,18 @@ void CompileNameOperand(bool modulePrefix) {
     }
     return;
   }
+  if (gExpr.mode & ModeStructureName) {
+    if (!gHooks.structureOperand || !gHooks.structureOperand(name)) {
+      if (!Failed()) SetCompileErrorText(326, name.c_str());
+    }
+    return;
+  }
   CompileVariableOperand(true, false);
-  if (!Failed() && gExpr.result.kind == KindNone) SetCompileError(17);
+  if (Failed()) return;
+  ExpressionType& e = gExpr.result;
+  if (e.kind == KindNone) SetCompileError(17);
+  // A whole structured variable stands for its object reference.
+  if ((e.flags & FlagStructured) && !e.pointerMark && e.variable) e.flags |= FlagAddress;
 }
 
 // Whether any float operand stands in the right side that starts at the token.
@@ -661,6 +681,7 @@ bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType
   }
 }
 
+// left (= | <> | < | > | <= | >=) right, once
 void CompileComparison(ExpressionType left) {
   TokenState& t = Tok();
   const std::int32_t op = t.kind;
@@ -699,6 +720,7 @@ void CompileComparison(ExpressionType left) {
   if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(1);
 }
 
+// left op right [op right ...], all operators of one precedence level
 void CompileNumericOperators(int level) {
   TokenState& t = Tok();
   PushTemporarySlot();

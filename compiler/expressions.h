@@ -150,6 +150,9 @@ struct ExpressionHooks {
   std::string (*procedureAddress)(const std::string& name) = nullptr;
   // A backslash after a structured variable: field access or method call.
   bool (*compileStructureAccess)() = nullptr;
+  // A structure name as an operand (numeric mode ModeStructureName): fills Expression()
+  // and returns true when the structure exists.
+  bool (*structureOperand)(const std::string& name) = nullptr;
 };
 ExpressionHooks& ExpressionResolvers();
 
@@ -203,10 +206,12 @@ void CompileStringOperators(int level);
 void CompileLogicalOperators();
 // x = value, or the short form x + 1, from the statement's first operand. The target has
 // been compiled into Expression() and the token stands on the operator after it.
-void CompileAssignment(const char* statementStart, bool shortForm);
+// With `wholeStatement` a token left after the value is error 4; without it the value ends
+// at any operator that cannot continue it (For i = 1 To 10 stops at To).
+void CompileAssignment(const char* statementStart, bool shortForm, bool wholeStatement = true);
 // A whole assignment or constant definition line from the token's reading position; error
 // 1 when the line is neither. Writes the assignment line to the current output.
-void CompileAssignmentStatement();
+void CompileAssignmentStatement(bool wholeStatement = true);
 
 // Internal entry points of the operand reader, used by strings.cpp.
 void ReadAndCompileOperand();

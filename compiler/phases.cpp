@@ -4,6 +4,7 @@
 #include "expressions.h"
 #include "messages.h"
 #include "os/files.h"
+#include "source.h"
 #include "standby.h"
 
 namespace tw::compiler {

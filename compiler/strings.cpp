@@ -34,7 +34,8 @@ void MarkCommand(const char* name) {
   if (ExpressionResolvers().markCommandUsed) ExpressionResolvers().markCommandUsed(name);
 }
 
-// s + x + ...: literal parts that follow each other merge into one pooled literal.
+// Literal parts that follow each other merge into one pooled literal.
+// string + part [+ part ...]
 void CompileConcatenation() {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
@@ -127,6 +128,7 @@ void CompileConcatenation() {
   x.usesStrings = true;
 }
 
+// string (= | <> | < | > | <= | >=) string
 void CompileStringComparison() {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
@@ -194,6 +196,7 @@ void CompileStringOperators(int level) {
   }
 }
 
+// left (And | Or | XOr) right [...]
 void CompileLogicalOperators() {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();

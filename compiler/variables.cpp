@@ -357,7 +357,7 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
     return nullptr;
   }
   const SuffixState& s = TypeSuffix();
-  const std::uint8_t type = pointerElements ? TypeInteger : s.type;
+  const std::uint8_t type = pointerElements ? static_cast<std::uint8_t>(TypeInteger) : s.type;
   if (ContainerRecord* old = isMap ? FindMap(name) : FindList(name)) {
     if (old->elementType != type || old->structure != s.structure) {
       SetCompileErrorText(isMap ? 259 : 258, text.c_str());

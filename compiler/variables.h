@@ -107,8 +107,5 @@ void CompileListElement(const ContainerRecord& list);
 void CompileMapElement(const ContainerRecord& map);
 // The element field of a native type ("_l", "_s", ...); empty for structures.
 std::string NativeElementField(int type, bool pointer);
-// The type suffix after a name (".l", ".s{8}", ...) read from the token; fills TypeSuffix().
-// Returns 1 when one was written and valid.
-int ReadTypeSuffix(int mode, bool pointer);
 
 }  // namespace tw::compiler

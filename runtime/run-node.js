@@ -28,9 +28,19 @@ function fail(error) {
   fs.writeSync(2, text + '\n');
   process.exit(1);
 }
+// Test hook until programs can print: TW_PRINT_GLOBALS names globals (comma-separated)
+// whose values are printed as name=value when the program ends.
+function printGlobals() {
+  const names = process.env.TW_PRINT_GLOBALS;
+  if (!names) return;
+  for (const name of names.split(',')) {
+    if (name) writeOut(name + '=' + String(sandbox[name]) + '\n');
+  }
+}
 function end() {
   if (finished) return;
   finished = true;
+  printGlobals();
   process.exit(0);
 }
 

@@ -21,6 +21,7 @@ void Prepare() {
     ready = true;
   }
   tc::gState.error = tc::ErrorState{};
+  tc::RecreateCompilationHeap();
   tc::ResetCompilePool();
   tc::ResetOutputBuffers();
   tc::ResetExpressionCompiler();

@@ -29,6 +29,7 @@ namespace {
 
 void FreshCompilation() {
   tc::gState.error = tc::ErrorState{};
+  tc::RecreateCompilationHeap();
   tc::ResetCompilePool();
   tc::ResetOutputBuffers();
   tc::ResetExpressionCompiler();

@@ -29,6 +29,7 @@ class ExpressionTest : public ::testing::Test {
 
   static void Fresh() {
     gState.error = ErrorState{};
+    RecreateCompilationHeap();
     ResetCompilePool();
     ResetOutputBuffers();
     ResetExpressionCompiler();
@@ -106,6 +107,48 @@ TEST(ExpressionProgram, ComputesItsValuesInNode) {
   std::string expected;
   ASSERT_TRUE(os::readFile(base + ".out", expected));
   EXPECT_EQ(run.output, expected);
+}
+
+// The same through the staged compiler's command line: the page's program computes the
+// values, which the runner prints through its globals hook.
+TEST(ExpressionProgram, CompiledByTheCommandLineRunsInNode) {
+  std::string folder;
+  ASSERT_TRUE(os::makeTempFolder("tw-expr-cli", folder));
+  folder = os::withTrailingSeparator(folder);
+  std::string source;
+  ASSERT_TRUE(os::readFile(std::string(TW_TESTDATA_DIR) + "/compiler/expressions/program.tw", source));
+  ASSERT_TRUE(os::writeFileAtomic(folder + "program.tw", source));
+  os::ProcessOptions compile;
+  compile.program = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+  compile.arguments = {"program.tw"};
+  compile.workingDirectory = folder;
+  compile.timeoutMs = 60000;
+  os::ProcessResult c = os::runProcess(compile);
+  ASSERT_EQ(c.exitCode, 0) << c.output;
+
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", folder + "tarnwick.js"};
+  node.setEnvironment = {{"TW_PRINT_GLOBALS", "v_small,v_word,v_long,v_odd,v_fromfloat,v_quadhalf,v_text$,v_scaled"}};
+  node.timeoutMs = 60000;
+  os::ProcessResult run = os::runProcess(node);
+  os::deleteFolder(folder);
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.error;
+  EXPECT_EQ(run.output,
+            "v_small=44\nv_word=-25536\nv_long=-2147483648\nv_odd=4\nv_fromfloat=8\n"
+            "v_quadhalf=1714285714\nv_text$=Hello, world 16 100!\nv_scaled=18\n");
+}
+
+TEST_F(ExpressionTest, AnAssignmentInsideAStatementStopsAtItsEnd) {
+  source_ = "i.l = a + 1 To 10";
+  TokenState& t = CurrentToken();
+  t.Begin(source_.c_str());
+  CompileAssignmentStatement(false);
+  ASSERT_FALSE(CompileErrorIsSet()) << gState.error.message;
+  EXPECT_EQ(CurrentOutput().text, "v_i=tarn_CastLong((v_a+1));\n");
+  EXPECT_EQ(t.kind, kTokenTo);
+  Fresh();
+  EXPECT_EQ(Statements("i = 1 )"), "error 4");
 }
 
 TEST_F(ExpressionTest, LiteralsThatFollowEachOtherArePooledOnce) {
@@ -327,7 +370,9 @@ TEST_F(ExpressionTest, RandomTokensNeverBreakTheState) {
     ASSERT_EQ(x.concatenationDepth, 0) << line;
     ASSERT_GE(x.slots.index, 0) << line;
     ASSERT_LT(x.slots.index, kTemporarySlotCount) << line;
-    if (!CompileErrorIsSet() && !asStatement) EXPECT_FALSE(tw::compiler::Expression().text.empty()) << line;
+    if (!CompileErrorIsSet() && !asStatement) {
+      EXPECT_FALSE(tw::compiler::Expression().text.empty()) << line;
+    }
   }
 }
 

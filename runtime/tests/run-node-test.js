@@ -90,6 +90,19 @@ for (const c of cases) {
   }
 }
 {
+  // The globals hook prints the named variables once the program has ended.
+  const file = path.join(dir, 'globals.js');
+  fs.writeFileSync(file, 'var v_a=0;\nvar v_s$="";\n' + program('v_a=42;\nv_s$="x";'));
+  const env = Object.assign({}, process.env, { TW_PRINT_GLOBALS: 'v_a,v_s$,v_missing' });
+  const r = spawnSync(process.execPath, [runner, file], { encoding: 'utf8', timeout: 20000, env });
+  if (r.status !== 0 || r.stdout !== 'v_a=42\nv_s$=x\nv_missing=undefined\n') {
+    failures++;
+    console.log(`FAIL globals hook: ${JSON.stringify(r.stdout)} ${r.stderr}`);
+  } else {
+    console.log('ok   globals hook');
+  }
+}
+{
   const r = spawnSync(process.execPath, [runner], { encoding: 'utf8', timeout: 20000 });
   if (r.status !== 2 || !/Usage/.test(r.stderr)) { failures++; console.log('FAIL usage without a file'); }
   else console.log('ok   usage without a file');
