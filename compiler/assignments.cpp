@@ -170,7 +170,8 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
     return;
   }
   // For's start assignment ends at To; the statement parser refuses anything left over.
-  if (wholeStatement && t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
+  if (wholeStatement && t.kind != kTokenEndOfStatement && t.kind != kTokenTo &&
+      !(x.itemList && t.kind == ',')) {
     SetCompileError(4);
     return;
   }
@@ -212,6 +213,7 @@ void CompileAssignmentStatement(bool wholeStatement) {
   const char* start = t.pos;
   x.statementStart = start;
   x.statementDone = false;
+  x.callOperand = false;
   x.result = ExpressionType{};
   ResetTemporarySlots();
   if (*start == '#') {
@@ -237,6 +239,8 @@ void CompileAssignmentStatement(bool wholeStatement) {
     CompileAssignment(start, true, wholeStatement);
     return;
   }
+  // A call alone: the statement parser writes its text as the statement.
+  if (x.callOperand && t.kind == kTokenEndOfStatement) return;
   SetCompileError(1);
 }
 

@@ -123,6 +123,8 @@ struct ExpressionState {
   bool inDataSection = false;
   bool statementDone = false;  // the statement was compiled whole (assignment, constant)
   bool usesStrings = false;
+  bool itemList = false;
+  bool callOperand = false;  // a procedure call was compiled: alone it is a statement  // an item of Define, Global or Protected: "," ends the assignment
   int nesting = 0;
   int concatenationDepth = 0;
   bool inConcatenation = false;  // reading an operand of a concatenation

@@ -9,6 +9,7 @@
 #include "os/files.h"
 #include "state.h"
 #include "variables.h"
+#include "procedures.h"
 #include "statements.h"
 
 namespace tw::compiler {
@@ -381,6 +382,7 @@ void WriteJavaScriptHead() {
   in.order = &gOutput.libraryOrder;
   in.sections.globals = StringPoolDeclarations() + GlobalVariableDeclarations();
   FillStatementHeadSections(in.sections);
+  FillProcedureHeadSections(in.sections);
   WriteJavaScriptHead(in);
   PopOutputBuffer();
 }

@@ -3,6 +3,7 @@
 
 #include "expressions.h"
 #include "messages.h"
+#include "procedures.h"
 #include "os/files.h"
 #include "source.h"
 #include "standby.h"
@@ -12,7 +13,10 @@ namespace tw::compiler {
 // Declarations: no table exists yet.
 void InitSymbolTables() {}
 void RemoveCompilationEntries() {}
-void ResetComponentState() { ResetExpressionCompiler(); }
+void ResetComponentState() {
+  ResetExpressionCompiler();
+  ResetProcedures();
+}
 void ResetMacroExpansion() {}
 
 // Resident files: not written yet.

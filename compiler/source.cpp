@@ -213,7 +213,7 @@ SourceReader::SourceReader(TokenState& token, SourceClient& client)
 
 void SourceReader::Reset() {
   token_ = TokenState{};
-  mainBuffer_.clear();
+  std::string().swap(mainBuffer_);  // a standby process keeps no source between compilations
   mainFolder_.clear();
   currentFile_.clear();
   currentIncludeName_.clear();

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "output.h"
 #include "phases.h"
+#include "procedures.h"
 #include "statement_expressions.h"
 #include "symbols.h"
 
@@ -781,6 +782,7 @@ void CheckUnclosedBlocks() {
       break;
     }
   }
+  CheckProceduresDefined();
   ReportCompileResult();
 }
 

@@ -490,6 +490,13 @@ void CompileMapElement(const ContainerRecord& map) {
   SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
 }
 
+std::vector<const VariableRecord*> ProcedureLocalVariables() {
+  std::vector<const VariableRecord*> locals;
+  for (const VariableRecord* v : gVariables.order)
+    if (v->local) locals.push_back(v);
+  return locals;
+}
+
 std::string GlobalVariableDeclarations() {
   std::string out;
   for (const VariableRecord* v : gVariables.order) {

@@ -72,6 +72,8 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer);
 void CompileVariableOperand(bool declareMode, bool pointer);
 // Drops the current procedure's locals.
 void EndProcedureScope();
+// The current procedure's locals in declaration order (its header declares them).
+std::vector<const VariableRecord*> ProcedureLocalVariables();
 
 // "var v_x=0;" lines of the main program's variables, in declaration order, then
 // "var t_x;" for lists and "var m_x={};" for maps.

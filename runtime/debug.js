@@ -22,7 +22,8 @@
       else if (!report({ command: 5, text: text }) && global.console) global.console.log(text);
     },
     Error: function (text) { report({ command: 8, lineId: line(), text: String(text) }); },
-    RestoreLine: function (id) { global.tarnLine = id; },
+    // Wraps a procedure call: the callee's markers moved the line, the caller's comes back.
+    RestoreLine: function (value, id) { global.tarnLine = id; return value; },
     CheckListCurrentElement: function (list) {
       if (list && list.current === null) {
         this.Error('The list does not have a current element.');

@@ -267,7 +267,7 @@ const ErrorCase kErrorCases[] = {
     {"LabelWithBlank", "MyLabel :\n", "Error: Line 1 - Syntax error."},
     {"ExplicitRefusesUndeclared", "DisableExplicit\na = 1\nEnableExplicit\nx = 1\n", "Error: Line 4 - "},
     {"ConditionStartsWithComparison", "If = 1\nEndIf\n", "Error: Line 1 - Syntax error."},
-    {"LaterKeywordNotSupportedYet", "Procedure Foo()\n", "Error: Line 1 - 'Procedure' is not supported yet."},
+    {"LaterKeywordNotSupportedYet", "Structure Foo\n", "Error: Line 1 - 'Structure' is not supported yet."},
     {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
 };
 

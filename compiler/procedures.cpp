@@ -1,0 +1,951 @@
+#include "procedures.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "emit.h"
+#include "expressions.h"
+#include "lexer.h"
+#include "memory.h"
+#include "messages.h"
+#include "output.h"
+#include "source.h"
+#include "statements.h"
+#include "types.h"
+#include "variables.h"
+
+namespace tw::compiler {
+
+namespace {
+
+struct StaticVariable {
+  std::string javaScriptName;
+  std::string initial;  // the declaration's value text
+};
+
+struct ProcedureState {
+  SymbolTable* procedures = nullptr;
+  SymbolTable* prototypes = nullptr;
+  std::vector<std::unique_ptr<ProcedureInfo>> records;  // owns what the tables point at
+  std::vector<StaticVariable> statics;
+  ProcedureInfo* current = nullptr;
+  std::vector<VariableRecord*> parameterLocals;  // of the current procedure
+  int counter = 0;
+};
+ProcedureState gProcedures;
+
+bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
+std::string (*gPreviousProcedureAddress)(const std::string&) = nullptr;
+
+bool Failed() { return CompileErrorIsSet(); }
+
+// A keyword or a type name may be followed by a word: that is no error here.
+void ClearWordAfterWord() {
+  if (gState.error.number == 79) gState.error = ErrorState{};
+}
+
+void ReadToken(TokenState& t) {
+  ReadSourceToken(t);
+  ClearWordAfterWord();
+}
+
+void ReadOperatorOnly(TokenState& t) {
+  t.word.clear();
+  t.literalLength = -1;
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+}
+
+const char* SkipBlanks(const char* p) {
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+bool IsStringParameter(std::uint8_t type) { return type == TypeString || type == TypeFixedString; }
+bool IsFloatType(std::uint8_t type) { return type == TypeFloat || type == TypeDouble; }
+
+std::int32_t ModeOfType(std::uint8_t type) {
+  switch (type) {
+    case TypeFloat: return ModeFloat;
+    case TypeDouble: return ModeDouble;
+    case TypeQuad: return ModeInteger64;
+    case TypeAny: return ModeUntyped;
+    default: return ModeInteger32;
+  }
+}
+
+void SetReturnFlags(ProcedureInfo& p, std::uint8_t type) {
+  p.returnType = type;
+  switch (type) {
+    case TypeByte: p.flags |= ProcReturnByte; break;
+    case TypeLong: p.flags |= ProcReturnLong; break;
+    case TypeString: p.flags |= ProcReturnString; break;
+    case TypeFloat: p.flags |= ProcReturnFloat; break;
+    case TypeDouble: p.flags |= ProcReturnDouble; break;
+    case TypeQuad: p.flags |= ProcReturnQuad; break;
+    case TypeCharacter: p.secondFlags |= ProcReturnCharacter; break;
+    case TypeInteger: p.secondFlags |= ProcReturnInteger; break;
+    case TypeAsciiCharacter: p.secondFlags |= ProcReturnAscii; break;
+    case TypeUnicodeCharacter: p.secondFlags |= ProcReturnUnicode; break;
+    default: break;
+  }
+}
+
+SymbolTable*& TableSlot(bool prototype) { return prototype ? gProcedures.prototypes : gProcedures.procedures; }
+
+SymbolTable* Table(bool prototype) {
+  SymbolTable*& slot = TableSlot(prototype);
+  if (!slot) slot = NewSymbolTable(sizeof(ProcedureRecord), HeapSelector::Compilation);
+  return slot;
+}
+
+ProcedureInfo* NewRecord(const std::string& name, bool prototype) {
+  gProcedures.records.push_back(std::make_unique<ProcedureInfo>());
+  ProcedureInfo* info = gProcedures.records.back().get();
+  info->name = name;
+  auto* r = TableAddAs<ProcedureRecord>(Table(prototype), PoolCopyText(name.c_str()));
+  r->info = info;
+  return info;
+}
+
+// The parameter lists match as the Declare/definition rule wants: same count, types and
+// defaults (texts byte by byte, numbers as 64-bit values).
+bool SameParameters(const ProcedureInfo& a, const ProcedureInfo& b) {
+  if (a.parameters.size() != b.parameters.size() || a.defaultCount != b.defaultCount) return false;
+  if ((a.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)) != (b.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)))
+    return false;
+  if ((a.secondFlags & ~ProcRuntime) != (b.secondFlags & ~ProcRuntime)) return false;
+  for (std::size_t i = 0; i < a.parameters.size(); ++i) {
+    const ProcedureParameter& x = a.parameters[i];
+    const ProcedureParameter& y = b.parameters[i];
+    if (x.type != y.type || x.pointer != y.pointer || x.structure != y.structure) return false;
+    if (x.hasDefault != y.hasDefault) return false;
+    if (!x.hasDefault) continue;
+    if (x.defaultIsText != y.defaultIsText) return false;
+    if (x.defaultIsText ? x.defaultText != y.defaultText : x.defaultInteger != y.defaultInteger) return false;
+  }
+  return true;
+}
+
+// "=" and a constant after a parameter (the token stands on the "=").
+bool ReadParameterDefault(ProcedureParameter& p) {
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  ++x.scanDepth;
+  const int ok = CompileExpression(ExprKeepLiteral, IsFloatType(p.type) ? ModeDouble : ModeInteger64);
+  --x.scanDepth;
+  if (!ok || Failed()) return false;
+  const ExpressionType& e = Expression();
+  p.hasDefault = true;
+  if (IsStringPointerType(p.type)) {
+    if (e.kind != KindConstant || e.IsFloat() || e.integer != 0) {
+      SetCompileError(303);
+      return false;
+    }
+    p.defaultInteger = 0;
+  } else if (e.IsLiteral() && IsStringParameter(p.type)) {
+    p.defaultIsText = true;
+    p.defaultText = e.literal;
+  } else if (e.kind == KindConstant && !IsStringParameter(p.type)) {
+    if (IsFloatType(p.type) || e.IsFloat()) {
+      p.defaultReal = e.IsFloat() ? e.real : static_cast<double>(e.integer);
+      if (!IsFloatType(p.type)) {
+        // An integer parameter keeps the rounded value that a call would pass.
+        p.defaultInteger = static_cast<std::int64_t>(std::nearbyint(p.defaultReal));
+        p.defaultReal = static_cast<double>(p.defaultInteger);
+      } else {
+        std::memcpy(&p.defaultInteger, &p.defaultReal, sizeof p.defaultReal);
+      }
+    } else {
+      p.defaultInteger = e.integer;
+      p.defaultReal = static_cast<double>(e.integer);
+    }
+  } else {
+    SetCompileError(1);
+    return false;
+  }
+  return t.kind == ',' || t.kind == ')' || t.kind == kTokenEndOfStatement;
+}
+
+// One parameter from the token after "(" or ","; the token ends on the operator after it.
+bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
+  TokenState& t = CurrentToken();
+  ReadToken(t);
+  if (Failed()) return false;
+  ProcedureParameter p;
+  if (t.word.empty() && t.kind == '*') {
+    if (IsBlank(*t.pos)) {
+      SetCompileError(1);
+      return false;
+    }
+    p.pointer = true;
+    ReadToken(t);
+    if (Failed()) return false;
+  }
+  if (t.kind == kTokenWord && (NamesEqual(t.word.c_str(), "Array") || NamesEqual(t.word.c_str(), "List") ||
+                               NamesEqual(t.word.c_str(), "Map"))) {
+    SetCompileErrorText(MsgCompilerDirectiveText, (t.word + " parameters are not supported yet.").c_str());
+    return false;
+  }
+  if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
+    SetCompileError(85);
+    return false;
+  }
+  p.name = t.word;
+  const bool dollar = t.dollar;
+  ReadTypeSuffix(0, p.pointer);
+  ClearWordAfterWord();
+  if (Failed()) return false;
+  SuffixState& s = TypeSuffix();
+  p.type = dollar && !s.written ? std::uint8_t{TypeString} : s.type;
+  p.structure = s.structure;
+  if (p.type == TypeFixedString) {
+    SetCompileError(72);
+    return false;
+  }
+  if (p.type == TypeStructure && !p.pointer) {
+    SetCompileError(1);
+    return false;
+  }
+  if (p.pointer) p.type = TypeInteger;
+  for (const ProcedureParameter& other : info.parameters) {
+    if (other.pointer == p.pointer && NamesEqual(other.name.c_str(), p.name.c_str())) {
+      SetCompileErrorText(119, p.name.c_str());
+      return false;
+    }
+  }
+  if (t.kind == '=') {
+    defaultsStarted = true;
+    if (!ReadParameterDefault(p)) {
+      if (!Failed()) SetCompileError(85);
+      return false;
+    }
+    ++info.defaultCount;
+  } else if (defaultsStarted) {
+    SetCompileError(205);
+    return false;
+  }
+  info.parameters.push_back(std::move(p));
+  return true;
+}
+
+// The parameters' local variables, named as the body uses them.
+void DeclareParameterLocals(const ProcedureInfo& info) {
+  SuffixState& s = TypeSuffix();
+  const SuffixState saved = s;
+  const ScopeKeyword keyword = Scope().keyword;
+  Scope().keyword = ScopeKeyword::Protected;
+  gProcedures.parameterLocals.clear();
+  for (const ProcedureParameter& p : info.parameters) {
+    s.type = p.type;
+    s.size = p.pointer ? 8 : (NativeTypeSize(p.type) ? NativeTypeSize(p.type) : 8);
+    s.structure = p.structure;
+    s.prototype = nullptr;
+    s.fixedLength = 0;
+    gProcedures.parameterLocals.push_back(DeclareVariableRecord(p.name, p.pointer));
+  }
+  Scope().keyword = keyword;
+  s = saved;
+}
+
+std::string LocalDeclaration(const VariableRecord& v) {
+  std::string line = "var ";
+  line += v.javaScriptName;
+  line += !v.pointer && (v.type == TypeString) ? "=\"\";\n" : "=0;\n";
+  return line;
+}
+
+void BuildHeader(ProcedureInfo& info) {
+  std::string& h = info.header;
+  h = "function " + info.javaScriptName + "(";
+  for (std::size_t i = 0; i < gProcedures.parameterLocals.size(); ++i) {
+    if (i) h += ",";
+    h += gProcedures.parameterLocals[i]->javaScriptName;
+  }
+  h += ") {\n";
+  for (const VariableRecord* v : ProcedureLocalVariables()) {
+    if (v->flags & VarStatic) continue;
+    bool parameter = false;
+    for (const VariableRecord* p : gProcedures.parameterLocals) parameter = parameter || p == v;
+    if (!parameter) h += LocalDeclaration(*v);
+  }
+}
+
+// Where the errors of a procedure end point: the line of a main-file statement.
+void PointAtLineId(std::int32_t lineId) {
+  if ((lineId >> 20) != 0) {
+    gState.line.currentLine = -1;
+    return;
+  }
+  gState.line.currentLine = (lineId & 0xFFFFF) + 1;
+  gState.line.continuationCount = 0;
+  gState.line.includeFileLine = -1;
+  gState.error.position = nullptr;
+}
+
+// ---- statements ---------------------------------------------------------------------
+
+void StartProcedure(std::uint32_t flags, bool stringReturn) {
+  StatementState& st = Statements();
+  const bool declaration = (flags & (ProcDeclared | ProcPrototype)) != 0;
+  if (st.regions.procedure) return SetCompileError(35);
+  if (!declaration) {
+    if (!st.blocks.empty()) return SetCompileError(113);
+    if (st.regions.declareModule) return SetCompileError(296);
+  }
+  ProcedureInfo* info = DeclareProcedure(flags, stringReturn);
+  if (!info || declaration) return;
+  st.regions.procedure = true;
+  gProcedures.current = info;
+  Scope().procedure = info->name;
+  DeclareParameterLocals(*info);
+  if (st.lineMarkers) info->secondFlags |= ProcLineMarkers;
+  OutputBuffer& body = Output().procedure;
+  if (!PushOutputBuffer(body)) return SetCompileError(243);
+  info->bodyOffset = body.text.size();
+}
+
+void EndProcedureStatement(SourceReader&) {
+  StatementState& st = Statements();
+  if (!st.regions.procedure || !gProcedures.current) return SetCompileError(37);
+  if (ReportMissingBlockEnd()) return;
+  ProcedureInfo& info = *gProcedures.current;
+  EmitDebuggerLineMarker(st.lineId);
+  EmitLine(info.returnType == TypeString ? "return \"\";" : "return 0;");
+  EmitLine("}");
+  OutputBuffer& body = Output().procedure;
+  info.bodyLength = body.text.size() - info.bodyOffset;
+  BuildHeader(info);
+  PopOutputBuffer();
+  EndProcedureScope();
+  gProcedures.parameterLocals.clear();
+  gProcedures.current = nullptr;
+  Scope().procedure.clear();
+  st.regions.procedure = false;
+}
+
+void ProcedureReturnStatement(SourceReader&) {
+  StatementState& st = Statements();
+  TokenState& t = CurrentToken();
+  if (!st.regions.procedure || !gProcedures.current) return SetCompileErrorText(40, "ProcedureReturn");
+  const ProcedureInfo& info = *gProcedures.current;
+  EmitDebuggerLineMarker(st.lineId);
+  if (t.kind == kTokenEndOfStatement) {
+    EmitLine(ProcedureReturnText(info, nullptr, false));
+    return;
+  }
+  if (t.kind >= kTokenTo && t.kind <= kTokenOr && t.kind != kTokenNot) return SetCompileError(1);
+  StepBackBeforeExpression(t);
+  if (!CompileExpression(ExprResetSlots | 0x20, ModeOfType(info.returnType))) return;
+  ExpressionType& e = Expression();
+  const bool isString = e.kind == KindString;
+  if (info.returnType == TypeString && !isString) return SetCompileErrorText(94, "ProcedureReturn");
+  if (info.returnType != TypeString && isString) return SetCompileErrorText(189, "ProcedureReturn");
+  FinishLiteralOperand(e);
+  if (Failed()) return;
+  EmitLine(ProcedureReturnText(info, &e.text, e.IsFloat()));
+}
+
+template <std::uint32_t Flags, bool StringReturn>
+void HeaderStatement(SourceReader&) {
+  StartProcedure(Flags, StringReturn);
+}
+
+// ---- the scope statements ------------------------------------------------------------
+
+// The name of the item at the reading position, without moving it.
+std::string PeekItemName(const char* p, bool& pointer) {
+  p = SkipBlanks(p);
+  pointer = *p == '*';
+  if (pointer) ++p;
+  const char* start = p;
+  while (IsWordCharacter(static_cast<unsigned char>(*p))) ++p;
+  return std::string(start, static_cast<std::size_t>(p - start));
+}
+
+VariableRecord* LocalNamed(const std::string& name, bool pointer) {
+  std::string key = std::string("+") + (pointer ? "p_" : "v_") + name;
+  return FindVariable(key.c_str());
+}
+
+bool IsParameterName(const std::string& name, bool pointer) {
+  if (!gProcedures.current) return false;
+  for (const ProcedureParameter& p : gProcedures.current->parameters)
+    if (p.pointer == pointer && NamesEqual(p.name.c_str(), name.c_str())) return true;
+  return false;
+}
+
+// The value of `Static x = literal` as the head declares it.
+bool StaticInitialValue(const VariableRecord& v, std::string& out) {
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  const bool isString = !v.pointer && (v.type == TypeString || v.type == TypeFixedString);
+  ++x.scanDepth;
+  const int ok = CompileExpression(ExprKeepLiteral, v.pointer ? ModeInteger64 : ModeOfType(v.type));
+  --x.scanDepth;
+  if (!ok || Failed()) return false;
+  (void)t;
+  const ExpressionType& e = Expression();
+  if (e.IsLiteral()) {
+    if (!isString) {
+      SetCompileError(251);
+      return false;
+    }
+    out = LiteralPoolText(e.literal, (e.flags & FlagNullString) != 0);
+    return true;
+  }
+  if (e.kind != KindConstant) {
+    SetCompileError(198);
+    return false;
+  }
+  if (isString) {
+    SetCompileError(1);
+    return false;
+  }
+  if (!v.pointer && v.type == TypeFloat) {
+    out = FormatDouble(static_cast<float>(e.IsFloat() ? e.real : static_cast<double>(e.integer)));
+  } else if (!v.pointer && v.type == TypeDouble) {
+    out = FormatDouble(e.IsFloat() ? e.real : static_cast<double>(e.integer));
+  } else {
+    std::int64_t value = e.IsFloat() ? static_cast<std::int64_t>(std::nearbyint(e.real)) : e.integer;
+    switch (v.pointer ? std::uint8_t{TypeInteger} : v.type) {
+      case TypeByte: value = static_cast<std::int8_t>(value); break;
+      case TypeAsciiCharacter: value = static_cast<std::uint8_t>(value); break;
+      case TypeWord: value = static_cast<std::int16_t>(value); break;
+      case TypeCharacter: case TypeUnicodeCharacter: value = static_cast<std::uint16_t>(value); break;
+      case TypeLong: value = static_cast<std::int32_t>(value); break;
+      default: break;
+    }
+    out = Int64Text(value);
+  }
+  return true;
+}
+
+// Define, Global, Protected and Static items, and Shared.
+void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  StatementState& st = Statements();
+  SuffixState& s = TypeSuffix();
+  const SuffixState savedSuffix = s;
+  // A type after the keyword is the default type of this statement.
+  if (t.kind == '.' && !t.blankBefore) {
+    ReadTypeSuffix(0, false);
+    ClearWordAfterWord();
+    if (Failed()) return;
+    if (t.kind == kTokenEndOfStatement) return SetCompileError(1);
+    s.defaultType = s.type;
+    s.defaultSize = s.size;
+  } else if (dollar) {
+    s.defaultType = TypeString;
+    s.defaultSize = 8;
+  }
+  auto restore = [&] {
+    s.defaultType = savedSuffix.defaultType;
+    s.defaultSize = savedSuffix.defaultSize;
+    s.defaultLetter = savedSuffix.defaultLetter;
+    Scope().keyword = ScopeKeyword::None;
+  };
+  StepBackBeforeExpression(t);
+  for (;;) {
+    bool pointer = false;
+    const std::string name = PeekItemName(t.pos, pointer);
+    if (name.empty() || !IsWordStart(static_cast<unsigned char>(name[0]))) {
+      restore();
+      return SetCompileError(badItemError);
+    }
+    if (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap")) {
+      restore();
+      return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
+    }
+    if (st.regions.procedure && (keyword == ScopeKeyword::Define || keyword == ScopeKeyword::Global) &&
+        IsParameterName(name, pointer)) {
+      restore();
+      return SetCompileErrorText(352, name.c_str());
+    }
+    if ((keyword == ScopeKeyword::Protected || keyword == ScopeKeyword::Static || keyword == ScopeKeyword::Shared) &&
+        LocalNamed(name, pointer)) {
+      restore();
+      return SetCompileErrorText(208, name.c_str());
+    }
+    VariableRecord* shared = nullptr;
+    if (keyword == ScopeKeyword::Shared) {
+      std::string key = std::string(pointer ? "p_" : "v_") + name;
+      shared = FindVariable(key.c_str());
+      if (!shared && Scope().explicitMode) {
+        restore();
+        return SetCompileErrorText(38, (pointer ? "*" + name : name).c_str());
+      }
+      if (shared) shared->flags |= VarShared;
+    }
+    const char* start = SkipBlanks(t.pos);
+    t.pos = start;
+    x.statementStart = start;
+    x.statementDone = false;
+    x.result = ExpressionType{};
+    ResetTemporarySlots();
+    Scope().keyword = keyword == ScopeKeyword::Shared ? ScopeKeyword::None : keyword;
+    std::string procedure;
+    if (keyword == ScopeKeyword::Shared && !shared) procedure.swap(Scope().procedure);  // declared in the main program
+    ++x.scanDepth;
+    ReadAndCompileOperand();
+    --x.scanDepth;
+    if (!procedure.empty()) procedure.swap(Scope().procedure);
+    if (Failed()) return restore();
+    VariableRecord* v = x.result.variable;
+    if (!v || x.result.kind == KindNone) {
+      restore();
+      return SetCompileError(badItemError);
+    }
+    if (keyword == ScopeKeyword::Shared) v->flags |= VarShared;
+    if (t.kind == '=') {
+      if (keyword == ScopeKeyword::Shared) {
+        restore();
+        return SetCompileError(1);
+      }
+      if (keyword == ScopeKeyword::Static) {
+        std::string initial;
+        if (!StaticInitialValue(*v, initial)) return restore();
+        gProcedures.statics.push_back({v->javaScriptName, initial});
+      } else {
+        EmitDebuggerLineMarker(st.lineId);
+        x.itemList = true;
+        CompileAssignment(start, false);
+        x.itemList = false;
+        if (Failed()) return restore();
+        CloseWithSemicolon();
+      }
+    } else if (keyword == ScopeKeyword::Static) {
+      const bool isString = !v->pointer && (v->type == TypeString || v->type == TypeFixedString);
+      gProcedures.statics.push_back({v->javaScriptName, isString ? "\"\"" : "0"});
+    }
+    if (t.kind == ',') continue;  // the reading position is at the next item
+    if (t.kind != kTokenEndOfStatement) {
+      restore();
+      return SetCompileError(badItemError);
+    }
+    return restore();
+  }
+}
+
+void DefineStatement(SourceReader&) { ScopeItems(ScopeKeyword::Define, false, 34); }
+void DefineStringStatement(SourceReader&) { ScopeItems(ScopeKeyword::Define, true, 34); }
+void GlobalStatement(SourceReader&) { ScopeItems(ScopeKeyword::Global, false, 1); }
+void GlobalStringStatement(SourceReader&) { ScopeItems(ScopeKeyword::Global, true, 1); }
+void ProtectedStatementOf(bool dollar) {
+  if (!Statements().regions.procedure) return SetCompileErrorText(40, "Protected");
+  ScopeItems(ScopeKeyword::Protected, dollar, 1);
+}
+void ProtectedStatement(SourceReader&) { ProtectedStatementOf(false); }
+void ProtectedStringStatement(SourceReader&) { ProtectedStatementOf(true); }
+void StaticStatement(SourceReader&) {
+  if (!Statements().regions.procedure) return SetCompileErrorText(40, "Static");
+  ScopeItems(ScopeKeyword::Static, false, 1);
+}
+void SharedStatement(SourceReader&) {
+  if (!Statements().regions.procedure) return SetCompileErrorText(40, "Shared");
+  ScopeItems(ScopeKeyword::Shared, false, 1);
+}
+
+// Runtime Procedure ... marks the procedure for access by name at run time.
+void RuntimeStatement(SourceReader& reader) {
+  TokenState& t = CurrentToken();
+  if (t.kind == kTokenWord) {
+    bool pointer = false;
+    const std::string word = PeekItemName(t.pos, pointer);
+    const char* after = SkipBlanks(t.pos) + word.size();
+    const bool dollar = *after == '$';
+    if (!pointer && (NamesEqual(word.c_str(), "Procedure"))) {
+      ReadToken(t);
+      if (Failed()) return;
+      StartProcedure(0, dollar);
+      if (gProcedures.current) {
+        gProcedures.current->secondFlags |= ProcRuntime;
+        ++gProcedures.current->useCount;
+      }
+      (void)reader;
+      return;
+    }
+  }
+  SetCompileErrorText(MsgCompilerDirectiveText, "'Runtime' is not supported yet for this item.");
+}
+
+// ---- call resolution ------------------------------------------------------------------
+
+bool CompileCallHook(const std::string& name, bool modulePrefix) {
+  if (!modulePrefix) {
+    if (ProcedureInfo* p = FindProcedure(name)) {
+      CompileProcedureCall(*p, p->javaScriptName);
+      return true;
+    }
+    VariableRecord* v = FindVariableInScope(name, false);
+    if (v && v->prototype) {
+      CompileProcedureCall(*v->prototype->info, v->javaScriptName);
+      return true;
+    }
+  }
+  return gPreviousCompileCall ? gPreviousCompileCall(name, modulePrefix) : false;
+}
+
+std::string ProcedureAddressHook(const std::string& name) {
+  if (ProcedureInfo* p = FindProcedure(name)) return p->javaScriptName;
+  return gPreviousProcedureAddress ? gPreviousProcedureAddress(name) : std::string();
+}
+
+bool FindPrototypeType(std::string_view name, SuffixState& out) {
+  SymbolTable* table = gProcedures.prototypes;
+  if (!table) return false;
+  std::string key(name);
+  auto* r = TableFindAs<PrototypeRecord>(table, key.c_str());
+  if (!r) return false;
+  out.type = TypeInteger;
+  out.size = 8;
+  out.prototype = r;
+  return true;
+}
+
+void Install() {
+  struct Handler {
+    const char* keyword;
+    StatementHandler handler;
+  };
+  const Handler handlers[] = {
+      {"Procedure", HeaderStatement<0, false>},
+      {"Procedure$", HeaderStatement<0, true>},
+      {"ProcedureC", HeaderStatement<ProcCConvention, false>},
+      {"ProcedureC$", HeaderStatement<ProcCConvention, true>},
+      {"ProcedureDLL", HeaderStatement<ProcDLL, false>},
+      {"ProcedureDLL$", HeaderStatement<ProcDLL, true>},
+      {"ProcedureCDLL", HeaderStatement<ProcDLL | ProcCConvention, false>},
+      {"ProcedureCDLL$", HeaderStatement<ProcDLL | ProcCConvention, true>},
+      {"Declare", HeaderStatement<ProcDeclared, false>},
+      {"Declare$", HeaderStatement<ProcDeclared, true>},
+      {"DeclareC", HeaderStatement<ProcDeclared | ProcCConvention, false>},
+      {"DeclareC$", HeaderStatement<ProcDeclared | ProcCConvention, true>},
+      {"DeclareDLL", HeaderStatement<ProcDeclared | ProcDLL, false>},
+      {"DeclareDLL$", HeaderStatement<ProcDeclared | ProcDLL, true>},
+      {"DeclareCDLL", HeaderStatement<ProcDeclared | ProcDLL | ProcCConvention, false>},
+      {"DeclareCDLL$", HeaderStatement<ProcDeclared | ProcDLL | ProcCConvention, true>},
+      {"Prototype", HeaderStatement<ProcPrototype, false>},
+      {"Prototype$", HeaderStatement<ProcPrototype, true>},
+      {"PrototypeC", HeaderStatement<ProcPrototype | ProcCConvention, false>},
+      {"PrototypeC$", HeaderStatement<ProcPrototype | ProcCConvention, true>},
+      {"EndProcedure", EndProcedureStatement},
+      {"ProcedureReturn", ProcedureReturnStatement},
+      {"Define", DefineStatement},
+      {"Define$", DefineStringStatement},
+      {"Global", GlobalStatement},
+      {"Global$", GlobalStringStatement},
+      {"Protected", ProtectedStatement},
+      {"Protected$", ProtectedStringStatement},
+      {"Static", StaticStatement},
+      {"Shared", SharedStatement},
+      {"Runtime", RuntimeStatement},
+  };
+  for (const Handler& h : handlers) SetStatementHandler(h.keyword, h.handler);
+  ExpressionHooks& hooks = ExpressionResolvers();
+  if (hooks.compileCall != &CompileCallHook) {
+    gPreviousCompileCall = hooks.compileCall;
+    hooks.compileCall = &CompileCallHook;
+  }
+  if (hooks.procedureAddress != &ProcedureAddressHook) {
+    gPreviousProcedureAddress = hooks.procedureAddress;
+    hooks.procedureAddress = &ProcedureAddressHook;
+  }
+  TypeNameResolvers().findPrototype = &FindPrototypeType;
+}
+
+const bool kProceduresInstalled = (Install(), true);
+
+}  // namespace
+
+void ResetProcedures() {
+  // The tables live in the compilation heap, which the reset has just made anew.
+  gProcedures = ProcedureState{};
+  Install();
+}
+
+SymbolTable* ProcedureTable() { return Table(false); }
+
+ProcedureInfo* FindProcedure(const std::string& name) {
+  if (!gProcedures.procedures) return nullptr;
+  auto* r = TableFindAs<ProcedureRecord>(gProcedures.procedures, name.c_str());
+  return r ? r->info : nullptr;
+}
+
+ProcedureInfo* FindPrototype(const std::string& name) {
+  if (!gProcedures.prototypes) return nullptr;
+  auto* r = TableFindAs<PrototypeRecord>(gProcedures.prototypes, name.c_str());
+  return r ? r->info : nullptr;
+}
+
+ProcedureInfo* CurrentProcedure() { return gProcedures.current; }
+
+ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
+  TokenState& t = CurrentToken();
+  const bool prototype = (flags & ProcPrototype) != 0;
+  const bool declaration = (flags & ProcDeclared) != 0;
+  if (t.kind != kTokenWord && t.kind != '.' && t.kind != kTokenEndOfStatement) {
+    if (t.precedence > 0) SetCompileErrorText(210, TokenKindName(t.kind).c_str());
+    else SetCompileError(81);
+    return nullptr;
+  }
+  std::uint8_t returnType = TypeInteger;
+  if (t.kind == '.' && !t.blankBefore) {
+    ReadTypeSuffix(kSuffixDefaultInteger, false);
+    ClearWordAfterWord();
+    if (Failed()) return nullptr;
+    returnType = TypeSuffix().type;
+    if (returnType == TypeStructure) {
+      SetCompileError(86);
+      return nullptr;
+    }
+  }
+  if (stringReturn) returnType = TypeString;
+  ReadToken(t);
+  if (Failed()) return nullptr;
+  const std::string name = t.word;
+  if (name.empty() || t.literalLength >= 0 || !IsWordStart(static_cast<unsigned char>(name[0])) ||
+      IsDigit(static_cast<unsigned char>(name[0]))) {
+    SetCompileError(81);
+    return nullptr;
+  }
+  if (t.kind != '(') {
+    SetCompileError(82);
+    return nullptr;
+  }
+  if (IsReservedKeyword(name)) {
+    SetCompileErrorText(213, name.c_str());
+    return nullptr;
+  }
+  if (prototype) {
+    if (IsNativeTypeName(name)) {
+      SetCompileErrorText(174, name.c_str());
+      return nullptr;
+    }
+    if (FindPrototype(name)) {
+      SetCompileErrorText(305, name.c_str());
+      return nullptr;
+    }
+  } else {
+    VariableRecord* v = FindVariableInScope(name, false);
+    if (v && v->prototype) {
+      SetCompileErrorText(225, name.c_str());
+      return nullptr;
+    }
+  }
+
+  ProcedureInfo header;
+  header.name = name;
+  header.flags = ProcAlways | (flags & (ProcDLL | ProcCConvention | ProcPrototype));
+  SetReturnFlags(header, returnType);
+  const char* p = SkipBlanks(t.pos);
+  if (*p == ')') {
+    t.pos = p + 1;
+    ReadOperatorOnly(t);
+  } else {
+    bool defaultsStarted = false;
+    for (;;) {
+      if (!ReadParameter(header, defaultsStarted)) return nullptr;
+      if (t.kind == ',') continue;
+      if (t.kind == ')') {
+        ReadOperatorOnly(t);
+        break;
+      }
+      SetCompileError(t.kind == kTokenEndOfStatement ? 84 : 85);
+      return nullptr;
+    }
+  }
+  if (Failed()) return nullptr;
+
+  ProcedureInfo* existing = prototype ? nullptr : FindProcedure(name);
+  if (existing && existing->defined) {
+    SetCompileErrorText(83, name.c_str());
+    return nullptr;
+  }
+  if (existing) {
+    // A definition (or a second Declare) of a declared procedure must repeat its header.
+    if (!SameParameters(*existing, header)) {
+      SetCompileError(118);
+      return nullptr;
+    }
+    if ((existing->flags & ProcDLL) != (header.flags & ProcDLL)) {
+      SetCompileError(345);
+      return nullptr;
+    }
+    if (!declaration) {
+      // The definition's names are those the body uses.
+      for (std::size_t i = 0; i < header.parameters.size(); ++i)
+        existing->parameters[i].name = header.parameters[i].name;
+      existing->flags &= ~ProcDeclared;
+      existing->defined = true;
+    }
+    return existing;
+  }
+  ProcedureInfo* info = NewRecord(name, prototype);
+  const int number = gProcedures.counter;
+  gProcedures.counter += 2;
+  *info = std::move(header);
+  info->number = number;
+  info->javaScriptName = ProcedureJavaScriptName(Scope().module, name);
+  info->file = MainSourceReader().currentFileName();
+  info->declarationLineId = Statements().lineId;
+  if (declaration) info->flags |= ProcDeclared;
+  else if (!prototype) info->defined = true;
+  if (Scope().insideDeclareModule) info->secondFlags |= ProcPublic;
+  return info;
+}
+
+void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  if (x.result.IsLiteral()) FinishLiteralOperand(x.result);
+  if (t.kind != '(') return SetCompileError(48);
+  const TokenState atParenthesis = t;
+  ScannedArguments scanned;
+  if (!ScanCallArguments(scanned, procedure.name.c_str())) return;
+  const TokenState afterCall = t;
+  const int written = scanned.count;
+  const int count = static_cast<int>(procedure.parameters.size());
+  if (written > count || written < count - procedure.defaultCount)
+    return SetCompileErrorText(49, procedure.name.c_str());
+
+  const std::int32_t savedMode = x.mode;
+  std::string arguments;
+  for (int i = 0; i < written; ++i) {
+    const ProcedureParameter& p = procedure.parameters[static_cast<std::size_t>(i)];
+    t = atParenthesis;
+    t.pos = scanned.starts[static_cast<std::size_t>(i)];
+    CompileExpression(0, p.pointer ? ModeInteger64 : ModeOfType(p.type));
+    if (Failed()) break;
+    ExpressionType& e = Expression();
+    const bool isString = e.kind == KindString;
+    if (IsStringParameter(p.type) || IsStringPointerType(p.type)) {
+      if (!isString) {
+        SetCompileError(14);
+        break;
+      }
+    } else if (isString) {
+      SetCompileError(36);
+      break;
+    }
+    FinishLiteralOperand(e);
+    if (Failed()) break;
+    if (i) arguments += ",";
+    const bool integerParameter = !isString && (p.pointer || !IsFloatType(p.type));
+    if (integerParameter && e.IsFloat()) arguments += "tarn_BankerRound(" + e.text + ")";
+    else arguments += e.text;
+    if (i + 1 < written ? t.kind != ',' : t.kind != ')') {
+      SetCompileError(1);
+      break;
+    }
+  }
+  x.mode = savedMode;
+  if (Failed()) return;
+  for (int i = written; i < count; ++i) {
+    const ProcedureParameter& p = procedure.parameters[static_cast<std::size_t>(i)];
+    if (i) arguments += ",";
+    if (p.defaultIsText) arguments += LiteralPoolText(p.defaultText, p.defaultText.empty());
+    else if (IsFloatType(p.type)) arguments += FormatDouble(p.defaultReal);
+    else arguments += Int64Text(p.defaultInteger);
+  }
+  t = afterCall;
+
+  std::string text;
+  if (ScanMode()) {
+    text = "0";
+  } else {
+    ++procedure.useCount;
+    text = callee + "(" + arguments + ")";
+    if (gState.settings.DEBUGGER)
+      text = "tarn.debug.RestoreLine(" + text + "," + std::to_string(Statements().lineId) + ")";
+  }
+  std::uint32_t resultFlags = 0;
+  switch (procedure.returnType) {
+    case TypeString: resultFlags = 0x10; break;
+    case TypeFloat: resultFlags = 0x20; break;
+    case TypeDouble: resultFlags = 0x08000000; break;
+    default: break;
+  }
+  SetResultTypeFromFlags(resultFlags);
+  ExpressionType& e = Expression();
+  e.text = std::move(text);
+  x.callOperand = true;
+  if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
+}
+
+std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat) {
+  const std::uint8_t type = procedure.returnType;
+  if (!value) return type == TypeString ? "if (1) return \"\";" : "if (1) return 0;";
+  const char* cast = nullptr;
+  switch (type) {
+    case TypeByte: cast = "tarn_CastByte"; break;
+    case TypeLong: cast = "tarn_CastLong"; break;
+    case TypeCharacter: cast = "tarn_CastCharacter"; break;
+    case TypeAsciiCharacter: cast = "tarn_CastAscii"; break;
+    case TypeUnicodeCharacter: cast = "tarn_CastUnicode"; break;
+    case TypeWord: cast = "tarn_CastWord"; break;
+    case TypeInteger: case TypeQuad: if (valueIsFloat) cast = "tarn_BankerRound"; break;
+    default: break;
+  }
+  if (cast) return "if (1) return " + std::string(cast) + "(" + *value + ");";
+  return "if (1) return " + *value + ";";
+}
+
+void CheckProceduresDefined() {
+  if (Failed() || !gProcedures.procedures) return;
+  SymbolTable* table = gProcedures.procedures;
+  TableResetWalk(table);
+  while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
+    const ProcedureInfo& p = *r->info;
+    if (p.defined || !(p.flags & ProcDeclared) || p.useCount == 0) continue;
+    SetCompileErrorText(148, p.name.c_str());
+    PointAtLineId(p.declarationLineId);
+    break;
+  }
+  TableResetWalk(table);
+}
+
+std::string AssembleProcedureBodies() {
+  std::string out;
+  SymbolTable* table = gProcedures.procedures;
+  if (!table) return out;
+  const std::string& bodies = Output().procedure.text;
+  std::size_t total = 0;
+  for (const auto& r : gProcedures.records) total += r->header.size() + r->bodyLength;
+  out.reserve(total);
+  TableResetWalk(table);
+  while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
+    const ProcedureInfo& p = *r->info;
+    if (!p.defined || (p.flags & (ProcImported | ProcDeclared))) continue;
+    if (p.bodyOffset + p.bodyLength > bodies.size()) continue;
+    out += p.header;
+    out.append(bodies, p.bodyOffset, p.bodyLength);
+  }
+  TableResetWalk(table);
+  return out;
+}
+
+std::string RuntimeProcedureRegistrations() {
+  std::string out;
+  SymbolTable* table = gProcedures.procedures;
+  if (!table) return out;
+  TableResetWalk(table);
+  while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
+    const ProcedureInfo& p = *r->info;
+    if (!(p.secondFlags & ProcRuntime) || !p.defined) continue;
+    out += "tarn_Runtime_AddProcedure(\"" + JsStringText(p.name) + "()\", \"" + p.javaScriptName + "\");\n";
+  }
+  TableResetWalk(table);
+  return out;
+}
+
+void FillProcedureHeadSections(HeadSections& sections) {
+  for (const StaticVariable& s : gProcedures.statics)
+    sections.globals += "var " + s.javaScriptName + "=" + s.initial + ";\n";
+  sections.runtimeRegistrations += RuntimeProcedureRegistrations();
+  sections.procedures += AssembleProcedureBodies();
+}
+
+}  // namespace tw::compiler

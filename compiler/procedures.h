@@ -1,0 +1,105 @@
+// Procedures and prototypes: headers and their parameters, Declare/definition matching, the
+// procedure bodies (collected in the procedure buffer, placed in the file in the table's
+// walk order), returns, calls and the scope statements (Define, Global, Protected, Shared,
+// Static).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "symbols.h"
+
+namespace tw::compiler {
+
+struct StructureRecord;
+struct VariableRecord;
+struct HeadSections;
+
+enum ProcedureFlag : std::uint32_t {
+  ProcReturnByte = 0x4,
+  ProcReturnLong = 0x8,
+  ProcReturnString = 0x10,
+  ProcReturnFloat = 0x20,
+  ProcAlways = 0x800,
+  ProcDLL = 0x1000,
+  ProcDeclared = 0x4000,  // declared by Declare and not defined yet
+  ProcCConvention = 0x200000,
+  ProcReturnDouble = 0x8000000,
+  ProcPrototype = 0x10000000,
+  ProcReturnQuad = 0x20000000,
+  ProcImported = 0x40000000,
+};
+
+enum ProcedureSecondFlag : std::uint32_t {
+  ProcReturnCharacter = 0x2,
+  ProcReturnInteger = 0x4,
+  ProcReturnAscii = 0x20,
+  ProcReturnUnicode = 0x40,
+  ProcLineMarkers = 0x400,
+  ProcPublic = 0x800,
+  ProcRuntime = 0x1000,
+};
+
+struct ProcedureParameter {
+  std::string name;  // as written
+  std::uint8_t type = 0;
+  bool pointer = false;
+  StructureRecord* structure = nullptr;
+  bool hasDefault = false;
+  bool defaultIsText = false;
+  std::int64_t defaultInteger = 0;  // also the bits of a float default
+  double defaultReal = 0;
+  std::string defaultText;
+};
+
+struct ProcedureInfo {
+  std::string name;
+  std::string javaScriptName;
+  std::uint32_t flags = ProcAlways;
+  std::uint32_t secondFlags = 0;
+  std::uint8_t returnType = 0;  // type code of the return value
+  std::vector<ProcedureParameter> parameters;
+  int defaultCount = 0;
+  int useCount = 0;
+  int number = 0;
+  std::int32_t declarationLineId = 0;
+  std::string file;
+  std::string header;  // "function ...(...) {" and the local declarations
+  std::size_t bodyOffset = 0;  // in the procedure buffer
+  std::size_t bodyLength = 0;
+  bool defined = false;
+};
+
+struct ProcedureRecord : TableElement {
+  ProcedureInfo* info;
+};
+struct PrototypeRecord : TableElement {
+  ProcedureInfo* info;
+};
+
+void ResetProcedures();
+// Procedures and prototypes of the compilation, in the tables' walk order.
+SymbolTable* ProcedureTable();
+ProcedureInfo* FindProcedure(const std::string& name);
+ProcedureInfo* FindPrototype(const std::string& name);
+// The open procedure, or null in the main program.
+ProcedureInfo* CurrentProcedure();
+
+// Parses a header from the token after its keyword; null after an error.
+ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn);
+// Compiles a call; the token stands on the "(" after the name. `callee` is the JavaScript
+// text called (the procedure's function or a prototype variable).
+void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee);
+
+// Error 148 for a procedure that was declared and called but never defined.
+void CheckProceduresDefined();
+// Every defined procedure's header and body, in the procedure table's walk order.
+std::string AssembleProcedureBodies();
+std::string RuntimeProcedureRegistrations();
+// Statics, runtime registrations and the procedures for the head of the file.
+void FillProcedureHeadSections(HeadSections& sections);
+
+// "if (1) return ...;" for a value text of the given kind in a procedure of the return type.
+std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat);
+
+}  // namespace tw::compiler
