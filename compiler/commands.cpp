@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "source.h"
 #include "types.h"
+#include "variables.h"
 
 namespace tw::compiler {
 
@@ -184,6 +185,39 @@ std::vector<const char*> WrittenStarts(const ScannedArguments& scanned) {
   return starts;
 }
 
+const char* SkipBlanks(const char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A whole list or map passed to a command is written Name(): its JavaScript name is passed.
+// False (with error 16 or 103) when the argument is anything else.
+bool WholeContainerArgument(const char* start, bool list, std::string& text) {
+  const char* p = SkipBlanks(start);
+  const char* nameStart = p;
+  while (IsNameCharacter(*p)) ++p;
+  const std::string name(nameStart, p);
+  p = SkipBlanks(p);
+  const ContainerRecord* record = nullptr;
+  if (!name.empty() && *p == '(') {
+    p = SkipBlanks(p + 1);
+    if (*p == ')') {
+      p = SkipBlanks(p + 1);
+      if (*p == ',' || *p == ')') record = list ? FindList(name) : FindMap(name);
+    }
+  }
+  if (!record) {
+    SetCompileError(list ? MsgListExpected : MsgMapExpected);
+    return false;
+  }
+  text = record->javaScriptName;
+  return true;
+}
+
 void MarkCommandUsedHook(const char* name) {
   if (FindLibraryCommand(name)) {
     UseLibraryCommand(name, false, ScanMode());
@@ -214,12 +248,23 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
   const TokenState afterCall = t;
   const std::vector<const char*> starts = WrittenStarts(scanned);
 
+  // Without the debugger a debugger function leaves no trace, not even of its arguments.
+  const bool silent = (chosen->internalFlags & CmdDebuggerFunction) && !gState.settings.DEBUGGER;
+  if (silent) ++x.scanDepth;
   // Inside a float expression the arguments start from their own modes.
   const std::int32_t savedMode = x.mode;
   std::vector<CallArgument> arguments;
   int position = 0;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::uint8_t type = chosen->parameterTypes[position];
+    const bool list = type == TypeList || type == TypeRuntimeList;
+    if (list || type == TypeMap || type == TypeRuntimeMap) {
+      std::string text;
+      if (!WholeContainerArgument(starts[i], list, text)) break;
+      arguments.push_back({text});
+      position += type == TypeRuntimeList || type == TypeRuntimeMap ? 2 : 1;
+      continue;
+    }
     t.pos = starts[i];
     CompileExpression(0, ArgumentMode(type));
     if (CompileErrorIsSet()) break;
@@ -232,6 +277,7 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
                     : 1;
   }
   x.mode = savedMode;
+  if (silent) --x.scanDepth;
   t = afterCall;
   if (CompileErrorIsSet()) return true;
   std::string text;

@@ -12,8 +12,10 @@ namespace tw::compiler {
 
 enum : int {
   MsgStringExpected = 14,
+  MsgListExpected = 16,
   MsgNumberExpected = 36,
   MsgIncorrectParameterCount = 49,
+  MsgMapExpected = 103,
 };
 
 // One written argument of a call, compiled.

@@ -201,13 +201,18 @@ LibraryCommand* ReadLibraryCommand(LibraryRecord& library, const tw::lib::Librar
 }
 
 void ReadLibraryFile(const std::string& path) {
-  const std::string fileName = os::filePart(path);
-  auto library = std::make_unique<LibraryRecord>();
-  library->fileName = fileName;
-  if (!os::readFile(path, library->bytes)) {
-    RaiseLoadError(fileName, "");
+  std::string bytes;
+  if (!os::readFile(path, bytes)) {
+    RaiseLoadError(os::filePart(path), "");
     return;
   }
+  ReadLibraryImage(os::filePart(path), std::move(bytes));
+}
+
+void ReadLibraryImage(const std::string& fileName, std::string bytes) {
+  auto library = std::make_unique<LibraryRecord>();
+  library->fileName = fileName;
+  library->bytes = std::move(bytes);
   std::string reason;
   switch (tw::lib::readLibraryFile(library->bytes, library->file, &reason)) {
     case tw::lib::ReadStatus::NotALibrary: return;

@@ -90,6 +90,8 @@ void InitLibraryTables();
 // One library file into a new record. A file without the magic is skipped silently; an
 // unreadable, too old, truncated or corrupt one is an error that names the file.
 void ReadLibraryFile(const std::string& path);
+// The same for a file image already read; `fileName` names it in messages.
+void ReadLibraryImage(const std::string& fileName, std::string bytes);
 void ReadImportFile(const std::string& path);
 void ReadResidentFile(const std::string& path);
 void ResolveResidentStructureLinks();

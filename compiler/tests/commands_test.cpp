@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "expressions.h"
 #include "library_fixture.h"
+#include "source.h"
 
 namespace tw::compiler::test {
 namespace {
@@ -103,6 +105,40 @@ TEST_F(CommandCalls, UseMarksTheLibraryAndDeprecatedCommandsWarn) {
   EXPECT_EQ(text, "0");
   EXPECT_FALSE(calls->used());
   EXPECT_EQ(FindLibraryCommand("Foo")->useCount, 0);
+}
+
+// Calls written in the language, through the expression compiler's hook.
+TEST_F(CommandCalls, StatementsCallingCommands) {
+  struct Case {
+    const char* line;
+    bool debugger;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"x = Foo(1) + Foo(1, 2)", false, "v_x=(tarn_Foo(1)+tarn_Foo(1,2));\n"},
+      {"x = Wait(5)", false, "v_x=await tarn_Wait(5);\n"},
+      {"x = Round(2.5)", false, "v_x=tarn_Round(tarn_BankerRound(2.5));\n"},
+      {"x = ShowDebug()", false, "v_x=0;\n"},
+      {"x = ShowDebug()", true, "v_x=tarn_ShowDebug();\n"},
+      {"x = Foo(1, 2, 3, 4)", false, "error 49"},
+      {"x = Foo(1, 2", false, "error 49"},
+      {"x = Foo(1, 2,)", false, "error 1"},
+  };
+  for (const Case& c : cases) {
+    gState.error = ErrorState{};
+    gState.settings.DEBUGGER = c.debugger;
+    ResetExpressionCompiler();
+    Output().main.text.clear();
+    PushOutputBuffer(Output().main);
+    const std::string line = c.line;
+    CurrentToken() = TokenState{};
+    CurrentToken().Begin(line.c_str());
+    CompileAssignmentStatement();
+    PopOutputBuffer();
+    const std::string got = CompileErrorIsSet() ? "error " + std::to_string(gState.error.number) : Output().main.text;
+    EXPECT_EQ(got, c.expected) << c.line;
+  }
+  gState.settings.DEBUGGER = false;
 }
 
 TEST(CallText, EmptyAndAwaited) {

@@ -57,6 +57,7 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
 # libFuzzer entry of the expression compiler (with TW_COMPILER_FUZZ, as the catalog's):
 # build/compiler/expression_fuzz <scratch corpus> testdata/compiler/expressions/seeds
 if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -64,4 +65,13 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_libraries(expression_fuzz PRIVATE compiler_core)
   target_compile_options(expression_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(expression_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()
+
+# libFuzzer entry of the library loader (with TW_COMPILER_FUZZ):
+# build/compiler/library_fuzz <scratch corpus> build/home/libraries
+if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(library_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/library_fuzz.cpp)
+  target_link_libraries(library_fuzz PRIVATE compiler_core)
+  target_compile_options(library_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(library_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()

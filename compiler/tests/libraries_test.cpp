@@ -6,6 +6,7 @@
 #include "page.h"
 #include "phases.h"
 #include "types.h"
+#include "unpacker.h"
 
 namespace tw::compiler::test {
 namespace {
@@ -180,6 +181,32 @@ TEST_F(Libraries, PackedJavaScriptIsInflatedAndCheckedBeforeUse) {
   EXPECT_NE(gState.error.message.find("Packed"), std::string::npos);
 }
 
+// The oldest files: the version word says LIB3, the JavaScript is scrambled word by word.
+TEST_F(Libraries, AnOldLibraryIsUnscrambledButNotUnpackedWithoutTheFlag) {
+  const std::string js = "function tarn_Old() {}";  // not a whole number of words
+  std::string bytes = LibraryBytes({"Old", {{"Old", {4}}}, {}, js});
+  bytes[8] = '3';  // "3BIL"
+  const std::size_t payload = bytes.size() - js.size();
+  ASSERT_EQ(bytes.substr(payload), js);
+  std::uint32_t k = kLib3ScrambleSeed;
+  for (std::size_t at = 0; at < js.size(); at += 4) {
+    std::uint32_t w = 0;
+    for (std::size_t i = 0; i < 4 && at + i < js.size(); ++i)
+      w |= std::uint32_t(static_cast<unsigned char>(js[at + i])) << (8 * i);
+    w = ~(w + k);
+    for (std::size_t i = 0; i < 4 && at + i < js.size(); ++i) bytes[payload + at + i] = static_cast<char>(w >> (8 * i));
+    k += static_cast<std::uint32_t>(js.size());
+  }
+  Write("libraries/", "Old", bytes);
+  LoadInstallation();
+  ASSERT_FALSE(CompileErrorIsSet()) << gState.error.message;
+  LibraryRecord* old = FindLibrary("Old");
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->version, 3);
+  EXPECT_EQ(JsLibraries()[old->jsIndex].code, js);
+  EXPECT_NE(FindLibraryCommand("Old"), nullptr);
+}
+
 // Every truncation and many flipped bytes of a valid file: the loader never crashes, and a
 // refused file is named in the error.
 TEST_F(Libraries, TruncatedAndFlippedFilesNeverCrashTheLoader) {
@@ -197,8 +224,7 @@ TEST_F(Libraries, TruncatedAndFlippedFilesNeverCrashTheLoader) {
   for (const std::string& input : inputs) {
     InitLibraryTables();
     gState.error = ErrorState{};
-    Write("libraries/", "Fuzz", input);
-    LoadInstallation();
+    ReadLibraryImage("Fuzz", input);
     if (gState.error.number == 96 || gState.error.number == 279) {
       EXPECT_NE(gState.error.message.find("Fuzz"), std::string::npos) << gState.error.message;
     }

@@ -1,5 +1,6 @@
 // Built with AddressSanitizer: loads every truncation and many byte flips of the staged
-// library files through the compiler's loader. Any over-read aborts the run; a refused file
+// library files through the compiler's loader (from memory: the file path is the same
+// after the read, and thousands of files would only make the run slow). Any over-read aborts the run; a refused file
 // must be an error that names it. Exit code 0 when every load behaved.
 #include <cstdio>
 #include <random>
@@ -20,19 +21,10 @@ namespace {
 
 int gFailures = 0;
 
-void LoadOne(const std::string& home, const std::string& name, const std::string& bytes) {
+void LoadOne(const std::string& name, const std::string& bytes) {
   InitLibraryTables();
   gState.error = ErrorState{};
-  // A plain write: thousands of atomic (synced) writes would make the run slow.
-  std::FILE* file = std::fopen((home + "libraries/" + name).c_str(), "wb");
-  const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (file) std::fclose(file);
-  if (!written) {
-    std::fprintf(stderr, "cannot write the test file\n");
-    ++gFailures;
-    return;
-  }
-  LoadLibraryDirectory("libraries/", LoadKind::Library, MsgBuiltinLibrariesMissing);
+  ReadLibraryImage(name, bytes);
   const int n = gState.error.number;
   if (n != 0 && n != 96 && n != 279) {
     std::fprintf(stderr, "%s: unexpected error %d: %s\n", name.c_str(), n, gState.error.message.c_str());
@@ -60,12 +52,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string staged = std::string(argv[1]) + "/libraries/";
-  std::string home;
-  if (!os::makeTempFolder("tw-load-check-", home)) return 2;
-  home += "/";
-  os::createFolderChain(home + "libraries");
   InitCompilerTables();
-  gState.paths.home = home;
   gState.streams.consoleIsTerminal = 0;
 
   std::vector<os::FolderEntry> entries;
@@ -77,16 +64,14 @@ int main(int argc, char** argv) {
     std::string good;
     if (!os::readFile(staged + entry.name, good) || good.empty()) continue;
     ++files;
-    for (std::size_t n = 0; n < good.size(); ++n) LoadOne(home, entry.name, good.substr(0, n));
+    for (std::size_t n = 0; n < good.size(); ++n) LoadOne(entry.name, good.substr(0, n));
     for (int i = 0; i < 300; ++i) {
       std::string flipped = good;
       const int flips = 1 + static_cast<int>(random() % 4);
       for (int k = 0; k < flips; ++k) flipped[random() % flipped.size()] ^= static_cast<char>(1 + random() % 255);
-      LoadOne(home, entry.name, flipped);
+      LoadOne(entry.name, flipped);
     }
-    std::remove((home + "libraries/" + entry.name).c_str());
   }
-  os::deleteFolder(home);
   if (files == 0) {
     std::fprintf(stderr, "no staged library files in %s\n", staged.c_str());
     return 1;

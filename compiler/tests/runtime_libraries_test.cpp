@@ -7,6 +7,7 @@
 #include "expressions.h"
 #include "library_fixture.h"
 #include "source.h"
+#include "types.h"
 #include "variables.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -75,9 +76,7 @@ class RuntimeLibraries : public ::testing::Test {
 
   // Compiles assignment lines into the launch function and prints every global variable
   // as name=value at the end; the error text when a line fails.
-  std::string CompileProgram(const std::vector<std::string>& lines) {
-    ResetExpressionCompiler();
-    std::vector<std::string> statements;
+  std::string CompileProgram(const std::vector<std::string>& lines, std::vector<std::string> statements = {}) {
     PushOutputBuffer(Output().main);
     for (const std::string& line : lines) {
       CurrentToken() = TokenState{};
@@ -129,7 +128,36 @@ TEST_F(RuntimeLibraries, AProgramCallingLibraryCommandsPrintsTheirResults) {
   EXPECT_EQ(js.find("function tarn_NewMap("), std::string::npos);
 }
 
+// Whole lists and maps are passed by their JavaScript names.
+TEST_F(RuntimeLibraries, ListsAndMapsPassedToCommands) {
+  MarkLibraryUsedByName("LinkedList");
+  MarkLibraryUsedByName("Map");
+  SuffixState& type = TypeSuffix();
+  type.type = TypeLong;
+  type.size = 4;
+  ASSERT_NE(DeclareList("Scores", false), nullptr);
+  ASSERT_NE(DeclareMap("Ages", false), nullptr);
+  type.type = TypeInteger;
+  type.size = 8;
+  ASSERT_EQ(CompileProgram({"k = AddElement(Scores())", "Scores() = 5", "k = AddElement(Scores( ))", "Scores() = 7",
+                            "k = FirstElement(Scores())", "first = Scores()", "c = ListSize(Scores()) * 10",
+                            "k = AddMapElement(Ages(), \"bob\")", "Ages() = 42", "a = Ages(\"bob\") + MapSize(Ages())",
+                            "k = 0"},
+                           {"function s_long() { this._l = 0; }", "t_Scores=tarn_NewList(s_long,\"_l\",true);",
+                            "m_Ages=tarn_NewMap(s_long,true);"}),
+            "");
+  os::ProcessResult result = Run(program_);
+  EXPECT_TRUE(result.ok()) << result.output;
+  EXPECT_EQ(result.output, "v_k=0\nv_first=5\nv_c=20\nv_a=43\nt_Scores=[object Object]\nm_Ages=[object Object]\n");
+}
+
 TEST_F(RuntimeLibraries, ProgramErrorsOfLibraryCalls) {
+  SuffixState& type = TypeSuffix();
+  type.type = TypeLong;
+  type.size = 4;
+  ASSERT_NE(DeclareList("L", false), nullptr);
+  type.type = TypeInteger;
+  type.size = 8;
   struct Case {
     const char* line;
     const char* error;
@@ -139,6 +167,9 @@ TEST_F(RuntimeLibraries, ProgramErrorsOfLibraryCalls) {
       {"n = Mid(\"a\")", "error 49: Mid(): Incorrect number of parameters."},
       {"n = Left(5, 1)", "error 14: Bad parameter type: a string is expected."},
       {"n = Sqr(\"x\")", "error 36: Bad parameter type, number expected instead of string."},
+      {"n = ListSize(5)", "error 16: Bad parameter type: a list is expected."},
+      {"n = ListSize(L() + 1)", "error 16: Bad parameter type: a list is expected."},
+      {"n = MapSize(L())", "error 103: Bad parameter type: a map is expected."},
   };
   for (const Case& c : cases) {
     gState.error = ErrorState{};
