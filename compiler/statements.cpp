@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "compilerconstants.h"
+#include "declarations.h"
 #include "emit.h"
 #include "messages.h"
 #include "output.h"
@@ -17,6 +18,7 @@ namespace tw::compiler {
 namespace {
 
 StatementState gStatements;
+RegionLineHandler gRegionLine = nullptr;
 
 StatementExpressions& Ex() { return StatementExpressionCompiler(); }
 
@@ -583,7 +585,7 @@ bool IsCompilerDirective(const Keyword* k) { return k && std::strncmp(k->name, "
 void LabelStatement(TokenState& t) {
   if (t.blankBefore) return SetCompileError(1);
   if (!gStatements.regions.dataSection) return SetCompileError(325);
-  NotSupported("DataSection");
+  DefineDataLabel(t.word);
 }
 
 // Inline JavaScript: the rest of the logical line (or of the macro statement) as it is.
@@ -634,7 +636,10 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
   return true;
 }
 
+void SetRegionLineHandler(RegionLineHandler handler) { gRegionLine = handler; }
+
 void ResetStatements() {
+  InstallDeclarationStatements();
   gStatements = StatementState{};
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
 }
@@ -715,7 +720,9 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   Block* inner = Innermost();
   if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(151);
 
-  if (k) {
+  if (gRegionLine && (gStatements.regions.enumeration || gStatements.regions.import) &&
+      gRegionLine(reader, k ? std::string_view(k->name) : std::string_view(), p)) {
+  } else if (k) {
     if (k->handler) k->handler(reader);
     else NotSupported(k->name);
   } else if (!t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement && t.separator &&
@@ -783,6 +790,7 @@ void CheckUnclosedBlocks() {
     }
   }
   CheckProceduresDefined();
+  CheckLabelReferences();
   ReportCompileResult();
 }
 
@@ -799,6 +807,7 @@ void ResetSourceState() {
 
 void FillStatementHeadSections(HeadSections& sections) {
   sections.usesSwap = sections.usesSwap || gStatements.usesSwap;
+  FillDataHeadSections(sections);
 }
 
 }  // namespace tw::compiler
