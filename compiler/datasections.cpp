@@ -24,7 +24,7 @@ struct DataLabel {
 
 struct LabelReference {
   std::string name;
-  std::int32_t line = -1;
+  std::int32_t lineId = 0;
   std::int32_t includeLine = -1;
   std::string includeFile;
 };
@@ -204,7 +204,7 @@ void RestoreStatement(SourceReader&) {
   if (t.word.empty()) return SetCompileError(1);
   if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
   EmitDebuggerLineMarker(Statements().lineId);
-  gData.references.push_back({t.word, gState.line.currentLine, gState.line.includeFileLine, gState.line.includeFileName});
+  gData.references.push_back({t.word, Statements().lineId, gState.line.includeFileLine, gState.line.includeFileName});
   EmitLine("tw_datapointer=" + LabelJavaScriptName("", t.word) + ";");
 }
 
@@ -219,7 +219,8 @@ void CheckLabelReferences() {
   if (CompileErrorIsSet()) return;
   for (const LabelReference& r : gData.references) {
     if (FindLabel(r.name)) continue;
-    gState.line.currentLine = r.line;
+    // The report counts main-file lines from 1 here, as for an unclosed block.
+    if ((r.lineId >> 20) == 0) gState.line.currentLine = (r.lineId & 0xFFFFF) + 1;
     gState.line.continuationCount = 0;
     gState.line.includeFileLine = r.includeLine;
     gState.line.includeFileName = r.includeFile;

@@ -52,6 +52,14 @@ bool IntegerConstant(int notInteger, std::int64_t& value) {
   return true;
 }
 
+// The lexer reads a number or a "#" after a word as an operator; those begin a value.
+bool StartsAnOperand(const TokenState& t) {
+  if (t.kind < 0 || t.kind > 0x7F) return false;
+  const char c = static_cast<char>(t.kind);
+  return IsDigit(static_cast<unsigned char>(c)) || c == '#' || c == '"' || c == '$' || c == '%' ||
+         c == '\'' || c == '~';
+}
+
 void StartEnumeration(bool binary, bool runtime) {
   StatementState& st = Statements();
   if (st.regions.enumeration) return SetCompileError(159);
@@ -66,7 +74,7 @@ void StartEnumeration(bool binary, bool runtime) {
   gEnum.current = &a;
 
   TokenState& t = CurrentToken();
-  if (t.kind != kTokenWord && t.kind != kTokenEndOfStatement) return SetCompileError(1);
+  if (t.kind != kTokenWord && t.kind != kTokenEndOfStatement && !StartsAnOperand(t)) return SetCompileError(1);
   if (t.kind == kTokenWord && IsWordStart(static_cast<unsigned char>(*t.pos))) {
     ReadToken(t);
     if (Failed()) return;
@@ -137,7 +145,9 @@ void EnumerationMember(TokenState& t) {
 // Lines of an Enumeration block; the Import block's lines go to their own parser.
 bool EnumerationRegionLine(SourceReader&, std::string_view keyword, const char*) {
   if (!Statements().regions.enumeration || !gEnum.current) return false;
-  if (NamesEqual(std::string(keyword).c_str(), "EndEnumeration")) return false;
+  const std::string k(keyword);
+  for (const char* passed : {"EndEnumeration", "Enumeration", "EnumerationBinary"})
+    if (NamesEqual(k.c_str(), passed)) return false;
   if (keyword.size() > 8 && keyword.substr(0, 8) == "Compiler") return false;
   EnumerationMember(CurrentToken());
   return true;

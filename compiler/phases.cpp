@@ -19,8 +19,6 @@ void ResetComponentState() {
 }
 void ResetMacroExpansion() {}
 
-// Resident files: not written yet.
-void WriteResidentFile(const std::string&) {}
 
 // Apps: no library or Import statement asks anything of Cordova yet.
 CordovaRequests CollectCordovaRequests() { return {}; }

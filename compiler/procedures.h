@@ -82,6 +82,7 @@ void ResetProcedures();
 SymbolTable* ProcedureTable();
 ProcedureInfo* FindProcedure(const std::string& name);
 ProcedureInfo* FindPrototype(const std::string& name);
+SymbolTable* PrototypeTable();  // null before the first Prototype
 // The open procedure, or null in the main program.
 ProcedureInfo* CurrentProcedure();
 
