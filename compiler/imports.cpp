@@ -326,4 +326,15 @@ void ReadImportFile(const std::string& path) {
 
 void ClearImports() { gImports = ImportStore{}; }
 
+void VisitImportedFunctions(const std::function<void(const ListedImport&)>& visit) {
+  for (const ImportCommand& c : gImports.commands) {
+    ListedImport f;
+    f.name = c.name;
+    f.arguments = std::string_view(c.parameterText);
+    visit(f);
+  }
+}
+
+bool IsImportedFunction(std::string_view name) { return FindImportCommand(name) != nullptr; }
+
 }  // namespace tw::compiler

@@ -25,9 +25,7 @@ CordovaRequests CollectCordovaRequests() { return {}; }
 
 // The standby answers over tables that do not exist yet (the walks of those that do are in
 // standbytables.cpp).
-void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
 void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
 std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
-bool IsImportedFunction(std::string_view) { return false; }
 
 }  // namespace tw::compiler
