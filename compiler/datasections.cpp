@@ -231,6 +231,7 @@ void CheckLabelReferences() {
 }
 
 void FillDataHeadSections(HeadSections& sections) {
+  FillRuntimeItemSections(sections);
   if (!gData.headWritten && gData.labels.empty()) return;
   std::string out = "var tw_datapointer=0;\n";
   for (const DataLabel& l : gData.labels)

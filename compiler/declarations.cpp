@@ -15,6 +15,7 @@ bool ImportRegionLine(SourceReader& reader, std::string_view keyword, const char
 void ResetEnumerations();
 void ResetDataSections();
 void ResetImportBlocks();
+void ResetRuntimeItems();
 
 namespace {
 bool RegionLine(SourceReader& reader, std::string_view keyword, const char* start) {
@@ -35,6 +36,7 @@ void ResetDeclarations() {
   ResetEnumerations();
   ResetDataSections();
   ResetImportBlocks();
+  ResetRuntimeItems();
 }
 
 }  // namespace tw::compiler

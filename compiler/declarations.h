@@ -28,6 +28,11 @@ struct EnumerationRecord {
 };
 enum EnumerationFlag : std::uint8_t { EnumPublic = 0x2, EnumRuntime = 0x4, EnumBinary = 0x8 };
 
+// Runtime items (constants, variables, procedures) and the Runtime Enumeration forms, after
+// the keyword; their registrations for the head of the file.
+void RuntimeItemsStatement();
+void FillRuntimeItemSections(HeadSections& sections);
+
 // Per compilation: no enumeration, no data, no import entries.
 void ResetDeclarations();
 

@@ -1,5 +1,6 @@
 #include "procedures.h"
 #include "residents.h"
+#include "declarations.h"
 
 #include <cmath>
 #include <cstring>
@@ -569,7 +570,7 @@ void RuntimeStatement(SourceReader& reader) {
       return;
     }
   }
-  SetCompileErrorText(MsgCompilerDirectiveText, "'Runtime' is not supported yet for this item.");
+  RuntimeItemsStatement();
 }
 
 // ---- call resolution ------------------------------------------------------------------

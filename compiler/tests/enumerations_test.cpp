@@ -108,6 +108,12 @@ const ErrorCase kErrorCases[] = {
     {"ReadNumberIntoString", "DataSection\nData.l 1\nEndDataSection\nRead.l s$\n",
      "Error: Line 4 - 'Read' can't convert automatically a number into a string."},
     {"ReadIntoExpression", "Read.l 1 + 2\n", "Error: Line 1 - Syntax error."},
+    {"RuntimeUnknownConstant", "Runtime #Nowhere\n",
+     "Error: Line 1 - Item must be declared before it can be defined as 'Runtime': #Nowhere."},
+    {"RuntimeUnknownVariable", "Runtime ghost\n",
+     "Error: Line 1 - Item must be declared before it can be defined as 'Runtime': ghost."},
+    {"RuntimeFixedString", "Define s.s{4}\nRuntime s\n",
+     "Error: Line 2 - Fixed string variables are not supported by Runtime: s."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationError, ::testing::ValuesIn(kErrorCases),
@@ -121,6 +127,18 @@ TEST_F(DeclsProgram, DataArrayIsWrittenOnceAndOnlyWhenUsed) {
   EXPECT_NE(c.javaScript.find("var tw_datapointer=0;\nl_l=0;\nvar tw_data = [1,2\n,\"x\"\n];"), std::string::npos)
       << c.javaScript;
   EXPECT_EQ(c.javaScript.find("var tw_data = [", c.javaScript.find("var tw_data = [") + 1), std::string::npos);
+}
+
+TEST_F(DeclsProgram, RuntimeItemsAreRegisteredInTheHead) {
+  Compiled c = Compile(
+      "#Limit = 10\n#Half = 0.5\n#Name$ = \"tw\"\nRuntime Enumeration\n#RA\n#RB\nEndEnumeration\n"
+      "Enumeration\n#Hidden\nEndEnumeration\na = 5\nRuntime #Limit, #Half, #Name$, a\n");
+  ASSERT_EQ(c.exitCode, 0) << c.messages;
+  for (const char* line : {"tarn_Runtime_AddInteger(\"#RA\", 0);\n", "tarn_Runtime_AddInteger(\"#RB\", 1);\n",
+                           "tarn_Runtime_AddInteger(\"#Limit\", 10);\n", "tarn_Runtime_AddDouble(\"#Half\", 0.5);\n",
+                           "tarn_Runtime_AddString(\"#Name$\", \"tw\");\n", "tarn_Runtime_AddVariable(\"a\", \"v_a\");\n"})
+    EXPECT_NE(c.javaScript.find(line), std::string::npos) << line << c.javaScript;
+  EXPECT_EQ(c.javaScript.find("Hidden"), std::string::npos);
 }
 
 }  // namespace
