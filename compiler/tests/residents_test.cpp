@@ -260,6 +260,19 @@ TEST_F(ResidentReader, SameConstantTwiceLoadsDifferentValueIsError220) {
   EXPECT_EQ(FindConstant("After"), nullptr);
 }
 
+TEST_F(ResidentReader, ResidentConstantsOutliveTheCompilation) {
+  ResidentContent a;
+  a.constants = {{"Kept", Constant::Integer, 9}};
+  ReadResidentImage("a.res", ResidentFileBytes(a));
+  ConstantValue own;
+  own.integer = 1;
+  ASSERT_NE(DefineConstant("Own", own), nullptr);
+  RemoveCompilationConstants();
+  EXPECT_EQ(FindConstant("Own"), nullptr);
+  ASSERT_NE(FindConstant("Kept"), nullptr);
+  EXPECT_EQ(FindConstant("Kept")->integer, 9);
+}
+
 TEST_F(ResidentReader, DuplicateMacroAndPrototypeNameTheFile) {
   ResidentContent c;
   c.macros.push_back({"M", 0, {}, {}, "1", ""});
@@ -453,6 +466,13 @@ TEST_F(ResidentHome, ResidentWrittenByTheCompilerIsSeenByTheNextCompilation) {
   testing_decls::Compiled c = Compile("Debug 1\n");
   EXPECT_EQ(c.exitCode, 1);
   EXPECT_NE(c.messages.find("Constant already declared in another resident: #RByte."), std::string::npos) << c.messages;
+}
+
+TEST_F(ResidentHome, UncreatableResidentIsError317) {
+  ASSERT_TRUE(os::writeFileAtomic(root_ + "defs.tw", "#A = 1\n"));
+  os::ProcessResult r = RunCompiler({"/RESIDENT", "no/such/folder/r.res", "defs.tw"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("Can't create resident file (no/such/folder/r.res)."), std::string::npos) << r.output;
 }
 
 TEST_F(ResidentHome, CorruptResidentEndsTheCompilerNamingTheFile) {
