@@ -170,8 +170,7 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
     return;
   }
   // For's start assignment ends at To; the statement parser refuses anything left over.
-  if (wholeStatement && t.kind != kTokenEndOfStatement && t.kind != kTokenTo &&
-      !(x.itemList && t.kind == ',')) {
+  if (wholeStatement && t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
     SetCompileError(4);
     return;
   }
@@ -213,7 +212,6 @@ void CompileAssignmentStatement(bool wholeStatement) {
   const char* start = t.pos;
   x.statementStart = start;
   x.statementDone = false;
-  x.callOperand = false;
   x.result = ExpressionType{};
   ResetTemporarySlots();
   if (*start == '#') {
@@ -239,8 +237,8 @@ void CompileAssignmentStatement(bool wholeStatement) {
     CompileAssignment(start, true, wholeStatement);
     return;
   }
-  // A call alone: the statement parser writes its text as the statement.
-  if (x.callOperand && t.kind == kTokenEndOfStatement) return;
+  // A call on its own: the statement parser writes its text as the statement.
+  if (t.kind == kTokenEndOfStatement && (first.flags & FlagCall)) return;
   SetCompileError(1);
 }
 

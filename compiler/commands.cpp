@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "structures.h"
 
 #include "expressions.h"
 #include "lexer.h"
@@ -104,7 +105,8 @@ void NoteCommandUse(LibraryCommand& command, bool scanMode) {
   if (scanMode) return;
   if (command.useCount >= 0) ++command.useCount;
   command.library->setUsed(true);
-  if (command.fileFlags & CmdDeprecated) ReportCompileWarning(MsgDeprecatedFunction, command.name);
+  if (command.fileFlags & CmdDeprecated)
+    ReportCompileWarning(MsgDeprecatedFunction, std::string(SharedCommandName(command)).c_str());
 }
 
 bool CompileLibraryCommandCall(LibraryCommand& called, const std::vector<CallArgument>& arguments,
@@ -210,6 +212,11 @@ bool WholeContainerArgument(const char* start, bool list, std::string& text) {
       if (*p == ',' || *p == ')') record = list ? FindList(name) : FindMap(name);
     }
   }
+  std::uint8_t fieldKind = 0;
+  if (!record && ContainerFieldReference(start, fieldKind, text, &p) && fieldKind == (list ? FieldList : FieldMap)) {
+    p = SkipBlanks(p);
+    if (*p == ',' || *p == ')') return true;
+  }
   if (!record) {
     SetCompileError(list ? MsgListExpected : MsgMapExpected);
     return false;
@@ -283,13 +290,17 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
   std::string text;
   if (!CompileLibraryCommandCall(*chosen, arguments, text, ScanMode())) return true;
   SetResultTypeFromFlags(chosen->fileFlags);
+  Expression().flags |= FlagCall;
   Expression().text = std::move(text);
   return true;
 }
 
 void InstallCommandCallHooks() {
   ExpressionHooks& hooks = ExpressionResolvers();
-  if (hooks.compileCall != &CompileCommandOperand) {
+  // Once only: a later hook on top of this one would otherwise be chained below it again.
+  static bool chained = false;
+  if (!chained && hooks.compileCall != &CompileCommandOperand) {
+    chained = true;
     gPreviousCompileCall = hooks.compileCall;
     hooks.compileCall = &CompileCommandOperand;
   }

@@ -4,6 +4,7 @@
 
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 
 namespace tw::compiler {
 
@@ -48,8 +49,15 @@ SymbolTable* GlobalConstants() {
 }
 
 ConstantRecord* FindConstant(const char* name) {
-  // Module tables join with the modules; outside any module the global table decides.
-  return TableFindAs<ConstantRecord>(GlobalConstants(), name);
+  SymbolTable* table = GlobalConstants();
+  auto probe = [table](const std::string& key) {
+    const auto* c = TableFindAs<ConstantRecord>(table, key.c_str());
+    if (!c) return ItemVisibility::None;
+    if (c->flags & (ConstResident | ConstBuiltin)) return ItemVisibility::GlobalBuiltin;
+    return (c->flags & ConstPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 283, 282, name);
+  return key.empty() ? nullptr : TableFindAs<ConstantRecord>(table, key.c_str());
 }
 
 ConstantRecord* DefineConstant(const char* name, const ConstantValue& value) {
@@ -57,15 +65,16 @@ ConstantRecord* DefineConstant(const char* name, const ConstantValue& value) {
     SetCompileError(64);
     return nullptr;
   }
-  if (ConstantRecord* found = FindConstant(name)) {
+  const std::string key = ModuleItemKey(name);
+  if (ConstantRecord* found = TableFindAs<ConstantRecord>(GlobalConstants(), key.c_str())) {
     if (!SameValue(*found, value)) {
       SetCompileErrorText(63, name);
       return nullptr;
     }
     return found;
   }
-  auto* c = TableAddAs<ConstantRecord>(GlobalConstants(), PoolCopyText(name));
-  c->flags = 0;
+  auto* c = TableAddAs<ConstantRecord>(GlobalConstants(), PoolCopyText(key.c_str()));
+  c->flags = Modules().insideDeclaration ? ConstPublic : 0;
   c->integer = 0;
   c->real = 0;
   c->text = nullptr;

@@ -28,7 +28,7 @@ void InstallDeclarationStatements() {
   InstallEnumerationStatements();
   InstallDataStatements();
   InstallImportStatements();
-  SetRegionLineHandler(RegionLine);
+  SetDeclarationLineHandler(RegionLine);
   ResetDeclarations();
 }
 

@@ -73,31 +73,4 @@ void EmitSwap(std::string_view a, std::string_view b) {
 
 void EmitEnd(bool appBuild) { EmitLine(appBuild ? "navigator.app.exitApp();" : "window.close();"); }
 
-std::string PoolEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
-std::string StringPoolText(const std::vector<std::string>& pool, int firstNumber, int nullNumber) {
-  std::string out;
-  for (std::size_t i = 0; i < pool.size(); ++i) {
-    int number = firstNumber + static_cast<int>(i);
-    // Number 1 is the empty string, written as "" where it is used.
-    if (number == nullNumber || (number == 1 && pool[i].empty())) continue;
-    out += "var _S" + std::to_string(number) + "=\"" + PoolEscape(pool[i]) + "\";\n";
-  }
-  return out;
-}
-
 }  // namespace tw::compiler

@@ -33,10 +33,4 @@ void EmitElse();
 void EmitSwap(std::string_view a, std::string_view b);
 void EmitEnd(bool appBuild);
 
-// One "var _S<n>=\"...\";" line per literal of `pool` (pool[0] is number `firstNumber`),
-// leaving out the null string (number 0: none).
-std::string StringPoolText(const std::vector<std::string>& pool, int firstNumber, int nullNumber = 0);
-// The inside of a pool literal: \t \n \r \" \\ escaped, every other byte copied.
-std::string PoolEscape(std::string_view text);
-
 }  // namespace tw::compiler

@@ -46,6 +46,7 @@ enum ExpressionFlag : std::uint32_t {
   FlagMapElement = 1u << 14,
   FlagGlobal = 1u << 15,   // a Global of the main program or a public module variable
   FlagNullString = 1u << 16,  // the literal is the null string
+  FlagCall = 1u << 17,        // a call of a command or procedure: may stand as a statement
 };
 
 // The numeric modes: how arithmetic is compiled.
@@ -123,8 +124,6 @@ struct ExpressionState {
   bool inDataSection = false;
   bool statementDone = false;  // the statement was compiled whole (assignment, constant)
   bool usesStrings = false;
-  bool itemList = false;
-  bool callOperand = false;  // a procedure call was compiled: alone it is a statement  // an item of Define, Global or Protected: "," ends the assignment
   int nesting = 0;
   int concatenationDepth = 0;
   bool inConcatenation = false;  // reading an operand of a concatenation

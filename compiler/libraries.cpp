@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "commands.h"
-
+#include "lexer.h"
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "output.h"
+#include "source.h"
+#include "statements.h"
 #include "types.h"
 #include "unpacker.h"
 
@@ -41,10 +43,6 @@ std::vector<std::string>& NamesOf(LoadKind kind) {
   }
 }
 
-bool SameNameNoCase(const std::string& a, const std::string& b) {
-  return NamesEqual(a.c_str(), b.c_str());
-}
-
 bool SameNameNoCase(std::string_view a, std::string_view b) {
   return tw::lib::foldedNamesEqual(a, b);
 }
@@ -72,6 +70,19 @@ void MarkChrCommand() {
 void RaiseLoadError(const std::string& fileName, const std::string& reason) {
   std::string text = reason.empty() ? fileName : fileName + " (" + reason + ")";
   SetCompileErrorText(MsgCantLoadLibrary, text.c_str());
+}
+
+// DisableQuorLibrary Name: that library's commands are not found for the rest of this
+// compilation; an unknown name is ignored.
+void DisableLibraryStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  StepBackBeforeExpression(t);
+  ReadSourceToken(t);
+  if (t.word.empty() || t.literalLength >= 0) {
+    SetCompileError(MsgSyntaxError);
+    return;
+  }
+  DisableLibrary(t.word);
 }
 
 }  // namespace
@@ -154,6 +165,7 @@ void InitLibraryTables() {
   }
   ListResetWalk(gTables.commands);
   InstallCommandCallHooks();
+  SetStatementHandler("DisableQuorLibrary", DisableLibraryStatement);
 }
 
 // Inserts one record, continuing the sorted search from the list's cursor (the previous
@@ -241,7 +253,7 @@ void ReadLibraryImage(const std::string& fileName, std::string bytes) {
   library->version = file.version;
   library->libraryType = file.libraryType;
   library->objectType = file.objectType;
-  library->isDebuggerFunctions = SameNameNoCase(file.name, std::string_view("debuggerfunctions"));
+  library->isDebuggerFunctions = SameNameNoCase(file.name, "debuggerfunctions");
   library->jsIndex = static_cast<int>(JsLibraries().size());
   JsLibraries().push_back(std::move(js));
   LibraryRecord& record = *library;

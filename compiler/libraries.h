@@ -92,6 +92,9 @@ void InitLibraryTables();
 void ReadLibraryFile(const std::string& path);
 // The same for a file image already read; `fileName` names it in messages.
 void ReadLibraryImage(const std::string& fileName, std::string bytes);
+// One command record into the command list and table, the search continuing from the
+// list's cursor; error 95 when another library defines the name.
+LibraryCommand* ReadLibraryCommand(LibraryRecord& library, const tw::lib::LibraryCommandRecord& record);
 void ReadImportFile(const std::string& path);
 void ReadResidentFile(const std::string& path);
 void ResolveResidentStructureLinks();

@@ -1,4 +1,5 @@
 #include "output.h"
+#include "structures.h"
 
 #include <algorithm>
 #include <charconv>
@@ -383,6 +384,7 @@ void WriteJavaScriptHead() {
   in.sections.globals = StringPoolDeclarations() + GlobalVariableDeclarations();
   FillStatementHeadSections(in.sections);
   FillProcedureHeadSections(in.sections);
+  FillStructureHeadSections(in.sections);
   WriteJavaScriptHead(in);
   PopOutputBuffer();
 }

@@ -7,6 +7,7 @@
 #include "os/files.h"
 #include "source.h"
 #include "standby.h"
+#include "structures.h"
 
 namespace tw::compiler {
 
@@ -16,8 +17,10 @@ void RemoveCompilationEntries() {}
 void ResetComponentState() {
   ResetExpressionCompiler();
   ResetProcedures();
+  ResetStructures();
+  ResetArrays();
+  ResetCollections();
 }
-void ResetMacroExpansion() {}
 
 
 // Apps: no library or Import statement asks anything of Cordova yet.
@@ -25,7 +28,5 @@ CordovaRequests CollectCordovaRequests() { return {}; }
 
 // The standby answers over tables that do not exist yet (the walks of those that do are in
 // standbytables.cpp).
-void VisitStructures(const std::function<void(const ListedStructure&)>&) {}
-std::optional<ListedStructure> FindListedStructure(std::string_view) { return std::nullopt; }
 
 }  // namespace tw::compiler

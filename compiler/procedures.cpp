@@ -1,16 +1,20 @@
 #include "procedures.h"
 #include "residents.h"
 #include "declarations.h"
+#include "structures.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "constants.h"
 #include "emit.h"
 #include "expressions.h"
 #include "lexer.h"
+#include "libraries.h"
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "source.h"
 #include "statements.h"
@@ -21,16 +25,10 @@ namespace tw::compiler {
 
 namespace {
 
-struct StaticVariable {
-  std::string javaScriptName;
-  std::string initial;  // the declaration's value text
-};
-
 struct ProcedureState {
   SymbolTable* procedures = nullptr;
   SymbolTable* prototypes = nullptr;
   std::vector<std::unique_ptr<ProcedureInfo>> records;  // owns what the tables point at
-  std::vector<StaticVariable> statics;
   ProcedureInfo* current = nullptr;
   std::vector<VariableRecord*> parameterLocals;  // of the current procedure
   int counter = 0;
@@ -98,7 +96,8 @@ SymbolTable*& TableSlot(bool prototype) { return prototype ? gProcedures.prototy
 
 SymbolTable* Table(bool prototype) {
   SymbolTable*& slot = TableSlot(prototype);
-  if (!slot) slot = NewSymbolTable(sizeof(ProcedureRecord), HeapSelector::Compilation);
+  if (!slot)
+    slot = NewSymbolTable(prototype ? sizeof(PrototypeRecord) : sizeof(ProcedureRecord), HeapSelector::Compilation);
   return slot;
 }
 
@@ -106,8 +105,9 @@ ProcedureInfo* NewRecord(const std::string& name, bool prototype) {
   gProcedures.records.push_back(std::make_unique<ProcedureInfo>());
   ProcedureInfo* info = gProcedures.records.back().get();
   info->name = name;
-  auto* r = TableAddAs<ProcedureRecord>(Table(prototype), PoolCopyText(name.c_str()));
-  r->info = info;
+  const char* key = PoolCopyText(ModuleItemKey(name).c_str());
+  if (prototype) TableAddAs<PrototypeRecord>(Table(true), key)->info = info;
+  else TableAddAs<ProcedureRecord>(Table(false), key)->info = info;
   return info;
 }
 
@@ -117,11 +117,12 @@ bool SameParameters(const ProcedureInfo& a, const ProcedureInfo& b) {
   if (a.parameters.size() != b.parameters.size() || a.defaultCount != b.defaultCount) return false;
   if ((a.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)) != (b.flags & ~(ProcDeclared | ProcDLL | ProcCConvention)))
     return false;
-  if ((a.secondFlags & ~ProcRuntime) != (b.secondFlags & ~ProcRuntime)) return false;
+  if ((a.secondFlags & ~(ProcRuntime | ProcPublic)) != (b.secondFlags & ~(ProcRuntime | ProcPublic))) return false;
   for (std::size_t i = 0; i < a.parameters.size(); ++i) {
     const ProcedureParameter& x = a.parameters[i];
     const ProcedureParameter& y = b.parameters[i];
-    if (x.type != y.type || x.pointer != y.pointer || x.structure != y.structure) return false;
+    if (x.type != y.type || x.pointer != y.pointer || x.structure != y.structure || x.prototype != y.prototype)
+      return false;
     if (x.hasDefault != y.hasDefault) return false;
     if (!x.hasDefault) continue;
     if (x.defaultIsText != y.defaultIsText) return false;
@@ -202,6 +203,8 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   SuffixState& s = TypeSuffix();
   p.type = dollar && !s.written ? std::uint8_t{TypeString} : s.type;
   p.structure = s.structure;
+  p.prototype = s.prototype;
+  p.localType = p.type;
   if (p.type == TypeFixedString) {
     SetCompileError(72);
     return false;
@@ -240,10 +243,10 @@ void DeclareParameterLocals(const ProcedureInfo& info) {
   Scope().keyword = ScopeKeyword::Protected;
   gProcedures.parameterLocals.clear();
   for (const ProcedureParameter& p : info.parameters) {
-    s.type = p.type;
-    s.size = p.pointer ? 8 : (NativeTypeSize(p.type) ? NativeTypeSize(p.type) : 8);
+    s.type = p.localType;
+    s.size = p.pointer ? 8 : (NativeTypeSize(p.localType) ? NativeTypeSize(p.localType) : 8);
     s.structure = p.structure;
-    s.prototype = nullptr;
+    s.prototype = p.prototype;
     s.fixedLength = 0;
     gProcedures.parameterLocals.push_back(DeclareVariableRecord(p.name, p.pointer));
   }
@@ -254,6 +257,8 @@ void DeclareParameterLocals(const ProcedureInfo& info) {
 std::string LocalDeclaration(const VariableRecord& v) {
   std::string line = "var ";
   line += v.javaScriptName;
+  const std::string structure = StructureInitialValue(v.structure, v.pointer != 0);
+  if (!structure.empty()) return line + "=" + structure + ";\n";
   line += !v.pointer && (v.type == TypeString) ? "=\"\";\n" : "=0;\n";
   return line;
 }
@@ -286,6 +291,11 @@ void PointAtLineId(std::int32_t lineId) {
   gState.error.position = nullptr;
 }
 
+// The built-in constant that names the procedure being compiled.
+void SetProcedureConstant(const std::string& name) {
+  if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure")) c->text = PoolCopyText(name.c_str());
+}
+
 // ---- statements ---------------------------------------------------------------------
 
 void StartProcedure(std::uint32_t flags, bool stringReturn) {
@@ -303,6 +313,7 @@ void StartProcedure(std::uint32_t flags, bool stringReturn) {
   Scope().procedure = info->name;
   DeclareParameterLocals(*info);
   if (st.lineMarkers) info->secondFlags |= ProcLineMarkers;
+  SetProcedureConstant(info->name);
   OutputBuffer& body = Output().procedure;
   if (!PushOutputBuffer(body)) return SetCompileError(243);
   info->bodyOffset = body.text.size();
@@ -321,10 +332,12 @@ void EndProcedureStatement(SourceReader&) {
   BuildHeader(info);
   PopOutputBuffer();
   EndProcedureScope();
+  DropLocalArrays();
   gProcedures.parameterLocals.clear();
   gProcedures.current = nullptr;
   Scope().procedure.clear();
   st.regions.procedure = false;
+  SetProcedureConstant("");
 }
 
 void ProcedureReturnStatement(SourceReader&) {
@@ -378,23 +391,21 @@ bool IsParameterName(const std::string& name, bool pointer) {
   return false;
 }
 
-// The value of `Static x = literal` as the head declares it.
-bool StaticInitialValue(const VariableRecord& v, std::string& out) {
-  TokenState& t = CurrentToken();
+// The value of `Static x = literal`, kept in the static's record for the head.
+bool StaticInitialValue(const VariableRecord& v, StaticRecord& r) {
   ExpressionState& x = Expr();
   const bool isString = !v.pointer && (v.type == TypeString || v.type == TypeFixedString);
   ++x.scanDepth;
   const int ok = CompileExpression(ExprKeepLiteral, v.pointer ? ModeInteger64 : ModeOfType(v.type));
   --x.scanDepth;
   if (!ok || Failed()) return false;
-  (void)t;
   const ExpressionType& e = Expression();
   if (e.IsLiteral()) {
     if (!isString) {
       SetCompileError(251);
       return false;
     }
-    out = LiteralPoolText(e.literal, (e.flags & FlagNullString) != 0);
+    r.literal = (e.flags & FlagNullString) || e.literal.empty() ? 0 : InternString(e.literal);
     return true;
   }
   if (e.kind != KindConstant) {
@@ -405,23 +416,30 @@ bool StaticInitialValue(const VariableRecord& v, std::string& out) {
     SetCompileError(1);
     return false;
   }
-  if (!v.pointer && v.type == TypeFloat) {
-    out = FormatDouble(static_cast<float>(e.IsFloat() ? e.real : static_cast<double>(e.integer)));
-  } else if (!v.pointer && v.type == TypeDouble) {
-    out = FormatDouble(e.IsFloat() ? e.real : static_cast<double>(e.integer));
-  } else {
-    std::int64_t value = e.IsFloat() ? static_cast<std::int64_t>(std::nearbyint(e.real)) : e.integer;
-    switch (v.pointer ? std::uint8_t{TypeInteger} : v.type) {
-      case TypeByte: value = static_cast<std::int8_t>(value); break;
-      case TypeAsciiCharacter: value = static_cast<std::uint8_t>(value); break;
-      case TypeWord: value = static_cast<std::int16_t>(value); break;
-      case TypeCharacter: case TypeUnicodeCharacter: value = static_cast<std::uint16_t>(value); break;
-      case TypeLong: value = static_cast<std::int32_t>(value); break;
-      default: break;
-    }
-    out = Int64Text(value);
-  }
+  r.real = e.IsFloat() ? e.real : static_cast<double>(e.integer);
+  r.integer = e.IsFloat() ? static_cast<std::int64_t>(std::nearbyint(e.real)) : e.integer;
   return true;
+}
+
+// "var name=value;" of a static, its value in the static's type.
+std::string StaticDeclaration(const StaticRecord& r) {
+  std::string value;
+  switch (r.kind) {
+    case TypeFloat: value = FormatDouble(static_cast<float>(r.real)); break;
+    case TypeDouble: value = FormatDouble(r.real); break;
+    case TypeString: value = r.literal ? PoolName(r.literal) : "\"\""; break;
+    case TypeFixedString:
+      value = "tarn_AssignFixedString(" + (r.literal ? PoolName(r.literal) : std::string("\"\"")) + "," +
+              std::to_string(r.fixedLength) + ")";
+      break;
+    case TypeByte: value = Int64Text(static_cast<std::int8_t>(r.integer)); break;
+    case TypeAsciiCharacter: value = Int64Text(static_cast<std::uint8_t>(r.integer)); break;
+    case TypeWord: value = Int64Text(static_cast<std::int16_t>(r.integer)); break;
+    case TypeCharacter: case TypeUnicodeCharacter: value = Int64Text(static_cast<std::uint16_t>(r.integer)); break;
+    case TypeLong: value = Int64Text(static_cast<std::int32_t>(r.integer)); break;
+    default: value = Int64Text(r.integer); break;
+  }
+  return "var " + r.javaScriptName + "=" + value + ";\n";
 }
 
 // Define, Global, Protected and Static items, and Shared.
@@ -458,8 +476,15 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       return SetCompileError(badItemError);
     }
     if (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap")) {
+      if (keyword == ScopeKeyword::Shared || keyword == ScopeKeyword::Define) {
+        restore();
+        return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
+      }
+      ReadToken(t);
+      Scope().keyword = keyword;
+      CompileScopedContainerDeclaration(name);
       restore();
-      return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
+      return;
     }
     if (st.regions.procedure && (keyword == ScopeKeyword::Define || keyword == ScopeKeyword::Global) &&
         IsParameterName(name, pointer)) {
@@ -471,8 +496,36 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       restore();
       return SetCompileErrorText(208, name.c_str());
     }
+    // A main-program variable that is not global cannot become global from a procedure.
+    if (keyword == ScopeKeyword::Global && st.regions.procedure) {
+      const VariableRecord* main = FindVariable((std::string(pointer ? "p_" : "v_") + name).c_str());
+      if (main && !(main->flags & VarGlobal)) {
+        restore();
+        return SetCompileErrorText(216, name.c_str());
+      }
+    }
     VariableRecord* shared = nullptr;
     if (keyword == ScopeKeyword::Shared) {
+      // Shared name(): a list or map of the main program, which every function sees already.
+      const char* after = SkipBlanks(SkipBlanks(t.pos) + (pointer ? 1 : 0) + name.size());
+      if (!pointer && *after == '(') {
+        const ContainerRecord* c = FindList(name);
+        if (!c) c = FindMap(name);
+        if (!c || (c->flags & ContainerLocal)) {
+          restore();
+          return SetCompileErrorText(256, name.c_str());
+        }
+        const char* close = SkipBlanks(after + 1);
+        if (*close != ')') {
+          restore();
+          return SetCompileError(1);
+        }
+        t.pos = close + 1;
+        ReadOperatorOnly(t);
+        if (t.kind == ',') continue;
+        if (t.kind != kTokenEndOfStatement) SetCompileError(1);
+        return restore();
+      }
       std::string key = std::string(pointer ? "p_" : "v_") + name;
       shared = FindVariable(key.c_str());
       if (!shared && Scope().explicitMode) {
@@ -507,20 +560,18 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
         return SetCompileError(1);
       }
       if (keyword == ScopeKeyword::Static) {
-        std::string initial;
-        if (!StaticInitialValue(*v, initial)) return restore();
-        gProcedures.statics.push_back({v->javaScriptName, initial});
+        StaticRecord* r = LastStaticRecord();
+        if (!r || r->javaScriptName != v->javaScriptName) {
+          restore();
+          return SetCompileError(1);
+        }
+        if (!StaticInitialValue(*v, *r)) return restore();
       } else {
         EmitDebuggerLineMarker(st.lineId);
-        x.itemList = true;
-        CompileAssignment(start, false);
-        x.itemList = false;
+        CompileAssignment(start, false, false);
         if (Failed()) return restore();
         CloseWithSemicolon();
       }
-    } else if (keyword == ScopeKeyword::Static) {
-      const bool isString = !v->pointer && (v->type == TypeString || v->type == TypeFixedString);
-      gProcedures.statics.push_back({v->javaScriptName, isString ? "\"\"" : "0"});
     }
     if (t.kind == ',') continue;  // the reading position is at the next item
     if (t.kind != kTokenEndOfStatement) {
@@ -551,7 +602,7 @@ void SharedStatement(SourceReader&) {
 }
 
 // Runtime Procedure ... marks the procedure for access by name at run time.
-void RuntimeStatement(SourceReader& reader) {
+void RuntimeStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (t.kind == kTokenWord) {
     bool pointer = false;
@@ -566,7 +617,18 @@ void RuntimeStatement(SourceReader& reader) {
         gProcedures.current->secondFlags |= ProcRuntime;
         ++gProcedures.current->useCount;
       }
-      (void)reader;
+      return;
+    }
+    // Runtime Name(): a procedure defined before.
+    const char* q = SkipBlanks(after);
+    if (!pointer && *q == '(' && *SkipBlanks(q + 1) == ')') {
+      ProcedureInfo* p = FindProcedure(word);
+      if (!p) return SetCompileErrorText(290, (word + "()").c_str());
+      p->secondFlags |= ProcRuntime;
+      ++p->useCount;
+      t.pos = SkipBlanks(q + 1) + 1;
+      ReadOperatorOnly(t);
+      if (t.kind != kTokenEndOfStatement) SetCompileError(1);
       return;
     }
   }
@@ -576,11 +638,12 @@ void RuntimeStatement(SourceReader& reader) {
 // ---- call resolution ------------------------------------------------------------------
 
 bool CompileCallHook(const std::string& name, bool modulePrefix) {
+  if (ProcedureInfo* p = FindProcedure(name)) {
+    CompileProcedureCall(*p, p->javaScriptName);
+    return true;
+  }
+  if (modulePrefix && CompileErrorIsSet()) return true;
   if (!modulePrefix) {
-    if (ProcedureInfo* p = FindProcedure(name)) {
-      CompileProcedureCall(*p, p->javaScriptName);
-      return true;
-    }
     VariableRecord* v = FindVariableInScope(name, false);
     if (v && v->prototype) {
       CompileProcedureCall(*v->prototype->info, v->javaScriptName);
@@ -646,8 +709,16 @@ void Install() {
       {"Runtime", RuntimeStatement},
   };
   for (const Handler& h : handlers) SetStatementHandler(h.keyword, h.handler);
+}
+
+// Once per process: the hooks chain to what was there, and the command calls chain to these,
+// so installing them again would make a cycle.
+void InstallHooks() {
   ExpressionHooks& hooks = ExpressionResolvers();
-  if (hooks.compileCall != &CompileCallHook) {
+  // Once only: a later hook on top of this one would otherwise be chained below it again.
+  static bool chained = false;
+  if (!chained && hooks.compileCall != &CompileCallHook) {
+    chained = true;
     gPreviousCompileCall = hooks.compileCall;
     hooks.compileCall = &CompileCallHook;
   }
@@ -658,7 +729,7 @@ void Install() {
   TypeNameResolvers().findPrototype = &FindPrototypeType;
 }
 
-const bool kProceduresInstalled = (Install(), true);
+const bool kProceduresInstalled = (Install(), InstallHooks(), true);
 
 }  // namespace
 
@@ -671,15 +742,33 @@ void ResetProcedures() {
 SymbolTable* ProcedureTable() { return Table(false); }
 
 ProcedureInfo* FindProcedure(const std::string& name) {
+  SymbolTable* table = gProcedures.procedures;
+  auto probe = [table](const std::string& key) {
+    const auto* r = table ? TableFindAs<ProcedureRecord>(table, key.c_str()) : nullptr;
+    if (!r) return ItemVisibility::None;
+    return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 285, 281, name);
+  if (key.empty()) return nullptr;
+  return TableFindAs<ProcedureRecord>(table, key.c_str())->info;
+}
+
+ProcedureInfo* FindOwnProcedure(const std::string& name) {
   if (!gProcedures.procedures) return nullptr;
-  auto* r = TableFindAs<ProcedureRecord>(gProcedures.procedures, name.c_str());
+  auto* r = TableFindAs<ProcedureRecord>(gProcedures.procedures, ModuleItemKey(name).c_str());
   return r ? r->info : nullptr;
 }
 
 ProcedureInfo* FindPrototype(const std::string& name) {
-  if (!gProcedures.prototypes) return nullptr;
-  auto* r = TableFindAs<PrototypeRecord>(gProcedures.prototypes, name.c_str());
-  return r ? r->info : nullptr;
+  SymbolTable* table = gProcedures.prototypes;
+  auto probe = [table](const std::string& key) {
+    const auto* r = table ? TableFindAs<PrototypeRecord>(table, key.c_str()) : nullptr;
+    if (!r) return ItemVisibility::None;
+    return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 304, 0, name);
+  if (key.empty()) return nullptr;
+  return TableFindAs<PrototypeRecord>(table, key.c_str())->info;
 }
 
 ProcedureInfo* CurrentProcedure() { return gProcedures.current; }
@@ -733,6 +822,10 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
       return nullptr;
     }
   } else {
+    if (const LibraryCommand* command = FindLibraryCommand(name.c_str())) {
+      SetCompileErrorText(97, command->library ? command->library->name : "");
+      return nullptr;
+    }
     VariableRecord* v = FindVariableInScope(name, false);
     if (v && v->prototype) {
       SetCompileErrorText(225, name.c_str());
@@ -763,7 +856,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   }
   if (Failed()) return nullptr;
 
-  ProcedureInfo* existing = prototype ? nullptr : FindProcedure(name);
+  ProcedureInfo* existing = prototype ? nullptr : FindOwnProcedure(name);
   if (existing && existing->defined) {
     SetCompileErrorText(83, name.c_str());
     return nullptr;
@@ -801,6 +894,24 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   return info;
 }
 
+namespace {
+// The call's value as the expression compiler goes on with it.
+void SetCallResult(const ProcedureInfo& procedure, std::string text) {
+  std::uint32_t resultFlags = 0;
+  switch (procedure.returnType) {
+    case TypeString: resultFlags = 0x10; break;
+    case TypeFloat: resultFlags = 0x20; break;
+    case TypeDouble: resultFlags = 0x08000000; break;
+    default: break;
+  }
+  SetResultTypeFromFlags(resultFlags);
+  ExpressionType& e = Expression();
+  e.text = std::move(text);
+  e.flags |= FlagCall;
+  if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
+}
+}  // namespace
+
 void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
@@ -814,6 +925,12 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   const int count = static_cast<int>(procedure.parameters.size());
   if (written > count || written < count - procedure.defaultCount)
     return SetCompileErrorText(49, procedure.name.c_str());
+  // A scan only needs the call's type: compiling the arguments again at every level of
+  // nested calls would double the work per level.
+  if (ScanMode()) {
+    SetCallResult(procedure, "0");
+    return;
+  }
 
   const std::int32_t savedMode = x.mode;
   std::string arguments;
@@ -856,27 +973,11 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   }
   t = afterCall;
 
-  std::string text;
-  if (ScanMode()) {
-    text = "0";
-  } else {
-    ++procedure.useCount;
-    text = callee + "(" + arguments + ")";
-    if (gState.settings.DEBUGGER)
-      text = "tarn.debug.RestoreLine(" + text + "," + std::to_string(Statements().lineId) + ")";
-  }
-  std::uint32_t resultFlags = 0;
-  switch (procedure.returnType) {
-    case TypeString: resultFlags = 0x10; break;
-    case TypeFloat: resultFlags = 0x20; break;
-    case TypeDouble: resultFlags = 0x08000000; break;
-    default: break;
-  }
-  SetResultTypeFromFlags(resultFlags);
-  ExpressionType& e = Expression();
-  e.text = std::move(text);
-  x.callOperand = true;
-  if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
+  ++procedure.useCount;
+  std::string text = callee + "(" + arguments + ")";
+  if (gState.settings.DEBUGGER)
+    text = "tarn.debug.RestoreLine(" + text + "," + std::to_string(Statements().lineId) + ")";
+  SetCallResult(procedure, std::move(text));
 }
 
 std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat) {
@@ -946,8 +1047,10 @@ std::string RuntimeProcedureRegistrations() {
 }
 
 void FillProcedureHeadSections(HeadSections& sections) {
-  for (const StaticVariable& s : gProcedures.statics)
-    sections.globals += "var " + s.javaScriptName + "=" + s.initial + ";\n";
+  // Every static, also of a procedure never called: one reached by its address or by its
+  // runtime name would otherwise read an undeclared name.
+  for (const StaticRecord& r : StaticRecords())
+    if (r.kind != TypeList && r.kind != TypeMap && r.kind != TypeArray) sections.globals += StaticDeclaration(r);
   sections.runtimeRegistrations += RuntimeProcedureRegistrations();
   sections.procedures += AssembleProcedureBodies();
 }

@@ -13,6 +13,7 @@ namespace tw::compiler {
 
 struct StructureRecord;
 struct VariableRecord;
+struct PrototypeRecord;
 struct HeadSections;
 
 enum ProcedureFlag : std::uint32_t {
@@ -45,6 +46,8 @@ struct ProcedureParameter {
   std::uint8_t type = 0;
   bool pointer = false;
   StructureRecord* structure = nullptr;
+  PrototypeRecord* prototype = nullptr;  // a parameter that holds a procedure of this type
+  std::uint8_t localType = 0;            // the written type, which the local variable keeps
   bool hasDefault = false;
   bool defaultIsText = false;
   std::int64_t defaultInteger = 0;  // also the bits of a float default
@@ -81,6 +84,8 @@ void ResetProcedures();
 // Procedures and prototypes of the compilation, in the tables' walk order.
 SymbolTable* ProcedureTable();
 ProcedureInfo* FindProcedure(const std::string& name);
+// In the current module (or the main program) only, as a declaration sees it.
+ProcedureInfo* FindOwnProcedure(const std::string& name);
 ProcedureInfo* FindPrototype(const std::string& name);
 SymbolTable* PrototypeTable();  // null before the first Prototype
 // The open procedure, or null in the main program.

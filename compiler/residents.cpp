@@ -273,7 +273,7 @@ bool ReadStructures(Cursor& c, const Reader& r) {
       if (r.version >= 9) s.alignment = c.I32();
     }
     if (!c.ok()) return false;
-    if (s.flags & StructInterface) {
+    if (s.flags & kResidentInterface) {
       ReadMethods(c, r, s, count);
     } else {
       for (std::uint16_t i = 0; i < count && c.ok(); ++i) {
@@ -284,7 +284,7 @@ bool ReadStructures(Cursor& c, const Reader& r) {
       }
     }
     if (!c.ok()) return false;
-    s.flags |= StructResident;
+    s.flags |= kResidentStructureMark;
     s.number = ++gResidents.structureCounter;
     ResidentStructure& kept = gResidents.structures.emplace_back(std::move(s));
     for (ResidentField& f : kept.fields) {
@@ -513,9 +513,9 @@ void WriteElementTail(Writer& w, const ResidentElement& e) {
 void WriteStructure(Writer& w, const ResidentStructure& s) {
   w.Text(s.name);
   w.U32(static_cast<std::uint32_t>(s.size));
-  const bool isInterface = s.flags & StructInterface;
+  const bool isInterface = s.flags & kResidentInterface;
   w.U16(isInterface ? s.methods.size() : s.fields.size());
-  w.U16(s.flags & ~(0x0008 | 0x0020 | 0x0040 | 0x0800 | StructResident));
+  w.U16(s.flags & ~(0x0008 | 0x0020 | 0x0040 | 0x0800 | kResidentStructureMark));
   w.U8(s.largestAlignment);
   w.U32(static_cast<std::uint32_t>(s.alignment));
   if (isInterface) {

@@ -53,7 +53,7 @@ struct ResidentField {
   const ResidentStructure* link = nullptr;  // the structure of a non-pointer field of type 7
 };
 
-enum ResidentStructureFlag : std::uint16_t { StructResident = 0x2, StructInterface = 0x4 };
+enum ResidentStructureFlag : std::uint16_t { kResidentStructureMark = 0x2, kResidentInterface = 0x4 };
 
 struct ResidentStructure {
   std::string name;

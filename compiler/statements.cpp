@@ -5,8 +5,11 @@
 
 #include "compilerconstants.h"
 #include "declarations.h"
+#include "directives.h"
 #include "emit.h"
+#include "macros.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "phases.h"
 #include "procedures.h"
@@ -18,7 +21,7 @@ namespace tw::compiler {
 namespace {
 
 StatementState gStatements;
-RegionLineHandler gRegionLine = nullptr;
+DeclarationLineHandler gRegionLine = nullptr;
 
 StatementExpressions& Ex() { return StatementExpressionCompiler(); }
 
@@ -225,7 +228,10 @@ void NextStatement(SourceReader&) {
   Block popped = *b;
   gStatements.blocks.pop_back();
   Marker();
-  if (popped.kind == kBlockForEach) return NotSupported("ForEach");
+  if (popped.kind == kBlockForEach) {
+    if (ForEachNextResolver()) return ForEachNextResolver()(popped);
+    return NotSupported("ForEach");
+  }
   if (t.kind != kTokenEndOfStatement) {
     StepBackBeforeExpression(t);
     Ex().raiseScanDepth(1);
@@ -500,6 +506,7 @@ std::vector<Keyword>& KeywordTable() {
       {"Global", nullptr},
       {"Global$", nullptr},
       {"HeaderSection", nullptr},
+      {"EndHeaderSection", nullptr},
       {"If", IfStatement},
       {"Interface", nullptr},
       {"Import", nullptr},
@@ -572,8 +579,10 @@ std::vector<Keyword>& KeywordTable() {
 Keyword* FindKeyword(std::string_view word) {
   if (word.empty()) return nullptr;
   std::string w(word);
+  // Every statement looks here: the first letter rules out most keywords cheaply.
+  const int first = w[0] | 0x20;
   for (Keyword& k : KeywordTable())
-    if (NamesEqual(k.name, w.c_str())) return &k;
+    if ((k.name[0] | 0x20) == first && NamesEqual(k.name, w.c_str())) return &k;
   return nullptr;
 }
 
@@ -610,6 +619,7 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
   if (startsWithWord) {
     const std::int32_t k = t.kind;
     bool accepted = k == '(' || k == '.' || k == '=' || k == '\\' || k == '{' || t.precedence >= 3 ||
+                    k == kTokenModuleSeparator ||
                     (k == kTokenEndOfStatement && t.separator);
     if (!accepted) return SetCompileError(1);
   }
@@ -629,6 +639,16 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
 
 StatementState& Statements() { return gStatements; }
 
+RegionLineHandler& StructureRegionLines() {
+  static RegionLineHandler handler = nullptr;
+  return handler;
+}
+
+ForEachNextHandler& ForEachNextResolver() {
+  static ForEachNextHandler handler = nullptr;
+  return handler;
+}
+
 bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
   Keyword* k = FindKeyword(keyword);
   if (!k) return false;
@@ -636,12 +656,15 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
   return true;
 }
 
-void SetRegionLineHandler(RegionLineHandler handler) { gRegionLine = handler; }
+void SetDeclarationLineHandler(DeclarationLineHandler handler) { gRegionLine = handler; }
 
 void ResetStatements() {
   InstallDeclarationStatements();
   gStatements = StatementState{};
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
+  ResetDirectives();
+  InstallMacroStatements();
+  InstallModuleStatements();
 }
 
 void StepBackBeforeExpression(TokenState& t) {
@@ -693,6 +716,12 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   gStatements.lineId = reader.CurrentLineId();
   const char* p = t.pos;
   while (IsBlank(*p)) ++p;
+  if (MacroDefinitionOpen()) return RecordMacroLine(t, p);
+  ExpandStatementMacros(t, p);
+  if (CompileErrorIsSet()) return;
+  p = t.pos;
+  while (IsBlank(*p)) ++p;
+  if (RawJavaScriptStatement(reader, p)) return;
   gStatements.statementStart = p;
   const unsigned char c = static_cast<unsigned char>(*p);
   if (!(std::isalpha(c) || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
@@ -720,8 +749,13 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   Block* inner = Innermost();
   if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(151);
 
-  if (gRegionLine && (gStatements.regions.enumeration || gStatements.regions.import) &&
-      gRegionLine(reader, k ? std::string_view(k->name) : std::string_view(), p)) {
+  const StatementRegions& regions = gStatements.regions;
+  const bool blockLine = k && (std::strncmp(k->name, "End", 3) == 0 || std::strncmp(k->name, "Compiler", 8) == 0 ||
+                               std::strncmp(k->name, "Structure", 9) == 0 || std::strcmp(k->name, "Interface") == 0);
+  if ((regions.structure || regions.interfaceBlock) && StructureRegionLines() && !blockLine) {
+    StructureRegionLines()(reader);
+  } else if (gRegionLine && (regions.enumeration || regions.import) &&
+             gRegionLine(reader, k ? std::string_view(k->name) : std::string_view(), p)) {
   } else if (k) {
     if (k->handler) k->handler(reader);
     else NotSupported(k->name);
@@ -771,7 +805,11 @@ void ProcessMainSource() {
 
 void CheckUnclosedBlocks() {
   if (CompileErrorIsSet()) return;
-  if (!gStatements.blocks.empty()) {
+  std::int32_t directiveOpened = -1;
+  if (ReportUnclosedDirectives(directiveOpened)) {
+    if (directiveOpened >= 0) PointAtLine(directiveOpened);
+    else gState.line.currentLine = -1;
+  } else if (!gStatements.blocks.empty()) {
     const std::int32_t opened = gStatements.blocks.back().lineId;
     if (ReportMissingBlockEnd()) PointAtLine(opened);
   } else if (ReportMissingBlockEnd()) {
@@ -791,6 +829,7 @@ void CheckUnclosedBlocks() {
   }
   CheckProceduresDefined();
   CheckLabelReferences();
+  if (!CompileErrorIsSet() && ReportUnimplementedModules()) gState.line.currentLine = -1;
   ReportCompileResult();
 }
 

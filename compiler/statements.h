@@ -76,13 +76,23 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler);
 
 // The member lines of an Enumeration or Import block (every line but the block's keywords)
 // go to the region's owner; it returns false to leave the line to the keyword dispatch.
-using RegionLineHandler = bool (*)(SourceReader& reader, std::string_view keyword, const char* start);
-void SetRegionLineHandler(RegionLineHandler handler);
+using DeclarationLineHandler = bool (*)(SourceReader& reader, std::string_view keyword, const char* start);
+void SetDeclarationLineHandler(DeclarationLineHandler handler);
 
 class StatementParser : public SourceClient {
  public:
   void CompileStatement(SourceReader& reader) override;
+  std::size_t MacroBufferMark() override;
+  void RestoreMacroBuffer(std::size_t mark) override;
 };
+
+// Lines inside a Structure or Interface block that are no block statement (fields and
+// methods); the token holds the line's first word.
+using RegionLineHandler = void (*)(SourceReader& reader);
+RegionLineHandler& StructureRegionLines();
+// The Next of a ForEach block (already popped).
+using ForEachNextHandler = void (*)(const Block& block);
+ForEachNextHandler& ForEachNextResolver();
 
 // Starts a compilation: empty stacks, counters 0, line markers from the debugger setting.
 void ResetStatements();

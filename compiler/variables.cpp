@@ -1,5 +1,7 @@
 #include "variables.h"
 
+#include "structures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "lexer.h"
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 #include "source.h"
 #include "texthelpers.h"
 #include "types.h"
@@ -21,6 +24,7 @@ struct VariableTables {
   SymbolTable* lists = nullptr;
   SymbolTable* maps = nullptr;
   std::vector<ContainerRecord*> containers;  // lists and maps in declaration order
+  std::vector<StaticRecord> statics;
 };
 VariableTables gVariables;
 ScopeState gScope;
@@ -51,7 +55,7 @@ std::string Key(std::string_view name, bool pointer, bool local) {
   std::string key = local ? "+" : "";
   key += pointer ? "p_" : "v_";
   key += name;
-  return key;
+  return ModuleItemKey(key);
 }
 
 bool InProcedure() { return !gScope.procedure.empty(); }
@@ -119,13 +123,57 @@ std::string LabelJavaScriptName(std::string_view module, std::string_view name) 
   return ModulePrefix(module) + "l_" + Lower(name);
 }
 
+StaticRecord& CreateStaticRecord(std::uint8_t kind, std::string javaScriptName, std::int32_t fixedLength) {
+  StaticRecord r;
+  r.javaScriptName = std::move(javaScriptName);
+  r.kind = kind;
+  r.fixedLength = fixedLength;
+  r.procedure = gScope.procedure;
+  gVariables.statics.push_back(std::move(r));
+  return gVariables.statics.back();
+}
+
+const std::vector<StaticRecord>& StaticRecords() { return gVariables.statics; }
+StaticRecord* LastStaticRecord() { return gVariables.statics.empty() ? nullptr : &gVariables.statics.back(); }
+
 VariableRecord* FindVariable(const char* key) { return TableFindAs<VariableRecord>(Table(), key); }
+
+VariableRecord* FindUsedModuleVariable(std::string_view name, bool pointer) {
+  const ModuleScope& m = Modules();
+  for (int index : m.used) {
+    if (index == m.current) continue;
+    std::string key = ModuleKey(m.modules[static_cast<std::size_t>(index)].name,
+                                std::string(pointer ? "p_" : "v_") + std::string(name));
+    VariableRecord* v = FindVariable(key.c_str());
+    if (v && (v->flags & VarPublic)) return v;
+  }
+  return nullptr;
+}
+
+VariableRecord* FindPrefixedVariable(std::string_view name, bool pointer) {
+  auto probe = [](const std::string& key) {
+    const VariableRecord* v = FindVariable(key.c_str());
+    if (!v || v->local) return ItemVisibility::None;
+    return (v->flags & VarPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key =
+      ResolveModuleKey(std::string(pointer ? "p_" : "v_") + std::string(name), probe, 280, 286, name);
+  return key.empty() ? nullptr : FindVariable(key.c_str());
+}
+
+void VisitVariables(const std::function<void(const VariableRecord&)>& visit) {
+  SymbolTable* table = Table();
+  TableResetWalk(table);
+  while (TableElement* e = TableNext(table)) visit(*static_cast<VariableRecord*>(e));
+  TableResetWalk(table);
+}
 
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
   if (InProcedure()) {
     if (VariableRecord* local = FindVariable(Key(name, pointer, true).c_str())) return local;
   }
   VariableRecord* main = FindVariable(Key(name, pointer, false).c_str());
+  if (!main) main = FindUsedModuleVariable(name, pointer);
   if (!main) return nullptr;
   // A main-program name seen from a procedure is that variable only when it is shared in.
   if (InProcedure() && !(main->flags & (VarGlobal | VarShared))) return nullptr;
@@ -153,7 +201,10 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   v->local = local;
   v->sourceName = PoolCopyTextPart(name.data(), name.size());
   std::string js = VariableJavaScriptName(name, pointer, global, local ? std::string_view() : gScope.module);
-  if (isStatic) js = StaticJavaScriptName(gScope.procedure, js);
+  if (isStatic) {
+    js = StaticJavaScriptName(gScope.procedure, js);
+    CreateStaticRecord(pointer ? static_cast<std::uint8_t>(TypeInteger) : s.type, js, s.fixedLength);
+  }
   v->javaScriptName = PoolCopyText(js.c_str());
   gVariables.order.push_back(v);
   return v;
@@ -226,7 +277,8 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     return;
   }
 
-  VariableRecord* v = FindVariableInScope(name, pointer);
+  VariableRecord* v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
+  if (!v && CompileErrorIsSet()) return;
   const ScopeKeyword keyword = gScope.keyword;
   if (v) {
     if (keyword == ScopeKeyword::Global && InProcedure() && v->local) {
@@ -456,6 +508,7 @@ void CompileListElement(const ContainerRecord& list) {
   std::string text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + name + ")" : name + ".current";
   SetElementResult(list, std::move(text), FlagListElement);
   if (t.kind == '\\' && !list.structure) SetCompileError(75);
+  else if (t.kind == '\\' && ExpressionResolvers().compileStructureAccess) ExpressionResolvers().compileStructureAccess();
 }
 
 void CompileMapElement(const ContainerRecord& map) {
@@ -474,6 +527,8 @@ void CompileMapElement(const ContainerRecord& map) {
     t.precedence = 0;
     ReadOperatorAfterWord(t);
     SetElementResult(map, name + ".current", FlagMapElement);
+    if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
+      ExpressionResolvers().compileStructureAccess();
     return;
   }
   CompileExpression(ExprStringRequired, ModeInteger32);
@@ -488,6 +543,8 @@ void CompileMapElement(const ContainerRecord& map) {
   t.precedence = 0;
   ReadOperatorAfterWord(t);
   SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
+  if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
+    ExpressionResolvers().compileStructureAccess();
 }
 
 std::vector<const VariableRecord*> ProcedureLocalVariables() {
@@ -503,7 +560,10 @@ std::string GlobalVariableDeclarations() {
     if (v->local || (v->flags & VarStatic)) continue;
     out += "var ";
     out += v->javaScriptName;
-    if (!v->pointer && IsStringType(v->type)) {
+    const std::string structure = StructureInitialValue(v->structure, v->pointer != 0);
+    if (!structure.empty()) {
+      out += "=" + structure + ";\n";
+    } else if (!v->pointer && IsStringType(v->type)) {
       out += "=\"\";\n";
     } else {
       out += "=0;\n";

@@ -1,6 +1,7 @@
 // Variables of a compilation, their scopes, and the JavaScript name of every named thing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,11 @@ std::string MapJavaScriptName(std::string_view name, bool pointer);
 std::string LabelJavaScriptName(std::string_view module, std::string_view name);
 
 VariableRecord* FindVariable(const char* key);
+// A public variable of a module in use (UseModule) under its bare name.
+VariableRecord* FindUsedModuleVariable(std::string_view name, bool pointer);
+// The variable after "Module::": public, or error 280 (private) or 286 (none).
+VariableRecord* FindPrefixedVariable(std::string_view name, bool pointer);
+void VisitVariables(const std::function<void(const VariableRecord&)>& visit);
 // The variable a name stands for here, by the scope rules; null when none.
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer);
 // A new variable with the type in force (TypeSuffix()) under the scope keyword.
@@ -78,6 +84,22 @@ std::vector<const VariableRecord*> ProcedureLocalVariables();
 // "var v_x=0;" lines of the main program's variables, in declaration order, then
 // "var t_x;" for lists and "var m_x={};" for maps.
 std::string GlobalVariableDeclarations();
+
+// One Static variable, list, map or array: declared once at the head of the file, whatever
+// procedure it belongs to.
+struct StaticRecord {
+  std::string javaScriptName;
+  std::uint8_t kind;         // the type code; TypeList, TypeMap or TypeArray for those
+  std::int64_t integer = 0;  // initial value
+  double real = 0;
+  int literal = 0;           // pool number of a string's initial value, 0: the empty string
+  std::int32_t fixedLength = 0;
+  std::string procedure;
+};
+StaticRecord& CreateStaticRecord(std::uint8_t kind, std::string javaScriptName, std::int32_t fixedLength = 0);
+const std::vector<StaticRecord>& StaticRecords();
+// The static record made last (Static fills in its initial value), or null.
+StaticRecord* LastStaticRecord();
 
 // Linked lists and maps.
 enum ContainerFlag : std::uint16_t {

@@ -21,15 +21,16 @@
   global.tarn_CastCharacter = global.tarn_CastUnicode;
   global.tarn_CastLong = function (v) { return Math.trunc(v) | 0; };
   global.tarn_CastQuad = function (v) { return Math.trunc(v); };
-  // Numbers joined to strings: integers as they are, floats with up to six decimals and
-  // no trailing zeros (as the compiler writes float constants), doubles in their shortest form.
-  global.tarn_Str = function (v) { return String(Math.trunc(v)); };
-  global.tarn_StrF = function (v) {
-    var text = Math.fround(v).toFixed(6);
-    if (text.indexOf('.') >= 0) text = text.replace(/0+$/, '').replace(/\.$/, '');
-    return text === '-0' ? '0' : text;
+
+  // Runtime procedures: "Name()" (or "Module::Name()") to the JavaScript function's name.
+  var runtimeProcedures = {};
+  global.tarn_Runtime_AddProcedure = function (name, javaScriptName) {
+    runtimeProcedures[name] = javaScriptName;
   };
-  global.tarn_StrD = function (v) { return String(v); };
+  global.tarn_Runtime_GetProcedure = function (name) {
+    var javaScriptName = runtimeProcedures[name];
+    return javaScriptName === undefined ? 0 : global[javaScriptName];
+  };
   global.tarn_AssignFixedString = function (text, length) {
     text = String(text);
     return text.length > length ? text.substring(0, length) : text;

@@ -44,7 +44,10 @@ function end() {
   process.exit(0);
 }
 
-const sandbox = {
+// The page's globals live on this context's own global object: a separate vm context would
+// route every global variable of the program through interceptors, hundreds of times slower.
+const sandbox = globalThis;
+const pageGlobals = {
   console,
   setTimeout, clearTimeout, setInterval, clearInterval, queueMicrotask,
   TextEncoder, TextDecoder, URL,
@@ -55,13 +58,13 @@ const sandbox = {
     documentElement: null, body: null,
   },
 };
+for (const name of Object.keys(pageGlobals))
+  Object.defineProperty(globalThis, name, { value: pageGlobals[name], writable: true, configurable: true });
 sandbox.window = sandbox;
 sandbox.self = sandbox;
 sandbox.close = end;
-const context = vm.createContext(sandbox);
-
 function run(code, filename) {
-  vm.runInContext(code, context, { filename });
+  vm.runInThisContext(code, { filename });
 }
 function runFile(file) {
   run(fs.readFileSync(file, 'utf8'), file);

@@ -106,6 +106,13 @@ int main() {
     int procedures, lines;
     double own, endToEnd;
   };
+  // What every run pays before its first line: start, libraries, files.
+  const std::string empty = root + "empty/";
+  tw::os::createFolderChain(empty + "out");
+  tw::os::writeFileAtomic(empty + "p.tw", "x = 1\n");
+  const double startUp = TimeCompiler(quiet, empty);
+  if (startUp <= 0) return 1;
+  std::printf("start-up (a one-line program): %.1f ms\n", startUp * 1e3);
   std::vector<Row> rows;
   for (int procedures : {2000, 8000}) {
     const std::string folder = root + std::to_string(procedures) + "/";
@@ -116,8 +123,10 @@ int main() {
     const double endToEnd = TimeCompiler(full, folder);
     if (own <= 0 || endToEnd <= 0) return 1;
     rows.push_back({procedures, lines, own, endToEnd});
-    std::printf("N=%d: %d lines; compiler %.1f ms, %.0f lines/s; end to end %.1f ms, %.0f lines/s\n", procedures,
-                lines, own * 1e3, lines / own, endToEnd * 1e3, lines / endToEnd);
+    std::printf("N=%d: %d lines; compiler %.1f ms, %.0f lines/s (%.0f past start-up); end to end %.1f ms, "
+                "%.0f lines/s\n",
+                procedures, lines, own * 1e3, lines / own, own > startUp ? lines / (own - startUp) : 0.0,
+                endToEnd * 1e3, lines / endToEnd);
   }
   std::printf("4x the lines: compiler %.2fx the time, end to end %.2fx\n", rows[1].own / rows[0].own,
               rows[1].endToEnd / rows[0].endToEnd);

@@ -15,7 +15,7 @@ class CommandCalls : public LibraryHome {
     LibraryHome::SetUp();
     std::vector<TestCommand> commands = {
         {"Foo", {4}}, {"Foo2", {4, 4}, CmdVariant}, {"Foo10", {4, 4, 64}, CmdVariant},
-        {"Wait", {4}, CmdAsync}, {"Check", {64}, CmdDebuggerVariant}, {"OldOne", {}, CmdDeprecated},
+        {"Wait", {4}, CmdAsync}, {"Check", {64}, CmdDebuggerVariant}, {"OldOne", {}, CmdDeprecated}, {"OldOne2", {4}, CmdVariant | CmdDeprecated},
         {"Round", {4}}, {"Real", {65}}, {"Anything", {66}}, {"Text", {64}}, {"Place", {70, 79}},
         {"Num2", {4}}, {"Num22", {4, 4}, CmdVariant}};
     Put({"Calls", commands});
@@ -96,7 +96,10 @@ TEST_F(CommandCalls, UseMarksTheLibraryAndDeprecatedCommandsWarn) {
   gState.line.currentLine = 4;
   EXPECT_EQ(Call("OldOne", {}), "tarn_OldOne()");
   EXPECT_FALSE(CompileErrorIsSet());
-  EXPECT_EQ(Written(), "Warning: Line 5 - Deprecated function 'OldOne()' used.\n");
+  // A deprecated variant is named as the command is written.
+  EXPECT_EQ(Call("OldOne", {Num("1")}), "tarn_OldOne(1)");
+  EXPECT_EQ(Written(), "Warning: Line 5 - Deprecated function 'OldOne()' used.\n"
+                       "Warning: Line 5 - Deprecated function 'OldOne()' used.\n");
 
   // Scan mode writes "0" and changes no mark.
   ResetLibraryUseMarks();

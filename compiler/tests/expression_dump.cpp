@@ -2,10 +2,11 @@
 //
 //   expression_dump <cases file>       one case a line: "<form> | <source>"; prints each case
 //                                      followed by " => " and its result
-//   expression_dump --program <file>   compiles every line as an assignment or constant
-//                                      definition into a whole JavaScript program that ends
-//                                      by printing each variable as name=value (the check
-//                                      hook until Debug exists); writes it to standard output
+//   expression_dump --program <file> [<library.js> ...]
+//                                      compiles every line as an assignment or constant
+//                                      definition into a whole JavaScript program, with the
+//                                      libraries' code in its head, that ends by printing
+//                                      each variable as name=value; writes it to standard output
 //
 // Forms: expr (integer), cond (a condition), float, double, quad (the target's numeric
 // mode), const (untyped, literals kept), stmt (assignment lines; ':' separates statements).
@@ -119,7 +120,7 @@ int RunCases(const char* path) {
   return 0;
 }
 
-int RunProgram(const char* path) {
+int RunProgram(const char* path, const std::vector<std::string>& libraries) {
   std::string text;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) {
@@ -166,6 +167,15 @@ int RunProgram(const char* path) {
   in.libraries = &none;
   in.order = &order;
   in.sections.globals = tc::StringPoolDeclarations() + globals;
+  for (const std::string& library : libraries) {
+    std::FILE* lib = std::fopen(library.c_str(), "rb");
+    if (!lib) {
+      std::fprintf(stderr, "cannot read %s\n", library.c_str());
+      return 1;
+    }
+    while ((n = std::fread(buffer, 1, sizeof buffer, lib)) > 0) in.sections.globals.append(buffer, n);
+    std::fclose(lib);
+  }
   tc::WriteJavaScriptHead(in);
   tc::PopOutputBuffer();
   std::string js = tc::JavaScriptFileText(false, false, false);
@@ -178,7 +188,9 @@ int RunProgram(const char* path) {
 int main(int argc, char** argv) {
   tc::InitMemoryPools();
   tc::InitOutputBuffers();
-  if (argc == 3 && std::string(argv[1]) == "--program") return RunProgram(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "--program") {
+    return RunProgram(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  }
   if (argc == 2) return RunCases(argv[1]);
   std::fprintf(stderr, "usage: expression_dump <cases> | --program <source>\n");
   return 2;

@@ -92,7 +92,7 @@ TEST(ExpressionProgram, ComputesItsValuesInNode) {
   const std::string js = os::combinePath(folder, "program.js");
   os::ProcessOptions compile;
   compile.program = TW_EXPRESSION_DUMP;
-  compile.arguments = {"--program", base + ".tw"};
+  compile.arguments = {"--program", base + ".tw", std::string(TW_SOURCE_DIR) + "/runtime/libraries/String.js"};
   os::ProcessResult c = os::runProcess(compile);
   ASSERT_EQ(c.exitCode, 0) << c.error;
   ASSERT_TRUE(os::writeFileAtomic(js, c.output));
@@ -137,6 +137,34 @@ TEST(ExpressionProgram, CompiledByTheCommandLineRunsInNode) {
   EXPECT_EQ(run.output,
             "v_small=44\nv_word=-25536\nv_long=-2147483648\nv_odd=4\nv_fromfloat=8\n"
             "v_quadhalf=1714285714\nv_text$=Hello, world 16 100!\nv_scaled=18\n");
+}
+
+// The fixture's Debug output, compiled with the debugger by the staged compiler and run in
+// Node.js, is what the dialect computes where plain JavaScript templates would differ.
+TEST(ExpressionProgram, MendedTemplatesComputeTheDialectsValues) {
+  const std::string base = std::string(TW_TESTDATA_DIR) + "/compiler/expressions/mends";
+  std::string folder;
+  ASSERT_TRUE(os::makeTempFolder("tw-expr-mends", folder));
+  folder = os::withTrailingSeparator(folder);
+  std::string source, expected;
+  ASSERT_TRUE(os::readFile(base + ".tw", source));
+  ASSERT_TRUE(os::readFile(base + ".out", expected));
+  ASSERT_TRUE(os::writeFileAtomic(folder + "mends.tw", source));
+  os::ProcessOptions compile;
+  compile.program = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+  compile.arguments = {"mends.tw", "/DEBUGGER"};
+  compile.workingDirectory = folder;
+  compile.timeoutMs = 60000;
+  os::ProcessResult c = os::runProcess(compile);
+  ASSERT_EQ(c.exitCode, 0) << c.output;
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", folder + "tarnwick.js"};
+  node.timeoutMs = 60000;
+  os::ProcessResult run = os::runProcess(node);
+  os::deleteFolder(folder);
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.error;
+  EXPECT_EQ(run.output, expected);
 }
 
 TEST_F(ExpressionTest, AnAssignmentInsideAStatementStopsAtItsEnd) {
@@ -253,6 +281,23 @@ TEST_F(ExpressionTest, ListAndMapElementsAreOperands) {
   gState.settings.DEBUGGER = false;
   EXPECT_EQ(DeclareMap("L", false), nullptr);
   EXPECT_EQ(gState.error.number, 99);
+}
+
+TEST_F(ExpressionTest, StaticsKeepTheirRecordBeyondTheirProcedure) {
+  Scope().procedure = "Counter";
+  Scope().keyword = ScopeKeyword::Static;
+  EXPECT_EQ(Statements("calls.l = 0"), "so_counter$v_calls=0;\n");
+  Scope().keyword = ScopeKeyword::None;
+  EXPECT_EQ(Statements("calls + 1"), "so_counter$v_calls=0;\nso_counter$v_calls=tarn_CastLong((so_counter$v_calls+1));\n");
+  EndProcedureScope();
+  Scope().procedure.clear();
+  ASSERT_EQ(StaticRecords().size(), 1u);
+  EXPECT_EQ(StaticRecords()[0].javaScriptName, "so_counter$v_calls");
+  EXPECT_EQ(StaticRecords()[0].kind, TypeLong);
+  EXPECT_EQ(StaticRecords()[0].procedure, "Counter");
+  // Outside the procedure the name is a main-program variable of its own.
+  EXPECT_EQ(FindVariableInScope("calls", false), nullptr);
+  EXPECT_EQ(GlobalVariableDeclarations(), "");
 }
 
 TEST_F(ExpressionTest, EnableExplicitRefusesUndeclaredVariables) {

@@ -57,7 +57,6 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(unpacker_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
-
 # libFuzzer entry of the expression compiler (with TW_COMPILER_FUZZ, as the catalog's):
 # build/compiler/expression_fuzz <scratch corpus> testdata/compiler/expressions/seeds
 if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")

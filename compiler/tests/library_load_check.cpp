@@ -72,6 +72,26 @@ int main(int argc, char** argv) {
       LoadOne(entry.name, flipped);
     }
   }
+  // The whole path once per file: a half file in the libraries folder of an installation.
+  std::string home;
+  if (!os::makeTempFolder("tw-load-check-", home)) return 2;
+  home += "/";
+  os::createFolderChain(home + "libraries");
+  gState.paths.home = home;
+  for (const os::FolderEntry& entry : entries) {
+    std::string good;
+    if (entry.isFolder || !os::readFile(staged + entry.name, good)) continue;
+    InitLibraryTables();
+    gState.error = ErrorState{};
+    os::writeFileAtomic(home + "libraries/" + entry.name, good.substr(0, good.size() / 2));
+    LoadLibraryDirectory("libraries/", LoadKind::Library, MsgBuiltinLibrariesMissing);
+    if (gState.error.number != 96 || gState.error.message.find(entry.name) == std::string::npos) {
+      std::fprintf(stderr, "%s cut in half: %s\n", entry.name.c_str(), gState.error.message.c_str());
+      ++gFailures;
+    }
+    std::remove((home + "libraries/" + entry.name).c_str());
+  }
+  os::deleteFolder(home);
   if (files == 0) {
     std::fprintf(stderr, "no staged library files in %s\n", staged.c_str());
     return 1;

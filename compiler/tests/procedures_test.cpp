@@ -2,13 +2,18 @@
 // by `node --check` and run by the Node.js runner; the errors of headers, Declare matching
 // and calls; the return texts; the order of the procedures in the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "driver.h"
+#include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "phases.h"
 #include "symbols.h"
 
 namespace tw::compiler {
@@ -125,6 +130,11 @@ const RunCase kRunCases[] = {
      "Procedure MakeGlobal()\n  Global made = 4\nEndProcedure\n"
      "Counter()\nDebug Counter()\nUse()\nDebug x\nDebug local\nMakeGlobal()\nDebug made\n",
      {"107", "60", "1", "4"}},
+    // Initial values are set once, in the static's own type; later calls see the last value.
+    {"StaticValues",
+     "Procedure P()\n  Static s$ = \"hi\", n.b = 300, f.f = 1.5, e$\n  s$ + \"!\"\n  f * 2\n"
+     "  Debug s$ + e$\n  Debug n\n  Debug f\nEndProcedure\nP()\nP()\n",
+     {"hi!", "44", "3", "hi!!", "44", "6"}},
     // Locals start afresh on every call; a recursive call keeps the caller's.
     {"LocalsPerCall",
      "Procedure Depth(n)\n  Protected mine = n * 10\n  If n > 0\n    Depth(n - 1)\n  EndIf\n  Debug mine\n"
@@ -141,13 +151,36 @@ const RunCase kRunCases[] = {
      {"2", "2", "1.5"}},
     {"PrototypeVariable",
      "Prototype.i Op(a.i, b.i)\nProcedure.i Mul(a.i, b.i)\n  ProcedureReturn a * b\nEndProcedure\n"
-     "f.Op = @Mul()\nDebug f(6, 7)\n",
-     {"42"}},
+     "f.Op = @Mul()\nDebug f(6, 7)\n"
+     "Procedure.i Apply(fn.Op, x)\n  ProcedureReturn fn(x, x + 1)\nEndProcedure\nDebug Apply(@Mul(), 4)\n",
+     {"42", "20"}},
+    {"ProcedureNameConstant",
+     "Procedure Foo()\n  Debug #QV_Compiler_Procedure\nEndProcedure\nFoo()\n"
+     "Debug \"[\" + #QV_Compiler_Procedure + \"]\"\n",
+     {"Foo", "[]"}},
+    // Registered under their runtime names, reachable by name at run time.
+    {"RuntimeProcedures",
+     "Runtime Procedure.i Run(a)\n  ProcedureReturn a * 2\nEndProcedure\nProcedure Other()\n"
+     "  ProcedureReturn 5\nEndProcedure\nRuntime Other()\n"
+     "!tarn.debug.Print(tarn_Runtime_GetProcedure(\"Run()\")(21) + tarn_Runtime_GetProcedure(\"Other()\")());\n",
+     {"47"}},
+    {"BesideLibraryCommands",
+     "Procedure.s Pad(s$)\n  ProcedureReturn \"[\" + s$ + \"]\"\nEndProcedure\nDebug Pad(Str(Len(\"abc\")))\n",
+     {"[3]"}},
     {"DefineItems", "Define.l a = 1, b = 2, c\nDebug a + b + c\nDefine s$ = \"q\"\nDebug s$\n", {"3", "q"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Procedures, ProcedureRunTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each level of nested calls is looked over once more, not twice more: thirty levels would
+// otherwise take about 2^30 argument compilations.
+TEST_F(ProcedureProgram, DeeplyNestedCallsCompileInReasonableWork) {
+  std::string calls = "1";
+  for (int i = 0; i < 30; ++i) calls = "Inc(" + calls + ")";
+  EXPECT_EQ(Run("Procedure Inc(a)\n  ProcedureReturn a + 1\nEndProcedure\nDebug " + calls + "\n"),
+            std::vector<std::string>{"31"});
+}
 
 TEST_F(ProcedureProgram, FixtureProgramRuns) {
   std::string source, expected;
@@ -253,6 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"DefaultsNotAtTheEnd", "Procedure A(a = 1, b)\nEndProcedure\n",
                   "Line 1 - All optional parameters must be grouped at the end."},
+        ErrorCase{"LibraryCommandName", "Procedure Len(a)\nEndProcedure\n",
+                  "Line 1 - Invalid name: same as a command (from library 'String')."},
+        ErrorCase{"PrototypeTwice", "Prototype Pa()\nPrototype Pa(b)\n", "Line 2 - Prototype already declared: Pa."},
+        ErrorCase{"PrototypeOfANativeType", "Prototype l()\n",
+                  "A 'Structure', 'Interface' or 'Prototype' can't have a native type name: l."},
+        ErrorCase{"ProcedureNamedLikeAPrototypeVariable", "Prototype Op()\nf.Op = 0\nProcedure f()\nEndProcedure\n",
+                  "Line 3 - Prototype variable already declared: f()."},
         ErrorCase{"KeywordName", "Procedure If()\nEndProcedure\n",
                   "A procedure can't have the same name as a keyword: If."},
         ErrorCase{"DigitName", "Procedure 1A()\nEndProcedure\n",
@@ -294,7 +334,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 3 - Bad parameter type: a string is expected."},
         ErrorCase{"StringForNumber", "Procedure A(a)\nEndProcedure\nA(\"x\")\n",
                   "Line 3 - Bad parameter type, number expected instead of string."},
-        ErrorCase{"UsedBeforeDefinition", "A(1)\nProcedure A(a)\nEndProcedure\n", "Line 1 - "}),
+        ErrorCase{"UsedBeforeDefinition", "A(1)\nProcedure A(a)\nEndProcedure\n", "Line 1 - "},
+        ErrorCase{"PrototypeIsNoProcedure", "Prototype Op()\nx = Op()\n",
+                  "Line 2 - Op() is not a function, array, list, map or macro."},
+        // Neither a procedure nor a command: the look-ups hand the name on and end.
+        ErrorCase{"UnknownName", "Procedure A()\nEndProcedure\nx = Nothing(1)\n",
+                  "Line 3 - Nothing() is not a function, array, list, map or macro."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,6 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Local variable 'a' already declared."},
         ErrorCase{"DefineAParameter", "Procedure A(a)\nDefine a\nEndProcedure\n",
                   "Variable 'a' already declared as parameter."},
+        ErrorCase{"GlobalOfAMainVariable", "x = 1\nProcedure A()\nGlobal x\nEndProcedure\n",
+                  "Line 3 - Variable already declared with a different scope: x."},
+        ErrorCase{"SharedUnknownList", "Procedure A()\nShared l()\nEndProcedure\n",
+                  "Line 2 - l() is not declared in the main scope."},
         ErrorCase{"StaticFromVariable", "Procedure A()\nStatic a = b\nEndProcedure\n",
                   "Only literal expressions are valid for 'Static' or 'Threaded'."},
         ErrorCase{"SharedUnknownUnderExplicit", "EnableExplicit\nProcedure A()\nShared zz\nEndProcedure\n",
@@ -343,6 +392,94 @@ TEST_F(ProcedureProgram, ProceduresFollowTheTableWalkOrder) {
   const std::size_t body = c.javaScript.find("Print(22)");
   EXPECT_GT(body, at(names[1]));
   EXPECT_LT(body, at(names[0]));
+}
+
+// Compilations in one process, as a standby compiler runs them: one that stops inside a
+// procedure body leaves nothing to the next.
+class RepeatedCompilation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cwd_ = os::currentDirectory();
+    ASSERT_TRUE(os::makeTempFolder("tw-proc-again-", root_));
+    root_ += "/";
+    for (const char* f : {"home/compilers", "home/libraries/javascript", "src"})
+      ASSERT_TRUE(os::createFolderChain(root_ + f));
+    ASSERT_TRUE(os::writeFileAtomic(root_ + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
+    ::chmod((root_ + "home/compilers/twpostprocessor").c_str(), 0755);
+    InitCompilerTables();
+    gState.settings = CompilerSettings{};
+    gState.error = ErrorState{};
+    gState.paths.home = root_ + "home/";
+    gState.paths.compilerFolder = root_ + "home/compilers/";
+    gState.paths.sourceFolder = root_ + "src/";
+    out_ = std::tmpfile();
+    gState.streams.standard = out_;
+    gState.streams.consoleIsTerminal = 1;
+  }
+  void TearDown() override {
+    ResetCompilation();
+    gState.settings = CompilerSettings{};
+    gState.streams.standard = nullptr;
+    gState.streams.consoleIsTerminal = -1;
+    std::fclose(out_);
+    os::setCurrentDirectory(cwd_);
+    os::deleteFolder(root_);
+  }
+  // Compiles and resets as the standby loop does; returns the JavaScript ("" after an error).
+  std::string CompileOnce(const std::string& source) {
+    const std::string path = root_ + "src/p.tw";
+    EXPECT_TRUE(os::writeFileAtomic(path, source));
+    os::deleteFile(root_ + "src/tarnwick.js");
+    ReadMainSource(path);
+    CompileProgram();
+    const bool failed = CompileErrorIsSet();
+    ResetCompilation();
+    std::string js;
+    if (!failed && !gState.settings.CHECK) EXPECT_TRUE(os::readFile(root_ + "src/tarnwick.js", js));
+    return js;
+  }
+  std::string root_, cwd_;
+  std::FILE* out_ = nullptr;
+};
+
+TEST_F(RepeatedCompilation, AnErrorInsideAProcedureLeavesNothingBehind) {
+  EXPECT_EQ(CompileOnce("Procedure Broken(a)\n  x = a +\nEndProcedure\n"), "");
+  EXPECT_EQ(CompileOnce("Procedure Half(a)\n  ProcedureReturn a / 2\n"), "");
+  const std::string js = CompileOnce("Procedure Fine(a)\n  ProcedureReturn a\nEndProcedure\nx = Fine(2)\n");
+  ASSERT_FALSE(js.empty()) << gState.error.message;
+  EXPECT_EQ(js.find("f_broken"), std::string::npos) << js;
+  EXPECT_EQ(js.find("f_half"), std::string::npos) << js;
+  const std::size_t function = js.find("function f_fine(v_a) {");
+  const std::size_t launch = js.find("TarnLaunch = async function");
+  ASSERT_NE(function, std::string::npos) << js;
+  EXPECT_LT(function, launch);
+  // The main code went to the main buffer, not into the procedure of the failed run.
+  EXPECT_NE(js.find("v_x=f_fine(2)", launch), std::string::npos) << js;
+  // A procedure name is free again in the next compilation.
+  EXPECT_FALSE(CompileOnce("Procedure Fine()\nEndProcedure\nFine()\n").empty());
+}
+
+// Damaged headers, bodies and calls end in an error or a compiled program, never a crash or
+// a hang; the compilation after each is unharmed.
+TEST_F(RepeatedCompilation, DamagedProceduresFailCleanly) {
+  const std::string good =
+      "Declare.s Name(a.i, *p, s$ = \"x\", d.d = 1.5)\nProcedure.s Name(a.i, *p, s$ = \"x\", d.d = 1.5)\n"
+      "  Protected t$ = s$, n = a\n  Static k = 2\n  ProcedureReturn t$ + s$\nEndProcedure\n"
+      "x$ = Name(1, 2, \"y\") + Name(3, 4)\n";
+  const std::string marks = ",()=.*$\" ";
+  gState.settings.CHECK = true;  // syntax checks: no files, no post-processor
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::string damaged = good;
+    damaged.erase(i, 1);
+    CompileOnce(damaged);
+    for (char c : marks) {
+      damaged = good;
+      damaged[i] = c;
+      CompileOnce(damaged);
+    }
+  }
+  gState.settings.CHECK = false;
+  EXPECT_FALSE(CompileOnce(good + "Debug x$\n").empty()) << gState.error.message;
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ ResidentContent EveryKind() {
   ResidentStructure shape;
   shape.name = "IShape";
   shape.size = 8;
-  shape.flags = StructInterface;
+  shape.flags = kResidentInterface;
   ResidentMethod m;
   m.name = "Draw";
   m.returnKind = 0x20;
@@ -165,7 +165,7 @@ TEST_F(ResidentReader, EveryRecordKindSurvivesTheRoundTrip) {
   EXPECT_EQ(outer->size, 40);
   EXPECT_EQ(outer->largestAlignment, 8);
   EXPECT_EQ(outer->alignment, -1);
-  EXPECT_TRUE(outer->flags & StructResident);
+  EXPECT_TRUE(outer->flags & kResidentStructureMark);
   ASSERT_EQ(outer->fields.size(), 5u);
   EXPECT_EQ(outer->fields[0].link, FindResidentStructure("Inner"));
   EXPECT_EQ(outer->fields[1].element.elementLink, FindResidentStructure("Inner"));
@@ -378,7 +378,7 @@ TEST_F(ResidentReader, ReadsTheOlderVersions) {
   }
   {  // RES4: interface method headers of 16 bytes, then names, types and defaults.
     Bytes srct;
-    srct.text("IOld").u32(8).u16(1).u8(StructInterface);
+    srct.text("IOld").u32(8).u16(1).u8(kResidentInterface);
     std::string head(16, '\0');
     head[8] = 2;
     head[9] = 0x20;

@@ -196,6 +196,10 @@ TEST_F(RuntimeLibraries, StringAndMathCommandsGiveTheirResults) {
       {Call("Str", {"42"}), "42"},
       {Call("StrD", {"3.14159", "2"}), "3.14"},
       {Call("StrD", {"3.5"}), "3.5"},
+      // Floats joined to strings: up to six decimals, no trailing zeros, no negative zero.
+      {Call("StrF", {"1.1"}), "1.1"},
+      {Call("StrF", {"-0.0000001"}), "0"},
+      {Call("StrF", {"2.25", "3"}), "2.250"},
       {Call("Val", {"\" -12abc\""}), "-12"},
       {Call("ValD", {"\"2.5e2x\""}), "250"},
       {Call("Chr", {"65"}), "A"},

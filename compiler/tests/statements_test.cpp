@@ -267,7 +267,7 @@ const ErrorCase kErrorCases[] = {
     {"LabelWithBlank", "MyLabel :\n", "Error: Line 1 - Syntax error."},
     {"ExplicitRefusesUndeclared", "DisableExplicit\na = 1\nEnableExplicit\nx = 1\n", "Error: Line 4 - "},
     {"ConditionStartsWithComparison", "If = 1\nEndIf\n", "Error: Line 1 - Syntax error."},
-    {"LaterKeywordNotSupportedYet", "Structure Foo\n", "Error: Line 1 - 'Structure' is not supported yet."},
+    {"LaterKeywordNotSupportedYet", "ImportC \"x\"\n", "Error: Line 1 - 'ImportC' is not supported yet."},
     {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
 };
 
@@ -345,10 +345,6 @@ TEST(CompilerDate, IsTheLocalWallClockReadAsUniversalTime) {
   if (saved) setenv("TZ", previous.c_str(), 1);
   else unsetenv("TZ");
   tzset();
-}
-
-TEST(StringPool, EscapesAndLeavesOutTheNullString) {
-  EXPECT_EQ(StringPoolText({"", "a\"b\\c\n\r\t", "x"}, 1, 3), "var _S2=\"a\\\"b\\\\c\\n\\r\\t\";\n");
 }
 
 // In-process compilations of whole texts through the source reader and the parser.

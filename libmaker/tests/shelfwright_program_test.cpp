@@ -5,6 +5,7 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "test_util.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::lib {
 namespace {
@@ -13,12 +14,6 @@ const std::string kProgram = std::string(TW_HOME_DIR) + "/Shelfwright";
 
 class ShelfwrightProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(os::makeTempFolder("shelfwright-test-", dir_));
-    dir_ += "/";
-  }
-  void TearDown() override { os::deleteFolder(dir_); }
-
   os::ProcessResult run(std::vector<std::string> args) {
     os::ProcessOptions o;
     o.program = kProgram;
@@ -38,7 +33,8 @@ class ShelfwrightProgram : public testing::Test {
     return s;
   }
 
-  std::string dir_;
+  tw::test::TempFolder folder_;
+  const std::string dir_ = folder_.path() + "/";
 };
 
 TEST_F(ShelfwrightProgram, TitleAndWindowMode) {

@@ -1,4 +1,5 @@
 // Numbered images, the canvas gadget and drawing sessions on either.
+#include <QPointer>
 #include "internal.h"
 
 #include <QApplication>
@@ -82,8 +83,13 @@ class Canvas : public QWidget {
 
 class CanvasKind : public Gadget {
  public:
-  explicit CanvasKind(Canvas* c) : Gadget(Kind::Canvas, c), c(c) {
+  explicit CanvasKind(Canvas* c) : Gadget(Kind::Canvas, c), c(c), alive(c) {
     c->report = [this](int type, QEvent* e) { onEvent(type, e); };
+  }
+  // The widget can outlive this record (its window deletes it later) and still see focus
+  // and resize events on the way out.
+  ~CanvasKind() override {
+    if (alive) alive->report = [](int, QEvent*) {};
   }
   void onEvent(int type, QEvent* e) {
     if (e) {
@@ -122,6 +128,7 @@ class CanvasKind : public Gadget {
     if (a == AttributeCursor) c->setCursor(Qt::CursorShape(v));
   }
   Canvas* c;
+  QPointer<Canvas> alive;
   int mouseX = 0, mouseY = 0, buttons = 0, modifiers = 0, wheel = 0, key = 0, input = 0;
 };
 

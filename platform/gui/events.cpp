@@ -106,6 +106,16 @@ void queueCoalesced(QueuedEvent e) {
   wake();
 }
 
+void dropWindowEvents(int window) {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  std::erase_if(q.events, [&](const QueuedEvent& e) {
+    if (e.window != window) return false;
+    q.pending.erase({e.event, e.window, e.object});
+    return true;
+  });
+}
+
 }  // namespace detail
 
 using namespace detail;

@@ -149,6 +149,8 @@ void resetImages();
 void resetGadgets();
 // Forgets the gadgets of a window that is being deleted (their widgets go with it).
 void dropWindowGadgets(int window);
+// A closed window's queued events would name gadgets that no longer exist.
+void dropWindowEvents(int window);
 Window* windowByNumber(int number);
 QString dropText(const QMimeData* mime);
 

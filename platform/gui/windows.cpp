@@ -210,13 +210,15 @@ bool IsWindow(int window) { return find(window) != nullptr; }
 void CloseWindow(int window) {
   auto* w = find(window);
   if (!w) return;
+  // Hidden first, so the focus and visibility events of its gadgets still find their records.
+  w->hide();
   for (auto& [n, t] : w->timers) delete t;
   w->timers.clear();
   // The window's gadgets die with their widgets; drop their records first.
   dropWindowGadgets(window);
   windows().erase(window);
-  w->hide();
   delete w;
+  dropWindowEvents(window);
 }
 
 void HideWindow(int window, bool hide) {

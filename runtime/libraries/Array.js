@@ -12,17 +12,28 @@ function tarn_ArrayDefault(type, structure) {
   if (structure) return new structure();
   return type === 8 || type === 10 ? '' : 0;
 }
+// Fills one level in place: setting the length and filling is several times faster than
+// pushing elements one by one into a large array.
+function tarn_ArrayFill(node, dims, level, type, structure) {
+  var n = Math.floor(dims[level]) + 1, i;
+  if (!(n > 0)) n = 0;
+  node.length = n;
+  if (level + 1 < dims.length) {
+    for (i = 0; i < n; i++) { var sub = []; tarn_ArrayFill(sub, dims, level + 1, type, structure); node[i] = sub; }
+  } else if (structure) {
+    for (i = 0; i < n; i++) node[i] = new structure();
+  } else {
+    node.fill(tarn_ArrayDefault(type, null));
+  }
+}
 function tarn_ArrayLevel(dims, level, type, structure) {
-  var n = dims[level] + 1, out = new Array(n > 0 ? n : 0);
-  for (var i = 0; i < out.length; i++)
-    out[i] = level + 1 < dims.length ? tarn_ArrayLevel(dims, level + 1, type, structure)
-                                     : tarn_ArrayDefault(type, structure);
+  var out = [];
+  tarn_ArrayFill(out, dims, level, type, structure);
   return out;
 }
 function tarn_Dim(a, type, dims, structure) {
-  var fresh = tarn_ArrayLevel(dims, 0, type, structure);
   a.length = 0;
-  for (var i = 0; i < fresh.length; i++) a.push(fresh[i]);
+  tarn_ArrayFill(a, dims, 0, type, structure);
   a.dims = dims.slice();
   a.type = type;
   a.structure = structure;

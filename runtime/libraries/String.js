@@ -22,8 +22,13 @@ function tarn_StrD(v, decimals) {
   if (decimals === undefined) return String(v);
   return v.toFixed(Math.max(0, Math.min(100, decimals)));
 }
+// Without Decimals a float shows up to six decimals without trailing zeros, as the compiler
+// writes float constants.
 function tarn_StrF(v, decimals) {
-  return decimals === undefined ? String(Math.fround(v)) : tarn_StrD(v, decimals);
+  if (decimals !== undefined) return tarn_StrD(Math.fround(v), decimals);
+  var text = Math.fround(v).toFixed(6);
+  if (text.indexOf('.') >= 0) text = text.replace(/0+$/, '').replace(/\.$/, '');
+  return text === '-0' ? '0' : text;
 }
 function tarn_Trim(t) { return t.replace(/^ +| +$/g, ''); }
 function tarn_UCase(t) { return t.toUpperCase(); }

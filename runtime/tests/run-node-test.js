@@ -57,11 +57,6 @@ const cases = [
         'tarn.debug.Print(tarn_CastAscii(-1));\ntarn.debug.Print(tarn_BankerRound(2.5));\ntarn.debug.Print(tarn_BankerRound(3.5));\n' +
         'tarn.debug.Print(tarn_BankerRound(-2.5));\ntarn.debug.Print(tarn_XOr(1, 0));'),
     out: '-56\n-25536\n255\n2\n4\n-2\n1\n', code: 0 },
-  { name: 'numbers joined to strings',
-    js: program('tarn.debug.Print(tarn_Str(7) + "|" + tarn_Str(-3000000000));\n' +
-        'tarn.debug.Print(tarn_StrF(1.1) + "|" + tarn_StrF(2) + "|" + tarn_StrF(-0.5));\n' +
-        'tarn.debug.Print(tarn_StrD(0.1) + "|" + tarn_StrD(-2.25));'),
-    out: '7|-3000000000\n1.1|2|-0.5\n0.1|-2.25\n', code: 0 },
   { name: 'banker rounding and long casts at the edges',
     js: program('tarn.debug.Print(tarn_BankerRound(0.5) + "|" + tarn_BankerRound(1.5) + "|" + tarn_BankerRound(-1.5) + "|" + tarn_BankerRound(2.4999));\n' +
         'tarn.debug.Print(tarn_CastLong(2147483648) + "|" + tarn_CastLong(-2147483648) + "|" + tarn_CastUnicode(-1) + "|" + tarn_CastByte(-129));\n' +

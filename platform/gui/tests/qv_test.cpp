@@ -171,6 +171,20 @@ TEST_F(Gui, CloseBoxOnlyAsks) {
   EXPECT_FALSE(IsWindow(5));
 }
 
+// Closing must not let the focused canvas report its lost focus through a freed record
+// (AddressSanitizer shows the fault; here its events must not surface for a closed window).
+TEST_F(Gui, ClosingAWindowWithAFocusedCanvas) {
+  OpenWindow(5, 10, 10, 200, 100, "t", WindowSystemMenu | WindowTitleBar);
+  CanvasGadget(7, 0, 0, 100, 50, CanvasKeyboard);
+  SetActiveGadget(7);
+  drain();
+  CloseWindow(5);
+  EXPECT_FALSE(IsGadget(7));
+  while (int e = WaitWindowEvent(50)) {
+    if (e == GadgetEvent) EXPECT_NE(EventGadget(), 7);
+  }
+}
+
 TEST_F(Gui, InnerSizeExcludesTheMenuBar) {
   OpenWindow(5, 0, 0, 300, 200, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
   CreateMenu(1, 5);

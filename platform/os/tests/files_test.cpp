@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "temp_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::os {
 namespace {
+
+using test::TempFolder;
 
 void put(const std::string& path, const std::string& contents) {
   std::string error;

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include "os/files.h"
-#include "temp_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::os {
 namespace {
+
+using test::TempFolder;
 
 ProcessOptions program(const std::string& path) {
   ProcessOptions o;

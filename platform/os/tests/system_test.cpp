@@ -6,10 +6,12 @@
 
 #include "os/files.h"
 #include "os/process.h"
-#include "temp_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::os {
 namespace {
+
+using test::TempFolder;
 
 // Points the per-user folders at a scratch place for one test.
 class ScopedEnv {

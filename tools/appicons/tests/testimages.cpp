@@ -8,7 +8,6 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "os/files.h"
 
 namespace tw::appicons::test {
 
@@ -112,23 +111,5 @@ ReadBack readPngFile(const std::string& path) {
   result.ok = true;
   return result;
 }
-
-std::string readText(const std::string& path) {
-  std::string text;
-  if (!os::readFile(path, text)) throw std::runtime_error("cannot read " + path);
-  return text;
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-    throw std::runtime_error("cannot write " + path);
-}
-
-TempFolder::TempFolder() {
-  if (!os::makeTempFolder("appicons-test-", path_)) throw std::runtime_error("no temp folder");
-}
-
-TempFolder::~TempFolder() { os::deleteFolder(path_); }
 
 }  // namespace tw::appicons::test

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "appicons/image.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::appicons::test {
 
@@ -30,19 +32,8 @@ struct ReadBack {
 };
 ReadBack readPngFile(const std::string& path);
 
-std::string readText(const std::string& path);
-void writeBytes(const std::string& path, const std::string& bytes);
-
-// A private temporary folder, removed with its content.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using tw::test::readBytes;
+using tw::test::TempFolder;
+using tw::test::writeBytes;
 
 }  // namespace tw::appicons::test

@@ -2,17 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <stdexcept>
+#include <algorithm>
 
 #include "appicons/appicons.h"
 #include "os/files.h"
 #include "os/process.h"
 #include "testimages.h"
+#include "testsupport/files.h"
+#include "testsupport/limited_run.h"
 
 namespace tw::appicons {
 namespace {
@@ -32,10 +30,7 @@ os::ProcessResult runTool(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<os::FolderEntry> entries;
-  os::listFolder(folder, entries);
-  std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
+  std::vector<std::string> names = tw::test::namesIn(folder);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -238,37 +233,6 @@ TEST(Tool, OutputFolderWithTrailingBackslash) {
   EXPECT_TRUE(test::readPngFile(folder / "icon-1024.png").ok);
 }
 
-// Runs the tool with a file size limit, so that a write fails half-way as on a full disk.
-os::ProcessResult runWithFileSizeLimit(const std::vector<std::string>& arguments, rlim_t limit) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-  std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::dup2(pipeFds[1], 2);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    const rlimit fileSize{limit, limit};
-    ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
-    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  os::ProcessResult result;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? os::ProcessStatus::Exited : os::ProcessStatus::Signaled;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 // A save that fails half-way leaves neither a partial file nor a temporary, and an icon
 // from an earlier build stays as it was.
 TEST(Tool, FailedSaveLeavesNothingHalfWritten) {
@@ -277,12 +241,13 @@ TEST(Tool, FailedSaveLeavesNothingHalfWritten) {
   const std::string out = folder / "out";
   ASSERT_TRUE(os::createFolderChain(out));
   test::writeBytes(out + "/icon-60@3x.png", "earlier icon");
-  const os::ProcessResult run = runWithFileSizeLimit({"ios", "icon", folder / "logo.png", out}, 20000);
+  const os::ProcessResult run =
+      tw::test::runLimited(kTool, {"ios", "icon", folder / "logo.png", out}, {.fileSize = 20000});
   ASSERT_NE(run.exitCode, 126) << "cannot set the limit";
   EXPECT_EQ(run.exitCode, 1);
   const std::string path = out + "/icon-60@3x.png";
   EXPECT_EQ(run.output, path + "\nFailed to create icon file: " + path + "\n");
-  EXPECT_EQ(test::readText(path), "earlier icon");
+  EXPECT_EQ(test::readBytes(path), "earlier icon");
   EXPECT_EQ(filesIn(out), std::vector<std::string>{"icon-60@3x.png"});
 }
 

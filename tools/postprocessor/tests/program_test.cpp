@@ -8,6 +8,7 @@
 #include "generated_program.h"
 #include "os/files.h"
 #include "os/process.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -48,17 +49,14 @@ std::string readText(const std::string& path) {
 
 class PostprocessorProgram : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(tw::os::makeTempFolder("twpostprocessor-", dir_)); }
-  void TearDown() override { tw::os::deleteFolder(dir_); }
-
   std::string file(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
+    const std::string path = folder_ / name;
     EXPECT_TRUE(tw::os::writeFileAtomic(path, text));
     return path;
   }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return folder_ / name; }
 
-  std::string dir_;
+  tw::test::TempFolder folder_;
 };
 
 const std::string kSample = "function a() {\n  await x;\n}\nfunction b() {\n  a();\n}\n";
@@ -101,7 +99,7 @@ TEST_F(PostprocessorProgram, IgnoresUnknownArgumentsAndTakesTheLastValue) {
 // As the compiler runs it: one name, relative to the work folder, for input and output.
 TEST_F(PostprocessorProgram, RewritesInPlaceAndTracesWithVerbose) {
   const std::string js = file("prog.js", kSample);
-  const auto result = run(kTool, {"--input", "prog.js", "--output", "prog.js", "--verbose"}, dir_);
+  const auto result = run(kTool, {"--input", "prog.js", "--output", "prog.js", "--verbose"}, folder_.path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(readText(js), kSampleDone);
   EXPECT_EQ(result.output,
@@ -150,7 +148,7 @@ TEST_F(PostprocessorProgram, FailuresAreReportedAndTouchNothing) {
   }
   EXPECT_EQ(readText(js), kSample);
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"folder", "prog.js"}));

@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
-#include <stdexcept>
 
 #include "os/files.h"
 #include "os/process.h"
 #include "swapword/swapword.h"
+#include "testsupport/files.h"
+#include "testsupport/limited_run.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::swapword {
 namespace {
@@ -56,48 +51,20 @@ TEST_P(Replacements, Function) {
 
 const std::string kTool = std::string(TW_HOME_DIR) + "/swapword";
 
-class TempFolder {
+// Read-only subfolders would stop the clean-up of a non-root run.
+class TempFolder : public test::TempFolder {
  public:
-  TempFolder() {
-    if (!os::makeTempFolder("swapword-test-", path_)) throw std::runtime_error("no temp folder");
-  }
   ~TempFolder() {
-    chmodTree();
-    os::deleteFolder(path_);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  // Read-only subfolders would stop the clean-up of a non-root run.
-  void chmodTree() {
     std::vector<os::FolderEntry> entries;
-    os::listFolder(path_, entries);
+    os::listFolder(path(), entries);
     for (const auto& e : entries)
-      if (e.isFolder && !e.isLink) ::chmod((path_ + "/" + e.name).c_str(), 0755);
+      if (e.isFolder && !e.isLink) ::chmod((*this / e.name).c_str(), 0755);
   }
-  std::string path_;
 };
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-    throw std::runtime_error("cannot write " + path);
-}
-
-std::string readBytes(const std::string& path) {
-  std::string text;
-  if (!os::readFile(path, text)) throw std::runtime_error("cannot read " + path);
-  return text;
-}
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<os::FolderEntry> entries;
-  os::listFolder(folder, entries);
-  std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.name);
-  return names;
-}
+using test::namesIn;
+using test::readBytes;
+using test::writeBytes;
 
 os::ProcessResult runTool(const std::vector<std::string>& arguments, const std::string& folder = {}) {
   os::ProcessOptions options;
@@ -115,7 +82,7 @@ TEST_P(Replacements, Program) {
   EXPECT_TRUE(run.ok()) << run.output;
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(readBytes(folder / "f.txt"), r.expected);
-  EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"f.txt"});
 }
 
 TEST(SwapWord, UsageForAnyOtherNumberOfArguments) {
@@ -134,7 +101,7 @@ TEST(SwapWord, MissingFileCannotBeOpened) {
   EXPECT_EQ(run.status, os::ProcessStatus::Exited);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "Can't open the file: missing.txt\n");
-  EXPECT_TRUE(filesIn(folder.path()).empty());
+  EXPECT_TRUE(namesIn(folder.path()).empty());
 }
 
 TEST(SwapWord, FolderCannotBeOpened) {
@@ -161,50 +128,7 @@ TEST(SwapWord, KeepsPermissionsAndWritesThroughLinks) {
   EXPECT_EQ(real.st_mode & 07777, 0640u);
 }
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-};
-
-struct Limits {
-  bool asNobody = false;     // drop to uid/gid 65534 when root
-  rlim_t fileSize = RLIM_INFINITY;  // a larger write fails with EFBIG, as on a full disk
-};
-
-// Runs a program with limits that os::runProcess does not offer.
-Outcome runLimited(const std::string& program, const std::vector<std::string>& arguments, Limits limits) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe");
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::dup2(pipeFds[1], 2);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    if (limits.asNobody && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(126);
-    if (limits.fileSize != RLIM_INFINITY) {
-      const rlimit limit{limits.fileSize, limits.fileSize};
-      ::signal(SIGXFSZ, SIG_IGN);
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  Outcome outcome;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.output.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+using test::runLimited;
 
 // A write that fails half-way (a full disk) must not cost the user the file.
 TEST(SwapWord, FailedWriteLeavesTheOriginalIntact) {
@@ -212,12 +136,12 @@ TEST(SwapWord, FailedWriteLeavesTheOriginalIntact) {
   const std::string file = folder / "f.txt";
   const std::string original(1000, 'a');
   writeBytes(file, original);
-  const Outcome outcome = runLimited(kTool, {file, "a", "bbbb"}, {.fileSize = 2000});
+  const os::ProcessResult outcome = runLimited(kTool, {file, "a", "bbbb"}, {.fileSize = 2000});
   ASSERT_NE(outcome.exitCode, 126) << "cannot set the limit";
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.output, "Can't write the file: " + file + "\n");
   EXPECT_EQ(readBytes(file), original);
-  EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"f.txt"});
 }
 
 // A folder the user may not write to: the tool reports it and the file stays as it was.
@@ -237,13 +161,13 @@ TEST(SwapWord, ReadOnlyFolderLeavesTheOriginalIntact) {
   if (::geteuid() != 0 && ::access(locked.c_str(), W_OK) == 0)
     GTEST_SKIP() << "the folder stays writable for this user";
 
-  const Outcome outcome = runLimited(tool, {file, "aa", "b"}, {.asNobody = true});
+  const os::ProcessResult outcome = runLimited(tool, {file, "aa", "b"}, {.asNobody = true});
   ASSERT_NE(outcome.exitCode, 126) << "cannot drop privileges";
   ASSERT_NE(outcome.exitCode, 127) << "nobody cannot run " << tool;
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.output, "Can't write the file: " + file + "\n");
   EXPECT_EQ(readBytes(file), "keep aa this");
-  EXPECT_EQ(filesIn(locked), std::vector<std::string>{"f.txt"});
+  EXPECT_EQ(namesIn(locked), std::vector<std::string>{"f.txt"});
 }
 
 }  // namespace

@@ -1,22 +1,14 @@
-// A private folder for one test, removed afterwards.
+// A private folder for one test, removed with its content afterwards.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "os/files.h"
-
-namespace tw::os {
+namespace tw::test {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string error;
-    EXPECT_TRUE(makeTempFolder("tw-os-test-", path_, &error)) << error;
-  }
-  ~TempFolder() {
-    if (!path_.empty()) deleteFolder(path_);
-  }
+  // Throws when no folder can be made, which fails the test that asked for it.
+  explicit TempFolder(const std::string& prefix = "tw-test-");
+  ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
@@ -26,4 +18,4 @@ class TempFolder {
   std::string path_;
 };
 
-}  // namespace tw::os
+}  // namespace tw::test

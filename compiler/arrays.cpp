@@ -1,0 +1,302 @@
+// Dim and ReDim, the arrays of each scope, and their element access in expressions.
+#include <memory>
+
+#include "emit.h"
+#include "expressions.h"
+#include "lexer.h"
+#include "messages.h"
+#include "procedures.h"
+#include "source.h"
+#include "state.h"
+#include "statements.h"
+#include "structures.h"
+#include "symbols.h"
+#include "types.h"
+#include "variables.h"
+
+namespace tw::compiler {
+
+void SetElementOperand(std::string text, std::uint8_t type, StructureRecord* structure, std::int32_t size,
+                       std::int32_t fixedLength, bool pointer);
+
+namespace {
+
+constexpr int kMaxDimensions = 255;
+
+struct ArrayTables {
+  std::vector<std::unique_ptr<ArrayRecord>> records;
+  bool linked = false;
+  std::string staticDims;
+};
+ArrayTables gArrays;
+
+bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
+
+bool Failed() { return CompileErrorIsSet(); }
+void ClearWordAfterWord() {
+  if (gState.error.number == 79) gState.error = ErrorState{};
+}
+void ReadToken(TokenState& t) {
+  ReadSourceToken(t);
+  ClearWordAfterWord();
+}
+void ReadOperatorOnly(TokenState& t) {
+  t.word.clear();
+  t.literalLength = -1;
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+}
+
+void LinkArrayRuntime() {
+  if (gArrays.linked) return;
+  gArrays.linked = true;
+  if (ExpressionResolvers().markCommandUsed) ExpressionResolvers().markCommandUsed("ArraySize");
+}
+
+// Dim name.type(d1, ...) / ReDim name(d1, ...)
+void DimStatement(bool redim) {
+  TokenState& t = CurrentToken();
+  bool pointer = false;
+  if (t.kind == '*') {
+    if (IsBlank(*t.pos)) return SetCompileError(1);
+    pointer = true;
+  }
+  ReadToken(t);
+  if (Failed()) return;
+  if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
+    return SetCompileError(77);
+  const std::string name = t.word;
+  if (IsReservedKeyword(name)) return SetCompileErrorText(143, name.c_str());
+  if (FindList(name)) return SetCompileError(99);
+  if (FindMap(name)) return SetCompileError(140);
+  if (FindProcedure(name)) return SetCompileError(100);
+  const bool dollar = t.dollar;
+  SuffixState& st = TypeSuffix();
+  const SuffixState saved = st;
+  st.written = false;
+  st.structure = nullptr;
+  st.prototype = nullptr;
+  ReadTypeSuffix(kSuffixNoType, pointer);
+  ClearWordAfterWord();
+  if (Failed()) return;
+  bool written = st.written;
+  if (dollar && !written) {
+    st.type = TypeString;
+    st.size = 8;
+    written = true;
+  }
+  if (!written) {
+    st.type = st.defaultType;
+    st.size = st.defaultSize;
+    st.structure = nullptr;
+  }
+  const std::uint8_t type = st.type;
+  StructureRecord* structure = type == TypeStructure ? st.structure : nullptr;
+  const bool prototype = st.prototype != nullptr;
+  const std::int32_t fixedLength = st.fixedLength;
+  st = saved;
+  if (prototype) return SetCompileError(227);
+  if (pointer && written && type != TypeStructure) return SetCompileError(264);
+  if (t.kind != '(') return SetCompileError(77);
+
+  ArrayRecord* a = FindArray(name);
+  if (redim && !a) return SetCompileErrorText(190, name.c_str());
+  if (a && written && (a->type != type || a->structure != structure))
+    return SetCompileErrorText(163, redim ? "ReDim" : "Dim");
+
+  const ScopeKeyword keyword = Scope().keyword;
+  const bool isStatic = keyword == ScopeKeyword::Static && CurrentProcedure();
+  if (a && !redim && keyword == ScopeKeyword::Global && !a->global && !a->local)
+    return SetCompileErrorText(231, name.c_str());
+  if (a && !redim && keyword == ScopeKeyword::Protected && a->local) return SetCompileErrorText(217, name.c_str());
+  if (a && !redim && !a->procedure.empty()) return SetCompileErrorText(228, name.c_str());
+  // Protected and Static make a new array of the procedure even when the main program has one.
+  if (a && !redim && (keyword == ScopeKeyword::Protected || isStatic) && !a->local) a = nullptr;
+  std::vector<std::string> dims;
+  for (int guard = 0; guard <= kMaxDimensions; ++guard) {
+    CompileExpression(0, ModeInteger32);
+    if (Failed()) return;
+    const ExpressionType& e = Expression();
+    if (e.kind == KindString) return SetCompileError(77);
+    if (e.kind == KindConstant && e.integer < 0) return SetCompileError(136);
+    if (isStatic && e.kind != KindConstant) return SetCompileError(207);
+    dims.push_back(e.text);
+    if (t.kind == ')') break;
+    if (t.kind != ',') return SetCompileError(77);
+  }
+  if (static_cast<int>(dims.size()) > kMaxDimensions) return SetCompileErrorText(176, name.c_str());
+  ReadOperatorOnly(t);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (a && a->dimensions != static_cast<int>(dims.size()) && redim) return SetCompileError(1);
+
+  LinkArrayRuntime();
+  if (!a) {
+    auto record = std::make_unique<ArrayRecord>();
+    a = record.get();
+    a->name = name;
+    a->pointer = pointer;
+    a->type = pointer ? static_cast<std::uint8_t>(TypeInteger) : type;
+    a->structure = structure;
+    a->elementSize = pointer ? 8 : ElementSizeOf(type, structure, fixedLength);
+    a->global = keyword == ScopeKeyword::Global;
+    a->local = CurrentProcedure() != nullptr && !a->global && !isStatic;
+    a->javaScriptName = ArrayJavaScriptName(name, pointer);
+    if (isStatic) {
+      a->procedure = Scope().procedure;
+      a->javaScriptName = StaticJavaScriptName(Scope().procedure, a->javaScriptName);
+    }
+    gArrays.records.push_back(std::move(record));
+    if (a->local) EmitLine("var " + a->javaScriptName + "=new tarn_SysArray();");
+  }
+  a->dimensions = static_cast<int>(dims.size());
+  if (redim) {
+    EmitLine("tarn_ReDim(" + a->javaScriptName + "," + dims.back() + ");");
+    return;
+  }
+  std::string list;
+  for (const std::string& d : dims) list += (list.empty() ? "" : ",") + d;
+  std::string element = "null";
+  if (a->structure && !a->pointer && !a->structure->IsInterface()) {
+    MarkStructureUsed(a->structure);
+    element = a->structure->javaScriptName;
+  }
+  const std::string line = "tarn_Dim(" + a->javaScriptName + "," + std::to_string(a->type) + ",[" + list + "]," + element + ");";
+  // A static array is made once, with the program.
+  if (isStatic) gArrays.staticDims += line + "\n";
+  else EmitLine(line);
+}
+
+void Dim(SourceReader&) { DimStatement(false); }
+
+}  // namespace
+
+void CompileScopedContainerDeclaration(const std::string& keyword) {
+  if (NamesEqual(keyword.c_str(), "Dim")) return DimStatement(false);
+  if (NamesEqual(keyword.c_str(), "NewList")) return DeclareContainerStatement(false);
+  DeclareContainerStatement(true);
+}
+
+namespace {
+void ReDim(SourceReader&) { DimStatement(true); }
+
+bool CompileArrayOperand(const ArrayRecord& a) {
+  TokenState& t = CurrentToken();
+  std::string text = a.javaScriptName;
+  const char* p = t.pos;
+  while (IsBlank(*p)) ++p;
+  if (*p == ')') {
+    // The whole array, for an Array parameter.
+    t.pos = p + 1;
+    ReadOperatorOnly(t);
+    if (t.kind == '\\') return SetCompileErrorText(186, a.name.c_str()), true;
+    ExpressionType& e = Expression();
+    e = ExpressionType{};
+    e.kind = KindComputed;
+    e.text = text;
+    e.size = 8;
+    return true;
+  }
+  if (!CompileArrayIndexes(text, a.dimensions, a.name)) return true;
+  SetElementOperand(text, a.structure ? static_cast<std::uint8_t>(TypeStructure) : a.type, a.structure,
+                    a.elementSize, 0, false);
+  if (t.kind == '\\') {
+    if (!a.structure) return SetCompileError(24), true;
+    ExpressionResolvers().compileStructureAccess();
+  }
+  return true;
+}
+
+bool CompileCallHook(const std::string& name, bool modulePrefix) {
+  if (!modulePrefix) {
+    if (CompileBuiltinFunction(name)) return true;
+    if (Failed()) return true;
+    if (ArrayRecord* a = FindArray(name)) return CompileArrayOperand(*a);
+  }
+  return gPreviousCompileCall ? gPreviousCompileCall(name, modulePrefix) : false;
+}
+
+void Install() {
+  static bool hooked = false;
+  SetStatementHandler("Dim", Dim);
+  SetStatementHandler("ReDim", ReDim);
+  if (hooked) return;
+  hooked = true;
+  ExpressionHooks& hooks = ExpressionResolvers();
+  gPreviousCompileCall = hooks.compileCall;
+  hooks.compileCall = &CompileCallHook;
+}
+
+const bool kInstalled = (Install(), true);
+
+}  // namespace
+
+bool CompileArrayIndexes(std::string& text, int dimensions, const std::string& name) {
+  TokenState& t = CurrentToken();
+  std::vector<std::string> indexes;
+  for (int guard = 0; guard <= kMaxDimensions; ++guard) {
+    CompileExpression(0, ModeInteger32);
+    if (Failed()) return false;
+    if (Expression().kind == KindString) {
+      SetCompileError(1);
+      return false;
+    }
+    indexes.push_back(Expression().text);
+    if (t.kind == ')') break;
+    if (t.kind != ',') {
+      SetCompileError(1);
+      return false;
+    }
+  }
+  if (static_cast<int>(indexes.size()) != dimensions) {
+    SetCompileErrorText(176, name.c_str());
+    return false;
+  }
+  if (dimensions == 1) {
+    text += "[" + indexes[0] + "]";
+  } else {
+    text += ".array";
+    for (const std::string& i : indexes) text += "[" + i + "]";
+  }
+  ReadOperatorOnly(t);
+  return true;
+}
+
+void ResetArrays() {
+  gArrays = ArrayTables{};
+  Install();
+}
+
+ArrayRecord* FindArray(std::string_view name) {
+  const std::string key(name);
+  const bool inProcedure = CurrentProcedure() != nullptr;
+  ArrayRecord* outer = nullptr;
+  for (auto& a : gArrays.records) {
+    if (!NamesEqual(a->name.c_str(), key.c_str())) continue;
+    if (!a->procedure.empty()) {
+      if (inProcedure && a->procedure == Scope().procedure) return a.get();
+      continue;
+    }
+    if (a->local) {
+      if (inProcedure) return a.get();
+      continue;
+    }
+    if (!inProcedure || a->global) outer = a.get();
+  }
+  return outer;
+}
+
+std::string GlobalArrayDeclarations() {
+  std::string out;
+  for (auto& a : gArrays.records)
+    if (!a->local) out += "var " + a->javaScriptName + "=new tarn_SysArray();\n";
+  return out + gArrays.staticDims;
+}
+
+void DropLocalArrays() {
+  std::vector<std::unique_ptr<ArrayRecord>> kept;
+  for (auto& a : gArrays.records)
+    if (!a->local) kept.push_back(std::move(a));
+  gArrays.records = std::move(kept);
+}
+
+}  // namespace tw::compiler

@@ -1,0 +1,272 @@
+// SizeOf, OffsetOf, TypeOf, Defined, Subsystem and Bool: evaluated by the compiler.
+#include "constants.h"
+#include "expressions.h"
+#include "lexer.h"
+#include "libraries.h"
+#include "messages.h"
+#include "procedures.h"
+#include "source.h"
+#include "state.h"
+#include "structures.h"
+#include "symbols.h"
+#include "types.h"
+#include "variables.h"
+
+namespace tw::compiler {
+namespace {
+
+bool Failed() { return CompileErrorIsSet(); }
+void ClearWordAfterWord() {
+  if (gState.error.number == 79) gState.error = ErrorState{};
+}
+void ReadToken(TokenState& t) {
+  ReadSourceToken(t);
+  ClearWordAfterWord();
+}
+void ReadOperatorOnly(TokenState& t) {
+  t.word.clear();
+  t.literalLength = -1;
+  t.precedence = 0;
+  ReadOperatorAfterWord(t);
+}
+
+void SetConstantResult(std::int64_t v) {
+  ExpressionType& e = Expression();
+  e = ExpressionType{};
+  e.kind = KindConstant;
+  e.integer = v;
+  e.real = static_cast<double>(v);
+  e.size = 8;
+  e.text = Int64Text(v);
+}
+
+// Skips an optional type suffix written after a field name.
+void SkipFieldSuffix() {
+  TokenState& t = CurrentToken();
+  if (t.kind != '.' || t.blankBefore) return;
+  SuffixState& st = TypeSuffix();
+  const SuffixState saved = st;
+  ReadTypeSuffix(kSuffixNoType, false);
+  ClearWordAfterWord();
+  st = saved;
+}
+
+// The closing ")" and the operator after it.
+bool Close() {
+  TokenState& t = CurrentToken();
+  if (Failed()) return false;
+  if (t.kind != ')') {
+    SetCompileError(1);
+    return false;
+  }
+  ReadOperatorOnly(t);
+  return true;
+}
+
+// The name argument: an optional "*", the word. False with an error.
+bool ReadName(std::string& name, bool& pointer) {
+  TokenState& t = CurrentToken();
+  ReadToken(t);
+  if (Failed()) return false;
+  pointer = false;
+  if (t.word.empty() && t.kind == '*') {
+    if (IsBlank(*t.pos)) {
+      SetCompileError(1);
+      return false;
+    }
+    pointer = true;
+    ReadToken(t);
+    if (Failed()) return false;
+  }
+  name = t.word;
+  return true;
+}
+
+std::uint8_t VariableTypeCode(const VariableRecord& v) {
+  if (v.structure) return v.structure->IsInterface() ? 52 : TypeStructure;
+  return v.type;
+}
+
+void CompileSizeOf() {
+  TokenState& t = CurrentToken();
+  std::string name;
+  bool pointer = false;
+  if (!ReadName(name, pointer)) return;
+  StructureRecord* s = pointer ? nullptr : FindStructure(name);
+  std::int64_t size = 0;
+  if (s) {
+    size = s->IsInterface() ? 8 * static_cast<std::int64_t>(s->methods.size()) : s->size;
+  } else {
+    VariableRecord* v = name.empty() ? nullptr : FindVariableInScope(name, pointer);
+    if (!v) return SetCompileError(92);
+    size = v->size;
+    s = v->pointer ? nullptr : v->structure;
+    SkipFieldSuffix();
+  }
+  if (t.kind == '\\') {
+    if (!s) return SetCompileError(1);
+    ReadToken(t);
+    if (Failed()) return;
+    if (s->IsInterface()) {
+      size = 8;
+    } else {
+      const StructureField* f = FindStructureField(*s, t.word);
+      if (!f) return SetCompileError(1);
+      size = f->staticCount >= 0 ? static_cast<std::int64_t>(f->elementSize) * f->staticCount : f->elementSize;
+    }
+    SkipFieldSuffix();
+  }
+  if (Close()) SetConstantResult(size);
+}
+
+void CompileOffsetOf() {
+  TokenState& t = CurrentToken();
+  ReadToken(t);
+  if (Failed()) return;
+  StructureRecord* s = FindStructure(t.word);
+  if (!s) return SetCompileErrorText(71, t.word.c_str());
+  if (t.kind != '\\') return SetCompileError(1);
+  ReadToken(t);
+  if (Failed()) return;
+  const std::string field = t.word;
+  std::int64_t offset = 0;
+  if (s->IsInterface()) {
+    if (t.kind != '(') return SetCompileError(1);
+    ReadToken(t);
+    if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
+    ReadOperatorOnly(t);
+    const int position = FindInterfaceMethod(*s, field);
+    if (!position) return SetCompileErrorText(167, field.c_str());
+    offset = (position - 1) * 8;
+  } else {
+    const StructureField* f = FindStructureField(*s, field);
+    if (!f) return SetCompileErrorText(51, field.c_str());
+    offset = f->offset;
+    SkipFieldSuffix();
+  }
+  if (Close()) SetConstantResult(offset);
+}
+
+void CompileTypeOf() {
+  TokenState& t = CurrentToken();
+  std::string name;
+  bool pointer = false;
+  if (!ReadName(name, pointer)) return;
+  StructureRecord* s = pointer ? nullptr : FindStructure(name);
+  std::int64_t code = 0;
+  if (s) {
+    code = s->IsInterface() ? 52 : TypeStructure;
+  } else {
+    VariableRecord* v = name.empty() ? nullptr : FindVariableInScope(name, pointer);
+    if (!v) return SetCompileError(263);
+    code = VariableTypeCode(*v);
+    s = v->structure;
+    SkipFieldSuffix();
+  }
+  if (t.kind == '\\') {
+    if (!s) return SetCompileError(1);
+    ReadToken(t);
+    if (Failed()) return;
+    if (s->IsInterface()) {
+      if (!FindInterfaceMethod(*s, t.word)) return SetCompileErrorText(167, t.word.c_str());
+      code = TypeInteger;
+      if (t.kind == '(') {
+        ReadToken(t);
+        if (t.kind != ')') return SetCompileError(1);
+        ReadOperatorOnly(t);
+      }
+    } else {
+      const StructureField* f = FindStructureField(*s, t.word);
+      if (!f) return SetCompileErrorText(51, t.word.c_str());
+      code = f->structure && f->structure->IsInterface() ? 52 : f->structure && !(f->flags & FieldPointer) ? TypeStructure : f->type;
+      SkipFieldSuffix();
+    }
+  }
+  if (Close()) SetConstantResult(code);
+}
+
+void CompileDefined() {
+  TokenState& t = CurrentToken();
+  std::string name;
+  bool pointer = false;
+  if (!ReadName(name, pointer)) return;
+  bool dollar = t.dollar;
+  if (t.kind == '.' && !t.blankBefore) SkipFieldSuffix();
+  if (Failed()) return;
+  if (t.kind != ',') return SetCompileError(1);
+  CompileExpression(ExprIntegerOnly, ModeInteger32);
+  if (Failed()) return;
+  if (Expression().kind != KindConstant) return SetCompileError(1);
+  const std::int64_t kind = Expression().integer;
+  const std::string key = dollar ? name + "$" : name;
+  bool known = false;
+  StructureRecord* s = FindStructure(name);
+  switch (kind) {
+    case 7: known = s && !s->IsInterface(); break;
+    case 14: known = FindList(name) != nullptr; break;
+    case 15: known = FindArray(name) != nullptr; break;
+    case 22: known = FindMap(name) != nullptr; break;
+    case 50: known = FindConstant(name.c_str()) != nullptr; break;
+    case 51: known = FindVariableInScope(name, pointer) != nullptr; break;
+    case 52: known = s && s->IsInterface(); break;
+    case 53: known = FindProcedure(name) != nullptr; break;
+    case 54: known = FindLibraryCommand(name.c_str()) != nullptr; break;
+    case 57: known = FindPrototype(name) != nullptr; break;
+    case 55: case 56: case 58: case 59: known = false; break;
+    default: return SetCompileError(1);
+  }
+  if (Close()) SetConstantResult(known ? 1 : 0);
+}
+
+void CompileSubsystem() {
+  TokenState& t = CurrentToken();
+  ReadToken(t);
+  if (Failed()) return;
+  if (t.literalLength < 0 || !t.word.empty()) return SetCompileErrorText(25, "Subsystem");
+  const std::string wanted = t.literal;
+  bool found = false;
+  for (const std::string& n : gState.subsystemNames)
+    if (NamesEqual(n.c_str(), wanted.c_str())) found = true;
+  if (Close()) SetConstantResult(found ? 1 : 0);
+}
+
+void CompileBool() {
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  const bool condition = x.condition;
+  x.condition = true;
+  CompileExpression(ExprCondition, ModeInteger32);
+  x.condition = condition;
+  if (Failed()) return;
+  ExpressionType e = Expression();
+  if (e.IsLiteral()) return SetCompileError(182);
+  if (t.kind != ')') return SetCompileError(1);
+  ReadOperatorOnly(t);
+  if (e.kind == KindConstant) return SetConstantResult(e.IsFloat() ? e.real != 0 : e.integer != 0);
+  ExpressionType& r = Expression();
+  r = ExpressionType{};
+  r.kind = KindComputed;
+  r.size = 8;
+  r.text = "(" + e.text + "?1:0)";
+}
+
+}  // namespace
+
+bool CompileBuiltinFunction(const std::string& name) {
+  struct Entry {
+    const char* name;
+    void (*compile)();
+  };
+  static const Entry kFunctions[] = {
+      {"SizeOf", CompileSizeOf},   {"OffsetOf", CompileOffsetOf},   {"TypeOf", CompileTypeOf},
+      {"Defined", CompileDefined}, {"Subsystem", CompileSubsystem}, {"Bool", CompileBool},
+  };
+  for (const Entry& f : kFunctions) {
+    if (!NamesEqual(f.name, name.c_str())) continue;
+    f.compile();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tw::compiler

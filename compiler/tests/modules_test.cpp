@@ -1,0 +1,142 @@
+// Modules end to end: a module's procedures, constants and macros used through "Module::"
+// and UseModule, run in Node.js; the visibility table; the block and clash errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+
+namespace tw::compiler {
+namespace {
+
+using programs::Lines;
+using ModuleProgram = programs::ProgramFixture;
+
+TEST_F(ModuleProgram, FixtureProgramRuns) {
+  std::string source, expected;
+  const std::string dir = std::string(TW_TESTDATA_DIR) + "/compiler/directives/";
+  ASSERT_TRUE(os::readFile(dir + "modules.tw", source));
+  ASSERT_TRUE(os::readFile(dir + "modules.out", expected));
+  EXPECT_EQ(Run(source), Lines(expected));
+}
+
+TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
+  std::vector<std::string> out =
+      Run("DeclareModule Geo\nDeclare.i Sq(v)\nEndDeclareModule\nModule Geo\nGlobal count\n"
+          "Procedure.i Sq(v)\ncount + 1\nProcedureReturn v * v\nEndProcedure\nEndModule\n"
+          "Procedure.i Sq(v)\nProcedureReturn -v\nEndProcedure\nDebug Geo::Sq(3)\nDebug Sq(3)\n");
+  EXPECT_EQ(out, (std::vector<std::string>{"9", "-3"}));
+  std::string js;
+  ASSERT_TRUE(os::readFile(root_ + "out/tarnwick.js", js));
+  EXPECT_NE(js.find("function geo$f_sq("), std::string::npos) << js;
+  EXPECT_NE(js.find("geo$g_count"), std::string::npos) << js;
+}
+
+// The module M of every visibility row: public items declared, private ones only implemented.
+constexpr const char* kModule =
+    "DeclareModule M\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
+    "Module M\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
+    "Macro Hid : 2 : EndMacro\nEndModule\n";
+
+struct VisibilityCase {
+  const char* name;
+  const char* use;     // appended after the module (its first line is line 16)
+  const char* report;  // "" when it compiles
+};
+
+class ModuleVisibility : public ModuleProgram, public ::testing::WithParamInterface<VisibilityCase> {};
+
+TEST_P(ModuleVisibility, ReportsOrCompiles) {
+  os::ProcessResult r = Compile(std::string(kModule) + GetParam().use);
+  const std::vector<std::string> lines = Lines(r.output);
+  if (*GetParam().report == 0) {
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return;
+  }
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], GetParam().report) << r.output;
+}
+
+const VisibilityCase kVisibilityCases[] = {
+    {"PublicConstantByPrefix", "Debug M::#Pub\n", ""},
+    {"PublicProcedureByPrefix", "M::F()\n", ""},
+    {"PublicMacroByPrefix", "Debug M::PM\n", ""},
+    {"PrivateConstant", "Debug M::#Priv\n", "Error: Line 16 - Module constant '#Priv' is not declared as public."},
+    {"PrivateProcedure", "M::G()\n", "Error: Line 16 - Module item 'G()' is not declared as public."},
+    {"PrivateMacro", "Debug M::Hid\n", "Error: Line 16 - Module item 'Hid' is not declared as public."},
+    {"MissingConstant", "Debug M::#Nope\n", "Error: Line 16 - Module constant '#Nope' not found."},
+    {"MissingProcedure", "M::Nope()\n", "Error: Line 16 - Module item 'Nope()' not found."},
+    {"PublicVariableByPrefix", "M::pubVar = 2\nDebug M::pubVar\n", ""},
+    {"PrivateVariable", "Debug M::privVar\n", "Error: Line 16 - Module item 'privVar' is not declared as public."},
+    {"MissingVariable", "Debug M::nothing\n", "Error: Line 16 - Module variable 'nothing' not found."},
+    {"UnknownModule", "Debug X::#Pub\n", "Error: Line 16 - Module not found: X."},
+    // Without a prefix or UseModule a module's items stay out of sight.
+    {"PublicItemsNeedTheModule", "Debug #Pub\n", "Error: Line 16 - Constant not found: #Pub."},
+    {"UsedModuleShowsPublicItems", "UseModule M\nF()\nDebug #Pub + PM\npubVar = 2\n", ""},
+    {"UsedModuleHidesPrivateItems", "UseModule M\nDebug #Priv\n", "Error: Line 17 - Constant not found: #Priv."},
+    {"UnusedAgain", "UseModule M\nUnuseModule M\nDebug #Pub\n", "Error: Line 18 - Constant not found: #Pub."},
+    {"UseTwiceIsOnce", "UseModule M\nUseModule M\nDebug #Pub\n", ""},
+    {"UseUnknown", "UseModule Nope\n", "Error: Line 16 - Module not found: Nope."},
+    // Clashes with what the program sees already.
+    {"VariableClash", "pubVar = 1\nUseModule M\n",
+     "Error: Line 17 - Module public variable 'pubVar' already declared in global scope."},
+    {"ProcedureClash", "Procedure F()\nEndProcedure\nUseModule M\n",
+     "Error: Line 18 - Module public item 'F()' already declared in global scope."},
+    {"MacroClash", "Macro PM : 3 : EndMacro\nUseModule M\n",
+     "Error: Line 17 - Module public item 'PM()' already declared in global scope."},
+    {"ConstantSameValue", "#Pub = 1\nUseModule M\n", ""},
+    {"ConstantOtherValue", "#Pub = 2\nUseModule M\n",
+     "Error: Line 17 - Constant already declared with a different value: #Pub."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleVisibility, ::testing::ValuesIn(kVisibilityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BlockCase {
+  const char* name;
+  const char* source;
+  const char* report;
+};
+
+class ModuleBlockError : public ModuleProgram, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(ModuleBlockError, Reports) {
+  os::ProcessResult r = Compile(GetParam().source);
+  EXPECT_EQ(r.exitCode, 1);
+  const std::vector<std::string> lines = Lines(r.output);
+  ASSERT_FALSE(lines.empty());
+  std::string report = GetParam().report;
+  if (std::size_t at = report.find("{root}"); at != std::string::npos) report.replace(at, 6, root_);
+  EXPECT_EQ(lines[0], report) << r.output;
+}
+
+const BlockCase kBlockCases[] = {
+    {"DeclaredNeverDefined", "DeclareModule A\nDeclare F()\nEndDeclareModule\nModule A\nEndModule\n",
+     "Error: Line 5 - The module procedure 'F()' has been declared but not defined."},
+    {"OnlyDeclared", "DeclareModule A\nEndDeclareModule\n",
+     "Error: Module 'A' has been only declared (Module/EndModule part missing)."},
+    {"Nested", "DeclareModule A\nDeclareModule B\n", "Error: Line 2 - Modules can not be nested."},
+    {"DeclaredTwice", "DeclareModule A\nEndDeclareModule\nDeclareModule a\n",
+     "Error: Line 3 - Module already declared: A ({root}p.tw line 1)."},
+    {"EndModuleAlone", "EndModule\n", "Error: Line 1 - 'EndModule' without 'Module'."},
+    {"EndDeclareModuleAlone", "EndDeclareModule\n", "Error: Line 1 - 'EndDeclareModule' without 'DeclareModule'."},
+    {"ModuleWithoutDeclaration", "Module Z\n",
+     "Error: Line 1 - Module 'Z' needs a DeclareModule section before being created."},
+    {"InsideProcedure", "Procedure P()\nDeclareModule A\n",
+     "Error: Line 2 - A module can't be declared in a procedure."},
+    {"UnclosedDeclaration", "DeclareModule A\n", "Error: 'EndDeclareModule' is missing."},
+    // Inside a module the main program's constants are out of sight.
+    {"MainConstantHidden", "#Main = 5\nDeclareModule A\n#Y = #Main\nEndDeclareModule\n",
+     "Error: Line 3 - Constant not found: #Main."},
+    {"PrefixedMacroNeedsParenthesis",
+     "DeclareModule A\nMacro P(x) : x : EndMacro\nEndDeclareModule\nModule A\nEndModule\nDebug A::P\n",
+     "Error: Line 6 - Missing '(' after macro 'P'."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleBlockError, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tw::compiler

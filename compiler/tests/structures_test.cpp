@@ -1,0 +1,346 @@
+// Structures, interfaces, arrays, lists and maps end to end: sources compiled by the staged
+// compiler and run by the Node.js runner; byte layouts; the constructor functions; the
+// JavaScript of element accesses and ForEach; the declaration errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "os/files.h"
+#include "os/paths.h"
+#include "os/process.h"
+
+namespace tw::compiler {
+namespace {
+
+const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+const std::string kRunner = std::string(TW_SOURCE_DIR) + "/runtime/run-node.js";
+const std::string kFixtures = std::string(TW_TESTDATA_DIR) + "/compiler/types/";
+
+struct Compiled {
+  int exitCode = -1;
+  std::string messages;
+  std::string javaScript;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+class TypesProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(os::makeTempFolder("tw-types", root_));
+    root_ = os::withTrailingSeparator(root_);
+    ASSERT_TRUE(os::createFolderChain(root_ + "out"));
+  }
+  void TearDown() override { os::deleteFolder(root_); }
+
+  Compiled Compile(const std::string& source, bool debugger = true) {
+    Compiled c;
+    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
+    os::deleteFile(root_ + "out/tarnwick.js");
+    os::ProcessOptions o;
+    o.program = kCompiler;
+    if (debugger) o.arguments.push_back("/DEBUGGER");
+    o.arguments.insert(o.arguments.end(), {"/OUTPUT", "out/p.html", "p.tw"});
+    o.workingDirectory = root_;
+    o.timeoutMs = 60000;
+    os::ProcessResult r = os::runProcess(o);
+    c.exitCode = r.exitCode;
+    c.messages = r.output;
+    if (!os::readFile(root_ + "out/tarnwick.js", c.javaScript)) c.javaScript.clear();
+    return c;
+  }
+
+  std::vector<std::string> Run(const std::string& source) {
+    Compiled c = Compile(source);
+    EXPECT_EQ(c.exitCode, 0) << c.messages;
+    if (c.exitCode != 0 || c.javaScript.empty()) return {c.messages};
+    os::ProcessOptions run;
+    run.program = "node";
+    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
+    run.timeoutMs = 60000;
+    os::ProcessResult r = os::runProcess(run);
+    EXPECT_TRUE(r.ok()) << r.output << "\n" << c.javaScript;
+    return Lines(r.output);
+  }
+
+  std::string root_;
+};
+
+// ---- programs that run -------------------------------------------------------------------
+
+struct RunCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> expected;
+};
+
+class TypesRunTest : public TypesProgram, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(TypesRunTest, PrintsTheExpectedDebugLines) {
+  EXPECT_EQ(Run(GetParam().source), GetParam().expected) << GetParam().source;
+}
+
+const RunCase kRunCases[] = {
+    // The copy is deep: changing the source afterwards leaves the copy alone.
+    {"NestedStructureCopy",
+     "Structure Point\n  x.l\n  y.l\nEndStructure\nStructure Segment\n  a.Point\n  b.Point\n  name.s\n"
+     "  tags.w[3]\nEndStructure\nDefine s.Segment, t.Segment\ns\\a\\x = 3\ns\\b\\y = 7\ns\\name = \"first\"\n"
+     "s\\tags[2] = 9\nt = s\ns\\a\\x = 100\ns\\tags[2] = 0\ns\\name = \"changed\"\n"
+     "Debug t\\a\\x\nDebug t\\b\\y\nDebug t\\name\nDebug t\\tags[2]\nDebug s\\a\\x\n",
+     {"3", "7", "first", "9", "100"}},
+    // ReDim keeps the elements inside the new size and builds the new ones.
+    {"ArrayOfStructuresWithReDim",
+     "Structure Item\n  id.l\n  label.s\nEndStructure\nDim items.Item(2)\nFor i = 0 To 2\n"
+     "  items(i)\\id = i * 10\n  items(i)\\label = \"n\" + Str(i)\nNext\nReDim items(4)\nitems(4)\\id = 44\n"
+     "Debug ArraySize(items())\nDebug items(1)\\id\nDebug items(2)\\label\nDebug items(3)\\id\nDebug items(4)\\id\n",
+     {"4", "10", "n2", "0", "44"}},
+    {"ArraysOfNativeTypes",
+     "Dim grid.l(2, 3)\ngrid(2, 3) = 23\ngrid(1, 0) = 10\nDim names$(1)\nnames$(1) = \"b\"\n"
+     "Debug grid(2, 3) + grid(1, 0)\nDebug \"[\" + names$(0) + names$(1) + \"]\"\nDebug ArraySize(grid(), 2)\n",
+     {"33", "[b]", "3"}},
+    {"ListFilledAndWalked",
+     "NewList values.l()\nFor i = 1 To 4\n  AddElement(values())\n  values() = i * i\nNext\ntotal = 0\n"
+     "ForEach values()\n  total + values()\nNext\nDebug total\nDebug ListSize(values())\n",
+     {"30", "4"}},
+    {"MapFilledAndWalked",
+     "NewMap ages.l()\nages(\"ann\") = 31\nages(\"bob\") = 42\nages(\"ann\") + 1\n"
+     "ForEach ages()\n  Debug MapKey(ages()) + \"=\" + Str(ages())\nNext\nDebug MapSize(ages())\n",
+     {"ann=32", "bob=42", "2"}},
+    {"ListOfStructures",
+     "Structure Point\n  x.l\n  y.l\nEndStructure\nNewList pts.Point()\nFor i = 1 To 3\n  AddElement(pts())\n"
+     "  pts()\\x = i\n  pts()\\y = i * 2\nNext\nsum = 0\nForEach pts()\n  sum + pts()\\x * pts()\\y\nNext pts()\n"
+     "Debug sum\n",
+     {"28"}},
+    // Fields that are lists, maps and arrays live in each object and are copied with it.
+    {"ContainerFields",
+     "Structure Bag\n  List items.s()\n  Map counts.l()\n  Array cells.w(3)\nEndStructure\nDefine b.Bag, c.Bag\n"
+     "AddElement(b\\items())\nb\\items() = \"pen\"\nb\\counts(\"pen\") = 2\nb\\cells(3) = 7\nc = b\n"
+     "b\\items() = \"cup\"\nb\\cells(3) = 0\nForEach c\\items()\n  Debug c\\items()\nNext\n"
+     "Debug c\\counts(\"pen\")\nDebug c\\cells(3)\nForEach b\\items()\n  Debug b\\items()\nNext\n",
+     {"pen", "2", "7", "cup"}},
+    {"InterfaceCall",
+     "Interface Calculator\n  Add(a, b)\n  Scale.d(f.d)\n  Name.s()\nEndInterface\nDefine calc.Calculator\n"
+     "! v_calc = {_vt: {_Add: function (o, a, b) { return a + b; }, _Scale: function (o, f) { return f * 2.5; },"
+     " _Name: function (o) { return 'calc'; }}};\n"
+     "Debug calc\\Add(2, 3)\nDebug calc\\Scale(2)\nDebug calc\\Name() + \"!\"\n",
+     {"5", "5", "calc!"}},
+    {"ProcedureLocals",
+     "Structure Point\n  x.l\n  y.l\nEndStructure\nProcedure.l Area(w, h)\n  Protected p.Point\n"
+     "  Dim cells.l(w)\n  p\\x = w\n  p\\y = h\n  cells(w) = p\\x * p\\y\n  ProcedureReturn cells(w)\nEndProcedure\n"
+     "Debug Area(3, 4)\nDebug Area(5, 6)\n",
+     {"12", "30"}},
+    // A static array keeps its elements between calls; a protected one shadows the main one.
+    {"ScopedArraysAndLists",
+     "Global Dim g(3)\ng(2) = 5\nDim d(2)\nd(1) = 4\nProcedure Count()\n  Static Dim calls(1)\n  calls(1) + 1\n"
+     "  ProcedureReturn calls(1)\nEndProcedure\nProcedure Shadow()\n  Protected Dim d(2)\n  d(1) = 9\n"
+     "  ProcedureReturn d(1) + g(2)\nEndProcedure\nProcedure Fill()\n  Global NewMap names.s()\n  names(\"k\") = \"v\"\n"
+     "EndProcedure\nCount()\nCount()\nDebug Count()\nDebug Shadow()\nDebug d(1)\nFill()\nDebug names(\"k\")\n",
+     {"3", "14", "4", "v"}},
+    {"CompileTimeFunctions",
+     "Structure Point\n  x.l\n  y.l\nEndStructure\nInterface Shape\n  A()\n  B()\n  C()\nEndInterface\n"
+     "Define p.Point, s$, f.f\n#Known = 1\nDebug TypeOf(s$)\nDebug TypeOf(Point)\nDebug TypeOf(Shape)\n"
+     "Debug TypeOf(p\\y)\nDebug TypeOf(f)\nDebug SizeOf(p)\nDebug SizeOf(Shape)\nDebug OffsetOf(Shape\\C())\n"
+     "Debug Defined(Known, 50)\nDebug Defined(Unknown, 50)\nDebug Defined(Point, 7)\nDebug Defined(Shape, 7)\n"
+     "Debug Defined(Shape, 52)\nDebug Bool(5)\nx = 3\nDebug Bool(x > 2) + Bool(x > 5)\nDebug Subsystem(\"none\")\n",
+     {"8", "7", "52", "5", "9", "8", "24", "16", "1", "0", "1", "0", "1", "1", "1", "0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, TypesRunTest, ::testing::ValuesIn(kRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- layouts ------------------------------------------------------------------------------
+
+struct LayoutCase {
+  const char* name;
+  const char* declaration;  // the structure S
+  const char* queries;      // Debug lines of SizeOf and OffsetOf
+  std::vector<std::string> expected;
+};
+
+class LayoutTest : public TypesProgram, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutTest, SizesAndOffsets) {
+  const LayoutCase& c = GetParam();
+  EXPECT_EQ(Run(std::string(c.declaration) + c.queries), c.expected) << c.declaration;
+}
+
+const LayoutCase kLayouts[] = {
+    {"Packed", "Structure R\n  b.b\n  l.l\nEndStructure\n", "Debug SizeOf(R)\nDebug OffsetOf(R\\l)\n", {"5", "1"}},
+    {"Natural", "Structure R Align -1\n  b.b\n  l.l\nEndStructure\n", "Debug SizeOf(R)\nDebug OffsetOf(R\\l)\n",
+     {"8", "4"}},
+    // The size rounds up to the largest member's alignment.
+    {"NaturalTail", "Structure R Align -1\n  b.b\n  q.q\n  c.b\nEndStructure\n",
+     "Debug SizeOf(R)\nDebug OffsetOf(R\\q)\nDebug OffsetOf(R\\c)\n", {"24", "8", "16"}},
+    {"Fixed4", "Structure R Align 4\n  a.b\n  b.b\nEndStructure\n", "Debug SizeOf(R)\nDebug OffsetOf(R\\b)\n",
+     {"8", "4"}},
+    {"ArrayFields", "Structure R\n  Array one.l(4)\n  Array two.l(2, 2)\n  w.w[10]\n  List l.l()\n  Map m.s()\nEndStructure\n",
+     "Debug OffsetOf(R\\two)\nDebug OffsetOf(R\\w)\nDebug SizeOf(R\\w)\nDebug OffsetOf(R\\l)\nDebug SizeOf(R)\n",
+     {"8", "32", "20", "52", "76"}},
+    {"Extends", "Structure Base\n  a.l\n  b.b\nEndStructure\nStructure R Extends Base\n  c.w\nEndStructure\n",
+     "Debug OffsetOf(R\\a)\nDebug OffsetOf(R\\c)\nDebug SizeOf(R)\n", {"0", "5", "7"}},
+    {"NestedNatural", "Structure In Align -1\n  w.w\n  l.l\nEndStructure\nStructure R Align -1\n  b.b\n  i.In\nEndStructure\n",
+     "Debug OffsetOf(R\\i)\nDebug SizeOf(R)\n", {"4", "12"}},
+    // Union members share the union's offset; the union takes its largest member's size.
+    {"Union", "Structure R\n  k.w\n  StructureUnion\n    b.b\n    q.q\n    l.l\n  EndStructureUnion\n  z.b\nEndStructure\n",
+     "Debug OffsetOf(R\\b)\nDebug OffsetOf(R\\q)\nDebug OffsetOf(R\\l)\nDebug OffsetOf(R\\z)\nDebug SizeOf(R)\n",
+     {"2", "2", "2", "10", "11"}},
+    {"UnionNatural",
+     "Structure R Align -1\n  b.b\n  StructureUnion\n    w.w\n    q.q\n  EndStructureUnion\n  c.b\nEndStructure\n",
+     "Debug OffsetOf(R\\w)\nDebug OffsetOf(R\\q)\nDebug OffsetOf(R\\c)\nDebug SizeOf(R)\n", {"2", "8", "16", "24"}},
+    // A list of the structure itself takes 16 bytes in it; its element size becomes the
+    // structure's final size.
+    {"SelfList", "Structure R\n  v.l\n  *next.R\n  List kids.R()\n  z.b\nEndStructure\n",
+     "Debug SizeOf(R)\nDebug OffsetOf(R\\kids)\nDebug OffsetOf(R\\z)\nDebug SizeOf(R\\kids)\n", {"29", "12", "28", "29"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, LayoutTest, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- generated JavaScript -----------------------------------------------------------------
+
+// The constructor functions of the file, from the first one to the end of the last.
+std::string ConstructorText(const std::string& js) {
+  const std::size_t start = js.find("function s_");
+  const std::size_t end = js.rfind("};\n}\n");
+  if (start == std::string::npos || end == std::string::npos || end < start) return {};
+  return js.substr(start, end + 5 - start);
+}
+
+TEST_F(TypesProgram, ConstructorsOfNestedStructuresMatchTheGolden) {
+  std::string source, golden;
+  ASSERT_TRUE(os::readFile(kFixtures + "nested.tw", source));
+  Compiled c = Compile(source, false);
+  ASSERT_EQ(c.exitCode, 0) << c.messages;
+  const std::string text = ConstructorText(c.javaScript);
+  if (std::getenv("TW_REGENERATE_GOLDEN")) ASSERT_TRUE(os::writeFileAtomic(kFixtures + "nested.constructors", text));
+  ASSERT_TRUE(os::readFile(kFixtures + "nested.constructors", golden));
+  EXPECT_EQ(text, golden);
+}
+
+TEST_F(TypesProgram, UnusedStructuresWriteNoConstructor) {
+  Compiled c = Compile("Structure Unused\n  a.l\nEndStructure\nStructure Used\n  b.l\nEndStructure\nDefine u.Used\n", false);
+  ASSERT_EQ(c.exitCode, 0) << c.messages;
+  EXPECT_EQ(c.javaScript.find("function s_unused"), std::string::npos);
+  EXPECT_NE(c.javaScript.find("function s_used() {"), std::string::npos);
+  EXPECT_NE(c.javaScript.find("var v_u=new s_used();"), std::string::npos);
+}
+
+struct TextCase {
+  const char* name;
+  const char* source;
+  bool debugger;
+  const char* expected;  // a text the JavaScript holds
+};
+
+class ElementTextTest : public TypesProgram, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ElementTextTest, WritesTheElementText) {
+  const TextCase& c = GetParam();
+  Compiled compiled = Compile(c.source, c.debugger);
+  ASSERT_EQ(compiled.exitCode, 0) << compiled.messages;
+  EXPECT_NE(compiled.javaScript.find(c.expected), std::string::npos) << compiled.javaScript;
+}
+
+const TextCase kTexts[] = {
+    {"OneDimension", "Dim x.l(5)\ni = 2\nx(i) = 1\n", false, "a_x[v_i]=1;"},
+    {"DimLine", "Dim x.l(5, 6)\n", false, "tarn_Dim(a_x,5,[5,6],null);"},
+    {"ReDimLine", "Dim x.l(5)\nReDim x(9)\n", false, "tarn_ReDim(a_x,9);"},
+    {"ArrayDeclaration", "Dim x.l(5)\n", false, "var a_x=new tarn_SysArray();"},
+    {"ThreeDimensionField", "Structure T\n  Array m.l(2, 2, 2)\nEndStructure\nDefine s.T\ni = 1\nj = 0\nk = 2\ns\\m(i, j, k) = 4\n",
+     false, "v_s._m.array[v_i][v_j][v_k]=4;"},
+    {"StaticArrayField", "Structure T\n  w.w[4]\nEndStructure\nDefine s.T\ns\\w[3] = 1\n", false, "v_s._w.array[3]=1;"},
+    {"ListCurrent", "NewList l.l()\nx = l()\n", false, "v_x=t_l.current._l;"},
+    {"ListCurrentChecked", "NewList l.l()\nx = l()\n", true, "v_x=tarn.debug.CheckListCurrentElement(t_l)._l;"},
+    {"MapElement", "NewMap m.l()\nk$ = \"a\"\nx = m(k$)\n", false, "v_x=tarn_GetMapElement(m_m,v_k$)._l;"},
+    {"NewListLine", "NewList l.l()\n", false, "t_l=tarn_NewList(s_long,\"_l\",true);"},
+    {"NewListOfStructures", "Structure P\n  x.l\nEndStructure\nNewList l.P()\n", false, "t_l=tarn_NewList(s_p,\"object\",false);"},
+    {"NewMapLine", "NewMap m.s()\n", false, "m_m=tarn_NewMap(s_string,true);"},
+    {"ListForEach", "NewList l.l()\nForEach l()\nNext\n", false, "tarn_ResetList(t_l); while (tarn_NextElement(t_l)) {"},
+    {"MapForEach", "NewMap m.l()\nForEach m()\nNext\n", false, "tarn_ResetMap(m_m); while (tarn_NextMapElement(m_m)) {"},
+    {"MethodCall", "Interface IGo\n  Go(a)\nEndInterface\nDefine o.IGo\nx = o\\Go(1)\n", false, "v_o._vt._Go(v_o,1)"},
+    {"BoolOfComparison", "a = 1\nb = 2\nx = Bool(a < b)\n", false, "?1:0)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, ElementTextTest, ::testing::ValuesIn(kTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- errors -------------------------------------------------------------------------------
+
+struct ErrorCase {
+  const char* name;
+  const char* source;
+  const char* expected;
+};
+
+class TypesErrorTest : public TypesProgram, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(TypesErrorTest, ReportsTheError) {
+  Compiled c = Compile(GetParam().source);
+  EXPECT_NE(c.exitCode, 0);
+  EXPECT_NE(c.messages.find(GetParam().expected), std::string::npos) << c.messages;
+}
+
+const ErrorCase kErrors[] = {
+    {"NegativeBound", "Dim a(-1)\n", "Line 1 - Negative values are not allowed."},
+    {"StructureArrayWithVariable", "n = 2\nStructure T\n  Array a.l(n)\nEndStructure\n",
+     "Line 3 - 'Static', 'Threaded' or 'Structure' array must be declared with literal numbers (not variables)."},
+    {"ReDimUndeclared", "ReDim x(3)\n", "Line 1 - 'ReDim' can't be used on a non-declared array: x()."},
+    {"ReDimOtherType", "Dim a.l(2)\nReDim a.w(3)\n", "Line 2 - 'ReDim' can't change the type of the array."},
+    {"DimOtherType", "Dim a.l(2)\nDim a.s(3)\n", "Line 2 - 'Dim' can't change the type of the array."},
+    {"DimProcedureName", "Procedure P()\nEndProcedure\nDim P(3)\n", "Line 3 - Invalid name: same as a procedure."},
+    {"DimListName", "NewList L()\nDim L(2)\n", "Line 2 - Invalid name: same as a list."},
+    {"DimMapName", "NewMap M()\nDim M(2)\n", "Line 2 - Invalid name: same as a map."},
+    {"PointerArrayOfNativeType", "Dim *p.l(3)\n", "Line 1 - Native types can't be used with pointers."},
+    {"TooFewIndexes", "Dim a(2, 2, 2)\nx = a(1, 1)\n", "Line 2 - The array dimensions value needs to be between 1 and 255 for 'a()'."},
+    {"ElementWithoutStructure", "Dim a.l(2)\nx = a(1)\\y\n", "Line 2 - This array doesn't have a structure."},
+    {"StaticArrayWithVariable", "Procedure P()\n  n = 2\n  Static Dim s(n)\nEndProcedure\n",
+     "Line 3 - 'Static', 'Threaded' or 'Structure' array must be declared with literal numbers (not variables)."},
+    {"StaticNotLiteral", "Procedure P()\n  y = 1\n  Static x = y\nEndProcedure\n",
+     "Line 3 - Only literal expressions are valid for 'Static' or 'Threaded'."},
+    {"StaticStringIntoNumber", "Procedure P()\n  Static x.l = \"a\"\nEndProcedure\n",
+     "Line 2 - Can't assign a string to a numeric type."},
+    {"FieldWithoutType", "Structure T\n  a\nEndStructure\n", "Line 2 - A field in a 'Structure' needs an explicit declared type."},
+    {"DuplicateField", "Structure T\n  a.l\n  A.w\nEndStructure\n", "Line 3 - This structure field has already been declared."},
+    {"SelfContaining", "Structure T\n  inner.T\nEndStructure\n", "Line 2 - Can't do it, it would cause endless recursivity."},
+    {"StructureTwice", "Structure T\n  a.l\nEndStructure\nStructure T\n  b.l\nEndStructure\n",
+     "Line 4 - Structure already declared: T (main file line 1)."},
+    {"NativeName", "Structure L\n  a.l\nEndStructure\n", "Line 1 - A 'Structure', 'Interface' or 'Prototype' can't have a native type name: L."},
+    {"NestedStructure", "Structure T\n  Structure U\n", "Line 2 - Can't have a 'Structure' in a structure."},
+    {"ExtendsItself", "Structure T Extends T\n", "Line 1 - A structure can't be extended with the same structure."},
+    {"ExtendsUnknown", "Structure T Extends Nothing\n", "Line 1 - A 'Structure' or 'Interface' is expected after 'Extends'."},
+    {"UnknownField", "Structure T\n  a.l\nEndStructure\nDefine t.T\nx = t\\b\n", "Line 5 - Structure field not found: b."},
+    {"NegativeStaticCount", "Structure T\n  a.b[-1]\nEndStructure\n", "Line 2 - Negative values are not allowed."},
+    {"DuplicateMethod", "Interface IGo\n  Go()\n  GO()\nEndInterface\n", "Line 3 - Duplicated interface function name: GO."},
+    {"UnknownMethod", "Interface IGo\n  Go()\nEndInterface\nDefine o.IGo\nx = o\\Stop()\n", "Line 5 - Interface method not found: Stop."},
+    {"MethodArgumentCount", "Interface IGo\n  Go(a, b)\nEndInterface\nDefine o.IGo\nx = o\\Go(1)\n",
+     "Line 5 - Go(): Incorrect number of parameters."},
+    {"SizeOfUnknown", "x = SizeOf(Nothing)\n", "Line 1 - A declared variable or structure is expected for SizeOf()."},
+    {"OffsetOfUnknown", "x = OffsetOf(Nothing\\a)\n", "Line 1 - Structure not found: Nothing."},
+    {"DefinedBadKind", "x = Defined(a, 100)\n", "Line 1 - Syntax error."},
+    {"SubsystemVariable", "s$ = \"a\"\nx = Subsystem(s$)\n", "Line 2 - Only a literal string can be put after 'Subsystem'."},
+    {"ForEachNoList", "x = 1\nForEach x\nNext\n", "Line 2 - A list or a map is expected after 'ForEach'."},
+    {"NextOtherList", "NewList a()\nNewList b()\nForEach a()\nNext b()\n", "Line 4 - The specified list doesn't match with 'ForEach'."},
+    {"EndStructureAlone", "EndStructure\n", "Line 1 - 'EndStructure' without 'Structure'."},
+    {"EndInterfaceAlone", "EndInterface\n", "Line 1 - EndInterface without Interface."},
+    {"UnionLeftOpen", "Structure T\n  StructureUnion\n    a.l\nEndStructure\n",
+     "Line 4 - 'EndStructureUnion' should be called before closing the Structure."},
+    {"UnclosedStructure", "Structure T\n  a.l\n", "'EndStructure'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, TypesErrorTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tw::compiler

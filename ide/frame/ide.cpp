@@ -1,0 +1,401 @@
+#include "ide.h"
+
+#include "buildinfo.h"
+#include "catalog.h"
+#include "crashreport.h"
+#include "environment.h"
+#include "numbers.h"
+#include "os/files.h"
+#include "os/paths.h"
+#include "os/process.h"
+#include "qv.h"
+#include "ui_utilities.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tw::ide {
+
+namespace {
+
+int gEndPipe[2] = {-1, -1};
+
+// The session's end (log-off, system shutdown) arrives as SIGTERM or SIGHUP; the handler only
+// wakes the GUI thread, which shuts down in order.
+void onSessionEnd(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(gEndPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
+  programPath = QString::fromStdString(os::executablePath());
+  compilerVersionText = kDefaultCompilerVersionText;
+  traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
+}
+
+TarnwickIde::~TarnwickIde() = default;
+
+void TarnwickIde::trace(const QString& step) {
+  if (!traceSteps_) return;
+  if (main_)
+    std::fprintf(stderr, "step %s  window %dx%d  log %d/%d  tools %d/%d\n", step.toUtf8().constData(),
+                 qv::WindowWidth(WINDOW_Main), qv::WindowHeight(WINDOW_Main), qv::GetGadgetState(GADGET_LogSplitter),
+                 qv::GadgetHeight(GADGET_LogSplitter), qv::GetGadgetState(GADGET_ToolsSplitter),
+                 qv::GadgetWidth(GADGET_ToolsSplitter));
+  else
+    std::fprintf(stderr, "step %s\n", step.toUtf8().constData());
+}
+
+void TarnwickIde::ensureApplication() {
+  if (applicationReady_) return;
+  // Without a display Qt would abort in its set-up; say why and fail instead.
+  if (!os::getEnv("QT_QPA_PLATFORM") && os::getEnv("DISPLAY").value_or("").empty() &&
+      os::getEnv("WAYLAND_DISPLAY").value_or("").empty()) {
+    std::fprintf(stderr, "Tarnwick: Critical Error! Can't create GUI! (no display)\n");
+    std::exit(1);
+  }
+  qv::InitApplication(argc_, argv_);
+  applicationReady_ = true;
+  frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
+  frameHooks().dispatchEvent = [this](int event) { DispatchEvent(*this, event); };
+  frameHooks().handlePendingEditorClick = [this] { HandlePendingEditorClick(); };
+  if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    auto* notifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [this] {
+      char byte;
+      while (::read(gEndPipe[0], &byte, 1) > 0) {
+      }
+      ShutdownIde(*this);
+      std::exit(0);
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSessionEnd;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+  }
+}
+
+void TarnwickIde::RegisterWindowAndGadgetNames() { tw::ide::RegisterWindowAndGadgetNames(); }
+
+void TarnwickIde::SetupTabBarSettings() {
+  // The system colours are read when the window layer is up (CreateMainGui); the lengths are
+  // for a 96-DPI screen.
+  tabBarSettings().scale(1.0);
+}
+
+void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPath.toStdString(), false}); }
+
+void TarnwickIde::RegisterTools() {
+  // The tools' own operations come with the tool panels.
+  registeredTools = RegisteredToolTable();
+}
+
+void TarnwickIde::FillBlockKeywordTable() { blockKeywords = BlockKeywordTable(); }
+
+void TarnwickIde::LoadActionTable() {
+  actions = ActionTable();
+  toolbarLayout.assign(DefaultToolbarLayout().begin(), DefaultToolbarLayout().end());
+  // Image 180 is a toolbar space, 181 an icon that could not be found: a small red cross.
+  qv::CreateImage(180, 16, 16, 32, 0);
+  qv::CreateImage(181, 16, 16, 32, 0);
+  if (QImage* missing = qv::imageObject(181)) {
+    missing->fill(Qt::transparent);
+    for (int i = 3; i < 13; ++i) {
+      missing->setPixel(i, i, 0xFFC00000);
+      missing->setPixel(15 - i, i, 0xFFC00000);
+    }
+  }
+  if (QImage* space = qv::imageObject(180)) space->fill(Qt::transparent);
+}
+
+void TarnwickIde::ParseCommandLine() {
+  QStringList arguments;
+  for (int i = 1; i < argc_; ++i) arguments << QString::fromLocal8Bit(argv_[i]);
+  CommandLineContext context;
+  context.currentDirectory = QString::fromStdString(os::currentDirectory());
+  context.programFolder = QString::fromStdString(os::pathPart(programPath.toStdString()));
+  context.configurationFolder = [] { return ConfigurationFolder(); };
+  context.testFaultsAllowed = os::getEnv("TW_TEST_FAULTS").value_or("") == "1";
+  commandLine = tw::ide::ParseCommandLine(arguments, context);
+  if (commandLine.action == CommandLine::Action::Help) {
+    for (const QString& line : UsageLines()) std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+    std::exit(0);
+  }
+  if (commandLine.action == CommandLine::Action::Version) {
+    std::printf("%s\n", VersionLine().toUtf8().constData());
+    std::fflush(stdout);
+    std::exit(0);
+  }
+  SetCrashBuildMode(commandLine.buildMode);
+  state.buildMode = commandLine.buildMode;
+  state.startLine = commandLine.startLine;
+  state.filesToOpen = commandLine.filesToOpen;
+  if (!commandLine.testFault.isEmpty()) InjectFault(commandLine.testFault.toStdString());
+}
+
+void TarnwickIde::PrepareEnvironment() { tw::ide::PrepareEnvironment(commandLine, programPath); }
+
+void TarnwickIde::LoadPreferences() {
+  // The preferences subsystem is not built yet: the frame reads the values it needs.
+  prefsFile.load(commandLine.preferencesFile);
+  ReadFramePreferences(prefsFile, prefs);
+  loadedWidth = prefs.Width;
+  loadedHeight = prefs.Height;
+  state.runOnce = prefs.RunOnce != 0;
+  state.noSplashScreen = prefs.NoSplashScreen != 0;
+  state.isWindowMaximized = prefs.IsWindowMaximized != 0;
+  state.autoReload = prefs.AutoReload != 0;
+  state.defaultProject = prefs.DefaultProject;
+  state.openedProject = prefs.OpenedProject;
+  state.filesToReopen = prefs.OpenedFiles;
+  state.autoHide = prefs.AutoHide != 0;
+  state.memorizeWindow = prefs.MemorizeWindow != 0;
+}
+
+void TarnwickIde::LoadLanguage() {
+  LanguageSettings& ls = languageSettings();
+  ls.currentLanguage = prefs.CurrentLanguage;
+  ls.languageFile = prefs.LanguageFile;
+  ls.installationFolder = environment().installationFolder;
+  ls.buildMode = commandLine.buildMode;
+  ls.quiet = commandLine.quiet;
+  ls.printLine = [](const QString& line) { std::printf("%s\n", line.toUtf8().constData()); };
+  ls.showMessage = [this](const QString& title, const QString& text, int flags) {
+    ensureApplication();
+    tw::ide::ShowMessage(title, text, flags);
+  };
+  tw::ide::LoadLanguage();
+  prefs.CurrentLanguage = ls.currentLanguage;
+  prefs.LanguageFile = ls.languageFile;
+}
+
+void TarnwickIde::OpenSplashScreen() {
+  ensureApplication();
+  if (!qv::OpenWindow(WINDOW_Startup, 0, 0, 500, 200, "Tarnwick loading...",
+                      qv::WindowBorderLess | qv::WindowInvisible | qv::WindowScreenCentered))
+    return;
+  // The start-up picture: a plain gradient drawn here in place of a stored image.
+  constexpr int kSplashImage = 1;
+  if (!qv::CreateImage(kSplashImage, 1000, 400, 32)) {
+    qv::CloseWindow(WINDOW_Startup);
+    return;
+  }
+  if (qv::StartDrawing(qv::ImageOutput(kSplashImage))) {
+    qv::DrawingMode(qv::DrawGradient);
+    qv::LinearGradient(0, 0, 0, 400);
+    qv::GradientColor(0.0, qv::RGBA(250, 250, 252, 255));
+    qv::GradientColor(1.0, qv::RGBA(214, 222, 236, 255));
+    qv::Box(0, 0, 1000, 400);
+    qv::StopDrawing();
+  }
+  qv::ResizeImage(kSplashImage, 500, 200);
+  if (qv::StartDrawing(qv::ImageOutput(kSplashImage))) {
+    qv::DrawingMode(qv::DrawTransparent);
+    const std::uint32_t grey = qv::RGB(0x77, 0x77, 0x77);
+    const int x0 = 130, y0 = 145, W = qv::ImageWidth(kSplashImage);
+    auto centred = [&](const QString& t, int y, int width) { qv::DrawText(x0 + (W - width - x0) / 2, y, t, grey, 0); };
+    const QString& V = compilerVersionText;
+    if (qv::TextWidth(V) > 480 && V.contains("- (c)")) {
+      const int at = int(V.indexOf("- (c)"));
+      const QString one = V.left(at).trimmed(), two = V.mid(at + 1).trimmed();
+      centred(one, y0, qv::TextWidth(one));
+      centred(two, y0 + qv::TextHeight(one) + 1, qv::TextWidth(two));
+    } else {
+      centred(V, y0, qv::TextWidth(V));
+      centred(BuildDate(), y0 + qv::TextHeight(V) + 1, qv::TextWidth("00/00/0000"));
+    }
+    qv::StopDrawing();
+  }
+  qv::UseGadgetList(WINDOW_Startup);
+  qv::ImageGadget(GADGET_Startup_Image, 0, 0, 500, 200, kSplashImage);
+  qv::StickyWindow(WINDOW_Startup, true);
+  qv::HideWindow(WINDOW_Startup, false);
+  FlushEvents();
+}
+
+void TarnwickIde::CloseSplashScreen() {
+  if (splashClosed_ || prefs.NoSplashScreen) return;
+  splashClosed_ = true;
+  if (qv::IsWindow(WINDOW_Startup)) qv::CloseWindow(WINDOW_Startup);
+  qv::FreeImage(1);
+}
+
+void TarnwickIde::FlushEvents() {
+  if (applicationReady_) tw::ide::FlushEvents();
+}
+
+void TarnwickIde::BuildTargetsFromCommandLine() {
+  // Building comes with the compiler interface; until then nothing is built and the run fails.
+  std::fprintf(stderr, "Tarnwick: building projects is not available in this version\n");
+}
+
+void TarnwickIde::DeleteRegisteredTempFiles() {
+  for (const QString& path : TemporaryFiles()) os::deleteFile(path.toStdString());
+}
+
+bool TarnwickIde::CreateMainGui() {
+  ensureApplication();
+  main_ = std::make_unique<MainWindow>(prefs);
+  return main_->CreateMainGui(compilerVersionText);
+}
+
+void TarnwickIde::ShowMessage(const QString& title, const QString& text, int flags) {
+  ensureApplication();
+  tw::ide::ShowMessage(title, text, flags);
+}
+
+void TarnwickIde::EnsureMainWindowVisible() { EnsureWindowVisible(WINDOW_Main); }
+
+void TarnwickIde::ShowMainWindow(bool maximized) {
+  if (maximized) MaximizeWindow(WINDOW_Main);
+  else qv::HideWindow(WINDOW_Main, false);
+  main_->UpdateMainWindowTitle();
+  main_->ResizeMainWindow();
+}
+
+void TarnwickIde::UpdateFileMonitorTimer() { main_->UpdateFileMonitorTimer(); }
+
+void TarnwickIde::ApplyErrorLogHeight() {
+  MainWindowLayout& l = main_->layout();
+  if (l.errorLogShown) main_->setSplitterPosition(GADGET_LogSplitter, qv::GadgetHeight(GADGET_LogSplitter) - prefs.ErrorLogHeight);
+  else l.rememberedLogHeight = prefs.ErrorLogHeight;
+}
+
+void TarnwickIde::ApplyToolsPanelWidth() {
+  MainWindowLayout& l = main_->layout();
+  if (l.panelExpanded)
+    main_->setSplitterPosition(GADGET_ToolsSplitter, l.settings.side == 1 ? prefs.ToolsPanelWidth
+                                                                          : qv::GadgetWidth(GADGET_ToolsSplitter) - prefs.ToolsPanelWidth);
+  else l.rememberedPanelWidth = prefs.ToolsPanelWidth;
+}
+
+void TarnwickIde::CollapseToolsPanel() { main_->layout().CollapseToolsPanel(); }
+
+int TarnwickIde::IsScreenReaderActive() {
+  // The desktop's accessibility setting stands for the system's screen-reader flag.
+  if (!os::findProgram("gsettings")) return 0;
+  os::ProcessOptions options;
+  options.program = "gsettings";
+  options.arguments = {"get", "org.gnome.desktop.a11y.applications", "screen-reader-enabled"};
+  options.timeoutMs = 2000;
+  const os::ProcessResult r = os::runProcess(options);
+  return r.ok() && r.output.rfind("true", 0) == 0 ? 1 : 0;
+}
+
+void TarnwickIde::AskForScreenReaderMode() {
+  if (prefs.ScreenReaderChecked || !IsScreenReaderActive()) return;
+  if (tw::ide::ShowMessage("Tarnwick", Language("Misc", "AskScreenReader"), 4) == 6) {
+    prefs.EnableAccessibility = 1;
+    prefs.EnableMenuIcons = 0;
+    // The high-contrast colour table, the menus, the editors' styles and the tools panel are
+    // applied by their subsystems, which are not built yet.
+  }
+  prefs.ScreenReaderChecked = 1;
+  SavePreferences();
+}
+
+void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Language("Misc", "Welcome")); }
+
+int TarnwickIde::WaitWindowEvent() {
+  if (firstWait_) {
+    firstWait_ = false;
+    // Test side: a picture of the window for a person to look at, then the close request.
+    if (const auto grab = os::getEnv("TW_TEST_GRAB"); grab && !grab->empty()) {
+      FlushEvents();
+      qv::GrabWindow(WINDOW_Main, QString::fromStdString(*grab));
+    }
+    if (os::getEnv("TW_TEST_CLOSE").value_or("") == "1") qv::PostEvent(qv::CloseWindowEvent, WINDOW_Main, 0);
+  }
+  return qv::WaitWindowEvent(-1);
+}
+
+int TarnwickIde::EventWindow() { return qv::EventWindow(); }
+
+int TarnwickIde::MainWindowEvents(int event) {
+  // The main window's handler comes with the menus; this part keeps the window alive.
+  switch (event) {
+    case qv::CloseWindowEvent:
+      // Asking to save modified sources comes with the source files: nothing to save yet.
+      return 1;
+    case qv::SizeWindowEvent:
+      main_->ResizeMainWindow();
+      break;
+    case qv::MoveWindowEvent:
+      // A move alone changes the normal place that shutdown saves.
+      if (main_->windowIsNormal()) main_->windowNormalGeometry(main_->layout().normalGeometry);
+      break;
+    case qv::TimerEvent:
+      if (qv::EventTimer() == 5) main_->CheckToolsPanelAutoHide();
+      break;
+    case qv::GadgetEvent:
+      if (qv::EventGadget() == GADGET_FilesPanel) main_->TabBarGadgetEvent(qv::EventType(), qv::EventData());
+      if (qv::EventGadget() == GADGET_LogSplitter || qv::EventGadget() == GADGET_ToolsSplitter) main_->ResizeSourceArea();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+bool TarnwickIde::IsWindowOpen(int window) { return applicationReady_ && qv::IsWindow(window); }
+
+void TarnwickIde::WindowEvents(int window, int event) {
+  // The windows' own handlers come with their subsystems; a close request still closes.
+  if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
+}
+
+void TarnwickIde::StoreMainWindowGeometry() {
+  if (!main_) return;
+  if (prefs.MemorizeWindow && !IsWindowMinimized(WINDOW_Main)) {
+    prefs.IsWindowMaximized = IsWindowMaximized(WINDOW_Main);
+    const LayoutRect& r = main_->layout().normalGeometry;
+    if (r.width > 0 && r.height > 0) {
+      prefs.X = r.x;
+      prefs.Y = r.y;
+      prefs.Width = r.width;
+      prefs.Height = r.height;
+    }
+  } else {
+    prefs.Width = loadedWidth;
+    prefs.Height = loadedHeight;
+  }
+}
+
+void TarnwickIde::StoreErrorLogHeight() {
+  if (main_) prefs.ErrorLogHeight = main_->layout().currentErrorLogHeight();
+}
+
+void TarnwickIde::StoreToolsPanelWidth() {
+  if (main_) prefs.ToolsPanelWidth = main_->layout().currentPanelWidth();
+}
+
+void TarnwickIde::CloseMainWindow() {
+  if (!qv::IsWindow(WINDOW_Main)) return;
+  // Hidden first, so that the focused canvas loses its focus while its gadget still exists.
+  qv::HideWindow(WINDOW_Main, true);
+  qv::CloseWindow(WINDOW_Main);
+}
+
+void TarnwickIde::SavePreferences() {
+  prefs.OpenedProject = state.openedProject;
+  WriteFramePreferences(prefs, prefsFile);
+  QString error;
+  if (!prefsFile.save(commandLine.preferencesFile, &error)) {
+    const QString text = "Cannot write the preferences file " + commandLine.preferencesFile + ": " + error;
+    if (applicationReady_) tw::ide::ShowMessage("Tarnwick", text, 16);
+    else std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  }
+}
+
+}  // namespace tw::ide

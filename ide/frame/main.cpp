@@ -1,0 +1,17 @@
+// The Tarnwick IDE.
+#include "crashreport.h"
+#include "ide.h"
+#include "qv.h"
+#include "startup.h"
+
+#include <cstring>
+
+int main(int argc, char** argv) {
+  // The message box of a crash report, shown by a fresh copy of the program.
+  if (argc >= 3 && std::strcmp(argv[1], tw::ide::kCrashDialogSwitch) == 0)
+    return tw::ide::RunCrashReportDialog(argc, argv);
+  tw::ide::TarnwickIde ide(argc, argv);
+  int exitCode = 0;
+  if (tw::ide::RunStartup(ide, exitCode) == tw::ide::StartupResult::Exit) return exitCode;
+  return tw::ide::RunMainLoop(ide);
+}

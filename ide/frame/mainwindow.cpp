@@ -1,0 +1,269 @@
+#include "mainwindow.h"
+
+#include "catalog.h"
+#include "numbers.h"
+#include "tabbardraw.h"
+#include "os/system.h"
+#include "qv.h"
+#include "ui_utilities.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QSplitter>
+#include <QWidget>
+
+namespace tw::ide {
+namespace {
+
+constexpr int kStatusBar = 0;
+constexpr int kMenu = 0;
+constexpr int kToolBar = 0;
+constexpr int kAutoHideTimer = 5;
+constexpr int kFileMonitorTimer = 1;
+
+class FontMeasurer : public TabBarMeasurer {
+ public:
+  int textWidth(const QString& text) override { return QFontMetrics(QApplication::font()).horizontalAdvance(text); }
+  int textHeight(const QString& text) override { return QFontMetrics(QApplication::font()).height(); }
+};
+
+std::uint32_t fromQColor(const QColor& c) { return qv::RGBA(c.red(), c.green(), c.blue(), 255); }
+
+}  // namespace
+
+MainWindow::MainWindow(FramePreferences& prefs) : prefs_(prefs) {}
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::CreateMainGui(const QString& versionText) {
+  compilerVersionText = versionText;
+  // LoadEditorFont belongs to the editor: not built yet.
+  if (!qv::OpenWindow(WINDOW_Main, prefs_.X, prefs_.Y, prefs_.Width, prefs_.Height, versionText,
+                      qv::WindowSystemMenu | qv::WindowTitleBar | qv::WindowMinimizeGadget |
+                          qv::WindowMaximizeGadget | qv::WindowSizeGadget | qv::WindowInvisible))
+    return false;
+  qv::RemoveKeyboardShortcut(WINDOW_Main, qv::All);
+  bool ok = true;
+  // The menus and their texts come with their own issue; the bar is made here so that the
+  // window has its final layout.
+  // The layer returns the number made, which is 0 for bar 0: success is read back instead.
+  qv::CreateMenu(kMenu, WINDOW_Main);
+  if (!qv::IsMenu(kMenu)) ok = false;
+  if (ok) {
+    qv::UseGadgetList(WINDOW_Main);
+    // Containers and panels open their gadget list as they are made.
+    qv::ContainerGadget(GADGET_SourceContainer, 0, 0, 100, 100, qv::ContainerBorderLess);
+    auto& shared = tabBarSettings();
+    const QPalette palette = QApplication::palette();
+    shared.backgroundColor = shared.faceColor = fromQColor(palette.color(QPalette::Button));
+    shared.textColor = fromQColor(palette.color(QPalette::ButtonText));
+    shared.borderColor = fromQColor(palette.color(QPalette::Dark));
+    shared.arrowLength = shared.listSize = 18;
+    std::uint32_t attributes = prefs_.FilesPanelMultiline ? TabBarMultiline : TabBarListButton;
+    if (prefs_.FilesPanelCloseButtons) attributes |= TabBarCloseButtons;
+    measurer_ = std::make_unique<FontMeasurer>();
+    tabBar_ = std::make_unique<TabBar>(*measurer_, attributes, [](int type, int datum) {
+      qv::PostEvent(qv::GadgetEvent, WINDOW_Main, GADGET_FilesPanel, type, datum);
+    });
+    qv::CanvasGadget(GADGET_FilesPanel, 0, 0, 100, 25, qv::CanvasKeyboard);
+    // The new item's icon comes with the icon theme: not built yet.
+    if (prefs_.FilesPanelNewButton) tabBar_->SetItem(TabBarNewItemRef, "", 0, 0);
+    qv::CloseGadgetList();
+
+    qv::ListViewGadget(GADGET_ErrorLog, 0, 0, 100, 100);
+    // The tools panel and its tools come with their own issue; an empty panel holds the place.
+    qv::PanelGadget(GADGET_ToolsPanel, 0, 0, 100, 100);
+    qv::CloseGadgetList();
+    layout_.toolsPresent = false;
+    layout_.errorLogShown = true;
+    layout_.panelExpanded = true;
+    qv::ContainerGadget(GADGET_LogDummy, 0, 0, 0, 0);
+    qv::CloseGadgetList();
+    qv::HideGadget(GADGET_LogDummy, true);
+    qv::ContainerGadget(GADGET_ToolsDummy, 0, 0, 0, 0);
+    qv::CloseGadgetList();
+    qv::HideGadget(GADGET_ToolsDummy, true);
+    qv::ContainerGadget(GADGET_ToolsPanelFake, 0, 0, 22, 100);
+    qv::CloseGadgetList();
+    qv::HideGadget(GADGET_ToolsPanelFake, true);
+    qv::SplitterGadget(GADGET_LogSplitter, 0, 0, 100, 100, GADGET_SourceContainer, GADGET_ErrorLog,
+                       qv::SplitterSecondFixed);
+    layout_.settings.side = prefs_.ToolsPanelSide == 1 ? 1 : 0;
+    if (layout_.settings.side == 0)
+      qv::SplitterGadget(GADGET_ToolsSplitter, 0, 0, 100, 100, GADGET_LogSplitter, GADGET_ToolsPanel,
+                         qv::SplitterVertical | qv::SplitterSecondFixed);
+    else
+      qv::SplitterGadget(GADGET_ToolsSplitter, 0, 0, 100, 100, GADGET_ToolsPanel, GADGET_LogSplitter,
+                         qv::SplitterVertical | qv::SplitterFirstFixed);
+    qv::SetGadgetAttribute(GADGET_LogSplitter, qv::AttributeFirstMinimumSize, 80);
+    qv::SetGadgetAttribute(GADGET_LogSplitter, qv::AttributeSecondMinimumSize, 20);
+    qv::SetGadgetAttribute(GADGET_ToolsSplitter, qv::AttributeFirstMinimumSize, 30);
+    qv::SetGadgetAttribute(GADGET_ToolsSplitter, qv::AttributeSecondMinimumSize, 30);
+    qv::CreateStatusBar(kStatusBar, WINDOW_Main);
+    {
+      qv::AddStatusBarField(230);
+      qv::AddStatusBarField(qv::Ignore);
+      qv::StatusBarText(kStatusBar, 1, "", qv::StatusBarBorderLess);
+      // The popup menus and the toolbar buttons come with their own issues.
+      qv::CreateToolBar(kToolBar, WINDOW_Main);
+      ok = qv::IsWindow(WINDOW_Main);
+    }
+  }
+  // SetupWindowMetrics: the client area already lies below the menu bar, so the menu counts 0.
+  layout_.settings.menuHeight = 0;
+  layout_.settings.toolbarHeight = ok ? qv::ToolBarHeight(kToolBar) : 0;
+  layout_.settings.statusBarHeight = ok ? qv::StatusBarHeight(kStatusBar) : 0;
+  layout_.settings.showToolbar = prefs_.ShowToolbar != 0;
+  layout_.settings.autoHide = prefs_.AutoHide != 0;
+  layout_.errorLogHeightPreference = prefs_.ErrorLogHeight;
+  if (ok && !prefs_.ShowToolbar) qv::HideToolBar(kToolBar, true);
+  qv::EnableWindowDrop(WINDOW_Main, true);
+  ResizeMainWindow();
+  qv::AddWindowTimer(WINDOW_Main, kAutoHideTimer, 500);
+  qv::AddKeyboardShortcut(WINDOW_Main, 13, 770);                       // Return
+  qv::AddKeyboardShortcut(WINDOW_Main, 9, 771);                        // Tab
+  qv::AddKeyboardShortcut(WINDOW_Main, 9 | qv::ShortcutShift, 772);    // Shift+Tab
+  // The configured shortcuts come with their own issue.
+  return ok;
+}
+
+void MainWindow::ResizeSourceArea() {
+  if (!qv::IsGadget(GADGET_SourceContainer)) return;
+  const int w = qv::GadgetWidth(GADGET_SourceContainer);
+  qv::ResizeGadget(GADGET_FilesPanel, 0, 0, w, qv::Ignore);
+  RedrawTabBar();
+  // The editors, the project page and the form designer come with their own issues.
+}
+
+void MainWindow::RedrawTabBar() {
+  if (!tabBar_ || !qv::IsGadget(GADGET_FilesPanel)) return;
+  const int length = qv::GadgetWidth(GADGET_FilesPanel);
+  const int thickness = qv::GadgetHeight(GADGET_FilesPanel);
+  tabBar_->Layout(length, thickness);
+  if (const int wanted = tabBar_->WantedThickness(); wanted && wanted != thickness)
+    qv::ResizeGadget(GADGET_FilesPanel, qv::Ignore, qv::Ignore, qv::Ignore, wanted);
+  // When drawing cannot begin the bar stays as it was drawn.
+  if (!DrawTabBar(*tabBar_, GADGET_FilesPanel)) tabBar_->UpdatePending = false;
+}
+
+bool MainWindow::TabBarGadgetEvent(int type, std::intptr_t datum) {
+  if (type < TabBarEvent_Repeat) return false;
+  tabBar_->HandleEvent(type, int(datum));
+  if (type == TabBarEvent_Update) RedrawTabBar();
+  if (type == TabBarEvent_HeightChanged) ResizeMainWindow();
+  return true;
+}
+
+void MainWindow::UpdateMainWindowTitle() {
+  QString title = compilerVersionText;
+  for (const char* os : {"Windows - ", "Linux - ", "MacOS X - "}) title.remove(QLatin1String(os));
+  if (!projectName.isEmpty()) title += " - " + projectName;
+  qv::SetWindowTitle(WINDOW_Main, title);
+}
+
+void MainWindow::ShowStatusMessage(const QString& text, int displayMs) {
+  const std::int64_t now = os::monotonicMs();
+  if (displayMs == 0 && statusExpiry_ != 0 && now <= statusExpiry_) return;
+  statusExpiry_ = displayMs > 0 ? now + displayMs : 0;
+  qv::StatusBarText(kStatusBar, 1, text, qv::StatusBarBorderLess);
+}
+
+void MainWindow::UpdateCursorPositionStatus(int line, int column, int selectedCharacters) {
+  QString text = Language("Misc", "Line") + ": " + QString::number(line) + "   " + Language("Misc", "Column") + ": " +
+                 QString::number(column);
+  if (selectedCharacters >= 0) text += " - [" + QString::number(selectedCharacters) + "]";
+  qv::StatusBarText(kStatusBar, 0, text, qv::StatusBarCenter);
+}
+
+void MainWindow::UpdateErrorLogVisibility(bool wanted, bool resize) {
+  if (!prefs_.AlwaysHideLog && wanted) layout_.ShowErrorLog();
+  else layout_.HideErrorLog();
+  // Menu item 72 and the error-log actions come with the menus and the compiler interface.
+  if (resize) ResizeMainWindow();
+}
+
+void MainWindow::CheckToolsPanelAutoHide() {
+  if (!layout_.settings.autoHide || !layout_.toolsPresent) return;
+  QWidget* window = qv::windowWidget(WINDOW_Main);
+  if (!window) return;
+  const QPoint p = window->mapFromGlobal(QCursor::pos());
+  const int W = qv::WindowWidth(WINDOW_Main), H = qv::WindowHeight(WINDOW_Main);
+  // Outside the window's inner area nothing changes, a pending collapse included.
+  if (p.x() < 0 || p.y() < 0 || p.x() >= W || p.y() >= H) return;
+  AutoHideInput in;
+  in.inside = true;
+  in.distance = layout_.settings.side == 0 ? W - p.x() : p.x();
+  in.panelWidth = layout_.currentPanelWidth();
+  in.expanded = layout_.panelExpanded;
+  in.stripWidth = layout_.stripWidth;
+  in.hideDelay = prefs_.HideDelay;
+  in.now = os::monotonicMs();
+  prefs_.ToolsPanelWidth = in.panelWidth;
+  switch (CheckAutoHide(hideDeadline_, in)) {
+    case AutoHideAction::Collapse: layout_.CollapseToolsPanel(); break;
+    case AutoHideAction::Expand: layout_.ExpandToolsPanel(); break;
+    case AutoHideAction::None: break;
+  }
+}
+
+void MainWindow::UpdateFileMonitorTimer() {
+  static bool running = false;
+  if (prefs_.MonitorFileChanges && !running) {
+    qv::AddWindowTimer(WINDOW_Main, kFileMonitorTimer, 5000);
+    running = true;
+  } else if (!prefs_.MonitorFileChanges && running) {
+    qv::RemoveWindowTimer(WINDOW_Main, kFileMonitorTimer);
+    running = false;
+  }
+}
+
+void MainWindow::windowInnerSize(int& width, int& height) {
+  width = qv::WindowWidth(WINDOW_Main);
+  height = qv::WindowHeight(WINDOW_Main);
+}
+
+bool MainWindow::windowIsNormal() { return qv::GetWindowState(WINDOW_Main) == qv::WindowNormal; }
+
+void MainWindow::windowNormalGeometry(LayoutRect& r) {
+  r = {qv::WindowX(WINDOW_Main), qv::WindowY(WINDOW_Main), qv::WindowWidth(WINDOW_Main), qv::WindowHeight(WINDOW_Main)};
+}
+
+int MainWindow::splitterPosition(int splitter) { return qv::GetGadgetState(splitter); }
+void MainWindow::setSplitterPosition(int splitter, int position) { qv::SetGadgetState(splitter, position); }
+int MainWindow::gadgetWidth(int gadget) { return qv::GadgetWidth(gadget); }
+int MainWindow::gadgetHeight(int gadget) { return qv::GadgetHeight(gadget); }
+
+void MainWindow::setSplitterSlot(int splitter, int slot, int gadget) {
+  // The window layer has no slot swap yet; the splitter's Qt widget does it, and the part
+  // taken out goes back into the window's client area, where the layout places it.
+  auto* s = qobject_cast<QSplitter*>(qv::gadgetWidget(splitter));
+  QWidget* widget = qv::gadgetWidget(gadget);
+  if (!s || !widget || s->indexOf(widget) >= 0) return;
+  QWidget* client = qv::gadgetWidget(GADGET_ToolsSplitter)->parentWidget();
+  const QList<int> sizes = s->sizes();
+  QWidget* current = s->widget(slot);
+  const bool wasHidden = current && current->isHidden();
+  // The new part takes the old one's visibility; it must be shown whatever that was.
+  QWidget* old = s->replaceWidget(slot, widget);
+  widget->show();
+  if (old) {
+    old->setParent(client);
+    if (!wasHidden) old->show();
+  }
+  s->setSizes(sizes);
+}
+
+void MainWindow::hideGadget(int gadget, bool hide) { qv::HideGadget(gadget, hide); }
+
+void MainWindow::resizeGadget(int gadget, const LayoutRect& r) {
+  qv::ResizeGadget(gadget, r.x, r.y, r.width, r.height);
+}
+
+void MainWindow::suspendRedraw(bool suspend) {
+  if (suspend) LockWindowUpdates(WINDOW_Main);
+  else UnlockWindowUpdates();
+}
+
+int MainWindow::tabBarHeight() { return qv::IsGadget(GADGET_FilesPanel) ? qv::GadgetHeight(GADGET_FilesPanel) : 0; }
+
+}  // namespace tw::ide

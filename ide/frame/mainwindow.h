@@ -1,0 +1,63 @@
+// The main window: its gadget tree, layout on every change, title and status bar, the tab bar
+// of open sources on its canvas, and the auto-hide of the tools panel.
+#pragma once
+#include "layout.h"
+#include "startprefs.h"
+#include "tabbar.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace tw::ide {
+
+class MainWindow : public LayoutParts {
+ public:
+  explicit MainWindow(FramePreferences& prefs);
+  ~MainWindow() override;
+
+  bool CreateMainGui(const QString& compilerVersionText);
+  void ResizeMainWindow() { layout_.ResizeMainWindow(); }
+  void ResizeSourceArea();
+  void UpdateMainWindowTitle();
+  void ShowStatusMessage(const QString& text, int displayMs);
+  // Field 0: the caret's line and display column (from 1), and the selected characters when
+  // there is a selection (-1: none). The editor reports the caret when it comes.
+  void UpdateCursorPositionStatus(int line, int column, int selectedCharacters);
+  void UpdateErrorLogVisibility(bool wanted, bool resize);
+  void CheckToolsPanelAutoHide();
+  void UpdateFileMonitorTimer();
+  void RedrawTabBar();
+  // Gadget events of the tab bar's own types; false when the event is not the bar's.
+  bool TabBarGadgetEvent(int type, std::intptr_t datum);
+
+  MainWindowLayout& layout() { return layout_; }
+  TabBar& tabBar() { return *tabBar_; }
+  QString compilerVersionText;
+  QString projectName;  // while a project is open
+
+  // LayoutParts over the window layer.
+  void windowInnerSize(int& width, int& height) override;
+  bool windowIsNormal() override;
+  void windowNormalGeometry(LayoutRect& r) override;
+  int splitterPosition(int splitter) override;
+  void setSplitterPosition(int splitter, int position) override;
+  int gadgetWidth(int gadget) override;
+  int gadgetHeight(int gadget) override;
+  void setSplitterSlot(int splitter, int slot, int gadget) override;
+  void hideGadget(int gadget, bool hide) override;
+  void resizeGadget(int gadget, const LayoutRect& r) override;
+  void suspendRedraw(bool suspend) override;
+  int tabBarHeight() override;
+  void resizeSourceArea() override { ResizeSourceArea(); }
+
+ private:
+  FramePreferences& prefs_;
+  MainWindowLayout layout_{*this};
+  std::unique_ptr<TabBarMeasurer> measurer_;
+  std::unique_ptr<TabBar> tabBar_;
+  std::int64_t statusExpiry_ = 0;
+  std::int64_t hideDeadline_ = 0;
+};
+
+}  // namespace tw::ide

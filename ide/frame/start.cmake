@@ -1,0 +1,53 @@
+# The IDE's start-up, main window, shutdown and crash report, and the Tarnwick program.
+
+# The build identification of the crash report and /VERSION: branch and revision.
+execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --abbrev-ref HEAD
+                OUTPUT_VARIABLE TW_GIT_BRANCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --short HEAD
+                OUTPUT_VARIABLE TW_GIT_REVISION OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT TW_GIT_BRANCH)
+  set(TW_GIT_BRANCH "unknown")
+endif()
+if(NOT TW_GIT_REVISION)
+  set(TW_GIT_REVISION "unknown")
+endif()
+
+add_library(frame_start_core STATIC
+  buildinfo.cpp commandline.cpp crashreport.cpp environment.cpp layout.cpp startprefs.cpp startuptables.cpp
+  startup.cpp tabbar.cpp)
+target_include_directories(frame_start_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(frame_start_core PUBLIC frame_core Qt6::Core tw_os)
+set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
+  "TW_BUILD_IDENTIFICATION=\"${TW_GIT_BRANCH} ${TW_GIT_REVISION}\"")
+
+tw_test(frame_start_core_test
+  SOURCES tests/commandline_test.cpp tests/tabbar_test.cpp tests/layout_test.cpp
+          tests/startup_test.cpp tests/crashreport_test.cpp tests/startprefs_test.cpp
+          tests/environment_test.cpp tests/startuptables_test.cpp
+  LIBS frame_start_core
+  LABELS frame)
+
+# The program, on the window layer.
+add_library(frame_start_ui STATIC mainwindow.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
+target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv)
+
+add_executable(Tarnwick main.cpp)
+target_link_libraries(Tarnwick PRIVATE frame_start_ui)
+tw_stage(Tarnwick)
+
+tw_test(frame_start_ui_test
+  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp
+  LIBS frame_start_ui tw_os
+  DEPENDS Tarnwick
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  LABELS frame gui)
+
+# Built with Clang only (CXX=clang++). Run it on a copy of the fixtures:
+#   cp -r testdata/ide-start/fuzz /tmp/corpus && frame_start_fuzz -max_total_time=60 /tmp/corpus
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(frame_start_fuzz tests/fuzz_start.cpp commandline.cpp startprefs.cpp buildinfo.cpp)
+  target_include_directories(frame_start_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(frame_start_fuzz PRIVATE Qt6::Core tw_os)
+endif()

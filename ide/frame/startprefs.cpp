@@ -1,0 +1,153 @@
+#include "startprefs.h"
+
+#include "os/files.h"
+
+namespace tw::ide {
+
+bool PreferenceFile::load(const QString& path) {
+  std::string bytes;
+  if (!os::readFile(path.toStdString(), bytes)) return false;
+  parse(QByteArray::fromStdString(bytes));
+  return true;
+}
+
+void PreferenceFile::parse(const QByteArray& input) {
+  groups_.clear();
+  QByteArray bytes = input;
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  // Keys before any group line are kept in a nameless group.
+  groups_.push_back({QString(), {}});
+  for (const QByteArray& raw : bytes.split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(';')) continue;
+    if (line.startsWith('[') && line.endsWith(']')) {
+      groups_.push_back({line.mid(1, line.size() - 2).trimmed(), {}});
+      continue;
+    }
+    const int equals = line.indexOf('=');
+    if (equals < 0) continue;
+    groups_.back().entries.push_back({line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
+  }
+}
+
+QString PreferenceFile::value(const QString& group, const QString& key, const QString& defaultValue) const {
+  for (const Group& g : groups_)
+    if (g.name.compare(group, Qt::CaseInsensitive) == 0)
+      for (const Entry& e : g.entries)
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) return e.value;
+  return defaultValue;
+}
+
+int PreferenceFile::intValue(const QString& group, const QString& key, int defaultValue) const {
+  bool ok = false;
+  const int v = value(group, key, QString()).toInt(&ok);
+  return ok ? v : defaultValue;
+}
+
+void PreferenceFile::set(const QString& group, const QString& key, const QString& value) {
+  Group* target = nullptr;
+  // The first group of the name, as value() reads it.
+  for (std::size_t i = 1; i < groups_.size() && !target; ++i)
+    if (groups_[i].name.compare(group, Qt::CaseInsensitive) == 0) target = &groups_[i];
+  if (!target) {
+    groups_.push_back({group, {}});
+    target = &groups_.back();
+  }
+  for (Entry& e : target->entries)
+    if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+      e.value = value;
+      return;
+    }
+  target->entries.push_back({key, value});
+}
+
+QByteArray PreferenceFile::serialize() const {
+  QByteArray out = "\xEF\xBB\xBF\r\n";
+  out += ";  Quorvel IDE Preference File\r\n; \r\n; \r\n";
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const Group& g = groups_[i];
+    // The first group holds the keys before any group line and has no line of its own.
+    if (i > 0) out += "[" + g.name.toUtf8() + "]\r\n";
+    for (const Entry& e : g.entries) out += e.key.toUtf8() + " = " + e.value.toUtf8() + "\r\n";
+  }
+  return out;
+}
+
+bool PreferenceFile::save(const QString& path, QString* error) const {
+  std::string reason;
+  const QByteArray bytes = serialize();
+  if (os::writeFileAtomic(path.toStdString(), std::string_view(bytes.constData(), bytes.size()), &reason)) return true;
+  if (error) *error = QString::fromStdString(reason);
+  return false;
+}
+
+void ReadFramePreferences(const PreferenceFile& f, FramePreferences& p) {
+  const FramePreferences d;
+  p.RunOnce = f.intValue("Global", "RunOnce", d.RunOnce);
+  p.NoSplashScreen = f.intValue("Global", "NoSplashScreen", d.NoSplashScreen);
+  p.MemorizeWindow = f.intValue("Global", "MemorizeWindow", d.MemorizeWindow);
+  p.AutoReload = f.intValue("Global", "AutoReload", d.AutoReload);
+  p.ShowToolbar = f.intValue("Global", "ShowToolbar", d.ShowToolbar);
+  p.AlwaysHideLog = f.intValue("Global", "AlwaysHideLog", d.AlwaysHideLog);
+  p.DisplayFullPath = f.intValue("Global", "DisplayFullPath", d.DisplayFullPath);
+  p.EnableLineNumbers = f.intValue("Global", "EnableLineNumbers", d.EnableLineNumbers);
+  p.MonitorFileChanges = f.intValue("Global", "MonitorFileChanges", d.MonitorFileChanges);
+  p.ScreenReaderChecked = f.intValue("Global", "ScreenReaderChecked", d.ScreenReaderChecked);
+  p.EnableAccessibility = f.intValue("Global", "EnableAccessibility", d.EnableAccessibility);
+  p.EnableMenuIcons = f.intValue("Global", "EnableMenuIcons", d.EnableMenuIcons);
+  p.CurrentLanguage = f.value("Global", "CurrentLanguage", d.CurrentLanguage);
+  p.LanguageFile = f.value("Global", "LanguageFile", d.LanguageFile);
+  p.IsWindowMaximized = f.intValue("Editor", "IsWindowMaximized", d.IsWindowMaximized);
+  p.X = f.intValue("Editor", "X", d.X);
+  p.Y = f.intValue("Editor", "Y", d.Y);
+  p.Width = f.intValue("Editor", "Width", d.Width);
+  p.Height = f.intValue("Editor", "Height", d.Height);
+  p.FilesPanelMultiline = f.intValue("Editor", "FilesPanelMultiline", d.FilesPanelMultiline);
+  p.FilesPanelCloseButtons = f.intValue("Editor", "FilesPanelCloseButtons", d.FilesPanelCloseButtons);
+  p.FilesPanelNewButton = f.intValue("Editor", "FilesPanelNewButton", d.FilesPanelNewButton);
+  p.DefaultProject = f.value("Projects", "DefaultProject", d.DefaultProject);
+  p.ToolsPanelWidth = f.intValue("ToolsPanel", "Width", d.ToolsPanelWidth);
+  p.ToolsPanelSide = f.intValue("ToolsPanel", "Side", d.ToolsPanelSide);
+  p.AutoHide = f.intValue("ToolsPanel", "AutoHide", d.AutoHide);
+  p.HideDelay = f.intValue("ToolsPanel", "HideDelay", d.HideDelay);
+  p.OpenedFiles.clear();
+  const int count = f.intValue("OpenedFiles", "Count", 0);
+  for (int n = 1; n <= count && n <= 1000; ++n) {
+    const QString file = f.value("OpenedFiles", QStringLiteral("OpenedFile_%1").arg(n), QString());
+    if (!file.isEmpty()) p.OpenedFiles.prepend(file);
+  }
+  p.OpenedProject = f.value("OpenedFiles", "OpenedProject", d.OpenedProject);
+  p.ErrorLogHeight = f.intValue("Debugger", "ErrorLogHeight", d.ErrorLogHeight);
+}
+
+void WriteFramePreferences(const FramePreferences& p, PreferenceFile& f) {
+  f.set("Global", "Version", 640);
+  f.set("Global", "RunOnce", p.RunOnce);
+  f.set("Global", "NoSplashScreen", p.NoSplashScreen);
+  f.set("Global", "MemorizeWindow", p.MemorizeWindow);
+  f.set("Global", "AutoReload", p.AutoReload);
+  f.set("Global", "ShowToolbar", p.ShowToolbar);
+  f.set("Global", "AlwaysHideLog", p.AlwaysHideLog);
+  f.set("Global", "ScreenReaderChecked", p.ScreenReaderChecked);
+  f.set("Global", "EnableAccessibility", p.EnableAccessibility);
+  f.set("Global", "EnableMenuIcons", p.EnableMenuIcons);
+  f.set("Global", "CurrentLanguage", p.CurrentLanguage);
+  f.set("Global", "LanguageFile", p.LanguageFile);
+  f.set("Editor", "IsWindowMaximized", p.IsWindowMaximized);
+  f.set("Editor", "X", p.X);
+  f.set("Editor", "Y", p.Y);
+  f.set("Editor", "Width", p.Width);
+  f.set("Editor", "Height", p.Height);
+  f.set("Projects", "DefaultProject", p.DefaultProject);
+  f.set("ToolsPanel", "Width", p.ToolsPanelWidth);
+  f.set("ToolsPanel", "Side", p.ToolsPanelSide);
+  f.set("ToolsPanel", "AutoHide", p.AutoHide);
+  f.set("OpenedFiles", "Count", int(p.OpenedFiles.size()));
+  // Written from the last tab to the first, as the reader expects.
+  for (int n = 1; n <= p.OpenedFiles.size(); ++n)
+    f.set("OpenedFiles", QStringLiteral("OpenedFile_%1").arg(n), p.OpenedFiles[p.OpenedFiles.size() - n]);
+  f.set("OpenedFiles", "OpenedProject", p.OpenedProject);
+  f.set("Debugger", "ErrorLogHeight", p.ErrorLogHeight);
+}
+
+}  // namespace tw::ide

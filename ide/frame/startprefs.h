@@ -1,0 +1,51 @@
+// The preference file as the frame reads and writes it until the preferences subsystem takes
+// over: "[Group]" and "Key = Value" lines, groups and keys compared ignoring case. Every line
+// read is kept, so a save changes only the keys the frame owns and loses nothing else.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tw::ide {
+
+class PreferenceFile {
+ public:
+  bool load(const QString& path);  // false when the file cannot be read (the defaults stay)
+  void parse(const QByteArray& bytes);
+  QString value(const QString& group, const QString& key, const QString& defaultValue) const;
+  int intValue(const QString& group, const QString& key, int defaultValue) const;
+  void set(const QString& group, const QString& key, const QString& value);
+  void set(const QString& group, const QString& key, int value) { set(group, key, QString::number(value)); }
+  QByteArray serialize() const;
+  bool save(const QString& path, QString* error) const;
+
+ private:
+  struct Entry {
+    QString key, value;
+  };
+  struct Group {
+    QString name;
+    std::vector<Entry> entries;
+  };
+  std::vector<Group> groups_{Group{}};  // the first holds keys before any group line
+};
+
+// The values the frame reads at start-up and writes at shutdown, with their defaults.
+struct FramePreferences {
+  int RunOnce = 1, NoSplashScreen = 0, MemorizeWindow = 1, AutoReload = 1, ShowToolbar = 1;
+  int AlwaysHideLog = 0, DisplayFullPath = 0, EnableLineNumbers = 1, MonitorFileChanges = 1;
+  int ScreenReaderChecked = 0, EnableAccessibility = 0, EnableMenuIcons = 1;
+  QString CurrentLanguage = "English", LanguageFile;
+  int IsWindowMaximized = 1, X = 80, Y = 80, Width = 600, Height = 420;
+  int FilesPanelMultiline = 0, FilesPanelCloseButtons = 1, FilesPanelNewButton = 0;
+  QString DefaultProject;
+  int ToolsPanelWidth = 220, ToolsPanelSide = 0, AutoHide = 0, HideDelay = 2500;
+  QStringList OpenedFiles;
+  QString OpenedProject;
+  int ErrorLogHeight = 150;
+};
+
+void ReadFramePreferences(const PreferenceFile& file, FramePreferences& prefs);
+void WriteFramePreferences(const FramePreferences& prefs, PreferenceFile& file);
+
+}  // namespace tw::ide

@@ -1,0 +1,202 @@
+// The staged Tarnwick program, run as a user runs it.
+#include "commandline.h"
+#include "os/files.h"
+#include "os/process.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <csignal>
+
+namespace tw::ide {
+namespace {
+
+const std::string kProgram = TW_HOME_DIR "/Tarnwick";
+
+struct IdeRun {
+  QTemporaryDir config, data;
+  os::ProcessOptions options;
+  IdeRun() {
+    options.program = kProgram;
+    options.timeoutMs = 60000;
+    // A fresh configuration; no display unless a test asks for one.
+    options.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
+                              {"XDG_DATA_HOME", data.path().toStdString()}};
+    options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TW_TEST_FAULTS"};
+  }
+  QString prefsPath() const { return config.path() + "/tarnwick/Tarnwick.prefs"; }
+  QByteArray prefs() const {
+    QFile f(prefsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void offscreen() {
+    options.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    std::erase(options.unsetEnvironment, std::string("QT_QPA_PLATFORM"));
+  }
+  os::ProcessResult start(std::vector<std::string> arguments) {
+    options.arguments = std::move(arguments);
+    return os::runProcess(options);
+  }
+};
+
+TEST(Program, VersionAndHelpPrintWithoutAWindow) {
+  IdeRun run;
+  const os::ProcessResult version = run.start({"/VERSION"});
+  ASSERT_TRUE(version.ok()) << version.output;
+  EXPECT_EQ(QString::fromStdString(version.output), VersionLine() + "\n");
+
+  for (const char* help : {"/HELP", "/?", "-h", "--help"}) {
+    const os::ProcessResult r = run.start({help});
+    ASSERT_TRUE(r.ok()) << help << r.output;
+    EXPECT_EQ(QString::fromStdString(r.output), UsageLines().join('\n') + "\n") << help;
+  }
+  // Nothing of a run is left behind: no preferences were written.
+  EXPECT_FALSE(QFile::exists(run.prefsPath()));
+}
+
+TEST(Program, BuildModeOpensNoWindowAndFailsWithoutABuild) {
+  IdeRun run;
+  const os::ProcessResult r = run.start({"/BUILD", "project.twp", "/NOEXT"});
+  EXPECT_EQ(r.status, os::ProcessStatus::Exited);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+}
+
+TEST(Program, NoDisplayIsAStartFailure) {
+  IdeRun run;
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  EXPECT_EQ(r.status, os::ProcessStatus::Exited);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("Can't create GUI!"), std::string::npos) << r.output;
+}
+
+TEST(Program, PortableStartLeavesTheUserFoldersAlone) {
+  // The program folder is the installation; a copy keeps its preferences beside it.
+  QTemporaryDir install;
+  const std::string copy = install.path().toStdString() + "/Tarnwick";
+  ASSERT_TRUE(os::copyFile(kProgram, copy));
+  IdeRun run;
+  run.offscreen();
+  run.options.program = copy;
+  run.options.setEnvironment.push_back({"TW_TEST_CLOSE", "1"});
+  const os::ProcessResult r = run.start({"/PORTABLE"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_TRUE(QFile::exists(install.path() + "/Tarnwick.prefs"));
+  EXPECT_TRUE(QDir(run.config.path()).isEmpty());
+  EXPECT_TRUE(QDir(run.data.path()).isEmpty());
+}
+
+struct FaultCase {
+  const char* kind;
+  int signal;
+  const char* description;
+};
+
+class ProgramFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(ProgramFaults, CrashReportOnTheConsoleInBuildMode) {
+  IdeRun run;
+  run.options.setEnvironment.push_back({"TW_TEST_FAULTS", "1"});
+  std::erase(run.options.unsetEnvironment, std::string("TW_TEST_FAULTS"));
+  const os::ProcessResult r = run.start({"/BUILD", "p.twp", "/NOEXT", "/TESTFAULT", GetParam().kind});
+  EXPECT_EQ(r.status, os::ProcessStatus::Exited);
+  EXPECT_EQ(r.exitCode, 128 + GetParam().signal);
+  const std::string head = std::string("An Error has been detected in the IDE!\r\nError: ") + GetParam().description +
+                           "\r\n\r\nIDE build on ";
+  EXPECT_NE(r.output.find(head), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramFaults,
+                         testing::Values(FaultCase{"segv", SIGSEGV, "Invalid memory access"},
+                                         FaultCase{"abort", SIGABRT, "Unknown error code"}),
+                         [](const auto& info) { return std::string(info.param.kind); });
+
+TEST(Program, CrashReportInWindowModeShowsItsMessageFromAFreshProcess) {
+  IdeRun run;
+  run.offscreen();
+  QTemporaryDir dir;
+  const std::string shown = dir.path().toStdString() + "/message.txt";
+  run.options.setEnvironment.push_back({"TW_TEST_FAULTS", "1"});
+  run.options.setEnvironment.push_back({"TW_TEST_CRASH_DIALOG", shown});
+  std::erase(run.options.unsetEnvironment, std::string("TW_TEST_FAULTS"));
+  const os::ProcessResult r = run.start({"/NOEXT", "/TESTFAULT", "segv"});
+  EXPECT_EQ(r.exitCode, 128 + SIGSEGV);
+  std::string message;
+  ASSERT_TRUE(os::readFile(shown, message));
+  EXPECT_EQ(message.rfind("An Error has been detected in the IDE!\r\nError: Invalid memory access\r\n\r\nIDE build on ", 0), 0u)
+      << message;
+  // The report saves nothing.
+  EXPECT_FALSE(QFile::exists(run.prefsPath()));
+}
+
+TEST(Program, TestFaultSwitchIsAFileWithoutTheTestEnvironment) {
+  IdeRun run;
+  run.offscreen();
+  run.options.setEnvironment.push_back({"TW_TEST_CLOSE", "1"});
+  const os::ProcessResult r = run.start({"/NOEXT", "/TESTFAULT", "segv"});
+  EXPECT_TRUE(r.ok()) << r.output;
+}
+
+TEST(Program, ShutdownKeepsLoadedGeometryWithoutMemorizeAndLosesNoForeignKey) {
+  IdeRun run;
+  QDir().mkpath(run.config.path() + "/tarnwick");
+  {
+    QFile f(run.prefsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Global]\r\nMemorizeWindow = 0\r\nNoSplashScreen = 1\r\n[Editor]\r\nIsWindowMaximized = 0\r\n"
+            "Width = 640\r\nHeight = 480\r\nEditorFontSize = 13\r\n[Later]\r\nKey = value\r\n");
+  }
+  run.offscreen();
+  run.options.setEnvironment.push_back({"TW_TEST_CLOSE", "1"});
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  const QByteArray prefs = run.prefs();
+  EXPECT_TRUE(prefs.contains("Width = 640\r\nHeight = 480\r\n")) << prefs.constData();
+  EXPECT_TRUE(prefs.contains("IsWindowMaximized = 0\r\n"));
+  EXPECT_TRUE(prefs.contains("EditorFontSize = 13\r\n"));
+  EXPECT_TRUE(prefs.contains("[Later]\r\nKey = value\r\n"));
+}
+
+TEST(Program, SessionEndShutsDownInOrder) {
+  IdeRun run;
+  run.offscreen();
+  run.options.setEnvironment.push_back({"TW_TRACE_STARTUP", "1"});
+  run.options.arguments = {"/NOEXT"};
+  os::ChildProcess child;
+  ASSERT_TRUE(child.start(run.options));
+  std::string line;
+  bool running = false;
+  while (!running && child.readLine(line, 30000)) running = line.rfind("step AddWelcomeLine", 0) == 0;
+  ASSERT_TRUE(running);
+  EXPECT_FALSE(QFile::exists(run.prefsPath()));
+  kill(child.pid(), SIGTERM);
+  bool saved = false;
+  while (child.readLine(line, 30000)) saved = saved || line.rfind("step SavePreferences", 0) == 0;
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(child.wait(30000), 0);
+  EXPECT_TRUE(run.prefs().contains("[Debugger]\r\nErrorLogHeight = "));
+}
+
+TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
+  if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  IdeRun run;
+  const std::string grab = TW_BINARY_DIR "/ide-start-main-window.png";
+  os::deleteFile(grab);
+  run.options.program = "xvfb-run";
+  run.options.arguments = {"-a", "-s", "-screen 0 1024x768x24", kProgram, "/NOEXT"};
+  run.options.setEnvironment.push_back({"TW_TEST_CLOSE", "1"});
+  run.options.setEnvironment.push_back({"TW_TEST_GRAB", grab});
+  const os::ProcessResult r = os::runProcess(run.options);
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_TRUE(os::isRegularFile(grab));
+  // What shutdown writes: geometry, log height, panel width, the project of this run.
+  const QByteArray prefs = run.prefs();
+  for (const char* key : {"[Editor]\r\nIsWindowMaximized = 1\r\nX = ", "\r\nWidth = ", "[Debugger]\r\nErrorLogHeight = 150\r\n",
+                          "[ToolsPanel]\r\nWidth = 220\r\n", "OpenedProject = \r\n"})
+    EXPECT_TRUE(prefs.contains(key)) << key << "\n" << prefs.constData();
+}
+
+}  // namespace
+}  // namespace tw::ide

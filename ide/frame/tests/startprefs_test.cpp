@@ -1,0 +1,65 @@
+#include "startprefs.h"
+
+#include <gtest/gtest.h>
+
+namespace tw::ide {
+namespace {
+
+TEST(FramePreferences, MissingFileGivesDefaults) {
+  PreferenceFile file;
+  EXPECT_FALSE(file.load("/nonexistent/Tarnwick.prefs"));
+  FramePreferences p;
+  p.Width = 1;
+  ReadFramePreferences(file, p);
+  EXPECT_EQ(p.Width, 600);
+  EXPECT_EQ(p.RunOnce, 1);
+  EXPECT_EQ(p.ErrorLogHeight, 150);
+  EXPECT_EQ(p.ToolsPanelWidth, 220);
+}
+
+TEST(FramePreferences, ReadsGroupsAndKeysIgnoringCaseAndKeepsForeignKeys) {
+  PreferenceFile file;
+  file.parse("\xEF\xBB\xBF\r\n; comment\r\n[global]\r\n  runonce =  0 \r\nOther = kept\r\n[EDITOR]\r\nwidth = 900\r\n"
+             "[ToolsPanel]\r\nWidth = 300\r\n[OpenedFiles]\r\nCount = 2\r\nOpenedFile_1 = /b.tw\r\n"
+             "OpenedFile_2 = /a.tw\r\n[Mine]\r\nX = 1\r\n");
+  FramePreferences p;
+  ReadFramePreferences(file, p);
+  EXPECT_EQ(p.RunOnce, 0);
+  EXPECT_EQ(p.Width, 900);
+  EXPECT_EQ(p.ToolsPanelWidth, 300);
+  EXPECT_EQ(p.X, 80);  // X of group Mine is another key
+  // Written from the last tab to the first: the list runs from the first tab.
+  EXPECT_EQ(p.OpenedFiles, QStringList({"/a.tw", "/b.tw"}));
+
+  p.Height = 555;
+  WriteFramePreferences(p, file);
+  const QByteArray out = file.serialize();
+  EXPECT_TRUE(out.startsWith("\xEF\xBB\xBF\r\n;  Quorvel IDE Preference File\r\n; \r\n; \r\n"));
+  EXPECT_TRUE(out.contains("[global]\r\nrunonce = 0\r\nOther = kept\r\n"));
+  EXPECT_TRUE(out.contains("[Mine]\r\nX = 1\r\n"));
+  EXPECT_TRUE(out.contains("Height = 555\r\n"));
+  EXPECT_FALSE(out.contains("\n\r\n"));  // no blank lines
+
+  PreferenceFile again;
+  again.parse(out);
+  FramePreferences q;
+  ReadFramePreferences(again, q);
+  EXPECT_EQ(q.Height, 555);
+  EXPECT_EQ(q.OpenedFiles, p.OpenedFiles);
+}
+
+TEST(FramePreferences, RepeatedAndNamelessGroupsSurviveASave) {
+  PreferenceFile file;
+  file.parse("Loose = 1\r\n[Editor]\r\nWidth = 1\r\n[]\r\nB = 2\r\n[editor]\r\nWidth = 2\r\n");
+  file.set("Editor", "Width", 3);
+  EXPECT_EQ(file.intValue("Editor", "Width", 0), 3);  // the group read is the group written
+  const QByteArray out = file.serialize();
+  EXPECT_TRUE(out.contains("; \r\nLoose = 1\r\n[Editor]\r\nWidth = 3\r\n[]\r\nB = 2\r\n[editor]\r\nWidth = 2\r\n"))
+      << out.constData();
+  PreferenceFile fresh;
+  fresh.set("Global", "RunOnce", 0);
+  EXPECT_TRUE(fresh.serialize().endsWith("; \r\n[Global]\r\nRunOnce = 0\r\n"));
+}
+
+}  // namespace
+}  // namespace tw::ide
