@@ -5,6 +5,7 @@
 
 #include "constants.h"
 #include "libraries.h"
+#include "macros.h"
 #include "memory.h"
 #include "messages.h"
 #include "os/files.h"
@@ -781,6 +782,19 @@ void WriteResidentFile(const std::string& path) {
     }
     content.constants.push_back(std::move(c));
   }
+  SymbolTable* macros = MainMacroTable();
+  TableResetWalk(macros);
+  while (TableElement* e = TableNext(macros)) {
+    const auto* m = static_cast<MacroRecord*>(e);
+    if ((m->flags & kMacroResident) || m->owner != macros) continue;
+    ResidentMacro r;
+    r.name = m->name;
+    r.flags = m->flags & kMacroSimple;
+    for (std::int32_t i = 0; i < m->parameterCount; ++i) r.parameters.push_back(m->parameters[i]);
+    for (std::int32_t i = 0; i < m->defaultCount; ++i) r.defaults.push_back(m->defaults[i]);
+    r.body = m->body ? m->body : "";
+    content.macros.push_back(std::move(r));
+  }
   if (SymbolTable* prototypes = PrototypeTable()) {
     TableResetWalk(prototypes);
     while (TableElement* e = TableNext(prototypes)) {
@@ -798,5 +812,23 @@ void WriteResidentFile(const std::string& path) {
 }
 
 void ClearResidents() { gResidents = ResidentStore{}; }
+
+// The macro table lives in the compilation heap: every compilation gets the residents' anew.
+void EnterResidentMacros(SymbolTable* table) {
+  for (const ResidentMacro& r : gResidents.macros) {
+    if (TableFindAs<MacroRecord>(table, r.name.c_str())) continue;
+    auto* m = TableAddAs<MacroRecord>(table, PoolCopyText(r.name.c_str()));
+    m->parameterCount = static_cast<std::int32_t>(r.parameters.size());
+    m->parameters = static_cast<const char**>(PoolAlloc(sizeof(const char*) * (r.parameters.size() + 1)));
+    for (std::size_t i = 0; i < r.parameters.size(); ++i) m->parameters[i] = PoolCopyText(r.parameters[i].c_str());
+    m->defaultCount = static_cast<std::int32_t>(r.defaults.size());
+    m->defaults = static_cast<const char**>(PoolAlloc(sizeof(const char*) * (r.defaults.size() + 1)));
+    for (std::size_t i = 0; i < r.defaults.size(); ++i) m->defaults[i] = PoolCopyText(r.defaults[i].c_str());
+    m->body = PoolCopyText(r.body.c_str());
+    m->owner = table;
+    m->flags = static_cast<std::uint8_t>((r.flags & kMacroSimple) | kMacroResident);
+    m->expansionCount = 0;
+  }
+}
 
 }  // namespace tw::compiler

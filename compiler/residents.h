@@ -11,6 +11,7 @@ namespace tw::compiler {
 
 struct ProcedureInfo;
 struct SuffixState;
+struct SymbolTable;
 
 struct ResidentDefault {
   bool isText = false;
@@ -121,6 +122,9 @@ std::string ResidentFileBytes(const ResidentContent& content);
 // Reads a resident file image; `path` names it in messages. A file without the magic or a
 // known version is ignored; a truncated or corrupt one is an error that names it.
 void ReadResidentImage(const std::string& path, const std::string& bytes);
+
+// Enters the resident macros into the compilation's macro table.
+void EnterResidentMacros(SymbolTable* table);
 
 // Forgets every resident record (tests; the run keeps them).
 void ClearResidents();
