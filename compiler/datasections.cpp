@@ -171,8 +171,10 @@ void EndDataSectionStatement(SourceReader&) {
 void ReadStatementOf(bool dollar) {
   TokenState& t = CurrentToken();
   std::uint8_t type = TypeInteger;
-  if (!StatementType(t, dollar, type) && Failed()) return;
-  if (!dollar && !(t.kind == '.' || TypeSuffix().written)) type = TypeSuffix().defaultType;
+  if (!StatementType(t, dollar, type)) {
+    if (Failed()) return;
+    type = TypeSuffix().defaultType;
+  }
   if (t.kind == kTokenEndOfStatement) return SetCompileError(1);
   EmitDebuggerLineMarker(Statements().lineId);
   StepBackBeforeExpression(t);
