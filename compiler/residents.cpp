@@ -1,11 +1,14 @@
 #include "residents.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
 #include "constants.h"
 #include "libraries.h"
 #include "macros.h"
+#include "structures.h"
+#include "variables.h"
 #include "memory.h"
 #include "messages.h"
 #include "os/files.h"
@@ -760,7 +763,13 @@ void ResolveResidentStructureLinks() {
   for (const PendingLink& link : gResidents.pending) *link.place = FindResidentStructure(link.name);
   gResidents.pending.clear();
   gResidents.firstCompilationStructure = gResidents.structureCounter + 1;
+  // The first compilation's table was made before the residents were read.
+  ResetStructures();
 }
+
+namespace {
+ResidentStructure FromRecord(const StructureRecord& r);
+}  // namespace
 
 void WriteResidentFile(const std::string& path) {
   ResidentContent content;
@@ -782,6 +791,8 @@ void WriteResidentFile(const std::string& path) {
     }
     content.constants.push_back(std::move(c));
   }
+  for (const StructureRecord* r : CompilationStructures())
+    if (!(r->flags & StructResident)) content.structures.push_back(FromRecord(*r));
   SymbolTable* macros = MainMacroTable();
   TableResetWalk(macros);
   while (TableElement* e = TableNext(macros)) {
@@ -812,6 +823,114 @@ void WriteResidentFile(const std::string& path) {
 }
 
 void ClearResidents() { gResidents = ResidentStore{}; }
+
+namespace {
+
+std::uint8_t ReturnTypeOfKind(std::uint8_t kind) {
+  switch (kind) {
+    case 1: return TypeString;
+    case 2: return TypeFloat;
+    case 8: return TypeQuad;
+    case 0x10: return TypeDouble;
+    default: return TypeInteger;
+  }
+}
+
+std::uint8_t KindOfReturnType(std::uint8_t type) {
+  switch (type) {
+    case TypeString: return 1;
+    case TypeFloat: return 2;
+    case TypeQuad: return 8;
+    case TypeDouble: return 0x10;
+    default: return 0x20;
+  }
+}
+
+ResidentStructure FromRecord(const StructureRecord& r) {
+  ResidentStructure s;
+  s.name = r.name;
+  s.size = r.size;
+  s.flags = r.flags;
+  s.largestAlignment = r.largestAlignment;
+  s.alignment = r.alignment;
+  for (const StructureField& f : r.fields) {
+    ResidentField g;
+    g.name = f.name;
+    g.type = f.type;
+    g.flags = f.flags;
+    g.typeName = f.typeName;
+    g.offset = f.offset;
+    g.elementSize = f.elementSize;
+    g.arrayCount = f.staticCount;
+    if (f.kind != FieldPlain) {
+      g.element.elementType = f.elementType;
+      if (f.elementType == TypeStructure) g.element.elementStructure = f.typeName;
+      g.containerElementSize = f.elementSize;
+      for (std::int64_t d : f.dimensions) g.counts.push_back(static_cast<std::int32_t>(d + 1));
+    }
+    s.fields.push_back(std::move(g));
+  }
+  for (const InterfaceMethod& m : r.methods) {
+    ResidentMethod n;
+    n.name = m.name;
+    n.returnKind = KindOfReturnType(m.returnType);
+    for (std::uint8_t t : m.parameterTypes) n.parameters.push_back({t, 0, 0, {}, nullptr});
+    s.methods.push_back(std::move(n));
+  }
+  return s;
+}
+
+}  // namespace
+
+void AdoptResidentStructures(std::vector<std::unique_ptr<StructureRecord>>& records, std::int32_t& counter) {
+  const std::size_t first = records.size();
+  for (const ResidentStructure& s : gResidents.structures) {
+    auto r = std::make_unique<StructureRecord>();
+    r->name = s.name;
+    r->size = s.size;
+    r->flags = static_cast<std::uint16_t>((s.flags & ~StructUsed) | StructResident);
+    r->alignment = s.alignment;
+    r->largestAlignment = s.largestAlignment;
+    r->number = counter++;
+    r->javaScriptName = StructureJavaScriptName("", s.name);
+    for (const ResidentField& f : s.fields) {
+      StructureField g;
+      g.name = f.name;
+      g.typeName = f.typeName.empty() ? f.element.elementStructure : f.typeName;
+      g.offset = f.offset;
+      g.elementSize = f.type == TypeList || f.type == TypeArray || f.type == TypeMap ? f.containerElementSize : f.elementSize;
+      g.staticCount = f.arrayCount;
+      g.flags = f.flags;
+      g.type = f.type;
+      g.elementType = f.element.elementType;
+      g.kind = f.type == TypeList ? FieldList : f.type == TypeArray ? FieldArray : f.type == TypeMap ? FieldMap : FieldPlain;
+      for (std::int32_t n : f.counts) g.dimensions.push_back(n - 1);
+      r->fields.push_back(std::move(g));
+    }
+    for (const ResidentMethod& m : s.methods) {
+      InterfaceMethod n;
+      n.name = m.name;
+      n.parameterCount = static_cast<std::uint8_t>(m.parameters.size());
+      n.returnKind = m.returnKind;
+      n.returnType = ReturnTypeOfKind(m.returnKind);
+      for (const ResidentElement& p : m.parameters) n.parameterTypes.push_back(p.type);
+      r->methods.push_back(std::move(n));
+    }
+    records.push_back(std::move(r));
+  }
+  // A later resident's structure of the same name is the one found.
+  if (records.size() > first) std::reverse(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
+  for (std::size_t i = first; i < records.size(); ++i) {
+    for (StructureField& f : records[i]->fields) {
+      if (f.typeName.empty() || (f.type != TypeStructure && f.elementType != TypeStructure)) continue;
+      for (std::size_t j = first; j < records.size(); ++j)
+        if (NamesEqual(records[j]->name.c_str(), f.typeName.c_str())) {
+          f.structure = records[j].get();
+          break;
+        }
+    }
+  }
+}
 
 // The macro table lives in the compilation heap: every compilation gets the residents' anew.
 void EnterResidentMacros(SymbolTable* table) {

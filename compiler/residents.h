@@ -3,6 +3,7 @@
 // run, and the RES9 writer of /RESIDENT.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@ namespace tw::compiler {
 struct ProcedureInfo;
 struct SuffixState;
 struct SymbolTable;
+struct StructureRecord;
 
 struct ResidentDefault {
   bool isText = false;
@@ -122,6 +124,10 @@ std::string ResidentFileBytes(const ResidentContent& content);
 // Reads a resident file image; `path` names it in messages. A file without the magic or a
 // known version is ignored; a truncated or corrupt one is an error that names it.
 void ReadResidentImage(const std::string& path, const std::string& bytes);
+
+// Copies of the resident structures for a compilation's structure table, linked among
+// themselves; `counter` numbers them.
+void AdoptResidentStructures(std::vector<std::unique_ptr<StructureRecord>>& records, std::int32_t& counter);
 
 // Enters the resident macros into the compilation's macro table.
 void EnterResidentMacros(SymbolTable* table);

@@ -452,13 +452,18 @@ TEST_F(ResidentHome, ResidentWrittenByTheCompilerIsSeenByTheNextCompilation) {
                                   "#RByte = 100\n#RWord = -129\n#RLong = 40000\n#RQuad = 5000000000\n"
                                   "#RZero = 0.0\n#RHalf = 1.5\n#RText$ = \"resident\"\n"
                                   "Prototype.l RProto(a.l, b.l = 2)\n"
-                                  "Macro RTwice(x, y = 1)\n  ((x) * 2 + y)\nEndMacro\n"));
+                                  "Macro RTwice(x, y = 1)\n  ((x) * 2 + y)\nEndMacro\n"
+                                  "Structure RPoint\n  x.l\n  y.l\nEndStructure\n"
+                                  "Structure RBox\n  a.RPoint\n  b.RPoint\n  name.s\nEndStructure\n"));
   os::ProcessResult made = RunCompiler({"/RESIDENT", "home/residents/r.res", "defs.tw"});
   ASSERT_EQ(made.exitCode, 0) << made.output;
   EXPECT_EQ(Run("Debug #RByte\nDebug #RWord\nDebug #RLong\nDebug #RQuad\nDebug #RZero\nDebug #RHalf\n"
                 "Debug #RText$\nProcedure Add(a, b)\n ProcedureReturn a + b\nEndProcedure\n"
-                "Define p.RProto = @Add()\nDebug p(1, 2)\nDebug RTwice(5)\n"),
-            (std::vector<std::string>{"100", "-129", "40000", "5000000000", "0", "1.5", "resident", "3", "11"}));
+                "Define p.RProto = @Add()\nDebug p(1, 2)\nDebug RTwice(5)\n"
+                "Define b.RBox\nb\\a\\x = 3\nb\\b\\y = 4\nb\\name = \"box\"\n"
+                "Debug b\\a\\x + b\\b\\y\nDebug b\\name\nDebug SizeOf(RBox)\n"),
+            (std::vector<std::string>{"100", "-129", "40000", "5000000000", "0", "1.5", "resident", "3", "11", "7",
+                                      "box", "24"}));
 
   // A resident made next to it writes only its own declarations.
   ASSERT_TRUE(os::writeFileAtomic(root_ + "more.tw", "#RMore = 1\n"));
@@ -470,6 +475,7 @@ TEST_F(ResidentHome, ResidentWrittenByTheCompilerIsSeenByTheNextCompilation) {
   EXPECT_EQ(more.find("RByte"), std::string::npos);
   EXPECT_EQ(more.find("RTwice"), std::string::npos);
   EXPECT_EQ(more.find("RProto"), std::string::npos);
+  EXPECT_EQ(more.find("RPoint"), std::string::npos);
 
   // A second resident with the same constant at another value: the start-up fails.
   ResidentContent clash;
