@@ -45,10 +45,7 @@ void ClearWordAfterWord() {
   if (gState.error.number == 79) gState.error = ErrorState{};
 }
 
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  ClearWordAfterWord();
-}
+void ReadToken(TokenState& t) { ReadTokenBeforeWord(t); }
 
 void ReadOperatorOnly(TokenState& t) {
   t.word.clear();

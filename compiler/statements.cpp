@@ -1,5 +1,6 @@
 #include "statements.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -576,13 +577,30 @@ std::vector<Keyword>& KeywordTable() {
   return table;
 }
 
+unsigned char FoldAscii(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+// Every statement looks here: the keywords are grouped by first letter once, and the word is
+// compared where it stands.
 Keyword* FindKeyword(std::string_view word) {
   if (word.empty()) return nullptr;
-  std::string w(word);
-  // Every statement looks here: the first letter rules out most keywords cheaply.
-  const int first = w[0] | 0x20;
-  for (Keyword& k : KeywordTable())
-    if ((k.name[0] | 0x20) == first && NamesEqual(k.name, w.c_str())) return &k;
+  struct Entry {
+    Keyword* keyword;
+    std::size_t length;
+  };
+  static const std::array<std::vector<Entry>, 256> byFirst = [] {
+    std::array<std::vector<Entry>, 256> groups;
+    for (Keyword& k : KeywordTable()) groups[FoldAscii(k.name[0])].push_back({&k, std::strlen(k.name)});
+    return groups;
+  }();
+  for (const Entry& e : byFirst[FoldAscii(word[0])]) {
+    if (e.length != word.size()) continue;
+    std::size_t i = 1;
+    while (i < word.size() && FoldAscii(e.keyword->name[i]) == FoldAscii(word[i])) ++i;
+    if (i == word.size()) return e.keyword;
+  }
   return nullptr;
 }
 
@@ -733,13 +751,8 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (c == '!') return InlineJavaScript(t, p);
 
   t.pos = p;
-  ReadSourceToken(t);
   // A keyword is followed by a word, not by an operator.
-  if (gState.error.number == 79) {
-    gState.error.number = 0;
-    gState.error.message.clear();
-    gState.error.position = nullptr;
-  }
+  ReadTokenBeforeWord(t);
   if (CompileErrorIsSet()) return;
   if (t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement) return;
 
