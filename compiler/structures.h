@@ -82,6 +82,8 @@ void ResetStructures();
 StructureRecord* FindStructure(std::string_view name);
 // The public structures and interfaces of `module` (keys "module::name").
 void VisitModuleStructures(std::string_view module, const std::function<void(const StructureRecord&)>& visit);
+// Every structure and interface of the compilation (the residents' first), in order.
+std::vector<const StructureRecord*> CompilationStructures();
 const StructureField* FindStructureField(const StructureRecord& s, std::string_view name);
 // 1-based position of a method, 0 when none.
 int FindInterfaceMethod(const StructureRecord& s, std::string_view name);
