@@ -107,6 +107,9 @@ const VisibilityCase kVisibilityCases[] = {
     // Structures: the prefix in a type suffix and in SizeOf, UseModule, the clash.
     {"ExtendsByPrefix", "Structure Wide Extends M::PS : w.i : EndStructure\nDebug SizeOf(Wide)\n", ""},
     {"PublicStructureByPrefix", "Define p.M::PS\np\\a = 1\nDebug SizeOf(M::PS) + p\\a\n", ""},
+    {"PrefixedElementTypes", "Dim arr.M::PS(2)\nNewList l.M::PS()\nNewMap m.M::PS()\nProcedure P(*p.M::PS)\nEndProcedure\n",
+     ""},
+    {"PrivateElementType", "NewList l.M::QS()\n", "Error: Line 16 - Module item 'QS' is not declared as public."},
     {"PrivateStructure", "Define q.M::QS\n", "Error: Line 16 - Module item 'QS' is not declared as public."},
     {"PrivateStructureInSizeOf", "Debug SizeOf(M::QS)\n",
      "Error: Line 16 - Module item 'QS' is not declared as public."},
