@@ -1,4 +1,6 @@
 #include "procedures.h"
+#include "residents.h"
+#include "declarations.h"
 #include "structures.h"
 
 #include <cmath>
@@ -627,7 +629,7 @@ void RuntimeStatement(SourceReader&) {
       return;
     }
   }
-  SetCompileErrorText(MsgCompilerDirectiveText, "'Runtime' is not supported yet for this item.");
+  RuntimeItemsStatement();
 }
 
 // ---- call resolution ------------------------------------------------------------------
@@ -655,10 +657,10 @@ std::string ProcedureAddressHook(const std::string& name) {
 
 bool FindPrototypeType(std::string_view name, SuffixState& out) {
   SymbolTable* table = gProcedures.prototypes;
-  if (!table) return false;
+  if (!table) return FindResidentPrototypeType(name, out);
   std::string key(name);
   auto* r = TableFindAs<PrototypeRecord>(table, key.c_str());
-  if (!r) return false;
+  if (!r) return FindResidentPrototypeType(name, out);
   out.type = TypeInteger;
   out.size = 8;
   out.prototype = r;
@@ -767,6 +769,8 @@ ProcedureInfo* FindPrototype(const std::string& name) {
 }
 
 ProcedureInfo* CurrentProcedure() { return gProcedures.current; }
+
+SymbolTable* PrototypeTable() { return gProcedures.prototypes; }
 
 ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   TokenState& t = CurrentToken();

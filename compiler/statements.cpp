@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compilerconstants.h"
+#include "declarations.h"
 #include "directives.h"
 #include "emit.h"
 #include "macros.h"
@@ -21,6 +22,7 @@ namespace tw::compiler {
 namespace {
 
 StatementState gStatements;
+DeclarationLineHandler gRegionLine = nullptr;
 
 StatementExpressions& Ex() { return StatementExpressionCompiler(); }
 
@@ -610,7 +612,7 @@ bool IsCompilerDirective(const Keyword* k) { return k && std::strncmp(k->name, "
 void LabelStatement(TokenState& t) {
   if (t.blankBefore) return SetCompileError(1);
   if (!gStatements.regions.dataSection) return SetCompileError(325);
-  NotSupported("DataSection");
+  DefineDataLabel(t.word);
 }
 
 // Inline JavaScript: the rest of the logical line (or of the macro statement) as it is.
@@ -672,7 +674,10 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
   return true;
 }
 
+void SetDeclarationLineHandler(DeclarationLineHandler handler) { gRegionLine = handler; }
+
 void ResetStatements() {
+  InstallDeclarationStatements();
   gStatements = StatementState{};
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
   ResetDirectives();
@@ -762,6 +767,8 @@ void StatementParser::CompileStatement(SourceReader& reader) {
                                std::strncmp(k->name, "Structure", 9) == 0 || std::strcmp(k->name, "Interface") == 0);
   if ((regions.structure || regions.interfaceBlock) && StructureRegionLines() && !blockLine) {
     StructureRegionLines()(reader);
+  } else if (gRegionLine && (regions.enumeration || regions.import) &&
+             gRegionLine(reader, k ? std::string_view(k->name) : std::string_view(), p)) {
   } else if (k) {
     if (k->handler) k->handler(reader);
     else NotSupported(k->name);
@@ -834,6 +841,7 @@ void CheckUnclosedBlocks() {
     }
   }
   CheckProceduresDefined();
+  CheckLabelReferences();
   if (!CompileErrorIsSet() && ReportUnimplementedModules()) gState.line.currentLine = -1;
   ReportCompileResult();
 }
@@ -851,6 +859,7 @@ void ResetSourceState() {
 
 void FillStatementHeadSections(HeadSections& sections) {
   sections.usesSwap = sections.usesSwap || gStatements.usesSwap;
+  FillDataHeadSections(sections);
 }
 
 }  // namespace tw::compiler
