@@ -6,6 +6,7 @@
 #include "expressions.h"
 #include "lexer.h"
 #include "messages.h"
+#include "modules.h"
 #include "source.h"
 #include "types.h"
 #include "variables.h"
@@ -229,14 +230,28 @@ bool WholeContainerArgument(const char* start, bool list, std::string& text) {
   const char* p = SkipBlanks(start);
   const char* nameStart = p;
   while (IsNameCharacter(*p)) ++p;
-  const std::string name(nameStart, p);
+  std::string name(nameStart, p);
+  // "Module::Name()": the module becomes the lookup's prefix.
+  const ModuleRecord* module = nullptr;
+  if (!name.empty() && p[0] == ':' && p[1] == ':') {
+    module = FindModule(name);
+    if (!module) return SetCompileErrorText(278, name.c_str()), false;
+    nameStart = p += 2;
+    while (IsNameCharacter(*p)) ++p;
+    name.assign(nameStart, p);
+  }
   p = SkipBlanks(p);
   const ContainerRecord* record = nullptr;
   if (!name.empty() && *p == '(') {
     p = SkipBlanks(p + 1);
     if (*p == ')') {
       p = SkipBlanks(p + 1);
-      if (*p == ',' || *p == ')') record = list ? FindList(name) : FindMap(name);
+      if (*p == ',' || *p == ')') {
+        if (module) Modules().prefix = static_cast<int>(module - Modules().modules.data());
+        record = list ? FindList(name) : FindMap(name);
+        Modules().prefix = -1;
+        if (CompileErrorIsSet()) return false;
+      }
     }
   }
   std::uint8_t fieldKind = 0;
