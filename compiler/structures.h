@@ -120,6 +120,11 @@ void SetElementOperand(std::string text, std::uint8_t type, StructureRecord* str
 ArrayRecord* FindArray(std::string_view name);
 // The head declarations of the main program's arrays.
 std::string GlobalArrayDeclarations();
+// The local array of an Array parameter of the procedure being opened.
+ArrayRecord* DeclareArrayParameter(const std::string& name, std::uint8_t type, StructureRecord* structure,
+                                   int dimensions, bool pointer);
+// Shared name(): the main program's array becomes visible in the open procedure.
+bool ShareArray(const std::string& name);
 // Drops the procedure's local arrays at its end.
 void DropLocalArrays();
 
