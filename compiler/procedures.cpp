@@ -238,6 +238,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
     SetCompileError(205);
     return false;
   }
+  if ((info.flags & ProcDLL) && gState.settings.DLL) ReportCompileWarning(248, nullptr);
   info.parameters.push_back(std::move(p));
   return true;
 }
@@ -311,6 +312,17 @@ bool IsContainerParameter(std::uint8_t type) { return type == TypeArray || type 
 std::string DeclareContainerParameter(const ProcedureParameter& p) {
   if (p.type == TypeArray)
     return DeclareArrayParameter(p.name, p.elementType, p.structure, p.dimensions, p.pointerElements)->javaScriptName;
+  const bool isList = p.type == TypeList;
+  // A main-program container of the name: the parameter takes its JavaScript name, which the
+  // function's parameter then shadows.
+  if (const ContainerRecord* outer = isList ? FindList(p.name) : FindMap(p.name)) {
+    if (outer->elementType != p.elementType || outer->structure != p.structure ||
+        ((outer->flags & ContainerPointers) != 0) != p.pointerElements) {
+      SetCompileErrorText(isList ? 258 : 259, p.name.c_str());
+      return {};
+    }
+    return outer->javaScriptName;
+  }
   SuffixState& s = TypeSuffix();
   s.type = p.elementType;
   s.size = p.pointerElements ? 8 : ElementSizeOf(p.elementType, p.structure, 0);
@@ -916,6 +928,18 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   } else {
     if (const LibraryCommand* command = FindLibraryCommand(name.c_str())) {
       SetCompileErrorText(97, command->library ? command->library->name : "");
+      return nullptr;
+    }
+    if (FindArray(name)) {
+      SetCompileError(98);
+      return nullptr;
+    }
+    if (FindList(name)) {
+      SetCompileError(99);
+      return nullptr;
+    }
+    if (FindMap(name)) {
+      SetCompileError(140);
       return nullptr;
     }
     VariableRecord* v = FindVariableInScope(name, false);

@@ -180,6 +180,12 @@ const RunCase kRunCases[] = {
      "Procedure.i Sum(Array g.l(2))\n  Protected i, j, t\n  For i = 0 To 1\n    For j = 0 To 2\n"
      "      t + g(i, j)\n    Next\n  Next\n  ProcedureReturn t\nEndProcedure\n",
      {"8"}},
+    // A parameter named like one of the main program's lists stands for the list passed.
+    {"ParameterNamedLikeAMainList",
+     "NewList items.l()\nNewList other.l()\nProcedure Count(List items.l())\n  AddElement(items())\n"
+     "  ProcedureReturn ListSize(items())\nEndProcedure\nDebug Count(other())\nDebug Count(other())\n"
+     "Debug ListSize(items())\n",
+     {"1", "2", "0"}},
     {"SharedArray",
      "Dim hits(2)\nProcedure Hit(n)\n  Shared hits()\n  hits(n) + 1\nEndProcedure\n"
      "Hit(1)\nHit(1)\nHit(2)\nDebug hits(1)\nDebug hits(2)\n",
@@ -338,6 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 1 - The array dimensions value needs to be between 1 and 255 for 'b()'."},
         ErrorCase{"ArrayOfTooManyDimensions", "Procedure A(Array b(256))\nEndProcedure\n",
                   "Line 1 - The array dimensions value needs to be between 1 and 255 for 'b()'."},
+        ErrorCase{"ProcedureNamedLikeAnArray", "Dim A(2)\nProcedure A()\nEndProcedure\n",
+                  "Line 2 - Invalid name: same as an array."},
+        ErrorCase{"ProcedureNamedLikeAList", "NewList A()\nProcedure A()\nEndProcedure\n",
+                  "Line 2 - Invalid name: same as a list."},
+        ErrorCase{"ProcedureNamedLikeAMap", "NewMap A()\nProcedure A()\nEndProcedure\n",
+                  "Line 2 - Invalid name: same as a map."},
+        ErrorCase{"ListParameterRetypesAMainList", "NewList a.s()\nProcedure P(List a.l())\nEndProcedure\n",
+                  "Line 2 - List already declared with a different type: a."},
         ErrorCase{"ListWithoutParentheses", "Procedure A(List b)\nEndProcedure\n", "Line 1 - Syntax error."},
         ErrorCase{"LibraryCommandName", "Procedure Len(a)\nEndProcedure\n",
                   "Line 1 - Invalid name: same as a command (from library 'String')."},
