@@ -140,7 +140,8 @@ void CompileConstantDefinition() {
 void CompileAssignment(const char* statementStart, bool shortForm, bool wholeStatement) {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
-  ExpressionType target = x.result;
+  x.target = x.result;
+  const ExpressionType& target = x.target;
   if (target.IsLiteral() || target.kind == KindConstant || target.kind == KindComputed) {
     SetCompileError(1);
     return;

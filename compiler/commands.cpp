@@ -1,6 +1,8 @@
 #include "commands.h"
 #include "structures.h"
 
+#include <algorithm>
+
 #include "expressions.h"
 #include "lexer.h"
 #include "messages.h"
@@ -151,6 +153,9 @@ namespace {
 bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
 void (*gPreviousMarkCommandUsed)(const char*) = nullptr;
 const LibraryCommand* gScanned = nullptr;  // the command whose parameter kinds the scan asks for
+// Above 0 while the arguments of a debugger function that leaves no trace are compiled: they
+// are compiled in scan mode, but only there, so their calls still check their arguments.
+int gSilentArguments = 0;
 
 int ScannedParameterKind(int position) {
   if (!gScanned || position < 0 || position >= gScanned->parameterCount) return 0;
@@ -171,10 +176,32 @@ std::int32_t ArgumentMode(std::uint8_t type) {
   }
 }
 
+// What the scan of one argument depends on in a parameter's type.
+int ScanClass(std::uint8_t type) {
+  const bool structure = type == TypeStructure || type == TypeRuntimeStructure;
+  const bool container = type == TypeList || type == TypeMap || type == TypeRuntimeList || type == TypeRuntimeMap;
+  return (structure ? 1 : 0) | (container ? 2 : 0) | (HasCompanion(type) ? 4 : 0);
+}
+
+// Whether scanning for b reads the arguments as scanning for a did, so a second scan would
+// only repeat the first (and, nested, double the work per level).
+bool SameScan(const LibraryCommand& a, const LibraryCommand& b) {
+  const int count = std::max(a.parameterCount, b.parameterCount);
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t ta = i < a.parameterCount ? a.parameterTypes[i] : 0;
+    const std::uint8_t tb = i < b.parameterCount ? b.parameterTypes[i] : 0;
+    if (ScanClass(ta) != ScanClass(tb)) return false;
+  }
+  return true;
+}
+
 bool Scan(const LibraryCommand& command, const TokenState& atParenthesis, ScannedArguments& out) {
   CurrentToken() = atParenthesis;
   gScanned = &command;
+  const int silent = gSilentArguments;
+  gSilentArguments = 0;  // whatever the scan reads is compiled again
   const bool ok = ScanCallArguments(out, command.name, &ScannedParameterKind);
+  gSilentArguments = silent;
   gScanned = nullptr;
   return ok;
 }
@@ -285,13 +312,21 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
     SetCompileErrorText(MsgIncorrectParameterCount, command->name);
     return true;
   }
-  if (chosen != command && !Scan(*chosen, atParenthesis, scanned)) return true;
+  if (chosen != command && !SameScan(*command, *chosen) && !Scan(*chosen, atParenthesis, scanned)) return true;
   const TokenState afterCall = t;
+  // A scan only needs the call's type: compiling the arguments again at every level of
+  // nested calls would double the work per level.
+  if (ScanMode() && gSilentArguments == 0) {
+    SetResultTypeFromFlags(chosen->fileFlags);
+    Expression().flags |= FlagCall;
+    Expression().text = "0";
+    return true;
+  }
   const std::vector<const char*> starts = WrittenStarts(scanned);
 
   // Without the debugger a debugger function leaves no trace, not even of its arguments.
   const bool silent = (chosen->internalFlags & CmdDebuggerFunction) && !gState.settings.DEBUGGER;
-  if (silent) ++x.scanDepth;
+  if (silent) ++x.scanDepth, ++gSilentArguments;
   // Inside a float expression the arguments start from their own modes.
   const std::int32_t savedMode = x.mode;
   std::vector<CallArgument> arguments;
@@ -325,7 +360,7 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
                     : 1;
   }
   x.mode = savedMode;
-  if (silent) --x.scanDepth;
+  if (silent) --x.scanDepth, --gSilentArguments;
   t = afterCall;
   if (CompileErrorIsSet()) return true;
   std::string text;

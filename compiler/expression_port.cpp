@@ -40,28 +40,17 @@ bool Compile(std::uint32_t flags, std::int32_t mode, StatementValue& out) {
   return ok != 0 && !CompileErrorIsSet();
 }
 
-// The first operand is read once in scan mode so that the caller learns what was assigned
-// (For checks its counter), then the whole statement is compiled.
+// The caller learns what was assigned (For checks its counter) from the assignment itself.
 bool CompileStatementLine(StatementValue& out, bool& written) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
   while (IsBlank(*t.pos)) ++t.pos;
-  const char* start = t.pos;
-  StatementValue target;
-  if (*start != '#') {
-    ++x.scanDepth;
-    x.result = ExpressionType{};
-    ResetTemporarySlots();
-    ReadAndCompileOperand();
-    --x.scanDepth;
-    if (CompileErrorIsSet()) return false;
-    target = ToStatementValue(x.result);
-    t.pos = start;
-  }
+  const bool constant = *t.pos == '#';
   CompileAssignmentStatement();
   if (CompileErrorIsSet()) return false;
   written = x.statementDone;
-  out = written ? target : ToStatementValue(x.result);
+  if (!written) out = ToStatementValue(x.result);
+  else out = constant ? StatementValue{} : ToStatementValue(x.target);
   return true;
 }
 

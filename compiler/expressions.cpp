@@ -33,12 +33,15 @@ const char* SkipBlanksAt(const char* p) {
 
 // The operator keyword (And, Or, XOr, Not) that starts at p, or 0.
 std::int32_t KeywordAt(const char* p) {
-  static const struct {
-    const char* text;
+  static constexpr struct {
+    std::string_view text;
     std::int32_t kind;
   } kWords[] = {{"not", kTokenNot}, {"and", kTokenAnd}, {"or", kTokenOr}, {"xor", kTokenXOr}};
+  // Every operand starts here: most begin with none of the words' letters.
+  const char first = static_cast<char>(*p | 0x20);
+  if (first != 'n' && first != 'a' && first != 'o' && first != 'x') return 0;
   for (const auto& w : kWords) {
-    std::size_t n = std::strlen(w.text);
+    const std::size_t n = w.text.size();
     bool same = true;
     for (std::size_t i = 0; i < n && same; ++i) same = (p[i] | 0x20) == w.text[i];
     if (same && !IsWordCharacter(static_cast<unsigned char>(p[n])) && p[n] != '$') return w.kind;
@@ -853,26 +856,27 @@ void PopTemporarySlot() {
   if (s.index != back) ++s.index;
 }
 
+// In place, so that the slots' texts keep their buffers from statement to statement.
 void ResetTemporarySlots() {
-  gExpr.slots = TemporarySlots{};
+  TemporarySlots& s = gExpr.slots;
+  for (std::string& text : s.text) text.clear();
+  s.busy.fill(false);
+  s.index = kTemporarySlotCount - 1;
+  s.lowest = kTemporarySlotCount - 1;
+  s.saved.clear();
 }
 
 void StoreOperandInSlot(int slot) {
   if (slot < 0 || slot >= kTemporarySlotCount) return;
   ExpressionType& e = gExpr.result;
-  std::string text;
   if (e.kind == KindConstant) {
-    if (e.IsDouble()) text = FormatDouble(e.real);
-    else if (e.IsFloat()) text = FormatDouble(static_cast<double>(static_cast<float>(e.real)));
-    else text = Int64Text(e.integer);
+    if (e.IsDouble()) e.text = FormatDouble(e.real);
+    else if (e.IsFloat()) e.text = FormatDouble(static_cast<double>(static_cast<float>(e.real)));
+    else e.text = Int64Text(e.integer);
   } else if (e.IsLiteral()) {
     FinishLiteralOperand(e);
-    text = e.text;
-  } else {
-    text = e.text;
   }
-  gExpr.slots.text[slot] = text;
-  e.text = std::move(text);
+  gExpr.slots.text[static_cast<std::size_t>(slot)] = e.text;
 }
 
 void KeepOperandInSlot(int slot) {

@@ -115,6 +115,7 @@ enum ExpressionFlags : std::uint32_t {
 // The global expression state of the compilation in progress.
 struct ExpressionState {
   ExpressionType result;
+  ExpressionType target;  // what the last assignment assigned to
   std::int32_t mode = ModeInteger32;
   int scanDepth = 0;        // above 0: nothing is written, nothing is counted
   bool condition = false;   // comparisons and logical operators allowed

@@ -270,7 +270,18 @@ std::int64_t DecodeSourceCharacter(const char* p, bool utf8File, std::size_t& le
   return code > 0xFFFF ? '?' : code;
 }
 
-char ReadSourceToken(TokenState& t) {
+namespace {
+void ReadOperator(TokenState& t, bool wordMayFollow);
+char ReadToken(TokenState& t, bool wordMayFollow);
+}  // namespace
+
+char ReadSourceToken(TokenState& t) { return ReadToken(t, false); }
+char ReadTokenBeforeWord(TokenState& t) { return ReadToken(t, true); }
+void ReadOperatorAfterWord(TokenState& t) { ReadOperator(t, false); }
+
+namespace {
+
+char ReadToken(TokenState& t, bool wordMayFollow) {
   t.word.clear();
   t.literalLength = -1;
   t.dollar = false;
@@ -306,11 +317,11 @@ char ReadSourceToken(TokenState& t) {
   } else {
     t.pos = p;
   }
-  ReadOperatorAfterWord(t);
+  ReadOperator(t, wordMayFollow);
   return first;
 }
 
-void ReadOperatorAfterWord(TokenState& t) {
+void ReadOperator(TokenState& t, bool wordMayFollow) {
   const std::int8_t previousPrecedence = t.precedence;
   const char* p = t.pos;
   gState.line.readingPosition = p;
@@ -330,6 +341,8 @@ void ReadOperatorAfterWord(TokenState& t) {
     std::int32_t kind = kTokenWord;
     if (IsWordCharacter(static_cast<unsigned char>(*p))) {
       kind = kTokenWord;  // longer than any operator word
+    } else if (std::strchr("AOXNTSE", UpperAscii(w[0])) == nullptr) {
+      kind = kTokenWord;  // no operator word starts so
     } else if (EqualsUpper(w, "AND")) {
       kind = kTokenAnd;
     } else if (EqualsUpper(w, "OR")) {
@@ -348,7 +361,8 @@ void ReadOperatorAfterWord(TokenState& t) {
       kind = kTokenAs;
     }
     if (kind == kTokenWord) {
-      SetCompileErrorText(79, std::string(w).c_str());
+      // Formatting the message only to clear it again was a large share of all lexing.
+      if (!wordMayFollow) SetCompileErrorText(79, std::string(w).c_str());
       t.pos = start;
       t.precedence = -1;
       SyncReadingPosition(t);
@@ -443,6 +457,8 @@ void ReadOperatorAfterWord(TokenState& t) {
   }
   SyncReadingPosition(t);
 }
+
+}  // namespace
 
 void SyncReadingPosition(const TokenState& t) { gState.line.readingPosition = t.pos; }
 

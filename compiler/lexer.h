@@ -91,6 +91,10 @@ struct TokenState {
 // the word ('"' for a string literal), 0 when there is none.
 char ReadSourceToken(TokenState& token);
 
+// ReadSourceToken for a keyword or type name, which a word may follow: where that read
+// would set error 79, the token is left the same and no error is set.
+char ReadTokenBeforeWord(TokenState& token);
+
 // Reads the operator or terminator at the reading position; sets kind and precedence.
 void ReadOperatorAfterWord(TokenState& token);
 

@@ -362,9 +362,5 @@ bool LoadSubsystems() {
   return true;
 }
 
-// Import and resident files come with their readers; until then a file is only remembered.
-void ReadImportFile(const std::string&) {}
-void ReadResidentFile(const std::string&) {}
-void ResolveResidentStructureLinks() {}
 
 }  // namespace tw::compiler

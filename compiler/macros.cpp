@@ -1,4 +1,5 @@
 #include "macros.h"
+#include "residents.h"
 
 #include <cstring>
 #include <memory>
@@ -527,7 +528,10 @@ void UndefineMacroStatement(SourceReader&) {
 }  // namespace
 
 SymbolTable* MainMacroTable() {
-  if (!gMacros.mainTable) gMacros.mainTable = NewSymbolTable(sizeof(MacroRecord), HeapSelector::Compilation);
+  if (!gMacros.mainTable) {
+    gMacros.mainTable = NewSymbolTable(sizeof(MacroRecord), HeapSelector::Compilation);
+    EnterResidentMacros(gMacros.mainTable);
+  }
   return gMacros.mainTable;
 }
 

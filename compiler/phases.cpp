@@ -22,15 +22,11 @@ void ResetComponentState() {
   ResetCollections();
 }
 
-// Resident files: not written yet.
-void WriteResidentFile(const std::string&) {}
 
 // Apps: no library or Import statement asks anything of Cordova yet.
 CordovaRequests CollectCordovaRequests() { return {}; }
 
 // The standby answers over tables that do not exist yet (the walks of those that do are in
 // standbytables.cpp).
-void VisitImportedFunctions(const std::function<void(const ListedImport&)>&) {}
-bool IsImportedFunction(std::string_view) { return false; }
 
 }  // namespace tw::compiler

@@ -1,4 +1,6 @@
 #include "procedures.h"
+#include "residents.h"
+#include "declarations.h"
 #include "structures.h"
 
 #include <cmath>
@@ -44,10 +46,7 @@ void ClearWordAfterWord() {
   if (gState.error.number == 79) gState.error = ErrorState{};
 }
 
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  ClearWordAfterWord();
-}
+void ReadToken(TokenState& t) { ReadTokenBeforeWord(t); }
 
 void ReadOperatorOnly(TokenState& t) {
   t.word.clear();
@@ -738,7 +737,7 @@ void RuntimeStatement(SourceReader&) {
       return;
     }
   }
-  SetCompileErrorText(MsgCompilerDirectiveText, "'Runtime' is not supported yet for this item.");
+  RuntimeItemsStatement();
 }
 
 // ---- call resolution ------------------------------------------------------------------
@@ -766,10 +765,10 @@ std::string ProcedureAddressHook(const std::string& name) {
 
 bool FindPrototypeType(std::string_view name, SuffixState& out) {
   SymbolTable* table = gProcedures.prototypes;
-  if (!table) return false;
+  if (!table) return FindResidentPrototypeType(name, out);
   std::string key(name);
   auto* r = TableFindAs<PrototypeRecord>(table, key.c_str());
-  if (!r) return false;
+  if (!r) return FindResidentPrototypeType(name, out);
   out.type = TypeInteger;
   out.size = 8;
   out.prototype = r;
@@ -878,6 +877,8 @@ ProcedureInfo* FindPrototype(const std::string& name) {
 }
 
 ProcedureInfo* CurrentProcedure() { return gProcedures.current; }
+
+SymbolTable* PrototypeTable() { return gProcedures.prototypes; }
 
 ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   TokenState& t = CurrentToken();

@@ -91,6 +91,7 @@ ProcedureInfo* FindProcedure(const std::string& name);
 // In the current module (or the main program) only, as a declaration sees it.
 ProcedureInfo* FindOwnProcedure(const std::string& name);
 ProcedureInfo* FindPrototype(const std::string& name);
+SymbolTable* PrototypeTable();  // null before the first Prototype
 // The open procedure, or null in the main program.
 ProcedureInfo* CurrentProcedure();
 

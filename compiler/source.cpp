@@ -17,6 +17,9 @@ namespace {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+// Outside strings, only line ends, quotes and comments change how a line splits.
+bool IsPlainCharacter(char c) { return c != '\n' && c != '\r' && c != '"' && c != '\'' && c != ';'; }
+
 bool StartsWithWordNoCase(const char* p, const char* end, std::string_view word) {
   if (static_cast<std::size_t>(end - p) < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -174,12 +177,8 @@ void IncludeStatements::CompileStatement(SourceReader& reader) {
     PassOverStatement(t);
     return;
   }
-  ReadSourceToken(t);
   // A keyword is followed by a word, not by an operator.
-  if (gState.error.number == 79) {
-    gState.error.number = 0;
-    gState.error.message.clear();
-  }
+  ReadTokenBeforeWord(t);
   if (IsIncludeKeyword(t.word, "IncludePath")) {
     reader.IncludePathStatement();
   } else if (IsIncludeKeyword(t.word, "IncludeFile")) {
@@ -367,6 +366,13 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
   bool escapedString = false;
   bool inCharacter = false;
   for (;;) {
+    if (!inString && !inCharacter) {
+      // Most characters mean nothing to the split: step over them in one tight loop.
+      while (p < end && IsPlainCharacter(*p)) {
+        if (!IsBlank(*p)) last = *p;
+        ++p;
+      }
+    }
     if (p >= end) return nullptr;
     char c = *p;
     if (IsLineEnd(c)) {

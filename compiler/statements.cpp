@@ -1,9 +1,11 @@
 #include "statements.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
 #include "compilerconstants.h"
+#include "declarations.h"
 #include "directives.h"
 #include "emit.h"
 #include "macros.h"
@@ -20,6 +22,7 @@ namespace tw::compiler {
 namespace {
 
 StatementState gStatements;
+DeclarationLineHandler gRegionLine = nullptr;
 
 StatementExpressions& Ex() { return StatementExpressionCompiler(); }
 
@@ -574,13 +577,30 @@ std::vector<Keyword>& KeywordTable() {
   return table;
 }
 
+unsigned char FoldAscii(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+// Every statement looks here: the keywords are grouped by first letter once, and the word is
+// compared where it stands.
 Keyword* FindKeyword(std::string_view word) {
   if (word.empty()) return nullptr;
-  std::string w(word);
-  // Every statement looks here: the first letter rules out most keywords cheaply.
-  const int first = w[0] | 0x20;
-  for (Keyword& k : KeywordTable())
-    if ((k.name[0] | 0x20) == first && NamesEqual(k.name, w.c_str())) return &k;
+  struct Entry {
+    Keyword* keyword;
+    std::size_t length;
+  };
+  static const std::array<std::vector<Entry>, 256> byFirst = [] {
+    std::array<std::vector<Entry>, 256> groups;
+    for (Keyword& k : KeywordTable()) groups[FoldAscii(k.name[0])].push_back({&k, std::strlen(k.name)});
+    return groups;
+  }();
+  for (const Entry& e : byFirst[FoldAscii(word[0])]) {
+    if (e.length != word.size()) continue;
+    std::size_t i = 1;
+    while (i < word.size() && FoldAscii(e.keyword->name[i]) == FoldAscii(word[i])) ++i;
+    if (i == word.size()) return e.keyword;
+  }
   return nullptr;
 }
 
@@ -592,7 +612,7 @@ bool IsCompilerDirective(const Keyword* k) { return k && std::strncmp(k->name, "
 void LabelStatement(TokenState& t) {
   if (t.blankBefore) return SetCompileError(1);
   if (!gStatements.regions.dataSection) return SetCompileError(325);
-  NotSupported("DataSection");
+  DefineDataLabel(t.word);
 }
 
 // Inline JavaScript: the rest of the logical line (or of the macro statement) as it is.
@@ -654,7 +674,10 @@ bool SetStatementHandler(std::string_view keyword, StatementHandler handler) {
   return true;
 }
 
+void SetDeclarationLineHandler(DeclarationLineHandler handler) { gRegionLine = handler; }
+
 void ResetStatements() {
+  InstallDeclarationStatements();
   gStatements = StatementState{};
   gStatements.lineMarkers = gState.settings.DEBUGGER && !gState.settings.DLL;
   ResetDirectives();
@@ -728,13 +751,8 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (c == '!') return InlineJavaScript(t, p);
 
   t.pos = p;
-  ReadSourceToken(t);
   // A keyword is followed by a word, not by an operator.
-  if (gState.error.number == 79) {
-    gState.error.number = 0;
-    gState.error.message.clear();
-    gState.error.position = nullptr;
-  }
+  ReadTokenBeforeWord(t);
   if (CompileErrorIsSet()) return;
   if (t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement) return;
 
@@ -749,6 +767,8 @@ void StatementParser::CompileStatement(SourceReader& reader) {
                                std::strncmp(k->name, "Structure", 9) == 0 || std::strcmp(k->name, "Interface") == 0);
   if ((regions.structure || regions.interfaceBlock) && StructureRegionLines() && !blockLine) {
     StructureRegionLines()(reader);
+  } else if (gRegionLine && (regions.enumeration || regions.import) &&
+             gRegionLine(reader, k ? std::string_view(k->name) : std::string_view(), p)) {
   } else if (k) {
     if (k->handler) k->handler(reader);
     else NotSupported(k->name);
@@ -821,6 +841,7 @@ void CheckUnclosedBlocks() {
     }
   }
   CheckProceduresDefined();
+  CheckLabelReferences();
   if (!CompileErrorIsSet() && ReportUnimplementedModules()) gState.line.currentLine = -1;
   ReportCompileResult();
 }
@@ -838,6 +859,7 @@ void ResetSourceState() {
 
 void FillStatementHeadSections(HeadSections& sections) {
   sections.usesSwap = sections.usesSwap || gStatements.usesSwap;
+  FillDataHeadSections(sections);
 }
 
 }  // namespace tw::compiler

@@ -74,6 +74,11 @@ using StatementHandler = void (*)(SourceReader& reader);
 // keyword. Keywords whose handler is not filled raise "'<keyword>' is not supported yet.".
 bool SetStatementHandler(std::string_view keyword, StatementHandler handler);
 
+// The member lines of an Enumeration or Import block (every line but the block's keywords)
+// go to the region's owner; it returns false to leave the line to the keyword dispatch.
+using DeclarationLineHandler = bool (*)(SourceReader& reader, std::string_view keyword, const char* start);
+void SetDeclarationLineHandler(DeclarationLineHandler handler);
+
 class StatementParser : public SourceClient {
  public:
   void CompileStatement(SourceReader& reader) override;

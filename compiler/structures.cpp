@@ -1,5 +1,6 @@
 // Structure and interface blocks, their layout, field access and constructor functions.
 #include "structures.h"
+#include "residents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -790,7 +791,14 @@ const bool kInstalled = (Install(), true);
 
 void ResetStructures() {
   gTables = StructureTables{};
+  AdoptResidentStructures(gTables.records, gTables.counter);
   Install();
+}
+
+std::vector<const StructureRecord*> CompilationStructures() {
+  std::vector<const StructureRecord*> all;
+  for (const auto& r : gTables.records) all.push_back(r.get());
+  return all;
 }
 
 StructureRecord* FindStructure(std::string_view name) {

@@ -77,6 +77,8 @@ struct StructureRecord {
 // Per-compilation reset: no structure open, the tables empty.
 void ResetStructures();
 StructureRecord* FindStructure(std::string_view name);
+// Every structure and interface of the compilation (the residents' first), in order.
+std::vector<const StructureRecord*> CompilationStructures();
 const StructureField* FindStructureField(const StructureRecord& s, std::string_view name);
 // 1-based position of a method, 0 when none.
 int FindInterfaceMethod(const StructureRecord& s, std::string_view name);

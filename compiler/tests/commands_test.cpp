@@ -19,7 +19,7 @@ class CommandCalls : public LibraryHome {
         {"Round", {4}}, {"Real", {65}}, {"Anything", {66}}, {"Text", {64}}, {"Place", {70, 79}},
         {"Num2", {4}}, {"Num22", {4, 4}, CmdVariant}, {"Size", {32}}, {"Sort", {71, 75, 4}}};
     Put({"Calls", commands});
-    Put({"DebuggerFunctions", {{"ShowDebug", {}}}});
+    Put({"DebuggerFunctions", {{"ShowDebug", {}}, {"ShowValue", {4}}}});
     LoadLibraryDirectory("libraries/", LoadKind::Library, MsgBuiltinLibrariesMissing);
     ASSERT_FALSE(CompileErrorIsSet()) << gState.error.message;
   }
@@ -32,6 +32,20 @@ class CommandCalls : public LibraryHome {
     if (!CompileLibraryCommandCall(*command, arguments, text))
       return "error " + std::to_string(gState.error.number) + ": " + gState.error.message;
     return text;
+  }
+  // The JavaScript of one statement, or "error N".
+  std::string Statement(const std::string& line, bool debugger = false) {
+    gState.error = ErrorState{};
+    gState.settings.DEBUGGER = debugger;
+    ResetExpressionCompiler();
+    Output().main.text.clear();
+    PushOutputBuffer(Output().main);
+    CurrentToken() = TokenState{};
+    CurrentToken().Begin(line.c_str());
+    CompileAssignmentStatement();
+    PopOutputBuffer();
+    gState.settings.DEBUGGER = false;
+    return CompileErrorIsSet() ? "error " + std::to_string(gState.error.number) : Output().main.text;
   }
 };
 
@@ -126,6 +140,10 @@ TEST_F(CommandCalls, StatementsCallingCommands) {
       {"x = Round(2.5)", false, "v_x=tarn_Round(tarn_BankerRound(2.5));\n"},
       {"x = ShowDebug()", false, "v_x=0;\n"},
       {"x = ShowDebug()", true, "v_x=tarn_ShowDebug();\n"},
+      // A debugger function that leaves no trace still checks the calls in its arguments.
+      {"x = ShowValue(Foo(Round(2.5)))", false, "v_x=0;\n"},
+      {"x = ShowValue(Foo(Round(\"s\")))", false, "error 36"},
+      {"x = ShowValue(Foo(Round(\"s\")))", true, "error 36"},
       {"x = Foo(1, 2, 3, 4)", false, "error 49"},
       {"x = Foo(1, 2", false, "error 49"},
       {"x = Foo(1, 2,)", false, "error 1"},
@@ -136,21 +154,37 @@ TEST_F(CommandCalls, StatementsCallingCommands) {
       {"x = Size(1 + 2)", false, "error 15"},
       {"x = Sort(n, 1)", false, "error 15"},
   };
+  for (const Case& c : cases) EXPECT_EQ(Statement(c.line, c.debugger), c.expected) << c.line;
+}
+
+// Each level of nested calls is looked over once more: before, each level compiled its
+// arguments twice more, so forty levels meant about 2^40 argument compilations.
+TEST_F(CommandCalls, DeeplyNestedCallsFinish) {
+  struct Case {
+    const char* open;   // written before the inner call
+    const char* close;  // written after it
+    const char* openJs;
+    const char* closeJs;
+  };
+  const Case cases[] = {
+      {"Foo(", ")", "tarn_Foo(", ")"},
+      // Two arguments choose a variant, which must not scan its arguments again.
+      {"Foo(", ", 2)", "tarn_Foo(", ",2)"},
+      {"Foo(1, ", ")", "tarn_Foo(1,", ")"},
+      {"Round(", ")", "tarn_Round(", ")"},
+  };
   for (const Case& c : cases) {
-    gState.error = ErrorState{};
-    gState.settings.DEBUGGER = c.debugger;
-    ResetExpressionCompiler();
-    Output().main.text.clear();
-    PushOutputBuffer(Output().main);
-    const std::string line = c.line;
-    CurrentToken() = TokenState{};
-    CurrentToken().Begin(line.c_str());
-    CompileAssignmentStatement();
-    PopOutputBuffer();
-    const std::string got = CompileErrorIsSet() ? "error " + std::to_string(gState.error.number) : Output().main.text;
-    EXPECT_EQ(got, c.expected) << c.line;
+    std::string call = "1", js = "1";
+    for (int i = 0; i < 40; ++i) {
+      call = c.open + call + c.close;
+      js = c.openJs + js + c.closeJs;
+    }
+    EXPECT_EQ(Statement("x = " + call), "v_x=" + js + ";\n") << c.open;
   }
-  gState.settings.DEBUGGER = false;
+  // Inside a debugger function that leaves no trace, where the arguments are still checked.
+  std::string call = "1";
+  for (int i = 0; i < 40; ++i) call = "Foo(" + call + ")";
+  EXPECT_EQ(Statement("x = ShowValue(" + call + ")"), "v_x=0;\n");
 }
 
 TEST(CallText, EmptyAndAwaited) {

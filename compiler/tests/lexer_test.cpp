@@ -142,6 +142,34 @@ TEST_F(LexerTest, WordOperatorsOnlyWhereTheyBelong) {
   EXPECT_EQ(gState.error.number, 79);
 }
 
+// After a keyword a word is no error: the token reads as it would, and an earlier error stands.
+TEST_F(LexerTest, KeywordTokensTakeAFollowingWord) {
+  Start("Protected total.i");
+  ReadSourceToken(token_);
+  ASSERT_EQ(gState.error.number, 79);
+  const TokenState plain = token_;
+  gState.error = ErrorState{};
+  Start("Protected total.i");
+  ReadTokenBeforeWord(token_);
+  EXPECT_EQ(gState.error.number, 0);
+  EXPECT_EQ(token_.word, plain.word);
+  EXPECT_EQ(token_.kind, plain.kind);
+  EXPECT_EQ(token_.precedence, plain.precedence);
+  EXPECT_STREQ(token_.pos, plain.pos);
+
+  // Operators after the keyword's word are read as ever.
+  Start("If i % 3");
+  ReadTokenBeforeWord(token_);
+  ReadTokenBeforeWord(token_);
+  EXPECT_EQ(token_.kind, '%');
+  EXPECT_EQ(gState.error.number, 0);
+
+  SetCompileError(1);
+  Start("For i");
+  ReadTokenBeforeWord(token_);
+  EXPECT_EQ(gState.error.number, 1);
+}
+
 TEST_F(LexerTest, PrecedenceAndUnaryMinus) {
   struct Case {
     const char* source;

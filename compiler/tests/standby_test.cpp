@@ -181,6 +181,8 @@ Lines WithoutBuiltins(const Lines& answer) {
     const std::string& line = answer[i];
     const std::string name = line.substr(2, line.find('\t', 2) - 2);
     if (name.rfind("QV_Compiler_", 0) == 0 || name == "Null$") continue;
+    // The staged installation's resident constants.
+    if (name == "True" || name == "False") continue;
     kept.push_back(line);
   }
   std::sort(kept.begin(), kept.end());

@@ -267,7 +267,7 @@ const ErrorCase kErrorCases[] = {
     {"LabelWithBlank", "MyLabel :\n", "Error: Line 1 - Syntax error."},
     {"ExplicitRefusesUndeclared", "DisableExplicit\na = 1\nEnableExplicit\nx = 1\n", "Error: Line 4 - "},
     {"ConditionStartsWithComparison", "If = 1\nEndIf\n", "Error: Line 1 - Syntax error."},
-    {"LaterKeywordNotSupportedYet", "Read x\n", "Error: Line 1 - 'Read' is not supported yet."},
+    {"LaterKeywordNotSupportedYet", "ImportC \"x\"\n", "Error: Line 1 - 'ImportC' is not supported yet."},
     {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
 };
 

@@ -1,0 +1,257 @@
+#include <string>
+#include <vector>
+
+#include "declarations.h"
+#include "emit.h"
+#include "expressions.h"
+#include "messages.h"
+#include "output.h"
+#include "source.h"
+#include "statement_expressions.h"
+#include "statements.h"
+#include "symbols.h"
+#include "types.h"
+#include "variables.h"
+
+namespace tw::compiler {
+
+namespace {
+
+struct DataLabel {
+  std::string name;
+  std::int64_t position = 0;
+};
+
+struct LabelReference {
+  std::string name;
+  std::int32_t lineId = 0;
+  std::int32_t includeLine = -1;
+  std::string includeFile;
+};
+
+struct DataState {
+  std::string items;  // the elements of tw_data, as written
+  std::int64_t count = 0;
+  bool headWritten = false;
+  bool countAtLastStatement = false;
+  std::vector<DataLabel> labels;
+  std::vector<LabelReference> references;
+};
+DataState gData;
+
+bool Failed() { return CompileErrorIsSet(); }
+
+void ReadToken(TokenState& t) {
+  ReadSourceToken(t);
+  if (gState.error.number == 79) gState.error = ErrorState{};
+}
+
+DataLabel* FindLabel(const std::string& name) {
+  for (DataLabel& l : gData.labels)
+    if (NamesEqual(l.name.c_str(), name.c_str())) return &l;
+  return nullptr;
+}
+
+// The optional ".type" after Data or Read; `dollar` for the $ forms. False without a type.
+bool StatementType(TokenState& t, bool dollar, std::uint8_t& type) {
+  if (dollar) {
+    type = TypeString;
+    return true;
+  }
+  if (t.kind != '.' || t.blankBefore) return false;
+  ReadTypeSuffix(0, false);
+  if (gState.error.number == 79) gState.error = ErrorState{};
+  if (Failed()) return false;
+  type = TypeSuffix().type;
+  return true;
+}
+
+std::int32_t ModeOf(std::uint8_t type) {
+  switch (type) {
+    case TypeFloat: return ModeFloat;
+    case TypeDouble: return ModeDouble;
+    case TypeQuad: case TypeInteger: return ModeInteger64;
+    default: return ModeInteger32;
+  }
+}
+
+struct Range {
+  std::int64_t low, high;
+  int error;
+};
+
+// The accepted range of an integer item by the Data type; false for 64-bit types.
+bool RangeOf(std::uint8_t type, Range& r) {
+  switch (type) {
+    case TypeByte: r = {-128, 255, 5}; return true;
+    case TypeWord: r = {-32768, 65535, 102}; return true;
+    case TypeLong: r = {-2147483648LL, 4294967295LL, 218}; return true;
+    case TypeAsciiCharacter: r = {0, 255, 202}; return true;
+    case TypeCharacter: case TypeUnicodeCharacter: r = {0, 65535, 203}; return true;
+    case TypeString: r = {0, 255, 171}; return true;
+    default: return false;
+  }
+}
+
+// One value of a Data statement into the data items.
+bool DataValue(std::uint8_t type) {
+  StatementValue v;
+  if (!StatementExpressionCompiler().compile(kExprScanOnly | kExprKeepLiterals, ModeOf(type), v)) return false;
+  const bool textType = type == TypeString || type == TypeAsciiCharacter || type == TypeUnicodeCharacter;
+  if (v.literal) {
+    if (!textType) {
+      SetCompileError(346);
+      return false;
+    }
+    gData.items += "\"" + JsStringText(v.nullString ? std::string() : v.literalText) + "\"";
+    return true;
+  }
+  if (v.kind != StatementValue::Constant) {
+    SetCompileError(1);
+    return false;
+  }
+  if (type == TypeFloat || type == TypeDouble) {
+    const double d = v.IsFloatingPoint() ? v.real : static_cast<double>(v.integer);
+    gData.items += FormatDoubleText(d);
+    return true;
+  }
+  const std::int64_t value = v.IsFloatingPoint() ? static_cast<std::int64_t>(v.real) : v.integer;
+  Range r;
+  if (!RangeOf(type, r)) {
+    gData.items += std::to_string(value);
+    return true;
+  }
+  if (value < r.low || value > r.high) {
+    SetCompileError(r.error);
+    return false;
+  }
+  gData.items += std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+  return true;
+}
+
+void DataStatementOf(bool dollar) {
+  if (!Statements().regions.dataSection) return SetCompileError(116);
+  TokenState& t = CurrentToken();
+  std::uint8_t type = 0;
+  if (!StatementType(t, dollar, type)) {
+    if (!Failed()) SetCompileError(115);
+    return;
+  }
+  if (type == TypeStructure || type == TypeFixedString || type == TypeNone) return SetCompileError(1);
+  if (t.kind == kTokenEndOfStatement) return SetCompileError(1);
+  if (gData.count > 0) gData.items += ",";
+  gData.headWritten = true;
+  StepBackBeforeExpression(t);
+  for (;;) {
+    if (!DataValue(type)) return;
+    ++gData.count;
+    if (t.kind != ',') break;
+    gData.items += ",";
+  }
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  gData.items += "\n";
+}
+
+void DataStatement(SourceReader&) { DataStatementOf(false); }
+void DataStringStatement(SourceReader&) { DataStatementOf(true); }
+
+void DataSectionStatement(SourceReader&) {
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
+  Statements().regions.dataSection = true;
+  Expr().inDataSection = true;
+}
+
+void EndDataSectionStatement(SourceReader&) {
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (!Statements().regions.dataSection) return SetCompileError(240);
+  Statements().regions.dataSection = false;
+  Expr().inDataSection = false;
+}
+
+void ReadStatementOf(bool dollar) {
+  TokenState& t = CurrentToken();
+  std::uint8_t type = TypeInteger;
+  if (!StatementType(t, dollar, type)) {
+    if (Failed()) return;
+    type = TypeSuffix().defaultType;
+  }
+  if (t.kind == kTokenEndOfStatement) return SetCompileError(1);
+  EmitDebuggerLineMarker(Statements().lineId);
+  StepBackBeforeExpression(t);
+  StatementValue v;
+  if (!StatementExpressionCompiler().compile(kExprFreeSlots, ModeUntyped, v)) return;
+  const bool textRead = type == TypeString;
+  if (v.kind == StatementValue::String && !v.literal && v.plainVariable) {
+    if (!textRead) return SetCompileError(239);
+    EmitLine(v.text + "=tw_data[tw_datapointer++];");
+    return;
+  }
+  if (v.kind != StatementValue::Variable || !v.plainVariable) return SetCompileError(1);
+  const bool floatRead = type == TypeFloat || type == TypeDouble;
+  if (floatRead && !v.IsFloatingPoint()) {
+    EmitLine(v.text + "=tarn_CastQuad(tw_data[tw_datapointer++]);");
+  } else {
+    EmitLine(v.text + "=tw_data[tw_datapointer++];");
+  }
+}
+
+void ReadStatement(SourceReader&) { ReadStatementOf(false); }
+void ReadStringStatement(SourceReader&) { ReadStatementOf(true); }
+
+void RestoreStatement(SourceReader&) {
+  TokenState& t = CurrentToken();
+  if (t.kind != kTokenWord || !IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
+  ReadToken(t);
+  if (Failed()) return;
+  if (t.word.empty()) return SetCompileError(1);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  EmitDebuggerLineMarker(Statements().lineId);
+  gData.references.push_back({t.word, Statements().lineId, gState.line.includeFileLine, gState.line.includeFileName});
+  EmitLine("tw_datapointer=" + LabelJavaScriptName("", t.word) + ";");
+}
+
+}  // namespace
+
+void DefineDataLabel(const std::string& name) {
+  if (FindLabel(name)) return SetCompileError(107);
+  gData.labels.push_back({name, gData.count});
+}
+
+void CheckLabelReferences() {
+  if (CompileErrorIsSet()) return;
+  for (const LabelReference& r : gData.references) {
+    if (FindLabel(r.name)) continue;
+    // The report counts main-file lines from 1 here, as for an unclosed block.
+    if ((r.lineId >> 20) == 0) gState.line.currentLine = (r.lineId & 0xFFFFF) + 1;
+    gState.line.continuationCount = 0;
+    gState.line.includeFileLine = r.includeLine;
+    gState.line.includeFileName = r.includeFile;
+    gState.error.position = nullptr;
+    SetCompileErrorText(101, r.name.c_str());
+    return;
+  }
+}
+
+void FillDataHeadSections(HeadSections& sections) {
+  FillRuntimeItemSections(sections);
+  if (!gData.headWritten && gData.labels.empty()) return;
+  std::string out = "var tw_datapointer=0;\n";
+  for (const DataLabel& l : gData.labels)
+    out += LabelJavaScriptName("", l.name) + "=" + std::to_string(l.position) + ";\n";
+  out += "var tw_data = [" + gData.items + "];\n";
+  sections.dataDeclarations += out;
+}
+
+void ResetDataSections() { gData = DataState{}; }
+
+void InstallDataStatements() {
+  SetStatementHandler("DataSection", DataSectionStatement);
+  SetStatementHandler("EndDataSection", EndDataSectionStatement);
+  SetStatementHandler("Data", DataStatement);
+  SetStatementHandler("Data$", DataStringStatement);
+  SetStatementHandler("Read", ReadStatement);
+  SetStatementHandler("Read$", ReadStringStatement);
+  SetStatementHandler("Restore", RestoreStatement);
+}
+
+}  // namespace tw::compiler

@@ -1,0 +1,169 @@
+#include <string>
+#include <deque>
+
+#include "constants.h"
+#include "declarations.h"
+#include "expressions.h"
+#include "messages.h"
+#include "source.h"
+#include "statement_expressions.h"
+#include "statements.h"
+#include "symbols.h"
+
+namespace tw::compiler {
+
+namespace {
+
+struct EnumerationState {
+  std::deque<EnumerationRecord> named;  // of this compilation
+  EnumerationRecord anonymous;
+  EnumerationRecord* current = nullptr;
+  bool savedLineMarkers = false;
+};
+EnumerationState gEnum;
+
+bool Failed() { return CompileErrorIsSet(); }
+
+void ReadToken(TokenState& t) {
+  ReadSourceToken(t);
+  if (gState.error.number == 79) gState.error = ErrorState{};
+}
+
+EnumerationRecord* FindEnumeration(const std::string& name) {
+  for (EnumerationRecord& e : gEnum.named)
+    if (NamesEqual(e.name.c_str(), name.c_str())) return &e;
+  return nullptr;
+}
+
+void PublishValue(std::int64_t value) {
+  StatementExpressionCompiler().setConstantInteger("QV_Compiler_EnumerationValue", value);
+}
+
+// An integer constant expression from the reading position; `notInteger` is raised for a
+// float or string.
+bool IntegerConstant(int notInteger, std::int64_t& value) {
+  StatementValue v;
+  if (!StatementExpressionCompiler().compile(kExprScanOnly, ModeInteger64, v)) return false;
+  if (v.kind != StatementValue::Constant || v.IsFloatingPoint()) {
+    SetCompileError(notInteger);
+    return false;
+  }
+  value = v.integer;
+  return true;
+}
+
+// The lexer reads a number or a "#" after a word as an operator; those begin a value.
+bool StartsAnOperand(const TokenState& t) {
+  if (t.kind < 0 || t.kind > 0x7F) return false;
+  const char c = static_cast<char>(t.kind);
+  return IsDigit(static_cast<unsigned char>(c)) || c == '#' || c == '"' || c == '$' || c == '%' ||
+         c == '\'' || c == '~';
+}
+
+void StartEnumeration(bool binary, bool runtime) {
+  StatementState& st = Statements();
+  if (st.regions.enumeration) return SetCompileError(159);
+  st.regions.enumeration = true;
+  gEnum.savedLineMarkers = st.lineMarkers;
+  st.lineMarkers = false;
+
+  EnumerationRecord& a = gEnum.anonymous;
+  a = EnumerationRecord{};
+  a.flags = static_cast<std::uint8_t>((runtime ? EnumRuntime : 0) | (binary ? EnumBinary : 0));
+  a.current = binary ? 1 : 0;
+  gEnum.current = &a;
+
+  TokenState& t = CurrentToken();
+  if (t.kind != kTokenWord && t.kind != kTokenEndOfStatement && !StartsAnOperand(t)) return SetCompileError(1);
+  if (t.kind == kTokenWord && IsWordStart(static_cast<unsigned char>(*t.pos))) {
+    ReadToken(t);
+    if (Failed()) return;
+    if (EnumerationRecord* found = FindEnumeration(t.word)) {
+      gEnum.current = found;
+      if (t.kind != kTokenEndOfStatement) return SetCompileErrorText(289, found->name.c_str());
+      PublishValue(found->current);
+      return;
+    }
+    EnumerationRecord named = a;
+    named.name = t.word;
+    gEnum.named.push_back(named);
+    gEnum.current = &gEnum.named.back();
+  }
+  EnumerationRecord& e = *gEnum.current;
+  if (t.kind != kTokenEndOfStatement) {
+    StepBackBeforeExpression(t);
+    if (!IntegerConstant(154, e.current)) return;
+    if (t.kind == kTokenStep) {
+      if (e.flags & EnumBinary) return SetCompileError(313);
+      if (!IntegerConstant(20, e.step)) return;
+    }
+  }
+  PublishValue(e.current);
+}
+
+void EnumerationStatement(SourceReader&) { StartEnumeration(false, false); }
+void EnumerationBinaryStatement(SourceReader&) { StartEnumeration(true, false); }
+
+void EndEnumerationStatement(SourceReader&) {
+  StatementState& st = Statements();
+  TokenState& t = CurrentToken();
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (!st.regions.enumeration) return SetCompileError(161);
+  st.regions.enumeration = false;
+  st.lineMarkers = gEnum.savedLineMarkers;
+  gEnum.current = nullptr;
+}
+
+// "#Name [= value]"
+void EnumerationMember(TokenState& t) {
+  if (t.kind != '#' || !t.word.empty()) return SetCompileError(153);
+  ReadToken(t);
+  if (Failed()) return;
+  if (t.word.empty() || t.literalLength >= 0) return SetCompileError(64);
+  const std::string name = t.word;
+  EnumerationRecord& e = *gEnum.current;
+  if (t.kind == '=') {
+    if (!IntegerConstant(154, e.current)) return;
+  }
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  ConstantValue v;
+  v.integer = e.current;
+  ConstantRecord* c = DefineConstant(name.c_str(), v);
+  if (!c) return;
+  if (e.flags & EnumRuntime) c->flags |= ConstRuntime;
+  if (e.flags & EnumBinary) {
+    e.current = e.current == 0 ? 1 : static_cast<std::int64_t>(static_cast<std::uint64_t>(e.current) * 2);
+  } else {
+    e.current = static_cast<std::int64_t>(static_cast<std::uint64_t>(e.current) +
+                                          static_cast<std::uint64_t>(e.step));
+  }
+  PublishValue(e.current);
+}
+
+}  // namespace
+
+// Lines of an Enumeration block; the Import block's lines go to their own parser.
+bool EnumerationRegionLine(SourceReader&, std::string_view keyword, const char*) {
+  if (!Statements().regions.enumeration || !gEnum.current) return false;
+  const std::string k(keyword);
+  for (const char* passed : {"EndEnumeration", "Enumeration", "EnumerationBinary"})
+    if (NamesEqual(k.c_str(), passed)) return false;
+  if (keyword.size() > 8 && keyword.substr(0, 8) == "Compiler") return false;
+  EnumerationMember(CurrentToken());
+  return true;
+}
+
+void StartRuntimeEnumeration(bool binary) { StartEnumeration(binary, true); }
+
+void ResetEnumerations() {
+  gEnum.named.clear();
+  gEnum.current = nullptr;
+}
+
+void InstallEnumerationStatements() {
+  SetStatementHandler("Enumeration", EnumerationStatement);
+  SetStatementHandler("EnumerationBinary", EnumerationBinaryStatement);
+  SetStatementHandler("EndEnumeration", EndEnumerationStatement);
+}
+
+}  // namespace tw::compiler
