@@ -186,6 +186,13 @@ const RunCase kRunCases[] = {
      "  ProcedureReturn ListSize(items())\nEndProcedure\nDebug Count(other())\nDebug Count(other())\n"
      "Debug ListSize(items())\n",
      {"1", "2", "0"}},
+    // The parameter passes on to a recursive call and through a prototype variable.
+    {"ContainersPassedOn",
+     "Procedure P(Array a(1), n)\n  a(n) = n * 2\n  If n > 0\n    P(a(), n - 1)\n  EndIf\nEndProcedure\n"
+     "Dim x(3)\nP(x(), 3)\nDebug x(0) + x(1) + x(2) + x(3)\nPrototype Pr(List l.s())\n"
+     "Procedure Q(List l.s())\n  Debug ListSize(l())\nEndProcedure\nf.Pr = @Q()\nNewList w.s()\n"
+     "AddElement(w())\nf(w())\n",
+     {"12", "1"}},
     {"SharedArray",
      "Dim hits(2)\nProcedure Hit(n)\n  Shared hits()\n  hits(n) + 1\nEndProcedure\n"
      "Hit(1)\nHit(1)\nHit(2)\nDebug hits(1)\nDebug hits(2)\n",
