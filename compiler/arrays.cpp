@@ -108,7 +108,8 @@ void DimStatement(bool redim) {
   const bool isStatic = keyword == ScopeKeyword::Static && CurrentProcedure();
   if (a && !redim && keyword == ScopeKeyword::Global && !a->global && !a->local)
     return SetCompileErrorText(231, name.c_str());
-  if (a && !redim && keyword == ScopeKeyword::Protected && a->local) return SetCompileErrorText(217, name.c_str());
+  if (a && !redim && ((keyword == ScopeKeyword::Protected && a->local) || keyword == ScopeKeyword::Define))
+    return SetCompileErrorText(217, name.c_str());
   if (a && !redim && !a->procedure.empty()) return SetCompileErrorText(228, name.c_str());
   // Protected and Static make a new array of the procedure even when the main program has one.
   if (a && !redim && (keyword == ScopeKeyword::Protected || isStatic) && !a->local) a = nullptr;

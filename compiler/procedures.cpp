@@ -581,7 +581,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       return SetCompileError(badItemError);
     }
     if (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap")) {
-      if (keyword == ScopeKeyword::Shared || keyword == ScopeKeyword::Define) {
+      if (keyword == ScopeKeyword::Shared) {
         restore();
         return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
       }

@@ -168,6 +168,9 @@ const RunCase kRunCases[] = {
      "Procedure.s Pad(s$)\n  ProcedureReturn \"[\" + s$ + \"]\"\nEndProcedure\nDebug Pad(Str(Len(\"abc\")))\n",
      {"[3]"}},
     {"DefineItems", "Define.l a = 1, b = 2, c\nDebug a + b + c\nDefine s$ = \"q\"\nDebug s$\n", {"3", "q"}},
+    {"DefineContainers",
+     "Define Dim a.l(2)\na(2) = 5\nDefine NewList l.s()\nAddElement(l())\nl() = \"x\"\nDebug a(2)\nDebug l()\n",
+     {"5", "x"}},
     // Containers pass by reference: the caller sees what the procedure changed.
     {"ContainerParameters",
      "Procedure Fill(Array a.i(1), List l.s(), Map m.i())\n  a(2) = a(1) * 10\n  AddElement(l())\n"
@@ -359,6 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 2 - Invalid name: same as a map."},
         ErrorCase{"ListParameterRetypesAMainList", "NewList a.s()\nProcedure P(List a.l())\nEndProcedure\n",
                   "Line 2 - List already declared with a different type: a."},
+        ErrorCase{"DefineDimTwice", "Dim a(2)\nDefine Dim a(3)\n", "Line 2 - Array already declared: a()."},
+        ErrorCase{"DefineNewListTwice", "NewList a()\nDefine NewList a()\n", "Line 2 - List already declared: a()."},
         ErrorCase{"ListWithoutParentheses", "Procedure A(List b)\nEndProcedure\n", "Line 1 - Syntax error."},
         ErrorCase{"LibraryCommandName", "Procedure Len(a)\nEndProcedure\n",
                   "Line 1 - Invalid name: same as a command (from library 'String')."},
