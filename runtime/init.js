@@ -31,6 +31,23 @@
     var javaScriptName = runtimeProcedures[name];
     return javaScriptName === undefined ? 0 : global[javaScriptName];
   };
+  // Runtime items: constants by "#Name" and variables by name, for the commands that look
+  // them up while the program runs.
+  var runtimeConstants = {};
+  var runtimeVariables = {};
+  global.tarn_Runtime_AddInteger = function (name, value) { runtimeConstants[name] = value; };
+  global.tarn_Runtime_AddDouble = function (name, value) { runtimeConstants[name] = value; };
+  global.tarn_Runtime_AddString = function (name, value) { runtimeConstants[name] = value; };
+  global.tarn_Runtime_AddVariable = function (name, javaScriptName) {
+    runtimeVariables[name] = javaScriptName;
+  };
+  global.tarn_Runtime_GetConstant = function (name) {
+    return Object.prototype.hasOwnProperty.call(runtimeConstants, name) ? runtimeConstants[name] : 0;
+  };
+  global.tarn_Runtime_GetVariable = function (name) {
+    var javaScriptName = runtimeVariables[name];
+    return javaScriptName === undefined ? 0 : global[javaScriptName];
+  };
   global.tarn_AssignFixedString = function (text, length) {
     text = String(text);
     return text.length > length ? text.substring(0, length) : text;

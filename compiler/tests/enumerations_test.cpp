@@ -144,5 +144,12 @@ TEST_F(DeclsProgram, RuntimeItemsAreRegisteredInTheHead) {
   EXPECT_EQ(c.javaScript.find("Hidden"), std::string::npos);
 }
 
+// The registrations must run: every name they call exists in the runtime.
+TEST_F(DeclsProgram, ProgramWithRuntimeItemsRuns) {
+  EXPECT_EQ(Run("#Limit = 10\n#Name$ = \"tw\"\nRuntime Enumeration\n#RA\nEndEnumeration\n"
+                "Procedure P()\nEndProcedure\na = 5\nRuntime #Limit, #Name$, a, P()\nDebug a + #Limit\n"),
+            (std::vector<std::string>{"15"}));
+}
+
 }  // namespace
 }  // namespace tw::compiler
