@@ -122,7 +122,8 @@ void DimStatement(bool redim) {
   const bool isStatic = keyword == ScopeKeyword::Static && CurrentProcedure();
   if (a && !redim && keyword == ScopeKeyword::Global && !a->global && !a->local)
     return SetCompileErrorText(231, name.c_str());
-  if (a && !redim && keyword == ScopeKeyword::Protected && a->local) return SetCompileErrorText(217, name.c_str());
+  if (a && !redim && ((keyword == ScopeKeyword::Protected && a->local) || keyword == ScopeKeyword::Define))
+    return SetCompileErrorText(217, name.c_str());
   if (a && !redim && !a->procedure.empty()) return SetCompileErrorText(228, name.c_str());
   // Protected and Static make a new array of the procedure even when the main program has one.
   if (a && !redim && (keyword == ScopeKeyword::Protected || isStatic) && !a->local) a = nullptr;
@@ -329,7 +330,7 @@ ArrayRecord* FindArrayKey(std::string_view name) {
       if (inProcedure) return a.get();
       continue;
     }
-    if (!inProcedure || a->global) outer = a.get();
+    if (!inProcedure || a->global || (a->flags & 0x2)) outer = a.get();
   }
   return outer;
 }
@@ -342,10 +343,39 @@ std::string GlobalArrayDeclarations() {
   return out + gArrays.staticDims;
 }
 
+ArrayRecord* DeclareArrayParameter(const std::string& name, std::uint8_t type, StructureRecord* structure,
+                                   int dimensions, bool pointer) {
+  LinkArrayRuntime();
+  auto record = std::make_unique<ArrayRecord>();
+  ArrayRecord* a = record.get();
+  a->name = name;
+  a->pointer = pointer;
+  a->type = pointer ? static_cast<std::uint8_t>(TypeInteger) : type;
+  a->structure = pointer ? nullptr : structure;
+  a->elementSize = pointer ? 8 : ElementSizeOf(type, structure, 0);
+  a->dimensions = dimensions;
+  a->local = true;
+  a->flags = 0x40;
+  a->javaScriptName = ArrayJavaScriptName(name, pointer);
+  gArrays.records.push_back(std::move(record));
+  return a;
+}
+
+bool ShareArray(const std::string& name) {
+  for (auto& a : gArrays.records) {
+    if (a->local || !a->procedure.empty() || !NamesEqual(a->name.c_str(), name.c_str())) continue;
+    a->flags |= 0x2;
+    return true;
+  }
+  return false;
+}
+
 void DropLocalArrays() {
   std::vector<std::unique_ptr<ArrayRecord>> kept;
-  for (auto& a : gArrays.records)
+  for (auto& a : gArrays.records) {
+    a->flags &= ~0x2u;
     if (!a->local) kept.push_back(std::move(a));
+  }
   gArrays.records = std::move(kept);
 }
 

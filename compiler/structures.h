@@ -132,6 +132,11 @@ ArrayRecord* FindArray(std::string_view name);
 void VisitModuleArrays(std::string_view module, const std::function<void(const ArrayRecord&)>& visit);
 // The head declarations of the main program's arrays.
 std::string GlobalArrayDeclarations();
+// The local array of an Array parameter of the procedure being opened.
+ArrayRecord* DeclareArrayParameter(const std::string& name, std::uint8_t type, StructureRecord* structure,
+                                   int dimensions, bool pointer);
+// Shared name(): the main program's array becomes visible in the open procedure.
+bool ShareArray(const std::string& name);
 // Drops the procedure's local arrays at its end.
 void DropLocalArrays();
 
