@@ -17,20 +17,6 @@ namespace tw::compiler {
 namespace {
 
 bool Failed() { return CompileErrorIsSet(); }
-void ClearWordAfterWord() {
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  ClearWordAfterWord();
-}
-void ReadOperatorOnly(TokenState& t) {
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
-}
-
 void SetConstantResult(std::int64_t v) {
   ExpressionType& e = Expression();
   e = ExpressionType{};
@@ -66,7 +52,7 @@ bool Close() {
 
 // A "Module::" before the name becomes the lookup's prefix.
 void ReadPrefixedToken(TokenState& t) {
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed() || t.kind != kTokenModuleSeparator) return;
   const std::string module = t.word;
   auto use = ExpressionResolvers().useModulePrefix;
@@ -74,7 +60,7 @@ void ReadPrefixedToken(TokenState& t) {
     if (!Failed()) SetCompileErrorText(278, module.c_str());
     return;
   }
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
 }
 
 // The name argument: an optional "*", the word. False with an error.
@@ -89,7 +75,7 @@ bool ReadName(std::string& name, bool& pointer) {
       return false;
     }
     pointer = true;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return false;
   }
   name = t.word;
@@ -128,7 +114,7 @@ void CompileSizeOf() {
   }
   if (t.kind == '\\') {
     if (!s) return SetCompileError(1);
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
     if (s->IsInterface()) {
       size = 8;
@@ -150,13 +136,13 @@ void CompileOffsetOf() {
   if (Failed()) return;
   if (!s) return SetCompileErrorText(71, t.word.c_str());
   if (t.kind != '\\') return SetCompileError(1);
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   const std::string field = t.word;
   std::int64_t offset = 0;
   if (s->IsInterface()) {
     if (t.kind != '(') return SetCompileError(1);
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
     ReadOperatorOnly(t);
     const int position = FindInterfaceMethod(*s, field);
@@ -189,13 +175,13 @@ void CompileTypeOf() {
   }
   if (t.kind == '\\') {
     if (!s) return SetCompileError(1);
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
     if (s->IsInterface()) {
       if (!FindInterfaceMethod(*s, t.word)) return SetCompileErrorText(167, t.word.c_str());
       code = TypeInteger;
       if (t.kind == '(') {
-        ReadToken(t);
+        ReadTokenBeforeWord(t);
         if (t.kind != ')') return SetCompileError(1);
         ReadOperatorOnly(t);
       }
@@ -244,7 +230,7 @@ void CompileDefined() {
 
 void CompileSubsystem() {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.literalLength < 0 || !t.word.empty()) return SetCompileErrorText(25, "Subsystem");
   const std::string wanted = t.literal;

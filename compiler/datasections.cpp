@@ -41,11 +41,6 @@ DataState gData;
 
 bool Failed() { return CompileErrorIsSet(); }
 
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-
 DataLabel* FindLabel(const std::string& name) {
   for (DataLabel& l : gData.labels)
     if (NamesEqual(l.name.c_str(), name.c_str())) return &l;
@@ -60,7 +55,7 @@ bool StatementType(TokenState& t, bool dollar, std::uint8_t& type) {
   }
   if (t.kind != '.' || t.blankBefore) return false;
   ReadTypeSuffix(0, false);
-  if (gState.error.number == 79) gState.error = ErrorState{};
+  ClearWordAfterWord();
   if (Failed()) return false;
   type = TypeSuffix().type;
   return true;
@@ -201,7 +196,7 @@ void ReadStringStatement(SourceReader&) { ReadStatementOf(true); }
 void RestoreStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (t.kind != kTokenWord || !IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.word.empty()) return SetCompileError(1);
   if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
