@@ -27,7 +27,14 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class ProgramFixture : public ::testing::Test {
+struct Compiled {
+  int exitCode = -1;
+  std::string messages;    // what the compiler printed
+  std::string javaScript;  // empty when none was written
+};
+
+// A scratch folder with p.tw and out/, compiled by the staged compiler (or compiler_).
+class ScratchProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(os::makeTempFolder("tw-program", root_));
@@ -36,15 +43,59 @@ class ProgramFixture : public ::testing::Test {
   }
   void TearDown() override { os::deleteFolder(root_); }
 
-  os::ProcessResult Compile(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
-    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
+  os::ProcessResult RunCompiler(std::vector<std::string> arguments) {
     os::ProcessOptions o;
-    o.program = kCompiler;
-    o.arguments = std::move(options);
-    o.arguments.insert(o.arguments.end(), {"/OUTPUT", "out/p.html", "p.tw"});
+    o.program = compiler_;
+    o.arguments = std::move(arguments);
     o.workingDirectory = root_;
     o.timeoutMs = 60000;
     return os::runProcess(o);
+  }
+
+  // Stale JavaScript of an earlier compilation must not pass for this one's.
+  Compiled Compile(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
+    Compiled c;
+    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
+    os::deleteFile(root_ + "out/tarnwick.js");
+    options.insert(options.end(), {"/OUTPUT", "out/p.html", "p.tw"});
+    os::ProcessResult r = RunCompiler(std::move(options));
+    c.exitCode = r.exitCode;
+    c.messages = r.output;
+    if (!os::readFile(root_ + "out/tarnwick.js", c.javaScript)) c.javaScript.clear();
+    return c;
+  }
+
+  // `node --check` on the written JavaScript; shown is printed when it fails.
+  void ExpectValidJavaScript(const std::string& shown) {
+    os::ProcessOptions check;
+    check.program = "node";
+    check.arguments = {"--check", root_ + "out/tarnwick.js"};
+    check.timeoutMs = 60000;
+    os::ProcessResult checked = os::runProcess(check);
+    EXPECT_TRUE(checked.ok()) << checked.output << "\n" << shown;
+  }
+
+  // The runner's standard output lines.
+  std::vector<std::string> RunJavaScript(const std::string& shown) {
+    os::ProcessOptions run;
+    run.program = "node";
+    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
+    run.timeoutMs = 60000;
+    os::ProcessResult r = os::runProcess(run);
+    EXPECT_TRUE(r.ok()) << r.output << "\n" << shown;
+    return Lines(r.output);
+  }
+
+  std::string root_;
+  std::string compiler_ = kCompiler;
+};
+
+class ProgramFixture : public ScratchProgram {
+ protected:
+  os::ProcessResult Compile(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
+    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
+    options.insert(options.end(), {"/OUTPUT", "out/p.html", "p.tw"});
+    return RunCompiler(std::move(options));
   }
 
   std::vector<std::string> Run(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
@@ -52,22 +103,9 @@ class ProgramFixture : public ::testing::Test {
     EXPECT_EQ(c.exitCode, 0) << c.output;
     std::string js;
     EXPECT_TRUE(os::readFile(root_ + "out/tarnwick.js", js)) << c.output;
-    os::ProcessOptions check;
-    check.program = "node";
-    check.arguments = {"--check", root_ + "out/tarnwick.js"};
-    check.timeoutMs = 60000;
-    os::ProcessResult checked = os::runProcess(check);
-    EXPECT_TRUE(checked.ok()) << checked.output << "\n" << js;
-    os::ProcessOptions run;
-    run.program = "node";
-    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
-    run.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(run);
-    EXPECT_TRUE(r.ok()) << r.output << "\n" << js;
-    return Lines(r.output);
+    ExpectValidJavaScript(js);
+    return RunJavaScript(js);
   }
-
-  std::string root_;
 };
 
 }  // namespace tw::compiler::programs
