@@ -428,26 +428,15 @@ class RepeatedCompilation : public ::testing::Test {
     cwd_ = os::currentDirectory();
     ASSERT_TRUE(os::makeTempFolder("tw-proc-again-", root_));
     root_ += "/";
-    for (const char* f : {"home/compilers", "home/libraries/javascript", "src"})
-      ASSERT_TRUE(os::createFolderChain(root_ + f));
-    ASSERT_TRUE(os::writeFileAtomic(root_ + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
-    ::chmod((root_ + "home/compilers/twpostprocessor").c_str(), 0755);
-    InitCompilerTables();
-    gState.settings = CompilerSettings{};
-    gState.error = ErrorState{};
-    gState.paths.home = root_ + "home/";
-    gState.paths.compilerFolder = root_ + "home/compilers/";
-    gState.paths.sourceFolder = root_ + "src/";
-    out_ = std::tmpfile();
-    gState.streams.standard = out_;
-    gState.streams.consoleIsTerminal = 1;
+    ASSERT_NO_FATAL_FAILURE(programs::MakePrivateHome(root_, {"home/libraries/javascript", "src"}));
+    programs::StartCompilerState();
+    programs::UsePrivateHome(root_);
+    programs::CaptureConsole(out_, 1);
   }
   void TearDown() override {
     ResetCompilation();
     gState.settings = CompilerSettings{};
-    gState.streams.standard = nullptr;
-    gState.streams.consoleIsTerminal = -1;
-    std::fclose(out_);
+    programs::ReleaseConsole(out_);
     os::setCurrentDirectory(cwd_);
     os::deleteFolder(root_);
   }

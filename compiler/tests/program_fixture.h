@@ -3,12 +3,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "state.h"
 
 namespace tw::compiler::programs {
 
@@ -107,5 +113,55 @@ class ProgramFixture : public ScratchProgram {
     return RunJavaScript(js);
   }
 };
+
+
+// ---- compilations in this process -------------------------------------------------------
+
+// A private installation below root (which ends in a separator): home/compilers with a
+// post-processor that accepts every file, plus the folders named.
+inline void MakePrivateHome(const std::string& root, std::initializer_list<const char*> folders) {
+  for (const char* f : folders) ASSERT_TRUE(os::createFolderChain(root + f));
+  ASSERT_TRUE(os::createFolderChain(root + "home/compilers"));
+  ASSERT_TRUE(os::writeFileAtomic(root + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
+  ::chmod((root + "home/compilers/twpostprocessor").c_str(), 0755);
+}
+
+// Fresh tables, settings and error for the next compilation.
+inline void StartCompilerState() {
+  InitCompilerTables();
+  gState.settings = CompilerSettings{};
+  gState.error = ErrorState{};
+}
+
+// The paths of a compilation in MakePrivateHome's installation with its sources in root/src/.
+inline void UsePrivateHome(const std::string& root) {
+  gState.paths.home = root + "home/";
+  gState.paths.compilerFolder = root + "home/compilers/";
+  gState.paths.sourceFolder = root + "src/";
+}
+
+// The compiler's console goes to a temporary file that the test reads back.
+inline void CaptureConsole(std::FILE*& file, int isTerminal) {
+  file = std::tmpfile();
+  gState.streams.standard = file;
+  gState.streams.consoleIsTerminal = isTerminal;
+}
+
+inline void ReleaseConsole(std::FILE*& file) {
+  gState.streams.standard = nullptr;
+  gState.streams.consoleIsTerminal = -1;
+  std::fclose(file);
+  file = nullptr;
+}
+
+// All that was written to a captured console.
+inline std::string ReadConsole(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return text;
+}
 
 }  // namespace tw::compiler::programs
