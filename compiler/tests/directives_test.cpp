@@ -291,13 +291,7 @@ class DirectiveState : public ::testing::Test {
     return gState.error.number;
   }
   std::string Printed() {
-    std::fflush(sink_);
-    std::rewind(sink_);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, sink_)) > 0) text.append(buffer, n);
-    return text;
+    return programs::ReadConsole(sink_);
   }
 
   CompilerSettings saved_;
