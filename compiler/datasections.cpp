@@ -217,6 +217,8 @@ void DefineDataLabel(const std::string& name) {
   gData.labels.push_back({name, gData.count});
 }
 
+bool DataLabelDefined(const std::string& name) { return FindLabel(name) != nullptr; }
+
 void CheckLabelReferences() {
   if (CompileErrorIsSet()) return;
   for (const LabelReference& r : gData.references) {

@@ -22,6 +22,25 @@ TEST_P(DeclarationRun, PrintsTheValues) {
 }
 
 const RunCase kRunCases[] = {
+    // A module's named enumeration goes on in its implementation and through the prefix.
+    {"ModuleEnumerationContinues",
+     "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
+     "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
+     "Enumeration M::Colors\n#Blue\nEndEnumeration\nDebug M::#Red\nDebug M::#Green\nDebug M::#Blue\n"
+     "UseModule M\nDebug #Blue\n",
+     {"0", "1", "3", "3"}},
+    {"SameEnumerationNameInMainIsAnother",
+     "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
+     "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
+     "Enumeration Colors 7\n#Red\nEndEnumeration\nDebug #Red\nDebug M::#Red\n",
+     {"7", "0"}},
+    {"DefinedLabelsModulesAndEnumerations",
+     "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
+     "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
+     "DataSection\nhere:\nData.i 1\nEndDataSection\nDebug Defined(here, 56)\nDebug Defined(there, 56)\n"
+     "Debug Defined(M, 58)\nDebug Defined(N, 58)\nDebug Defined(M::Colors, 59)\nDebug Defined(Colors, 59)\n"
+     "UseModule M\nDebug Defined(Colors, 59)\nDebug Defined(Hidden, 59)\n",
+     {"1", "0", "1", "0", "1", "0", "1", "0"}},
     {"PlainValueResumesAfterAssignment",
      "Enumeration\n#A\n#B = 10\n#C\nEndEnumeration\nDebug #A\nDebug #B\nDebug #C\n", {"0", "10", "11"}},
     {"BinaryDoubles", "EnumerationBinary\n#A\n#B\n#C\nEndEnumeration\nDebug #A\nDebug #B\nDebug #C\n",
@@ -91,6 +110,18 @@ const ErrorCase kErrorCases[] = {
      "Error: Line 3 - Enumeration 'E' already declared: initial attributes can't be modified."},
     {"MemberClashesWithConstant", "#A = 5\nEnumeration\n#A\nEndEnumeration\n",
      "Error: Line 3 - Constant already declared with a different value: #A."},
+    {"PrivateModuleEnumeration",
+     "DeclareModule M\nEndDeclareModule\nModule M\nEnumeration Hidden\n#S\nEndEnumeration\nEndModule\n"
+     "Enumeration M::Hidden\n#T\nEndEnumeration\n",
+     "Error: Line 8 - Module item 'Hidden' is not declared as public."},
+    {"MemberOfImplementationIsPrivate",
+     "DeclareModule M\nEndDeclareModule\nModule M\nEnumeration\n#S\nEndEnumeration\nEndModule\nDebug M::#S\n",
+     "Error: Line 8 - Module constant '#S' is not declared as public."},
+    {"PrefixedEnumerationRedeclared",
+     "DeclareModule M\nEnumeration C\nEndEnumeration\nEndDeclareModule\nModule M\nEndModule\n"
+     "Enumeration M::C 5\nEndEnumeration\n",
+     "Error: Line 7 - Enumeration 'C' already declared: initial attributes can't be modified."},
+    {"EnumerationOfUnknownModule", "Enumeration X::C\nEndEnumeration\n", "Error: Line 1 - Module not found: X."},
     {"UnclosedEnumeration", "Enumeration\n#A\n", "Error: 'EndEnumeration' is missing."},
     {"ByteRange", "DataSection\nData.b 300\nEndDataSection\n",
      "Error: Line 2 - Overflow error: a 'byte' value (.b) must be between -128 and +255."},
