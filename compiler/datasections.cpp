@@ -5,6 +5,7 @@
 #include "emit.h"
 #include "expressions.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "source.h"
 #include "statement_expressions.h"
@@ -17,13 +18,16 @@ namespace tw::compiler {
 
 namespace {
 
+// Labels live in the scope of their module ("" for the main program).
 struct DataLabel {
   std::string name;
   std::int64_t position = 0;
+  std::string module;
 };
 
 struct LabelReference {
   std::string name;
+  std::string module;
   std::int32_t lineId = 0;
   std::int32_t includeLine = -1;
   std::string includeFile;
@@ -46,9 +50,14 @@ void ReadToken(TokenState& t) {
   if (gState.error.number == 79) gState.error = ErrorState{};
 }
 
-DataLabel* FindLabel(const std::string& name) {
+std::string CurrentModuleName() {
+  const ModuleScope& m = Modules();
+  return m.current < 0 ? std::string() : m.modules[static_cast<std::size_t>(m.current)].name;
+}
+
+DataLabel* FindLabel(const std::string& name, const std::string& module) {
   for (DataLabel& l : gData.labels)
-    if (NamesEqual(l.name.c_str(), name.c_str())) return &l;
+    if (NamesEqual(l.name.c_str(), name.c_str()) && NamesEqual(l.module.c_str(), module.c_str())) return &l;
   return nullptr;
 }
 
@@ -203,26 +212,36 @@ void RestoreStatement(SourceReader&) {
   if (t.kind != kTokenWord || !IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
   ReadToken(t);
   if (Failed()) return;
+  std::string module = CurrentModuleName();
+  if (t.kind == kTokenModuleSeparator) {
+    const ModuleRecord* m = FindModule(t.word);
+    if (!m) return SetCompileErrorText(278, t.word.c_str());
+    module = m->name;
+    ReadToken(t);
+    if (Failed()) return;
+  }
   if (t.word.empty()) return SetCompileError(1);
   if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
   EmitDebuggerLineMarker(Statements().lineId);
-  gData.references.push_back({t.word, Statements().lineId, gState.line.includeFileLine, gState.line.includeFileName});
-  EmitLine("tw_datapointer=" + LabelJavaScriptName("", t.word) + ";");
+  gData.references.push_back(
+      {t.word, module, Statements().lineId, gState.line.includeFileLine, gState.line.includeFileName});
+  EmitLine("tw_datapointer=" + LabelJavaScriptName(module, t.word) + ";");
 }
 
 }  // namespace
 
 void DefineDataLabel(const std::string& name) {
-  if (FindLabel(name)) return SetCompileError(107);
-  gData.labels.push_back({name, gData.count});
+  const std::string module = CurrentModuleName();
+  if (FindLabel(name, module)) return SetCompileError(107);
+  gData.labels.push_back({name, gData.count, module});
 }
 
-bool DataLabelDefined(const std::string& name) { return FindLabel(name) != nullptr; }
+bool DataLabelDefined(const std::string& name) { return FindLabel(name, CurrentModuleName()) != nullptr; }
 
 void CheckLabelReferences() {
   if (CompileErrorIsSet()) return;
   for (const LabelReference& r : gData.references) {
-    if (FindLabel(r.name)) continue;
+    if (FindLabel(r.name, r.module)) continue;
     // The report counts main-file lines from 1 here, as for an unclosed block.
     if ((r.lineId >> 20) == 0) gState.line.currentLine = (r.lineId & 0xFFFFF) + 1;
     gState.line.continuationCount = 0;
@@ -239,7 +258,7 @@ void FillDataHeadSections(HeadSections& sections) {
   if (!gData.headWritten && gData.labels.empty()) return;
   std::string out = "var tw_datapointer=0;\n";
   for (const DataLabel& l : gData.labels)
-    out += LabelJavaScriptName("", l.name) + "=" + std::to_string(l.position) + ";\n";
+    out += LabelJavaScriptName(l.module, l.name) + "=" + std::to_string(l.position) + ";\n";
   out += "var tw_data = [" + gData.items + "];\n";
   sections.dataDeclarations += out;
 }

@@ -34,6 +34,13 @@ const RunCase kRunCases[] = {
      "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
      "Enumeration Colors 7\n#Red\nEndEnumeration\nDebug #Red\nDebug M::#Red\n",
      {"7", "0"}},
+    // A module's labels and the main program's of the same name are two positions.
+    {"ModuleLabelsAreTheirOwn",
+     "DeclareModule M\nDeclare.i First()\nEndDeclareModule\nModule M\nDataSection\nstart:\nData.i 5, 6\n"
+     "EndDataSection\nProcedure.i First()\nRestore start\nRead.i v\nProcedureReturn v\nEndProcedure\nEndModule\n"
+     "DataSection\nstart:\nData.i 7\nEndDataSection\nRestore start\nRead.i a\nDebug a\nDebug M::First()\n"
+     "Restore M::start\nRead.i b\nRead.i c\nDebug c\n",
+     {"7", "5", "6"}},
     {"DefinedLabelsModulesAndEnumerations",
      "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
      "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
@@ -122,6 +129,17 @@ const ErrorCase kErrorCases[] = {
      "Enumeration M::C 5\nEndEnumeration\n",
      "Error: Line 7 - Enumeration 'C' already declared: initial attributes can't be modified."},
     {"EnumerationOfUnknownModule", "Enumeration X::C\nEndEnumeration\n", "Error: Line 1 - Module not found: X."},
+    {"MainLabelOutOfSightInModule",
+     "DataSection\nstart:\nData.i 1\nEndDataSection\nDeclareModule M\nEndDeclareModule\nModule M\n"
+     "Restore start\nEndModule\n",
+     "Error: Line 8 - Label not found (start)."},
+    {"ModuleLabelNeedsThePrefix",
+     "DeclareModule M\nEndDeclareModule\nModule M\nDataSection\nhere:\nEndDataSection\nEndModule\nRestore here\n",
+     "Error: Line 8 - Label not found (here)."},
+    {"SameLabelTwiceInAModule",
+     "DeclareModule M\nEndDeclareModule\nModule M\nDataSection\nhere:\nhere:\nEndDataSection\nEndModule\n",
+     "Error: Line 6 - Duplicate label."},
+    {"RestoreInUnknownModule", "Restore X::here\n", "Error: Line 1 - Module not found: X."},
     {"UnclosedEnumeration", "Enumeration\n#A\n", "Error: 'EndEnumeration' is missing."},
     {"ByteRange", "DataSection\nData.b 300\nEndDataSection\n",
      "Error: Line 2 - Overflow error: a 'byte' value (.b) must be between -128 and +255."},
