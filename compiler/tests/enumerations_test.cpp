@@ -41,6 +41,13 @@ const RunCase kRunCases[] = {
      "DataSection\nstart:\nData.i 7\nEndDataSection\nRestore start\nRead.i a\nDebug a\nDebug M::First()\n"
      "Restore M::start\nRead.i b\nRead.i c\nDebug c\n",
      {"7", "5", "6"}},
+    // A procedure's own label shadows the main one; a procedure without one reaches the main one.
+    {"ProcedureLabelsAndAliases",
+     "DataSection\nstart:\nData.i 7, 8\nEndDataSection\nProcedure.i Own()\nDataSection\nstart:\nData.i 9\n"
+     "EndDataSection\nRestore start\nRead.i v\nProcedureReturn v\nEndProcedure\nProcedure.i Outer()\n"
+     "Restore start\nRead.i v\nRestore start\nRead.i w\nProcedureReturn v + w\nEndProcedure\n"
+     "Debug Own()\nDebug Outer()\nRestore start\nRead.i a\nRead.i a\nDebug a\n",
+     {"9", "14", "8"}},
     {"DefinedLabelsModulesAndEnumerations",
      "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
      "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
@@ -139,6 +146,13 @@ const ErrorCase kErrorCases[] = {
     {"SameLabelTwiceInAModule",
      "DeclareModule M\nEndDeclareModule\nModule M\nDataSection\nhere:\nhere:\nEndDataSection\nEndModule\n",
      "Error: Line 6 - Duplicate label."},
+    {"ProcedureLabelOutOfSightOutside",
+     "Procedure P()\nDataSection\nmine:\nEndDataSection\nEndProcedure\nRestore mine\n",
+     "Error: Line 6 - Label not found (mine)."},
+    {"SameLabelInTwoProceduresIsNoDuplicate",
+     "Procedure P()\nDataSection\nx:\nEndDataSection\nEndProcedure\nProcedure Q()\nDataSection\nx:\nx:\n"
+     "EndDataSection\nEndProcedure\n",
+     "Error: Line 9 - Duplicate label."},
     {"RestoreInUnknownModule", "Restore X::here\n", "Error: Line 1 - Module not found: X."},
     {"UnclosedEnumeration", "Enumeration\n#A\n", "Error: 'EndEnumeration' is missing."},
     {"ByteRange", "DataSection\nData.b 300\nEndDataSection\n",
@@ -179,6 +193,22 @@ TEST_F(DeclsProgram, DataArrayIsWrittenOnceAndOnlyWhenUsed) {
   EXPECT_NE(c.javaScript.find("var tw_datapointer=0;\nl_l=0;\nvar tw_data = [1,2\n,\"x\"\n];"), std::string::npos)
       << c.javaScript;
   EXPECT_EQ(c.javaScript.find("var tw_data = [", c.javaScript.find("var tw_data = [") + 1), std::string::npos);
+}
+
+// Procedures reach labels through names of their own, declared after the labels they stand for.
+TEST_F(DeclsProgram, LabelAliasesFollowTheLabels) {
+  Compiled c = Compile(
+      "DeclareModule M\nDeclare Load()\nEndDeclareModule\nModule M\nDataSection\nTop:\nData.i 1\nEndDataSection\n"
+      "Procedure Load()\nRestore Top\nRestore top\nEndProcedure\nEndModule\n"
+      "DataSection\nTop:\nData.i 2\nEndDataSection\nProcedure Scan()\nDataSection\nMine:\nData.i 3\nEndDataSection\n"
+      "Restore Top\nRestore Mine\nEndProcedure\n");
+  ASSERT_EQ(c.exitCode, 0) << c.messages;
+  EXPECT_NE(c.javaScript.find("var tw_datapointer=0;\nm$l_top=0;\nl_top=1;\nvar ll_scan_mine=2;\n"
+                              "var m$ll_load_top=m$l_top;\nvar ll_scan_top=l_top;\nvar tw_data = ["),
+            std::string::npos)
+      << c.javaScript;
+  EXPECT_NE(c.javaScript.find("tw_datapointer=m$ll_load_top;"), std::string::npos);
+  EXPECT_NE(c.javaScript.find("tw_datapointer=ll_scan_mine;"), std::string::npos);
 }
 
 TEST_F(DeclsProgram, RuntimeItemsAreRegisteredInTheHead) {
