@@ -403,6 +403,24 @@ TEST_F(AppBuildTest, UsedLibraryAndImportStatementReachCordova) {
   EXPECT_EQ(Console().find("plugin-idle"), std::string::npos);
 }
 
+// Loaded is not enough: only a used in-app purchase library asks for its plugin and key.
+TEST_F(AppBuildTest, InAppPurchaseCountsOnlyWhenUsed) {
+  ReadLibraryImage("InAppPurchase",
+                   test::LibraryBytes({.name = "InAppPurchase", .commands = {{.name = "BuyThing"}}}));
+  ASSERT_EQ(gState.error.number, 0) << gState.error.message;
+  struct Case {
+    const char* source;
+    int error;
+  };
+  for (const Case& c : {Case{"; nothing bought\n", 0}, Case{"BuyThing()\n", 338}}) {
+    ASSERT_TRUE(os::writeFileAtomic(src("p.tw"), c.source));
+    ReadMainSource(src("p.tw"));
+    CompileProgram();
+    EXPECT_EQ(gState.error.number, c.error) << c.source << Console();
+    ResetCompilation();
+  }
+}
+
 TEST_F(AppBuildTest, HostileAppTexts) {
   // Refused before anything runs.
   struct Case {
