@@ -220,7 +220,7 @@ void DeclareImportEntry(const char* start) {
     suffix.assign(p + 1, s);
     p = s;
   }
-  if (*p != '(') return DeclareImportedVariable(start, nameStart, pointer);
+  if (p[*p == '$' ? 1 : 0] != '(') return DeclareImportedVariable(start, nameStart, pointer);
   if (pointer) return SetCompileError(1);
   if (*p == '$') {
     return SetCompileError(234);

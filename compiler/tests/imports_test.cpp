@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error: Line 3 - Variable 'x' already declared with another type."},
         BlockError{"VariableNameNotLiteral", "Import \"\"\n  v As w\nEndImport\n",
                    "Error: Line 2 - Only a literal string can be put after 'As'."},
+        BlockError{"StringFunctionByDollar", "Import \"\"\n  Name$(a)\nEndImport\n",
+                   "Error: Line 2 - 'String' return type can't be used in Import/EndImport section."},
         BlockError{"PointerFunction", "Import \"\"\n  *F(a)\nEndImport\n", "Error: Line 2 - Syntax error."},
         BlockError{"BlankAfterStar", "Import \"\"\n  * v\nEndImport\n", "Error: Line 2 - Syntax error."}),
     [](const auto& info) { return std::string(info.param.name); });
