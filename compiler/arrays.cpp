@@ -1,10 +1,14 @@
 // Dim and ReDim, the arrays of each scope, and their element access in expressions.
+#include <cstring>
 #include <memory>
+
+#include <strings.h>
 
 #include "emit.h"
 #include "expressions.h"
 #include "lexer.h"
 #include "messages.h"
+#include "modules.h"
 #include "procedures.h"
 #include "source.h"
 #include "state.h"
@@ -33,6 +37,16 @@ ArrayTables gArrays;
 bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
 
 bool Failed() { return CompileErrorIsSet(); }
+ArrayRecord* FindArrayKey(std::string_view key);
+
+// The prefix of a module's JavaScript names, as its variables and procedures have it.
+std::string ModuleJavaScriptPrefix() {
+  std::string prefix = Scope().module;
+  if (prefix.empty()) return prefix;
+  for (char& c : prefix)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return prefix + "$";
+}
 void ClearWordAfterWord() {
   if (gState.error.number == 79) gState.error = ErrorState{};
 }
@@ -108,7 +122,8 @@ void DimStatement(bool redim) {
   const bool isStatic = keyword == ScopeKeyword::Static && CurrentProcedure();
   if (a && !redim && keyword == ScopeKeyword::Global && !a->global && !a->local)
     return SetCompileErrorText(231, name.c_str());
-  if (a && !redim && keyword == ScopeKeyword::Protected && a->local) return SetCompileErrorText(217, name.c_str());
+  if (a && !redim && ((keyword == ScopeKeyword::Protected && a->local) || keyword == ScopeKeyword::Define))
+    return SetCompileErrorText(217, name.c_str());
   if (a && !redim && !a->procedure.empty()) return SetCompileErrorText(228, name.c_str());
   // Protected and Static make a new array of the procedure even when the main program has one.
   if (a && !redim && (keyword == ScopeKeyword::Protected || isStatic) && !a->local) a = nullptr;
@@ -140,7 +155,10 @@ void DimStatement(bool redim) {
     a->elementSize = pointer ? 8 : ElementSizeOf(type, structure, fixedLength);
     a->global = keyword == ScopeKeyword::Global;
     a->local = CurrentProcedure() != nullptr && !a->global && !isStatic;
+    a->key = ModuleItemKey(name);
+    a->publicItem = Scope().insideDeclareModule;
     a->javaScriptName = ArrayJavaScriptName(name, pointer);
+    if (!a->local && !isStatic) a->javaScriptName = ModuleJavaScriptPrefix() + a->javaScriptName;
     if (isStatic) {
       a->procedure = Scope().procedure;
       a->javaScriptName = StaticJavaScriptName(Scope().procedure, a->javaScriptName);
@@ -207,6 +225,19 @@ bool CompileArrayOperand(const ArrayRecord& a) {
 }
 
 bool CompileCallHook(const std::string& name, bool modulePrefix) {
+  if (modulePrefix && ModulePrefixPending()) {
+    // The prefix stays for the procedure lookup when the module has no such array.
+    const int prefix = Modules().prefix;
+    if (ArrayRecord* a = FindArray(name)) return CompileArrayOperand(*a);
+    if (Failed()) return true;
+    Modules().prefix = prefix;
+    if (const ContainerRecord* list = FindList(name)) return CompileListElement(*list), true;
+    if (Failed()) return true;
+    Modules().prefix = prefix;
+    if (const ContainerRecord* map = FindMap(name)) return CompileMapElement(*map), true;
+    if (Failed()) return true;
+    Modules().prefix = prefix;
+  }
   if (!modulePrefix) {
     if (CompileBuiltinFunction(name)) return true;
     if (Failed()) return true;
@@ -267,11 +298,30 @@ void ResetArrays() {
 }
 
 ArrayRecord* FindArray(std::string_view name) {
+  auto probe = [](const std::string& key) {
+    const ArrayRecord* a = FindArrayKey(key);
+    if (!a) return ItemVisibility::None;
+    if (a->key.find("::") == std::string::npos) return ItemVisibility::Public;
+    return a->publicItem ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  return key.empty() ? nullptr : FindArrayKey(key);
+}
+
+void VisitModuleArrays(std::string_view module, const std::function<void(const ArrayRecord&)>& visit) {
+  const std::string prefix = std::string(module) + "::";
+  for (auto& a : gArrays.records)
+    if (a->publicItem && strncasecmp(a->key.c_str(), prefix.c_str(), prefix.size()) == 0) visit(*a);
+}
+
+namespace {
+// The array under its exact key, by the procedure scope rule.
+ArrayRecord* FindArrayKey(std::string_view name) {
   const std::string key(name);
   const bool inProcedure = CurrentProcedure() != nullptr;
   ArrayRecord* outer = nullptr;
   for (auto& a : gArrays.records) {
-    if (!NamesEqual(a->name.c_str(), key.c_str())) continue;
+    if (!NamesEqual((a->key.empty() ? a->name : a->key).c_str(), key.c_str())) continue;
     if (!a->procedure.empty()) {
       if (inProcedure && a->procedure == Scope().procedure) return a.get();
       continue;
@@ -280,10 +330,11 @@ ArrayRecord* FindArray(std::string_view name) {
       if (inProcedure) return a.get();
       continue;
     }
-    if (!inProcedure || a->global) outer = a.get();
+    if (!inProcedure || a->global || (a->flags & 0x2)) outer = a.get();
   }
   return outer;
 }
+}  // namespace
 
 std::string GlobalArrayDeclarations() {
   std::string out;
@@ -292,10 +343,39 @@ std::string GlobalArrayDeclarations() {
   return out + gArrays.staticDims;
 }
 
+ArrayRecord* DeclareArrayParameter(const std::string& name, std::uint8_t type, StructureRecord* structure,
+                                   int dimensions, bool pointer) {
+  LinkArrayRuntime();
+  auto record = std::make_unique<ArrayRecord>();
+  ArrayRecord* a = record.get();
+  a->name = name;
+  a->pointer = pointer;
+  a->type = pointer ? static_cast<std::uint8_t>(TypeInteger) : type;
+  a->structure = pointer ? nullptr : structure;
+  a->elementSize = pointer ? 8 : ElementSizeOf(type, structure, 0);
+  a->dimensions = dimensions;
+  a->local = true;
+  a->flags = 0x40;
+  a->javaScriptName = ArrayJavaScriptName(name, pointer);
+  gArrays.records.push_back(std::move(record));
+  return a;
+}
+
+bool ShareArray(const std::string& name) {
+  for (auto& a : gArrays.records) {
+    if (a->local || !a->procedure.empty() || !NamesEqual(a->name.c_str(), name.c_str())) continue;
+    a->flags |= 0x2;
+    return true;
+  }
+  return false;
+}
+
 void DropLocalArrays() {
   std::vector<std::unique_ptr<ArrayRecord>> kept;
-  for (auto& a : gArrays.records)
+  for (auto& a : gArrays.records) {
+    a->flags &= ~0x2u;
     if (!a->local) kept.push_back(std::move(a));
+  }
   gArrays.records = std::move(kept);
 }
 

@@ -3,6 +3,7 @@
 #include "expressions.h"
 #include "lexer.h"
 #include "messages.h"
+#include "modules.h"
 #include "source.h"
 #include "state.h"
 #include "statements.h"
@@ -129,11 +130,24 @@ std::string ContainerOperand(bool& isMap) {
   }
   ReadToken(t);
   if (Failed()) return {};
+  int prefix = -1;
+  if (t.kind == kTokenModuleSeparator) {
+    const ModuleRecord* m = FindModule(t.word);
+    if (!m) return SetCompileErrorText(278, t.word.c_str()), std::string();
+    prefix = static_cast<int>(m - Modules().modules.data());
+    ReadToken(t);
+    if (Failed()) return {};
+  }
   if (t.word.empty() || t.literalLength >= 0) return {};
   const std::string name = t.word;
   if (t.kind == '(') {
+    Modules().prefix = prefix;
     ContainerRecord* list = FindList(name);
+    if (Failed()) return {};
+    Modules().prefix = list ? -1 : prefix;
     ContainerRecord* map = list ? nullptr : FindMap(name);
+    Modules().prefix = -1;
+    if (Failed()) return {};
     if (!list && !map) return {};
     ReadToken(t);
     if (!t.word.empty() || t.kind != ')') return {};

@@ -6,6 +6,7 @@
 #include "expressions.h"
 #include "lexer.h"
 #include "messages.h"
+#include "modules.h"
 #include "source.h"
 #include "types.h"
 #include "variables.h"
@@ -138,7 +139,7 @@ bool CompileLibraryCommandCall(LibraryCommand& called, const std::vector<CallArg
       passed.push_back(argument.text);
     ++position;
     if (HasCompanion(type)) {
-      passed.push_back("null");  // the element structure: none known for a plain argument
+      passed.push_back(argument.companion.empty() ? std::string("null") : argument.companion);
       ++position;
     }
   }
@@ -223,20 +224,66 @@ bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// A whole list or map passed to a command is written Name(): its JavaScript name is passed.
-// False (with error 16 or 103) when the argument is anything else.
-bool WholeContainerArgument(const char* start, bool list, std::string& text) {
+// The constructor name of a container's element structure for its companion argument;
+// empty when the elements are native, pointers or interfaces.
+std::string ElementStructureName(StructureRecord* s, bool pointer) {
+  if (!s || pointer || s->IsInterface()) return {};
+  MarkStructureUsed(s);
+  return s->javaScriptName;
+}
+
+// A whole array passed to a command is written Name(): its JavaScript name is passed.
+bool WholeArrayArgument(const char* start, std::string& text, std::string& companion) {
   const char* p = SkipBlanks(start);
   const char* nameStart = p;
   while (IsNameCharacter(*p)) ++p;
   const std::string name(nameStart, p);
+  p = SkipBlanks(p);
+  const ArrayRecord* record = nullptr;
+  if (!name.empty() && *p == '(') {
+    p = SkipBlanks(p + 1);
+    if (*p == ')') {
+      p = SkipBlanks(p + 1);
+      if (*p == ',' || *p == ')') record = FindArray(name);
+    }
+  }
+  if (!record) {
+    SetCompileError(MsgArrayExpected);
+    return false;
+  }
+  text = record->javaScriptName;
+  companion = ElementStructureName(record->structure, record->pointer);
+  return true;
+}
+
+// A whole list or map passed to a command is written Name(): its JavaScript name is passed.
+// False (with error 16 or 103) when the argument is anything else.
+bool WholeContainerArgument(const char* start, bool list, std::string& text, std::string* companion = nullptr) {
+  const char* p = SkipBlanks(start);
+  const char* nameStart = p;
+  while (IsNameCharacter(*p)) ++p;
+  std::string name(nameStart, p);
+  // "Module::Name()": the module becomes the lookup's prefix.
+  const ModuleRecord* module = nullptr;
+  if (!name.empty() && p[0] == ':' && p[1] == ':') {
+    module = FindModule(name);
+    if (!module) return SetCompileErrorText(278, name.c_str()), false;
+    nameStart = p += 2;
+    while (IsNameCharacter(*p)) ++p;
+    name.assign(nameStart, p);
+  }
   p = SkipBlanks(p);
   const ContainerRecord* record = nullptr;
   if (!name.empty() && *p == '(') {
     p = SkipBlanks(p + 1);
     if (*p == ')') {
       p = SkipBlanks(p + 1);
-      if (*p == ',' || *p == ')') record = list ? FindList(name) : FindMap(name);
+      if (*p == ',' || *p == ')') {
+        if (module) Modules().prefix = static_cast<int>(module - Modules().modules.data());
+        record = list ? FindList(name) : FindMap(name);
+        Modules().prefix = -1;
+        if (CompileErrorIsSet()) return false;
+      }
     }
   }
   std::uint8_t fieldKind = 0;
@@ -249,6 +296,8 @@ bool WholeContainerArgument(const char* start, bool list, std::string& text) {
     return false;
   }
   text = record->javaScriptName;
+  if (companion)
+    *companion = ElementStructureName(record->structure, (record->flags & ContainerPointers) != 0);
   return true;
 }
 
@@ -301,10 +350,17 @@ bool CompileCommandOperand(const std::string& name, bool modulePrefix) {
     const std::uint8_t type = chosen->parameterTypes[position];
     const bool list = type == TypeList || type == TypeRuntimeList;
     if (list || type == TypeMap || type == TypeRuntimeMap) {
-      std::string text;
-      if (!WholeContainerArgument(starts[i], list, text)) break;
-      arguments.push_back({text});
+      CallArgument argument;
+      if (!WholeContainerArgument(starts[i], list, argument.text, &argument.companion)) break;
+      arguments.push_back(std::move(argument));
       position += type == TypeRuntimeList || type == TypeRuntimeMap ? 2 : 1;
+      continue;
+    }
+    if (type == TypeArray || type == TypeRuntimeArray) {
+      CallArgument argument;
+      if (!WholeArrayArgument(starts[i], argument.text, argument.companion)) break;
+      arguments.push_back(std::move(argument));
+      position += type == TypeRuntimeArray ? 2 : 1;
       continue;
     }
     t.pos = starts[i];

@@ -12,6 +12,7 @@ namespace tw::compiler {
 
 enum : int {
   MsgStringExpected = 14,
+  MsgArrayExpected = 15,
   MsgListExpected = 16,
   MsgNumberExpected = 36,
   MsgIncorrectParameterCount = 49,
@@ -23,6 +24,9 @@ struct CallArgument {
   std::string text;
   bool isString = false;
   bool isFloat = false;
+  // What goes to the companion position of an array, list or map (the element structure's
+  // constructor name); empty passes "null".
+  std::string companion;
 };
 
 // The number of parameter positions of `command` that `argumentCount` written arguments

@@ -4,6 +4,7 @@
 #include "lexer.h"
 #include "libraries.h"
 #include "messages.h"
+#include "modules.h"
 #include "procedures.h"
 #include "source.h"
 #include "state.h"
@@ -63,10 +64,23 @@ bool Close() {
   return true;
 }
 
+// A "Module::" before the name becomes the lookup's prefix.
+void ReadPrefixedToken(TokenState& t) {
+  ReadToken(t);
+  if (Failed() || t.kind != kTokenModuleSeparator) return;
+  const std::string module = t.word;
+  auto use = ExpressionResolvers().useModulePrefix;
+  if (!use || !use(module)) {
+    if (!Failed()) SetCompileErrorText(278, module.c_str());
+    return;
+  }
+  ReadToken(t);
+}
+
 // The name argument: an optional "*", the word. False with an error.
 bool ReadName(std::string& name, bool& pointer) {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadPrefixedToken(t);
   if (Failed()) return false;
   pointer = false;
   if (t.word.empty() && t.kind == '*') {
@@ -92,12 +106,21 @@ void CompileSizeOf() {
   std::string name;
   bool pointer = false;
   if (!ReadName(name, pointer)) return;
+  const int prefix = Modules().prefix;
   StructureRecord* s = pointer ? nullptr : FindStructure(name);
+  // "Module::name" that is no structure of the module may be one of its variables.
+  if (!s && prefix >= 0 && gState.error.number == 284) {
+    gState.error = ErrorState{};
+    Modules().prefix = prefix;
+  }
+  if (Failed()) return;
   std::int64_t size = 0;
   if (s) {
     size = s->IsInterface() ? 8 * static_cast<std::int64_t>(s->methods.size()) : s->size;
   } else {
-    VariableRecord* v = name.empty() ? nullptr : FindVariableInScope(name, pointer);
+    VariableRecord* v = nullptr;
+    if (!name.empty()) v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
+    if (Failed()) return;
     if (!v) return SetCompileError(92);
     size = v->size;
     s = v->pointer ? nullptr : v->structure;
@@ -121,9 +144,10 @@ void CompileSizeOf() {
 
 void CompileOffsetOf() {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadPrefixedToken(t);
   if (Failed()) return;
   StructureRecord* s = FindStructure(t.word);
+  if (Failed()) return;
   if (!s) return SetCompileErrorText(71, t.word.c_str());
   if (t.kind != '\\') return SetCompileError(1);
   ReadToken(t);

@@ -12,6 +12,7 @@
 #include "source.h"
 #include "statement_expressions.h"
 #include "statements.h"
+#include "structures.h"
 #include "types.h"
 #include "variables.h"
 
@@ -179,14 +180,35 @@ bool CheckUseClashes(int index) {
     SetCompileErrorText(301, clash.c_str());
     return false;
   }
-  // Procedures.
+  // Structures and interfaces.
+  VisitModuleStructures(gModules.modules[static_cast<std::size_t>(index)].name, [&](const StructureRecord& s) {
+    if (clash.empty() && FindStructure(s.name)) clash = s.name;
+  });
+  if (!clash.empty()) {
+    SetCompileErrorText(302, clash.c_str());
+    return false;
+  }
+  // Arrays, lists and maps, then procedures: each against what is visible under its bare name.
+  auto visibleItem = [](const char* name) {
+    return FindArray(name) || FindList(name) || FindMap(name) || FindProcedure(name);
+  };
+  VisitModuleArrays(gModules.modules[static_cast<std::size_t>(index)].name, [&](const ArrayRecord& a) {
+    if (clash.empty() && visibleItem(a.name.c_str())) clash = a.name;
+  });
+  VisitModuleContainers(gModules.modules[static_cast<std::size_t>(index)].name, [&](const char* name) {
+    if (clash.empty() && visibleItem(name)) clash = name;
+  });
+  if (!clash.empty()) {
+    SetCompileErrorText(287, clash.c_str());
+    return false;
+  }
   SymbolTable* procedures = ProcedureTable();
   TableResetWalk(procedures);
   while (TableElement* e = TableNext(procedures)) {
     const ProcedureInfo* p = static_cast<ProcedureRecord*>(e)->info;
     const char* name = bare(e->name);
     if (!name || !(p->secondFlags & ProcPublic)) continue;
-    if (FindProcedure(name)) {
+    if (visibleItem(name)) {
       TableResetWalk(procedures);
       SetCompileErrorText(287, p->name.c_str());
       return false;

@@ -31,6 +31,7 @@ struct ProcedureState {
   std::vector<std::unique_ptr<ProcedureInfo>> records;  // owns what the tables point at
   ProcedureInfo* current = nullptr;
   std::vector<VariableRecord*> parameterLocals;  // of the current procedure
+  std::vector<std::string> parameterNames;       // the JavaScript parameters, in order
   int counter = 0;
 };
 ProcedureState gProcedures;
@@ -120,6 +121,8 @@ bool SameParameters(const ProcedureInfo& a, const ProcedureInfo& b) {
     const ProcedureParameter& y = b.parameters[i];
     if (x.type != y.type || x.pointer != y.pointer || x.structure != y.structure || x.prototype != y.prototype)
       return false;
+    if (x.elementType != y.elementType || x.dimensions != y.dimensions || x.pointerElements != y.pointerElements)
+      return false;
     if (x.hasDefault != y.hasDefault) return false;
     if (!x.hasDefault) continue;
     if (x.defaultIsText != y.defaultIsText) return false;
@@ -168,6 +171,77 @@ bool ReadParameterDefault(ProcedureParameter& p) {
   return t.kind == ',' || t.kind == ')' || t.kind == kTokenEndOfStatement;
 }
 
+// "Array name.type(n)", "List name.type()" or "Map name.type()"; the token is on the keyword.
+bool ReadContainerParameter(ProcedureInfo& info) {
+  TokenState& t = CurrentToken();
+  ProcedureParameter p;
+  p.type = NamesEqual(t.word.c_str(), "Array") ? std::uint8_t{TypeArray}
+           : NamesEqual(t.word.c_str(), "List") ? std::uint8_t{TypeList}
+                                                : std::uint8_t{TypeMap};
+  ReadToken(t);
+  if (Failed()) return false;
+  if (t.word.empty() && t.kind == '*') {
+    if (IsBlank(*t.pos)) {
+      SetCompileError(1);
+      return false;
+    }
+    p.pointerElements = true;
+    ReadToken(t);
+    if (Failed()) return false;
+  }
+  if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
+    SetCompileError(85);
+    return false;
+  }
+  p.name = t.word;
+  const bool dollar = t.dollar;
+  ReadTypeSuffix(0, p.pointerElements);
+  ClearWordAfterWord();
+  if (Failed()) return false;
+  const SuffixState& s = TypeSuffix();
+  p.elementType = p.pointerElements ? std::uint8_t{TypeInteger} : dollar && !s.written ? std::uint8_t{TypeString} : s.type;
+  p.structure = p.pointerElements ? nullptr : s.structure;
+  p.localType = p.type;
+  if (s.prototype) {
+    SetCompileError(p.type == TypeArray ? 227 : 226);
+    return false;
+  }
+  if (t.kind != '(') {
+    SetCompileError(1);
+    return false;
+  }
+  const char* q = SkipBlanks(t.pos);
+  if (p.type == TypeArray) {
+    int count = 0;
+    while (IsDigit(static_cast<unsigned char>(*q)) && count <= 255) count = count * 10 + (*q++ - '0');
+    if (count < 1 || count > 255 || IsWordCharacter(static_cast<unsigned char>(*q))) {
+      SetCompileErrorText(176, p.name.c_str());
+      return false;
+    }
+    p.dimensions = count;
+    q = SkipBlanks(q);
+  }
+  if (*q != ')') {
+    SetCompileError(1);
+    return false;
+  }
+  t.pos = q + 1;
+  ReadOperatorOnly(t);
+  for (const ProcedureParameter& other : info.parameters) {
+    if (other.type == p.type && NamesEqual(other.name.c_str(), p.name.c_str())) {
+      SetCompileErrorText(119, p.name.c_str());
+      return false;
+    }
+  }
+  if (t.kind == '=' || info.defaultCount > 0) {
+    SetCompileError(205);
+    return false;
+  }
+  if ((info.flags & ProcDLL) && gState.settings.DLL) ReportCompileWarning(248, nullptr);
+  info.parameters.push_back(std::move(p));
+  return true;
+}
+
 // One parameter from the token after "(" or ","; the token ends on the operator after it.
 bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   TokenState& t = CurrentToken();
@@ -183,11 +257,10 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
     ReadToken(t);
     if (Failed()) return false;
   }
-  if (t.kind == kTokenWord && (NamesEqual(t.word.c_str(), "Array") || NamesEqual(t.word.c_str(), "List") ||
-                               NamesEqual(t.word.c_str(), "Map"))) {
-    SetCompileErrorText(MsgCompilerDirectiveText, (t.word + " parameters are not supported yet.").c_str());
-    return false;
-  }
+  if (!p.pointer && t.kind == kTokenWord &&
+      (NamesEqual(t.word.c_str(), "Array") || NamesEqual(t.word.c_str(), "List") ||
+       NamesEqual(t.word.c_str(), "Map")))
+    return ReadContainerParameter(info);
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
     SetCompileError(85);
     return false;
@@ -232,6 +305,33 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   return true;
 }
 
+bool IsContainerParameter(std::uint8_t type) { return type == TypeArray || type == TypeList || type == TypeMap; }
+
+// The local array, list or map that an Array, List or Map parameter names in the body.
+std::string DeclareContainerParameter(const ProcedureParameter& p) {
+  if (p.type == TypeArray)
+    return DeclareArrayParameter(p.name, p.elementType, p.structure, p.dimensions, p.pointerElements)->javaScriptName;
+  const bool isList = p.type == TypeList;
+  // A main-program container of the name: the parameter takes its JavaScript name, which the
+  // function's parameter then shadows.
+  if (const ContainerRecord* outer = isList ? FindList(p.name) : FindMap(p.name)) {
+    if (outer->elementType != p.elementType || outer->structure != p.structure ||
+        ((outer->flags & ContainerPointers) != 0) != p.pointerElements) {
+      SetCompileErrorText(isList ? 258 : 259, p.name.c_str());
+      return {};
+    }
+    return outer->javaScriptName;
+  }
+  SuffixState& s = TypeSuffix();
+  s.type = p.elementType;
+  s.size = p.pointerElements ? 8 : ElementSizeOf(p.elementType, p.structure, 0);
+  s.structure = p.structure;
+  s.prototype = nullptr;
+  const ContainerRecord* c = p.type == TypeList ? DeclareList(p.name, p.pointerElements)
+                                                : DeclareMap(p.name, p.pointerElements);
+  return c ? std::string(c->javaScriptName) : std::string();
+}
+
 // The parameters' local variables, named as the body uses them.
 void DeclareParameterLocals(const ProcedureInfo& info) {
   SuffixState& s = TypeSuffix();
@@ -239,13 +339,19 @@ void DeclareParameterLocals(const ProcedureInfo& info) {
   const ScopeKeyword keyword = Scope().keyword;
   Scope().keyword = ScopeKeyword::Protected;
   gProcedures.parameterLocals.clear();
+  gProcedures.parameterNames.clear();
   for (const ProcedureParameter& p : info.parameters) {
+    if (IsContainerParameter(p.type)) {
+      gProcedures.parameterNames.push_back(DeclareContainerParameter(p));
+      continue;
+    }
     s.type = p.localType;
     s.size = p.pointer ? 8 : (NativeTypeSize(p.localType) ? NativeTypeSize(p.localType) : 8);
     s.structure = p.structure;
     s.prototype = p.prototype;
     s.fixedLength = 0;
     gProcedures.parameterLocals.push_back(DeclareVariableRecord(p.name, p.pointer));
+    gProcedures.parameterNames.push_back(gProcedures.parameterLocals.back()->javaScriptName);
   }
   Scope().keyword = keyword;
   s = saved;
@@ -263,9 +369,9 @@ std::string LocalDeclaration(const VariableRecord& v) {
 void BuildHeader(ProcedureInfo& info) {
   std::string& h = info.header;
   h = "function " + info.javaScriptName + "(";
-  for (std::size_t i = 0; i < gProcedures.parameterLocals.size(); ++i) {
+  for (std::size_t i = 0; i < gProcedures.parameterNames.size(); ++i) {
     if (i) h += ",";
-    h += gProcedures.parameterLocals[i]->javaScriptName;
+    h += gProcedures.parameterNames[i];
   }
   h += ") {\n";
   for (const VariableRecord* v : ProcedureLocalVariables()) {
@@ -309,6 +415,7 @@ void StartProcedure(std::uint32_t flags, bool stringReturn) {
   gProcedures.current = info;
   Scope().procedure = info->name;
   DeclareParameterLocals(*info);
+  if (Failed()) return;
   if (st.lineMarkers) info->secondFlags |= ProcLineMarkers;
   SetProcedureConstant(info->name);
   OutputBuffer& body = Output().procedure;
@@ -331,6 +438,7 @@ void EndProcedureStatement(SourceReader&) {
   EndProcedureScope();
   DropLocalArrays();
   gProcedures.parameterLocals.clear();
+  gProcedures.parameterNames.clear();
   gProcedures.current = nullptr;
   Scope().procedure.clear();
   st.regions.procedure = false;
@@ -473,7 +581,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       return SetCompileError(badItemError);
     }
     if (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap")) {
-      if (keyword == ScopeKeyword::Shared || keyword == ScopeKeyword::Define) {
+      if (keyword == ScopeKeyword::Shared) {
         restore();
         return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
       }
@@ -508,7 +616,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
       if (!pointer && *after == '(') {
         const ContainerRecord* c = FindList(name);
         if (!c) c = FindMap(name);
-        if (!c || (c->flags & ContainerLocal)) {
+        if ((!c || (c->flags & ContainerLocal)) && !ShareArray(name)) {
           restore();
           return SetCompileErrorText(256, name.c_str());
         }
@@ -823,6 +931,18 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
       SetCompileErrorText(97, command->library ? command->library->name : "");
       return nullptr;
     }
+    if (FindArray(name)) {
+      SetCompileError(98);
+      return nullptr;
+    }
+    if (FindList(name)) {
+      SetCompileError(99);
+      return nullptr;
+    }
+    if (FindMap(name)) {
+      SetCompileError(140);
+      return nullptr;
+    }
     VariableRecord* v = FindVariableInScope(name, false);
     if (v && v->prototype) {
       SetCompileErrorText(225, name.c_str());
@@ -909,6 +1029,59 @@ void SetCallResult(const ProcedureInfo& procedure, std::string text) {
 }
 }  // namespace
 
+namespace {
+// A whole array, list or map "name()" passed to a container parameter; the token ends on the
+// operator after it and `name` is its JavaScript reference.
+bool ReadContainerArgument(const ProcedureParameter& p, std::string& name) {
+  TokenState& t = CurrentToken();
+  const int wrongKind = p.type == TypeArray ? 15 : p.type == TypeList ? 16 : 103;
+  const char* q = SkipBlanks(t.pos);
+  const char* start = q;
+  while (IsWordCharacter(static_cast<unsigned char>(*q))) ++q;
+  const std::string word(start, static_cast<std::size_t>(q - start));
+  const char* open = SkipBlanks(q);
+  const char* close = *open == '(' ? SkipBlanks(open + 1) : nullptr;
+  if (word.empty() || !close || *close != ')') {
+    SetCompileError(wrongKind);
+    return false;
+  }
+  std::uint8_t elementType = 0;
+  const StructureRecord* structure = nullptr;
+  bool pointerElements = false;
+  int dimensions = 0;
+  if (p.type == TypeArray) {
+    const ArrayRecord* a = FindArray(word);
+    if (!a) {
+      SetCompileError(wrongKind);
+      return false;
+    }
+    elementType = a->type;
+    structure = a->structure;
+    pointerElements = a->pointer;
+    dimensions = a->dimensions;
+    name = a->javaScriptName;
+  } else {
+    const ContainerRecord* c = p.type == TypeList ? FindList(word) : FindMap(word);
+    if (!c) {
+      SetCompileError(wrongKind);
+      return false;
+    }
+    elementType = c->elementType;
+    structure = c->structure;
+    pointerElements = (c->flags & ContainerPointers) != 0;
+    name = c->javaScriptName;
+  }
+  if (elementType != p.elementType || structure != p.structure || pointerElements != p.pointerElements ||
+      dimensions != p.dimensions) {
+    SetCompileError(p.type == TypeArray ? 73 : p.type == TypeList ? 212 : 242);
+    return false;
+  }
+  t.pos = close + 1;
+  ReadOperatorOnly(t);
+  return true;
+}
+}  // namespace
+
 void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
@@ -935,6 +1108,17 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
     const ProcedureParameter& p = procedure.parameters[static_cast<std::size_t>(i)];
     t = atParenthesis;
     t.pos = scanned.starts[static_cast<std::size_t>(i)];
+    if (IsContainerParameter(p.type)) {
+      std::string name;
+      if (!ReadContainerArgument(p, name)) break;
+      if (i) arguments += ",";
+      arguments += name;
+      if (i + 1 < written ? t.kind != ',' : t.kind != ')') {
+        SetCompileError(1);
+        break;
+      }
+      continue;
+    }
     CompileExpression(0, p.pointer ? ModeInteger64 : ModeOfType(p.type));
     if (Failed()) break;
     ExpressionType& e = Expression();

@@ -53,6 +53,10 @@ struct ProcedureParameter {
   std::int64_t defaultInteger = 0;  // also the bits of a float default
   double defaultReal = 0;
   std::string defaultText;
+  // Array, List and Map parameters (type TypeArray, TypeList, TypeMap): what they hold.
+  std::uint8_t elementType = 0;
+  int dimensions = 0;
+  bool pointerElements = false;
 };
 
 struct ProcedureInfo {

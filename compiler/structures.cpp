@@ -9,6 +9,7 @@
 #include "expressions.h"
 #include "lexer.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
 #include "source.h"
 #include "standby.h"
@@ -89,6 +90,45 @@ const char* NativeDescriptorName(std::uint8_t type) {
   }
 }
 
+StructureRecord* FindStructureKey(const std::string& key) {
+  for (auto& r : gTables.records)
+    if (NamesEqual((r->key.empty() ? r->name : r->key).c_str(), key.c_str())) return r.get();
+  return nullptr;
+}
+
+ItemVisibility StructureVisibility(const std::string& key) {
+  const StructureRecord* s = FindStructureKey(key);
+  if (!s) return ItemVisibility::None;
+  if (s->flags & StructResident) return ItemVisibility::GlobalBuiltin;
+  if (s->key.find("::") == std::string::npos) return ItemVisibility::Public;
+  return (s->flags & StructPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+}
+
+bool FindStructureType(std::string_view name, SuffixState& out);
+
+// ".Module::Name": the module's prototypes first, then its structures.
+bool FindQualifiedType(std::string_view module, std::string_view name, SuffixState& out) {
+  ModuleRecord* m = FindModule(module);
+  if (!m) {
+    SetCompileErrorText(278, std::string(module).c_str());
+    return false;
+  }
+  const int index = static_cast<int>(m - Modules().modules.data());
+  Modules().prefix = index;
+  if (TypeNameResolvers().findPrototype && TypeNameResolvers().findPrototype(name, out)) return true;
+  Modules().prefix = -1;
+  if (Failed()) return false;
+  Modules().prefix = index;
+  const std::string shown(name);
+  const std::string key = ResolveModuleKey(name, StructureVisibility, 280, 284, shown);
+  if (key.empty()) return false;
+  StructureRecord* s = FindStructureKey(key);
+  out.type = TypeStructure;
+  out.size = s->IsInterface() ? 8 : s->size;
+  out.structure = s;
+  return true;
+}
+
 bool FindStructureType(std::string_view name, SuffixState& out) {
   StructureRecord* s = FindStructure(name);
   if (!s) return false;
@@ -127,7 +167,8 @@ StructureRecord* StartBlock(bool isInterface) {
     SetCompileErrorText(174, name.c_str());
     return nullptr;
   }
-  if (StructureRecord* old = FindStructure(name)) {
+  const std::string key = ModuleItemKey(name);
+  if (StructureRecord* old = FindStructureKey(key)) {
     SetCompileErrorText(old->IsInterface() ? 68 : 298, Position(*old).c_str());
     return nullptr;
   }
@@ -139,6 +180,7 @@ StructureRecord* StartBlock(bool isInterface) {
   auto record = std::make_unique<StructureRecord>();
   StructureRecord* s = record.get();
   s->name = name;
+  s->key = key;
   s->number = gTables.counter++;
   s->line = (Statements().lineId & 0xFFFFF) + 1;
   s->file = gState.line.includeFileLine >= 0 ? gState.line.includeFileName : std::string("main file");
@@ -156,7 +198,16 @@ void Extend(StructureRecord& s) {
   TokenState& t = CurrentToken();
   ReadToken(t);
   if (Failed()) return;
+  if (t.kind == kTokenModuleSeparator) {
+    const ModuleRecord* m = FindModule(t.word);
+    if (!m) return SetCompileErrorText(278, t.word.c_str());
+    Modules().prefix = static_cast<int>(m - Modules().modules.data());
+    ReadToken(t);
+    if (Failed()) return;
+  }
   StructureRecord* base = t.word.empty() ? nullptr : FindStructure(t.word);
+  Modules().prefix = -1;
+  if (Failed()) return;
   if (!base || base->IsInterface() != s.IsInterface()) {
     if (base == &s || NamesEqual(t.word.c_str(), s.name.c_str())) return SetCompileError(s.IsInterface() ? 319 : 318);
     return SetCompileError(170);
@@ -780,6 +831,7 @@ void Install() {
   SetStatementHandler("EndStructureUnion", EndStructureUnionStatement);
   StructureRegionLines() = RegionLine;
   TypeNameResolvers().findStructure = FindStructureType;
+  TypeNameResolvers().findQualified = FindQualifiedType;
   ExpressionHooks& hooks = ExpressionResolvers();
   hooks.compileStructureAccess = CompileStructureAccess;
   hooks.structureOperand = StructureOperand;
@@ -802,10 +854,15 @@ std::vector<const StructureRecord*> CompilationStructures() {
 }
 
 StructureRecord* FindStructure(std::string_view name) {
-  const std::string key(name);
+  const std::string shown(name);
+  const std::string key = ResolveModuleKey(name, StructureVisibility, 280, 284, shown);
+  return key.empty() ? nullptr : FindStructureKey(key);
+}
+
+void VisitModuleStructures(std::string_view module, const std::function<void(const StructureRecord&)>& visit) {
+  const std::string prefix = std::string(module) + "::";
   for (auto& r : gTables.records)
-    if (NamesEqual(r->name.c_str(), key.c_str())) return r.get();
-  return nullptr;
+    if ((r->flags & StructPublic) && strncasecmp(r->key.c_str(), prefix.c_str(), prefix.size()) == 0) visit(*r);
 }
 
 const StructureField* FindStructureField(const StructureRecord& s, std::string_view name) {

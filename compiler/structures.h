@@ -2,6 +2,7 @@
 // the constructor functions of the JavaScript file, and interface method calls.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,13 +71,17 @@ struct StructureRecord {
   std::int32_t number = 0;
   std::uint8_t largestAlignment = 1;
   std::string javaScriptName;
+  std::string key;  // "Module::name" inside a module, else the name
 
   bool IsInterface() const { return (flags & StructInterface) != 0; }
 };
 
 // Per-compilation reset: no structure open, the tables empty.
 void ResetStructures();
+// By the module lookup rule (a pending "Module::" prefix is consumed).
 StructureRecord* FindStructure(std::string_view name);
+// The public structures and interfaces of `module` (keys "module::name").
+void VisitModuleStructures(std::string_view module, const std::function<void(const StructureRecord&)>& visit);
 // Every structure and interface of the compilation (the residents' first), in order.
 std::vector<const StructureRecord*> CompilationStructures();
 const StructureField* FindStructureField(const StructureRecord& s, std::string_view name);
@@ -111,6 +116,8 @@ struct ArrayRecord {
   bool local = false;
   bool global = false;
   std::string procedure;  // a static array: the procedure it belongs to
+  std::string key;        // "Module::name" inside a module, else the name
+  bool publicItem = false;
 };
 void ResetArrays();
 // Indexes "(i, j, ...)" after an array name (the token on "("): appends the element text
@@ -119,9 +126,17 @@ bool CompileArrayIndexes(std::string& text, int dimensions, const std::string& n
 // Sets the expression result to an element or field of that type.
 void SetElementOperand(std::string text, std::uint8_t type, StructureRecord* structure, std::int32_t size,
                        std::int32_t fixedLength, bool pointer);
+// By the module lookup rule (a pending "Module::" prefix is consumed).
 ArrayRecord* FindArray(std::string_view name);
+// The public arrays of `module`.
+void VisitModuleArrays(std::string_view module, const std::function<void(const ArrayRecord&)>& visit);
 // The head declarations of the main program's arrays.
 std::string GlobalArrayDeclarations();
+// The local array of an Array parameter of the procedure being opened.
+ArrayRecord* DeclareArrayParameter(const std::string& name, std::uint8_t type, StructureRecord* structure,
+                                   int dimensions, bool pointer);
+// Shared name(): the main program's array becomes visible in the open procedure.
+bool ShareArray(const std::string& name);
 // Drops the procedure's local arrays at its end.
 void DropLocalArrays();
 

@@ -40,6 +40,25 @@ SymbolTable* Containers(bool maps) {
   return table;
 }
 
+// Lists and maps are stored under their module key; messages show the bare name.
+ContainerRecord* FindContainerKey(bool maps, const std::string& key) {
+  return TableFindAs<ContainerRecord>(Containers(maps), key.c_str());
+}
+const char* ShownName(const char* key) {
+  const char* bare = std::strstr(key, "::");
+  return bare ? bare + 2 : key;
+}
+ContainerRecord* FindContainer(bool maps, std::string_view name) {
+  auto probe = [maps](const std::string& key) {
+    const ContainerRecord* c = FindContainerKey(maps, key);
+    if (!c) return ItemVisibility::None;
+    if (!std::strstr(c->name, "::")) return ItemVisibility::Public;
+    return (c->flags & ContainerPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  return key.empty() ? nullptr : FindContainerKey(maps, key);
+}
+
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -360,7 +379,7 @@ void EndProcedureScope() {
   std::vector<ContainerRecord*> containers;
   for (ContainerRecord* c : gVariables.containers) {
     if (c->flags & ContainerLocal) {
-      TableRemove(Containers(FindMap(c->name) == c), c);
+      TableRemove(Containers(FindContainerKey(true, c->name) == c), c);
       continue;
     }
     containers.push_back(c);
@@ -400,17 +419,18 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
     SetCompileError(226);
     return nullptr;
   }
-  if (FindMap(name) && !isMap) {
+  const std::string key = ModuleItemKey(text);
+  if (FindContainerKey(true, key) && !isMap) {
     SetCompileError(140);
     return nullptr;
   }
-  if (FindList(name) && isMap) {
+  if (FindContainerKey(false, key) && isMap) {
     SetCompileError(99);
     return nullptr;
   }
   const SuffixState& s = TypeSuffix();
   const std::uint8_t type = pointerElements ? static_cast<std::uint8_t>(TypeInteger) : s.type;
-  if (ContainerRecord* old = isMap ? FindMap(name) : FindList(name)) {
+  if (ContainerRecord* old = FindContainerKey(isMap, key)) {
     if (old->elementType != type || old->structure != s.structure) {
       SetCompileErrorText(isMap ? 259 : 258, text.c_str());
       return nullptr;
@@ -422,7 +442,7 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
     }
     return old;
   }
-  auto* c = TableAddAs<ContainerRecord>(Containers(isMap), PoolCopyText(text.c_str()));
+  auto* c = TableAddAs<ContainerRecord>(Containers(isMap), PoolCopyText(key.c_str()));
   c->flags = 0;
   if (gScope.keyword != ScopeKeyword::None) c->flags |= ContainerByKeyword;
   if (pointerElements) c->flags |= ContainerPointers;
@@ -482,18 +502,21 @@ ContainerRecord* DeclareMap(std::string_view name, bool pointerElements, std::in
   return DeclareContainer(name, pointerElements, true, slots);
 }
 
-ContainerRecord* FindList(std::string_view name) {
-  return TableFindAs<ContainerRecord>(Containers(false), std::string(name).c_str());
-}
+ContainerRecord* FindList(std::string_view name) { return FindContainer(false, name); }
 
-ContainerRecord* FindMap(std::string_view name) {
-  return TableFindAs<ContainerRecord>(Containers(true), std::string(name).c_str());
+ContainerRecord* FindMap(std::string_view name) { return FindContainer(true, name); }
+
+void VisitModuleContainers(std::string_view module, const std::function<void(const char*)>& visit) {
+  const std::string prefix = std::string(module) + "::";
+  for (const ContainerRecord* c : gVariables.containers)
+    if ((c->flags & ContainerPublic) && strncasecmp(c->name, prefix.c_str(), prefix.size()) == 0)
+      visit(c->name + prefix.size());
 }
 
 void CompileListElement(const ContainerRecord& list) {
   TokenState& t = CurrentToken();
   if (t.kind != '(') {
-    SetCompileErrorText(358, list.name);
+    SetCompileErrorText(358, ShownName(list.name));
     return;
   }
   ReadSourceToken(t);
@@ -514,7 +537,7 @@ void CompileListElement(const ContainerRecord& list) {
 void CompileMapElement(const ContainerRecord& map) {
   TokenState& t = CurrentToken();
   if (t.kind != '(') {
-    SetCompileErrorText(359, map.name);
+    SetCompileErrorText(359, ShownName(map.name));
     return;
   }
   const char* p = t.pos;
@@ -573,7 +596,7 @@ std::string GlobalVariableDeclarations() {
     if (c->flags & (ContainerLocal | ContainerField)) continue;
     out += "var ";
     out += c->javaScriptName;
-    out += FindMap(c->name) == c ? "={};\n" : ";\n";
+    out += FindContainerKey(true, c->name) == c ? "={};\n" : ";\n";
   }
   return out;
 }

@@ -125,6 +125,8 @@ ContainerRecord* DeclareList(std::string_view name, bool pointerElements);
 ContainerRecord* DeclareMap(std::string_view name, bool pointerElements, std::int32_t slots = 0);
 ContainerRecord* FindList(std::string_view name);
 ContainerRecord* FindMap(std::string_view name);
+// The bare names of the public lists and maps of `module`.
+void VisitModuleContainers(std::string_view module, const std::function<void(const char*)>& visit);
 // The operand text of List() and of Map() or Map(key); the token stands on the "(" after
 // the name. Sets Expression() like a variable, marked as an element.
 void CompileListElement(const ContainerRecord& list);

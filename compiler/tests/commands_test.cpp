@@ -17,7 +17,7 @@ class CommandCalls : public LibraryHome {
         {"Foo", {4}}, {"Foo2", {4, 4}, CmdVariant}, {"Foo10", {4, 4, 64}, CmdVariant},
         {"Wait", {4}, CmdAsync}, {"Check", {64}, CmdDebuggerVariant}, {"OldOne", {}, CmdDeprecated}, {"OldOne2", {4}, CmdVariant | CmdDeprecated},
         {"Round", {4}}, {"Real", {65}}, {"Anything", {66}}, {"Text", {64}}, {"Place", {70, 79}},
-        {"Num2", {4}}, {"Num22", {4, 4}, CmdVariant}};
+        {"Num2", {4}}, {"Num22", {4, 4}, CmdVariant}, {"Size", {32}}, {"Sort", {71, 75, 4}}};
     Put({"Calls", commands});
     Put({"DebuggerFunctions", {{"ShowDebug", {}}, {"ShowValue", {4}}}});
     LoadLibraryDirectory("libraries/", LoadKind::Library, MsgBuiltinLibrariesMissing);
@@ -76,6 +76,9 @@ TEST_F(CommandCalls, CallTexts) {
       {"Anything", {Flt("2.5")}, false, "tarn_Anything(2.5)"},
       {"Anything", {Str("s")}, false, "tarn_Anything(s)"},
       {"Place", {Num("v_p")}, false, "tarn_Place(v_p,null)"},
+      // The element structure goes to the position after its array.
+      {"Sort", {CallArgument{"a_v", false, false, "s_point"}, Num("1")}, false, "tarn_Sort(a_v,s_point,1)"},
+      {"Sort", {Num("a_v"), Num("1")}, false, "tarn_Sort(a_v,null,1)"},
       {"ShowDebug", {}, true, "tarn_ShowDebug()"},
       // Without the debugger, the debugger functions compile to nothing.
       {"ShowDebug", {}, false, "0"},
@@ -144,6 +147,12 @@ TEST_F(CommandCalls, StatementsCallingCommands) {
       {"x = Foo(1, 2, 3, 4)", false, "error 49"},
       {"x = Foo(1, 2", false, "error 49"},
       {"x = Foo(1, 2,)", false, "error 1"},
+      // Only a whole array fills an array parameter.
+      {"x = Size(n)", false, "error 15"},
+      // An unknown name is reported as such.
+      {"x = Size(n())", false, "error 12"},
+      {"x = Size(1 + 2)", false, "error 15"},
+      {"x = Sort(n, 1)", false, "error 15"},
   };
   for (const Case& c : cases) EXPECT_EQ(Statement(c.line, c.debugger), c.expected) << c.line;
 }

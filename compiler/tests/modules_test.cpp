@@ -1,5 +1,5 @@
-// Modules end to end: a module's procedures, constants and macros used through "Module::"
-// and UseModule, run in Node.js; the visibility table; the block and clash errors.
+// Modules end to end: procedures, constants, macros, structures, arrays, lists and maps of a
+// module used through "Module::" and UseModule, run in Node.js; the visibility table; the errors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +21,23 @@ TEST_F(ModuleProgram, FixtureProgramRuns) {
   EXPECT_EQ(Run(source), Lines(expected));
 }
 
+TEST_F(ModuleProgram, ModuleStructuresArraysListsAndMapsRun) {
+  std::string source, expected;
+  const std::string dir = std::string(TW_TESTDATA_DIR) + "/compiler/types/";
+  ASSERT_TRUE(os::readFile(dir + "modules.tw", source));
+  ASSERT_TRUE(os::readFile(dir + "modules.out", expected));
+  EXPECT_EQ(Run(source), Lines(expected));
+  // A module's structure, array or list and the main program's one of the same name stay apart.
+  std::string js;
+  ASSERT_TRUE(os::readFile(root_ + "out/tarnwick.js", js));
+  EXPECT_NE(js.find("function geo$point("), std::string::npos) << js;
+  EXPECT_NE(js.find("function s_point("), std::string::npos) << js;
+  EXPECT_NE(js.find("var store$a_shelf="), std::string::npos) << js;
+  EXPECT_NE(js.find("var a_shelf="), std::string::npos) << js;
+  EXPECT_NE(js.find("var bag$t_items;"), std::string::npos) << js;
+  EXPECT_NE(js.find("var t_items;"), std::string::npos) << js;
+}
+
 TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
   std::vector<std::string> out =
       Run("DeclareModule Geo\nDeclare.i Sq(v)\nEndDeclareModule\nModule Geo\nGlobal count\n"
@@ -35,8 +52,8 @@ TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
 
 // The module M of every visibility row: public items declared, private ones only implemented.
 constexpr const char* kModule =
-    "DeclareModule M\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
-    "Module M\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
+    "DeclareModule M : Structure PS : a.i : EndStructure : Dim pubArr(2) : NewList pubList() : NewMap pubMap()\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
+    "Module M : Structure QS : b.i : EndStructure : Dim privArr(2) : NewList privList()\n#Priv = 2\nGlobal privVar\nProcedure F()\nEndProcedure\nProcedure G()\nEndProcedure\n"
     "Macro Hid : 2 : EndMacro\nEndModule\n";
 
 struct VisibilityCase {
@@ -87,6 +104,51 @@ const VisibilityCase kVisibilityCases[] = {
     {"MacroClash", "Macro PM : 3 : EndMacro\nUseModule M\n",
      "Error: Line 17 - Module public item 'PM()' already declared in global scope."},
     {"ConstantSameValue", "#Pub = 1\nUseModule M\n", ""},
+    // Structures: the prefix in a type suffix and in SizeOf, UseModule, the clash.
+    {"ExtendsByPrefix", "Structure Wide Extends M::PS : w.i : EndStructure\nDebug SizeOf(Wide)\n", ""},
+    {"PublicStructureByPrefix", "Define p.M::PS\np\\a = 1\nDebug SizeOf(M::PS) + p\\a\n", ""},
+    {"PrefixedElementTypes", "Dim arr.M::PS(2)\nNewList l.M::PS()\nNewMap m.M::PS()\nProcedure P(*p.M::PS)\nEndProcedure\n",
+     ""},
+    {"PrivateElementType", "NewList l.M::QS()\n", "Error: Line 16 - Module item 'QS' is not declared as public."},
+    {"PrivateStructure", "Define q.M::QS\n", "Error: Line 16 - Module item 'QS' is not declared as public."},
+    {"PrivateStructureInSizeOf", "Debug SizeOf(M::QS)\n",
+     "Error: Line 16 - Module item 'QS' is not declared as public."},
+    {"SizeOfPublicVariableByPrefix", "Debug SizeOf(M::pubVar)\n", ""},
+    {"SizeOfPrivateVariableByPrefix", "Debug SizeOf(M::privVar)\n",
+     "Error: Line 16 - Module item 'privVar' is not declared as public."},
+    {"MissingStructure", "Define q.M::Nope\n", "Error: Line 16 - Module structure 'Nope' not found."},
+    {"StructureOfUnknownModule", "Define q.X::PS\n", "Error: Line 16 - Module not found: X."},
+    {"PublicStructureNeedsTheModule", "Define q.PS\n", "Error: Line 16 - Structure not found: PS."},
+    {"UsedModuleShowsStructure", "UseModule M\nDefine q.PS\nDebug SizeOf(PS)\n", ""},
+    {"UsedModuleHidesPrivateStructure", "UseModule M\nDefine q.QS\n", "Error: Line 17 - Structure not found: QS."},
+    {"SameNameInMainIsAnother", "Structure QS : c.s : EndStructure\nDefine q.QS\nq\\c = \"x\"\n", ""},
+    {"StructureClash", "Structure PS : z.i : EndStructure\nUseModule M\n",
+     "Error: Line 17 - Module public structure or interface 'PS' already declared in global scope."},
+    // Arrays: by prefix, through UseModule, and clashing with what the program sees.
+    {"PublicArrayByPrefix", "M::pubArr(1) = 5\nDebug M::pubArr(1)\n", ""},
+    {"PrivateArray", "Debug M::privArr(1)\n", "Error: Line 16 - Module item 'privArr' is not declared as public."},
+    {"PublicArrayNeedsTheModule", "Debug pubArr(1)\n",
+     "Error: Line 16 - pubArr() is not a function, array, list, map or macro."},
+    {"UsedModuleShowsArray", "UseModule M\npubArr(0) = 1\nDebug pubArr(0)\n", ""},
+    {"ArrayClash", "Dim pubArr(1)\nUseModule M\n",
+     "Error: Line 17 - Module public item 'pubArr()' already declared in global scope."},
+    {"ProcedureClashesWithArray", "Dim F(1)\nUseModule M\n",
+     "Error: Line 17 - Module public item 'F()' already declared in global scope."},
+    // Lists and maps: the same rules, in expressions and as whole arguments.
+    {"PublicListByPrefix", "AddElement(M::pubList())\nM::pubList() = 3\nForEach M::pubList()\nNext\n", ""},
+    {"PublicMapByPrefix", "M::pubMap(\"k\") = 1\nDebug MapSize(M::pubMap())\n", ""},
+    {"PrivateList", "Debug M::privList()\n", "Error: Line 16 - Module item 'privList' is not declared as public."},
+    {"PrivateListAsArgument", "ClearList(M::privList())\n",
+     "Error: Line 16 - Module item 'privList' is not declared as public."},
+    {"PrivateListInForEach", "ForEach M::privList()\nNext\n",
+     "Error: Line 16 - Module item 'privList' is not declared as public."},
+    {"ListOfUnknownModule", "ClearList(X::pubList())\n", "Error: Line 16 - Module not found: X."},
+    {"UsedModuleShowsList", "UseModule M\nAddElement(pubList())\nDebug ListSize(pubList())\n", ""},
+    {"ListClash", "NewList pubList()\nUseModule M\n",
+     "Error: Line 17 - Module public item 'pubList()' already declared in global scope."},
+    {"MapClashesWithArray", "Dim pubMap(1)\nUseModule M\n",
+     "Error: Line 17 - Module public item 'pubMap()' already declared in global scope."},
+    {"SameListNameInMainIsAnother", "NewList privList.s()\nAddElement(privList())\nprivList() = \"x\"\n", ""},
     {"ConstantOtherValue", "#Pub = 2\nUseModule M\n",
      "Error: Line 17 - Constant already declared with a different value: #Pub."},
 };
@@ -128,6 +190,19 @@ const BlockCase kBlockCases[] = {
      "Error: Line 2 - A module can't be declared in a procedure."},
     {"UnclosedDeclaration", "DeclareModule A\n", "Error: 'EndDeclareModule' is missing."},
     // Inside a module the main program's constants are out of sight.
+    {"MainStructureHidden", "Structure Rec : a.i : EndStructure\nDeclareModule A\nDefine v.Rec\n",
+     "Error: Line 3 - Structure not found: Rec."},
+    {"StructureTwiceInModule",
+     "DeclareModule A\nStructure Rec : a.i : EndStructure\nEndDeclareModule\nModule A\nStructure Rec : b.i : EndStructure\n",
+     "Error: Line 5 - Structure already declared: Rec (main file line 2)."},
+    {"InterfaceClash",
+     "DeclareModule A\nInterface Walker\nStep()\nEndInterface\nEndDeclareModule\nModule A\nEndModule\n"
+     "Interface Walker\nRun()\nEndInterface\nUseModule A\n",
+     "Error: Line 11 - Module public structure or interface 'Walker' already declared in global scope."},
+    {"ExtendsPrivateStructure",
+     "DeclareModule A\nEndDeclareModule\nModule A\nStructure Base : a.i : EndStructure\nEndModule\n"
+     "Structure Mine Extends A::Base\nEndStructure\n",
+     "Error: Line 6 - Module item 'Base' is not declared as public."},
     {"MainConstantHidden", "#Main = 5\nDeclareModule A\n#Y = #Main\nEndDeclareModule\n",
      "Error: Line 3 - Constant not found: #Main."},
     {"PrefixedMacroNeedsParenthesis",

@@ -168,6 +168,38 @@ const RunCase kRunCases[] = {
      "Procedure.s Pad(s$)\n  ProcedureReturn \"[\" + s$ + \"]\"\nEndProcedure\nDebug Pad(Str(Len(\"abc\")))\n",
      {"[3]"}},
     {"DefineItems", "Define.l a = 1, b = 2, c\nDebug a + b + c\nDefine s$ = \"q\"\nDebug s$\n", {"3", "q"}},
+    {"DefineContainers",
+     "Define Dim a.l(2)\na(2) = 5\nDefine NewList l.s()\nAddElement(l())\nl() = \"x\"\nDebug a(2)\nDebug l()\n",
+     {"5", "x"}},
+    // Containers pass by reference: the caller sees what the procedure changed.
+    {"ContainerParameters",
+     "Procedure Fill(Array a.i(1), List l.s(), Map m.i())\n  a(2) = a(1) * 10\n  AddElement(l())\n"
+     "  l() = \"added\"\n  m(\"k\") = 7\nEndProcedure\n"
+     "Dim v.i(3)\nv(1) = 4\nNewList names.s()\nNewMap counts.i()\nFill(v(), names(), counts())\n"
+     "Debug v(2)\nDebug ListSize(names())\nFirstElement(names())\nDebug names()\nDebug counts(\"k\")\n",
+     {"40", "1", "added", "7"}},
+    {"ArrayParameterOfTwoDimensions",
+     "Declare.i Sum(Array g.l(2))\nDim grid.l(1, 2)\ngrid(1, 2) = 5\ngrid(0, 1) = 3\nDebug Sum(grid())\n"
+     "Procedure.i Sum(Array g.l(2))\n  Protected i, j, t\n  For i = 0 To 1\n    For j = 0 To 2\n"
+     "      t + g(i, j)\n    Next\n  Next\n  ProcedureReturn t\nEndProcedure\n",
+     {"8"}},
+    // A parameter named like one of the main program's lists stands for the list passed.
+    {"ParameterNamedLikeAMainList",
+     "NewList items.l()\nNewList other.l()\nProcedure Count(List items.l())\n  AddElement(items())\n"
+     "  ProcedureReturn ListSize(items())\nEndProcedure\nDebug Count(other())\nDebug Count(other())\n"
+     "Debug ListSize(items())\n",
+     {"1", "2", "0"}},
+    // The parameter passes on to a recursive call and through a prototype variable.
+    {"ContainersPassedOn",
+     "Procedure P(Array a(1), n)\n  a(n) = n * 2\n  If n > 0\n    P(a(), n - 1)\n  EndIf\nEndProcedure\n"
+     "Dim x(3)\nP(x(), 3)\nDebug x(0) + x(1) + x(2) + x(3)\nPrototype Pr(List l.s())\n"
+     "Procedure Q(List l.s())\n  Debug ListSize(l())\nEndProcedure\nf.Pr = @Q()\nNewList w.s()\n"
+     "AddElement(w())\nf(w())\n",
+     {"12", "1"}},
+    {"SharedArray",
+     "Dim hits(2)\nProcedure Hit(n)\n  Shared hits()\n  hits(n) + 1\nEndProcedure\n"
+     "Hit(1)\nHit(1)\nHit(2)\nDebug hits(1)\nDebug hits(2)\n",
+     {"2", "1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Procedures, ProcedureRunTest, ::testing::ValuesIn(kRunCases),
@@ -270,8 +302,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 2 - Declare doesn't match with real Procedure."},
         ErrorCase{"OtherStringDefault", "Declare A(a$ = \"x\")\nProcedure A(a$ = \"y\")\nEndProcedure\n",
                   "Line 2 - Declare doesn't match with real Procedure."},
+        ErrorCase{"OtherArrayDimensions", "Declare A(Array a(1))\nProcedure A(Array a(2))\nEndProcedure\n",
+                  "Line 2 - Declare doesn't match with real Procedure."},
+        ErrorCase{"OtherListElement", "Declare A(List a.l())\nProcedure A(List a.s())\nEndProcedure\n",
+                  "Line 2 - Declare doesn't match with real Procedure."},
         ErrorCase{"DLLAttribute", "Declare A()\nProcedureDLL A()\nEndProcedure\n",
                   "Line 2 - Declaration doesn't match procedure definition (DLL attribute inconsistency)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a container parameter accepts: a whole array, list or map of its kind and elements.
+INSTANTIATE_TEST_SUITE_P(
+    ContainerArguments, ProcedureErrorTest,
+    ::testing::Values(
+        ErrorCase{"NumberForAnArray", "Procedure A(Array a(1))\nEndProcedure\nx = 1\nA(x)\n",
+                  "Line 4 - Bad parameter type: an array is expected."},
+        ErrorCase{"ElementForAnArray", "Procedure A(Array a(1))\nEndProcedure\nDim v(2)\nA(v(1))\n",
+                  "Line 4 - Bad parameter type: an array is expected."},
+        ErrorCase{"ListForAnArray", "Procedure A(Array a(1))\nEndProcedure\nNewList v()\nA(v())\n",
+                  "Line 4 - Bad parameter type: an array is expected."},
+        ErrorCase{"ArrayOfOtherDimensions", "Procedure A(Array a(1))\nEndProcedure\nDim v(2, 2)\nA(v())\n",
+                  "Line 4 - Array doesn't match with the procedure parameter."},
+        ErrorCase{"ArrayOfOtherType", "Procedure A(Array a.s(1))\nEndProcedure\nDim v.l(2)\nA(v())\n",
+                  "Line 4 - Array doesn't match with the procedure parameter."},
+        ErrorCase{"MapForAList", "Procedure A(List a())\nEndProcedure\nNewMap v()\nA(v())\n",
+                  "Line 4 - Bad parameter type: a list is expected."},
+        ErrorCase{"ListOfOtherType", "Procedure A(List a.s())\nEndProcedure\nNewList v.l()\nA(v())\n",
+                  "Line 4 - The list doesn't match with the procedure parameter."},
+        ErrorCase{"ListForAMap", "Procedure A(Map a())\nEndProcedure\nNewList v()\nA(v())\n",
+                  "Line 4 - Bad parameter type: a map is expected."},
+        ErrorCase{"MapOfOtherType", "Procedure A(Map a.d())\nEndProcedure\nNewMap v.i()\nA(v())\n",
+                  "Line 4 - Map doesn't match with the procedure parameter."},
+        ErrorCase{"SharedUnknownArray", "Procedure A()\n  Shared nothing()\nEndProcedure\n",
+                  "Line 2 - nothing() is not declared in the main scope."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProcedureProgram, MatchingDeclareIsAccepted) {
@@ -286,6 +348,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"DefaultsNotAtTheEnd", "Procedure A(a = 1, b)\nEndProcedure\n",
                   "Line 1 - All optional parameters must be grouped at the end."},
+        ErrorCase{"DefaultBeforeAnArray", "Procedure A(a = 1, Array b(1))\nEndProcedure\n",
+                  "Line 1 - All optional parameters must be grouped at the end."},
+        ErrorCase{"ArrayWithoutDimensions", "Procedure A(Array b())\nEndProcedure\n",
+                  "Line 1 - The array dimensions value needs to be between 1 and 255 for 'b()'."},
+        ErrorCase{"ArrayOfTooManyDimensions", "Procedure A(Array b(256))\nEndProcedure\n",
+                  "Line 1 - The array dimensions value needs to be between 1 and 255 for 'b()'."},
+        ErrorCase{"ProcedureNamedLikeAnArray", "Dim A(2)\nProcedure A()\nEndProcedure\n",
+                  "Line 2 - Invalid name: same as an array."},
+        ErrorCase{"ProcedureNamedLikeAList", "NewList A()\nProcedure A()\nEndProcedure\n",
+                  "Line 2 - Invalid name: same as a list."},
+        ErrorCase{"ProcedureNamedLikeAMap", "NewMap A()\nProcedure A()\nEndProcedure\n",
+                  "Line 2 - Invalid name: same as a map."},
+        ErrorCase{"ListParameterRetypesAMainList", "NewList a.s()\nProcedure P(List a.l())\nEndProcedure\n",
+                  "Line 2 - List already declared with a different type: a."},
+        ErrorCase{"DefineDimTwice", "Dim a(2)\nDefine Dim a(3)\n", "Line 2 - Array already declared: a()."},
+        ErrorCase{"DefineNewListTwice", "NewList a()\nDefine NewList a()\n", "Line 2 - List already declared: a()."},
+        ErrorCase{"ListWithoutParentheses", "Procedure A(List b)\nEndProcedure\n", "Line 1 - Syntax error."},
         ErrorCase{"LibraryCommandName", "Procedure Len(a)\nEndProcedure\n",
                   "Line 1 - Invalid name: same as a command (from library 'String')."},
         ErrorCase{"PrototypeTwice", "Prototype Pa()\nPrototype Pa(b)\n", "Line 2 - Prototype already declared: Pa."},

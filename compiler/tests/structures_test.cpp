@@ -155,6 +155,14 @@ const RunCase kRunCases[] = {
      "Debug Defined(Known, 50)\nDebug Defined(Unknown, 50)\nDebug Defined(Point, 7)\nDebug Defined(Shape, 7)\n"
      "Debug Defined(Shape, 52)\nDebug Bool(5)\nx = 3\nDebug Bool(x > 2) + Bool(x > 5)\nDebug Subsystem(\"none\")\n",
      {"8", "7", "52", "5", "9", "8", "24", "16", "1", "0", "1", "0", "1", "1", "1", "0"}},
+    // Structured elements reach the procedure as the caller's own objects.
+    {"StructuredContainerParameters",
+     "Structure Point\n  x.l\n  y.l\nEndStructure\n"
+     "Procedure.l Move(Array pts.Point(1), List path.Point())\n  pts(1)\\x + 5\n"
+     "  AddElement(path())\n  path()\\y = pts(1)\\x * 2\n  ProcedureReturn ArraySize(pts())\nEndProcedure\n"
+     "Dim p.Point(2)\np(1)\\x = 1\nNewList trail.Point()\nDebug Move(p(), trail())\nDebug p(1)\\x\n"
+     "FirstElement(trail())\nDebug trail()\\y\n",
+     {"2", "6", "12"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, TypesRunTest, ::testing::ValuesIn(kRunCases),
@@ -337,6 +345,18 @@ const ErrorCase kErrors[] = {
     {"UnionLeftOpen", "Structure T\n  StructureUnion\n    a.l\nEndStructure\n",
      "Line 4 - 'EndStructureUnion' should be called before closing the Structure."},
     {"UnclosedStructure", "Structure T\n  a.l\n", "'EndStructure'"},
+    {"ArrayOfOtherStructure",
+     "Structure Alpha\n  x.l\nEndStructure\nStructure Beta\n  x.l\nEndStructure\nProcedure P(Array a.Alpha(1))\nEndProcedure\n"
+     "Dim b.Beta(1)\nP(b())\n",
+     "Line 10 - Array doesn't match with the procedure parameter."},
+    {"ListOfOtherStructure",
+     "Structure Alpha\n  x.l\nEndStructure\nStructure Beta\n  x.l\nEndStructure\nProcedure P(List a.Alpha())\nEndProcedure\n"
+     "NewList b.Beta()\nP(b())\n",
+     "Line 10 - The list doesn't match with the procedure parameter."},
+    {"DeclaredArrayOfOtherStructure",
+     "Structure Alpha\n  x.l\nEndStructure\nStructure Beta\n  x.l\nEndStructure\nDeclare P(Array a.Alpha(1))\n"
+     "Procedure P(Array a.Beta(1))\nEndProcedure\n",
+     "Line 8 - Declare doesn't match with real Procedure."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, TypesErrorTest, ::testing::ValuesIn(kErrors),
