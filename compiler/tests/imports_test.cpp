@@ -136,6 +136,11 @@ TEST_F(ImportHome, LookupOrderOfImportedNames) {
             (std::vector<std::string>{"12"}));
 }
 
+TEST_F(ImportHome, DefinedKnowsImportedFunctions) {
+  EXPECT_EQ(Run("Debug Defined(JsHypot, 55)\nDebug Defined(jspick, 55)\nDebug Defined(JsNone, 55)\n", Options()),
+            (std::vector<std::string>{"1", "1", "0"}));
+}
+
 TEST_F(ImportHome, CorruptImportFileEndsTheCompiler) {
   std::string bytes = ImportFileBytes("Bad", {{"Broken", "broken", "", {5}, {}}});
   bytes.resize(bytes.size() - 2);
