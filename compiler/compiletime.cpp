@@ -1,5 +1,7 @@
 // SizeOf, OffsetOf, TypeOf, Defined, Subsystem and Bool: evaluated by the compiler.
 #include "constants.h"
+#include "declarations.h"
+#include "imports.h"
 #include "expressions.h"
 #include "lexer.h"
 #include "libraries.h"
@@ -162,12 +164,21 @@ void CompileTypeOf() {
   std::string name;
   bool pointer = false;
   if (!ReadName(name, pointer)) return;
+  const int prefix = Modules().prefix;
   StructureRecord* s = pointer ? nullptr : FindStructure(name);
+  // "Module::name" that is no structure of the module may be one of its variables.
+  if (!s && prefix >= 0 && (gState.error.number == 284 || !Failed())) {
+    gState.error = ErrorState{};
+    Modules().prefix = prefix;
+  }
+  if (Failed()) return;
   std::int64_t code = 0;
   if (s) {
     code = s->IsInterface() ? 52 : TypeStructure;
   } else {
-    VariableRecord* v = name.empty() ? nullptr : FindVariableInScope(name, pointer);
+    VariableRecord* v = nullptr;
+    if (!name.empty()) v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
+    if (Failed()) return;
     if (!v) return SetCompileError(263);
     code = VariableTypeCode(*v);
     s = v->structure;
@@ -195,6 +206,9 @@ void CompileTypeOf() {
   if (Close()) SetConstantResult(code);
 }
 
+// A prefixed name that its module lacks is not defined, not an error.
+bool IsNotFoundError(int number) { return number == 281 || number == 282 || number == 284 || number == 286; }
+
 void CompileDefined() {
   TokenState& t = CurrentToken();
   std::string name;
@@ -204,27 +218,38 @@ void CompileDefined() {
   if (t.kind == '.' && !t.blankBefore) SkipFieldSuffix();
   if (Failed()) return;
   if (t.kind != ',') return SetCompileError(1);
+  // The prefix belongs to the name, not to a constant in the kind expression.
+  const int prefix = Modules().prefix;
+  Modules().prefix = -1;
   CompileExpression(ExprIntegerOnly, ModeInteger32);
   if (Failed()) return;
   if (Expression().kind != KindConstant) return SetCompileError(1);
   const std::int64_t kind = Expression().integer;
   const std::string key = dollar ? name + "$" : name;
+  Modules().prefix = prefix;
   bool known = false;
-  StructureRecord* s = FindStructure(name);
+  auto structure = [&]() -> StructureRecord* { return pointer ? nullptr : FindStructure(name); };
   switch (kind) {
-    case 7: known = s && !s->IsInterface(); break;
+    case 7: { StructureRecord* s = structure(); known = s && !s->IsInterface(); break; }
     case 14: known = FindList(name) != nullptr; break;
     case 15: known = FindArray(name) != nullptr; break;
     case 22: known = FindMap(name) != nullptr; break;
     case 50: known = FindConstant(name.c_str()) != nullptr; break;
-    case 51: known = FindVariableInScope(name, pointer) != nullptr; break;
-    case 52: known = s && s->IsInterface(); break;
+    case 51:
+      known = (prefix >= 0 ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer)) != nullptr;
+      break;
+    case 52: { StructureRecord* s = structure(); known = s && s->IsInterface(); break; }
     case 53: known = FindProcedure(name) != nullptr; break;
     case 54: known = FindLibraryCommand(name.c_str()) != nullptr; break;
+    case 55: known = prefix < 0 && UseImportCommand(name) != nullptr; break;
+    case 56: known = prefix < 0 && DataLabelDefined(name); break;
     case 57: known = FindPrototype(name) != nullptr; break;
-    case 55: case 56: case 58: case 59: known = false; break;
-    default: return SetCompileError(1);
+    case 58: known = prefix < 0 && FindModule(name) != nullptr; break;
+    case 59: known = FindEnumeration(name) != nullptr; break;
+    default: Modules().prefix = -1; return SetCompileError(1);
   }
+  Modules().prefix = -1;
+  if (IsNotFoundError(gState.error.number)) gState.error = ErrorState{};
   if (Close()) SetConstantResult(known ? 1 : 0);
 }
 

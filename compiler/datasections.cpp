@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -5,7 +7,9 @@
 #include "emit.h"
 #include "expressions.h"
 #include "messages.h"
+#include "modules.h"
 #include "output.h"
+#include "procedures.h"
 #include "source.h"
 #include "statement_expressions.h"
 #include "statements.h"
@@ -17,13 +21,18 @@ namespace tw::compiler {
 
 namespace {
 
+// Labels live in the scope of their module ("" for the main program).
 struct DataLabel {
   std::string name;
   std::int64_t position = 0;
+  std::string module;
+  std::string procedure;  // "" outside procedures
 };
 
 struct LabelReference {
   std::string name;
+  std::string module;
+  std::string procedure;
   std::int32_t lineId = 0;
   std::int32_t includeLine = -1;
   std::string includeFile;
@@ -36,15 +45,40 @@ struct DataState {
   bool countAtLastStatement = false;
   std::vector<DataLabel> labels;
   std::vector<LabelReference> references;
+  std::vector<std::string> aliases;  // "var ll_...=l_...;" for procedures reaching outer labels
 };
 DataState gData;
 
 bool Failed() { return CompileErrorIsSet(); }
 
-DataLabel* FindLabel(const std::string& name) {
+std::string CurrentModuleName() {
+  const ModuleScope& m = Modules();
+  return m.current < 0 ? std::string() : m.modules[static_cast<std::size_t>(m.current)].name;
+}
+
+std::string CurrentProcedureName() {
+  const ProcedureInfo* p = CurrentProcedure();
+  return p ? p->name : std::string();
+}
+
+DataLabel* FindLabel(const std::string& name, const std::string& module, const std::string& procedure = {}) {
   for (DataLabel& l : gData.labels)
-    if (NamesEqual(l.name.c_str(), name.c_str())) return &l;
+    if (NamesEqual(l.name.c_str(), name.c_str()) && NamesEqual(l.module.c_str(), module.c_str()) &&
+        NamesEqual(l.procedure.c_str(), procedure.c_str()))
+      return &l;
   return nullptr;
+}
+
+std::string LowerText(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A procedure sees labels under its own names, so that its own labels can shadow outer ones.
+std::string LabelName(const std::string& module, const std::string& procedure, const std::string& name) {
+  if (procedure.empty()) return LabelJavaScriptName(module, name);
+  return (module.empty() ? std::string() : LowerText(module) + "$") + "ll_" + LowerText(procedure) + "_" +
+         LowerText(name);
 }
 
 // The optional ".type" after Data or Read; `dollar` for the $ forms. False without a type.
@@ -198,24 +232,47 @@ void RestoreStatement(SourceReader&) {
   if (t.kind != kTokenWord || !IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
   ReadTokenBeforeWord(t);
   if (Failed()) return;
+  std::string module = CurrentModuleName();
+  if (t.kind == kTokenModuleSeparator) {
+    const ModuleRecord* m = FindModule(t.word);
+    if (!m) return SetCompileErrorText(278, t.word.c_str());
+    module = m->name;
+    ReadTokenBeforeWord(t);
+    if (Failed()) return;
+  }
   if (t.word.empty()) return SetCompileError(1);
   if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
   EmitDebuggerLineMarker(Statements().lineId);
-  gData.references.push_back({t.word, Statements().lineId, gState.line.includeFileLine, gState.line.includeFileName});
-  EmitLine("tw_datapointer=" + LabelJavaScriptName("", t.word) + ";");
+  // A prefixed label is always the module's outer one.
+  const std::string procedure = module == CurrentModuleName() ? CurrentProcedureName() : std::string();
+  gData.references.push_back({t.word, module, procedure, Statements().lineId, gState.line.includeFileLine,
+                              gState.line.includeFileName});
+  EmitLine("tw_datapointer=" + LabelName(module, procedure, t.word) + ";");
 }
 
 }  // namespace
 
 void DefineDataLabel(const std::string& name) {
-  if (FindLabel(name)) return SetCompileError(107);
-  gData.labels.push_back({name, gData.count});
+  const std::string module = CurrentModuleName();
+  const std::string procedure = CurrentProcedureName();
+  if (FindLabel(name, module, procedure)) return SetCompileError(107);
+  gData.labels.push_back({name, gData.count, module, procedure});
+}
+
+bool DataLabelDefined(const std::string& name) {
+  return FindLabel(name, CurrentModuleName(), CurrentProcedureName()) != nullptr;
 }
 
 void CheckLabelReferences() {
   if (CompileErrorIsSet()) return;
   for (const LabelReference& r : gData.references) {
-    if (FindLabel(r.name)) continue;
+    if (FindLabel(r.name, r.module, r.procedure)) continue;
+    if (!r.procedure.empty() && FindLabel(r.name, r.module)) {
+      std::string alias = "var " + LabelName(r.module, r.procedure, r.name) + "=" + LabelJavaScriptName(r.module, r.name) + ";\n";
+      if (std::find(gData.aliases.begin(), gData.aliases.end(), alias) == gData.aliases.end())
+        gData.aliases.push_back(std::move(alias));
+      continue;
+    }
     // The report counts main-file lines from 1 here, as for an unclosed block.
     if ((r.lineId >> 20) == 0) gState.line.currentLine = (r.lineId & 0xFFFFF) + 1;
     gState.line.continuationCount = 0;
@@ -231,8 +288,11 @@ void FillDataHeadSections(HeadSections& sections) {
   FillRuntimeItemSections(sections);
   if (!gData.headWritten && gData.labels.empty()) return;
   std::string out = "var tw_datapointer=0;\n";
-  for (const DataLabel& l : gData.labels)
-    out += LabelJavaScriptName("", l.name) + "=" + std::to_string(l.position) + ";\n";
+  for (const DataLabel& l : gData.labels) {
+    if (!l.procedure.empty()) out += "var ";
+    out += LabelName(l.module, l.procedure, l.name) + "=" + std::to_string(l.position) + ";\n";
+  }
+  for (const std::string& alias : gData.aliases) out += alias;
   out += "var tw_data = [" + gData.items + "];\n";
   sections.dataDeclarations += out;
 }

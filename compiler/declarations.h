@@ -15,6 +15,8 @@ void InstallDeclarationStatements();
 
 // A "name:" line inside a DataSection.
 void DefineDataLabel(const std::string& name);
+// A data label of that name exists.
+bool DataLabelDefined(const std::string& name);
 // Error 101 for a Restore whose label was never defined.
 void CheckLabelReferences();
 // The data pointer, the label positions and the data array.
@@ -27,6 +29,8 @@ struct EnumerationRecord {
   std::int64_t current = 0;
 };
 enum EnumerationFlag : std::uint8_t { EnumPublic = 0x2, EnumRuntime = 0x4, EnumBinary = 0x8 };
+// The named enumeration visible by the module rules; null when none.
+EnumerationRecord* FindEnumeration(const std::string& name);
 
 // Runtime items (constants, variables, procedures) and the Runtime Enumeration forms, after
 // the keyword; their registrations for the head of the file.

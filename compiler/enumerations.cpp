@@ -5,6 +5,7 @@
 #include "declarations.h"
 #include "expressions.h"
 #include "messages.h"
+#include "modules.h"
 #include "source.h"
 #include "statement_expressions.h"
 #include "statements.h"
@@ -19,14 +20,18 @@ struct EnumerationState {
   EnumerationRecord anonymous;
   EnumerationRecord* current = nullptr;
   bool savedLineMarkers = false;
+  // The module switch of "Enumeration Module::Name", undone by EndEnumeration.
+  bool switched = false;
+  int savedModule = -1;
+  bool savedDeclaration = false;
 };
 EnumerationState gEnum;
 
 bool Failed() { return CompileErrorIsSet(); }
 
-EnumerationRecord* FindEnumeration(const std::string& name) {
+EnumerationRecord* EnumerationByKey(const std::string& key) {
   for (EnumerationRecord& e : gEnum.named)
-    if (NamesEqual(e.name.c_str(), name.c_str())) return &e;
+    if (NamesEqual(e.name.c_str(), key.c_str())) return &e;
   return nullptr;
 }
 
@@ -55,9 +60,17 @@ bool StartsAnOperand(const TokenState& t) {
          c == '\'' || c == '~';
 }
 
+void UndoModuleSwitch() {
+  if (!gEnum.switched) return;
+  gEnum.switched = false;
+  Modules().current = gEnum.savedModule;
+  Modules().insideDeclaration = gEnum.savedDeclaration;
+}
+
 void StartEnumeration(bool binary, bool runtime) {
   StatementState& st = Statements();
   if (st.regions.enumeration) return SetCompileError(159);
+  UndoModuleSwitch();
   st.regions.enumeration = true;
   gEnum.savedLineMarkers = st.lineMarkers;
   st.lineMarkers = false;
@@ -73,14 +86,34 @@ void StartEnumeration(bool binary, bool runtime) {
   if (t.kind == kTokenWord && IsWordStart(static_cast<unsigned char>(*t.pos))) {
     ReadTokenBeforeWord(t);
     if (Failed()) return;
+    int prefix = -1;
+    if (t.kind == kTokenModuleSeparator) {
+      const std::string module = t.word;
+      auto use = ExpressionResolvers().useModulePrefix;
+      if (!use || !use(module)) return SetCompileErrorText(278, module.c_str());
+      prefix = Modules().prefix;
+      ReadTokenBeforeWord(t);
+      if (Failed()) return;
+    }
     if (EnumerationRecord* found = FindEnumeration(t.word)) {
       gEnum.current = found;
-      if (t.kind != kTokenEndOfStatement) return SetCompileErrorText(289, found->name.c_str());
+      if (t.kind != kTokenEndOfStatement) return SetCompileErrorText(289, t.word.c_str());
+      // Members added to another module's enumeration are that module's public constants.
+      if (prefix >= 0 && prefix != Modules().current) {
+        gEnum.switched = true;
+        gEnum.savedModule = Modules().current;
+        gEnum.savedDeclaration = Modules().insideDeclaration;
+        Modules().current = prefix;
+        Modules().insideDeclaration = true;
+      }
       PublishValue(found->current);
       return;
     }
+    Modules().prefix = -1;
+    if (Failed()) return;
     EnumerationRecord named = a;
-    named.name = t.word;
+    named.name = ModuleItemKey(t.word);
+    if (Modules().insideDeclaration) named.flags |= EnumPublic;
     gEnum.named.push_back(named);
     gEnum.current = &gEnum.named.back();
   }
@@ -107,6 +140,7 @@ void EndEnumerationStatement(SourceReader&) {
   st.regions.enumeration = false;
   st.lineMarkers = gEnum.savedLineMarkers;
   gEnum.current = nullptr;
+  UndoModuleSwitch();
 }
 
 // "#Name [= value]"
@@ -137,6 +171,16 @@ void EnumerationMember(TokenState& t) {
 
 }  // namespace
 
+EnumerationRecord* FindEnumeration(const std::string& name) {
+  auto probe = [](const std::string& key) {
+    const EnumerationRecord* e = EnumerationByKey(key);
+    if (!e) return ItemVisibility::None;
+    return (e->flags & EnumPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  return key.empty() ? nullptr : EnumerationByKey(key);
+}
+
 // Lines of an Enumeration block; the Import block's lines go to their own parser.
 bool EnumerationRegionLine(SourceReader&, std::string_view keyword, const char*) {
   if (!Statements().regions.enumeration || !gEnum.current) return false;
@@ -151,6 +195,7 @@ bool EnumerationRegionLine(SourceReader&, std::string_view keyword, const char*)
 void StartRuntimeEnumeration(bool binary) { StartEnumeration(binary, true); }
 
 void ResetEnumerations() {
+  gEnum.switched = false;
   gEnum.named.clear();
   gEnum.current = nullptr;
 }

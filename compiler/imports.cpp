@@ -16,6 +16,8 @@
 #include "statements.h"
 #include "symbols.h"
 #include "types.h"
+#include "memory.h"
+#include "variables.h"
 
 namespace tw::compiler {
 
@@ -137,14 +139,71 @@ void EndImportStatement(SourceReader&) {
   st.lineMarkers = gBlock.savedLineMarkers;
 }
 
+// [*]name[.type] [As "javaScriptName"]: a global that the JavaScript side owns, so the
+// program's head declares nothing for it.
+void DeclareImportedVariable(const char* start, const char* nameStart, bool pointer) {
+  TokenState& t = CurrentToken();
+  // A token is the name with the operator after it.
+  const std::string rest(nameStart);
+  t.pos = rest.c_str();
+  t.word.clear();
+  t.literalLength = -1;
+  t.blankBefore = false;
+  ReadSourceToken(t);
+  const std::string name = t.word;  // with its "$"
+  auto finish = [&] {
+    t.kind = kTokenEndOfStatement;
+    t.pos = start + std::strlen(start);
+  };
+  const bool dollar = t.dollar;
+  ReadTypeSuffix(0, pointer);
+  if (CompileErrorIsSet()) return finish();
+  SuffixState& suffix = TypeSuffix();
+  if (dollar && !suffix.written) {
+    suffix.type = TypeString;
+    suffix.size = 8;
+  } else if (dollar && suffix.type != TypeString && suffix.type != TypeFixedString) {
+    SetCompileErrorText(10, name.c_str());
+    return finish();
+  }
+  std::string jsName = name;
+  if (t.kind == kTokenAs) {
+    ReadSourceToken(t);
+    if (gState.error.number == 79) gState.error = ErrorState{};
+    if (t.literalLength < 0) {
+      SetCompileErrorText(25, "As");
+      return finish();
+    }
+    jsName = t.literal;
+    ReadSourceToken(t);
+  }
+  if (t.kind != kTokenEndOfStatement) {
+    SetCompileError(4);
+    return finish();
+  }
+  if (VariableRecord* old = FindVariableInScope(name, pointer)) {
+    if (old->type != suffix.type || old->structure != suffix.structure) SetCompileErrorText(10, name.c_str());
+    return finish();
+  }
+  ScopeState& scope = Scope();
+  const ScopeKeyword keyword = scope.keyword;
+  scope.keyword = ScopeKeyword::Global;
+  VariableRecord* v = DeclareVariableRecord(name, pointer);
+  scope.keyword = keyword;
+  v->flags |= VarImportedName;
+  v->javaScriptName = PoolCopyText(jsName.c_str());
+  finish();
+}
+
 // name[.type](parameters) [As "javaScriptName"]
 void DeclareImportEntry(const char* start) {
   TokenState& t = CurrentToken();
   const char* p = start;
   while (IsBlank(*p)) ++p;
-  if (*p == '*') {
+  const bool pointer = *p == '*';
+  if (pointer) {
     if (IsBlank(p[1])) return SetCompileError(1);
-    return SetCompileErrorText(MsgCompilerDirectiveText, "Imported variables are not supported yet.");
+    ++p;
   }
   if (!IsWordStart(static_cast<unsigned char>(*p))) {
     t.kind = kTokenEndOfStatement;
@@ -161,10 +220,11 @@ void DeclareImportEntry(const char* start) {
     suffix.assign(p + 1, s);
     p = s;
   }
+  if (p[*p == '$' ? 1 : 0] != '(') return DeclareImportedVariable(start, nameStart, pointer);
+  if (pointer) return SetCompileError(1);
   if (*p == '$') {
     return SetCompileError(234);
   }
-  if (*p != '(') return SetCompileErrorText(MsgCompilerDirectiveText, "Imported variables are not supported yet.");
   if (!suffix.empty() && (suffix == "s" || suffix == "S")) return SetCompileError(234);
   // The header reader takes the type before the name, as a Procedure line writes it.
   std::string header = (suffix.empty() ? "" : "." + suffix + " ") + name + p;

@@ -2,12 +2,15 @@
 #include "phases.h"
 
 #include "expressions.h"
+#include "imports.h"
+#include "libraries.h"
 #include "messages.h"
 #include "procedures.h"
 #include "os/files.h"
 #include "source.h"
 #include "standby.h"
 #include "structures.h"
+#include "symbols.h"
 
 namespace tw::compiler {
 
@@ -23,8 +26,17 @@ void ResetComponentState() {
 }
 
 
-// Apps: no library or Import statement asks anything of Cordova yet.
-CordovaRequests CollectCordovaRequests() { return {}; }
+// Apps: what the used libraries and the Import statements ask of Cordova.
+CordovaRequests CollectCordovaRequests() {
+  CordovaRequests requests;
+  for (const auto& library : LoadedLibraries()) {
+    if (!library->used()) continue;
+    if (NamesEqual(library->name, "InAppPurchase")) requests.inAppPurchaseUsed = true;
+    for (std::string_view line : library->file.cordovaLines) requests.libraryLines.emplace_back(line);
+  }
+  requests.importLines = ImportFileStrings();
+  return requests;
+}
 
 // The standby answers over tables that do not exist yet (the walks of those that do are in
 // standbytables.cpp).

@@ -574,7 +574,7 @@ std::vector<const VariableRecord*> ProcedureLocalVariables() {
 std::string GlobalVariableDeclarations() {
   std::string out;
   for (const VariableRecord* v : gVariables.order) {
-    if (v->local || (v->flags & VarStatic)) continue;
+    if (v->local || (v->flags & (VarStatic | VarImportedName))) continue;
     out += "var ";
     out += v->javaScriptName;
     const std::string structure = StructureInitialValue(v->structure, v->pointer != 0);

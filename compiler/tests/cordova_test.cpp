@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "library_fixture.h"
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -357,6 +358,52 @@ TEST_F(AppBuildTest, LibraryAndImportLinesRunOnceAndPluginsJointly) {
   std::string console = Console();
   EXPECT_NE(console.find("[cordova] prepare\n[cordova] " + joint + "\n"), std::string::npos) << console;
   EXPECT_EQ(console.find("left-pad"), std::string::npos);
+}
+
+// The requests come from the compilation itself: the used library's lines, not those of an
+// unused one, then the Import statement's, with the plugins in one run.
+TEST_F(AppBuildTest, UsedLibraryAndImportStatementReachCordova) {
+  ReadLibraryImage("Plugged", test::LibraryBytes({.name = "Plugged",
+                                                  .commands = {{.name = "PlugIt"}},
+                                                  .cordovaLines = {"cordova plugin add plugin-lib", "styles/p.css",
+                                                                   "cordova prepare"}}));
+  ReadLibraryImage("Idle", test::LibraryBytes({.name = "Idle",
+                                               .commands = {{.name = "IdleCall"}},
+                                               .cordovaLines = {"cordova plugin add plugin-idle"}}));
+  ASSERT_EQ(gState.error.number, 0) << gState.error.message;
+  const std::string source =
+      "Import \"cordova plugin add plugin-imp\"\nEndImport\nPlugIt()\n";
+  ASSERT_TRUE(os::writeFileAtomic(src("p.tw"), source));
+  ReadMainSource(src("p.tw"));
+  CompileProgram();
+  ASSERT_EQ(gState.error.number, 0) << gState.error.message << Console();
+  std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 6u) << Console();
+  EXPECT_EQ(calls[3], (Call{"cordova", app(), "prepare"}));
+  std::vector<std::string> ids = {"plugin-lib", "plugin-imp"};
+  std::stable_sort(ids.begin(), ids.end(), [](const std::string& x, const std::string& y) {
+    return TableBucket(x.c_str()) < TableBucket(y.c_str());
+  });
+  EXPECT_EQ(calls[4], (Call{"cordova", app(), "plugin", "add", ids[0], ids[1]}));
+  EXPECT_EQ(Console().find("plugin-idle"), std::string::npos);
+}
+
+// Loaded is not enough: only a used in-app purchase library asks for its plugin and key.
+TEST_F(AppBuildTest, InAppPurchaseCountsOnlyWhenUsed) {
+  ReadLibraryImage("InAppPurchase",
+                   test::LibraryBytes({.name = "InAppPurchase", .commands = {{.name = "BuyThing"}}}));
+  ASSERT_EQ(gState.error.number, 0) << gState.error.message;
+  struct Case {
+    const char* source;
+    int error;
+  };
+  for (const Case& c : {Case{"; nothing bought\n", 0}, Case{"BuyThing()\n", 338}}) {
+    ASSERT_TRUE(os::writeFileAtomic(src("p.tw"), c.source));
+    ReadMainSource(src("p.tw"));
+    CompileProgram();
+    EXPECT_EQ(gState.error.number, c.error) << c.source << Console();
+    ResetCompilation();
+  }
 }
 
 TEST_F(AppBuildTest, HostileAppTexts) {

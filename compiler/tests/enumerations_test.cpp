@@ -22,6 +22,39 @@ TEST_P(DeclarationRun, PrintsTheValues) {
 }
 
 const RunCase kRunCases[] = {
+    // A module's named enumeration goes on in its implementation and through the prefix.
+    {"ModuleEnumerationContinues",
+     "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
+     "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
+     "Enumeration M::Colors\n#Blue\nEndEnumeration\nDebug M::#Red\nDebug M::#Green\nDebug M::#Blue\n"
+     "UseModule M\nDebug #Blue\n",
+     {"0", "1", "3", "3"}},
+    {"SameEnumerationNameInMainIsAnother",
+     "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
+     "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
+     "Enumeration Colors 7\n#Red\nEndEnumeration\nDebug #Red\nDebug M::#Red\n",
+     {"7", "0"}},
+    // A module's labels and the main program's of the same name are two positions.
+    {"ModuleLabelsAreTheirOwn",
+     "DeclareModule M\nDeclare.i First()\nEndDeclareModule\nModule M\nDataSection\nstart:\nData.i 5, 6\n"
+     "EndDataSection\nProcedure.i First()\nRestore start\nRead.i v\nProcedureReturn v\nEndProcedure\nEndModule\n"
+     "DataSection\nstart:\nData.i 7\nEndDataSection\nRestore start\nRead.i a\nDebug a\nDebug M::First()\n"
+     "Restore M::start\nRead.i b\nRead.i c\nDebug c\n",
+     {"7", "5", "6"}},
+    // A procedure's own label shadows the main one; a procedure without one reaches the main one.
+    {"ProcedureLabelsAndAliases",
+     "DataSection\nstart:\nData.i 7, 8\nEndDataSection\nProcedure.i Own()\nDataSection\nstart:\nData.i 9\n"
+     "EndDataSection\nRestore start\nRead.i v\nProcedureReturn v\nEndProcedure\nProcedure.i Outer()\n"
+     "Restore start\nRead.i v\nRestore start\nRead.i w\nProcedureReturn v + w\nEndProcedure\n"
+     "Debug Own()\nDebug Outer()\nRestore start\nRead.i a\nRead.i a\nDebug a\n",
+     {"9", "14", "8"}},
+    {"DefinedLabelsModulesAndEnumerations",
+     "DeclareModule M\nEnumeration Colors\n#Red\n#Green\nEndEnumeration\nEndDeclareModule\n"
+     "Module M\nEnumeration Colors\n#Own\nEndEnumeration\nEnumeration Hidden 10\n#Secret\nEndEnumeration\nEndModule\n"
+     "DataSection\nhere:\nData.i 1\nEndDataSection\nDebug Defined(here, 56)\nDebug Defined(there, 56)\n"
+     "Debug Defined(M, 58)\nDebug Defined(N, 58)\nDebug Defined(M::Colors, 59)\nDebug Defined(Colors, 59)\n"
+     "UseModule M\nDebug Defined(Colors, 59)\nDebug Defined(Hidden, 59)\n",
+     {"1", "0", "1", "0", "1", "0", "1", "0"}},
     {"PlainValueResumesAfterAssignment",
      "Enumeration\n#A\n#B = 10\n#C\nEndEnumeration\nDebug #A\nDebug #B\nDebug #C\n", {"0", "10", "11"}},
     {"BinaryDoubles", "EnumerationBinary\n#A\n#B\n#C\nEndEnumeration\nDebug #A\nDebug #B\nDebug #C\n",
@@ -91,6 +124,36 @@ const ErrorCase kErrorCases[] = {
      "Error: Line 3 - Enumeration 'E' already declared: initial attributes can't be modified."},
     {"MemberClashesWithConstant", "#A = 5\nEnumeration\n#A\nEndEnumeration\n",
      "Error: Line 3 - Constant already declared with a different value: #A."},
+    {"PrivateModuleEnumeration",
+     "DeclareModule M\nEndDeclareModule\nModule M\nEnumeration Hidden\n#S\nEndEnumeration\nEndModule\n"
+     "Enumeration M::Hidden\n#T\nEndEnumeration\n",
+     "Error: Line 8 - Module item 'Hidden' is not declared as public."},
+    {"MemberOfImplementationIsPrivate",
+     "DeclareModule M\nEndDeclareModule\nModule M\nEnumeration\n#S\nEndEnumeration\nEndModule\nDebug M::#S\n",
+     "Error: Line 8 - Module constant '#S' is not declared as public."},
+    {"PrefixedEnumerationRedeclared",
+     "DeclareModule M\nEnumeration C\nEndEnumeration\nEndDeclareModule\nModule M\nEndModule\n"
+     "Enumeration M::C 5\nEndEnumeration\n",
+     "Error: Line 7 - Enumeration 'C' already declared: initial attributes can't be modified."},
+    {"EnumerationOfUnknownModule", "Enumeration X::C\nEndEnumeration\n", "Error: Line 1 - Module not found: X."},
+    {"MainLabelOutOfSightInModule",
+     "DataSection\nstart:\nData.i 1\nEndDataSection\nDeclareModule M\nEndDeclareModule\nModule M\n"
+     "Restore start\nEndModule\n",
+     "Error: Line 8 - Label not found (start)."},
+    {"ModuleLabelNeedsThePrefix",
+     "DeclareModule M\nEndDeclareModule\nModule M\nDataSection\nhere:\nEndDataSection\nEndModule\nRestore here\n",
+     "Error: Line 8 - Label not found (here)."},
+    {"SameLabelTwiceInAModule",
+     "DeclareModule M\nEndDeclareModule\nModule M\nDataSection\nhere:\nhere:\nEndDataSection\nEndModule\n",
+     "Error: Line 6 - Duplicate label."},
+    {"ProcedureLabelOutOfSightOutside",
+     "Procedure P()\nDataSection\nmine:\nEndDataSection\nEndProcedure\nRestore mine\n",
+     "Error: Line 6 - Label not found (mine)."},
+    {"SameLabelInTwoProceduresIsNoDuplicate",
+     "Procedure P()\nDataSection\nx:\nEndDataSection\nEndProcedure\nProcedure Q()\nDataSection\nx:\nx:\n"
+     "EndDataSection\nEndProcedure\n",
+     "Error: Line 9 - Duplicate label."},
+    {"RestoreInUnknownModule", "Restore X::here\n", "Error: Line 1 - Module not found: X."},
     {"UnclosedEnumeration", "Enumeration\n#A\n", "Error: 'EndEnumeration' is missing."},
     {"ByteRange", "DataSection\nData.b 300\nEndDataSection\n",
      "Error: Line 2 - Overflow error: a 'byte' value (.b) must be between -128 and +255."},
@@ -130,6 +193,22 @@ TEST_F(DeclsProgram, DataArrayIsWrittenOnceAndOnlyWhenUsed) {
   EXPECT_NE(c.javaScript.find("var tw_datapointer=0;\nl_l=0;\nvar tw_data = [1,2\n,\"x\"\n];"), std::string::npos)
       << c.javaScript;
   EXPECT_EQ(c.javaScript.find("var tw_data = [", c.javaScript.find("var tw_data = [") + 1), std::string::npos);
+}
+
+// Procedures reach labels through names of their own, declared after the labels they stand for.
+TEST_F(DeclsProgram, LabelAliasesFollowTheLabels) {
+  Compiled c = Compile(
+      "DeclareModule M\nDeclare Load()\nEndDeclareModule\nModule M\nDataSection\nTop:\nData.i 1\nEndDataSection\n"
+      "Procedure Load()\nRestore Top\nRestore top\nEndProcedure\nEndModule\n"
+      "DataSection\nTop:\nData.i 2\nEndDataSection\nProcedure Scan()\nDataSection\nMine:\nData.i 3\nEndDataSection\n"
+      "Restore Top\nRestore Mine\nEndProcedure\n");
+  ASSERT_EQ(c.exitCode, 0) << c.messages;
+  EXPECT_NE(c.javaScript.find("var tw_datapointer=0;\nm$l_top=0;\nl_top=1;\nvar ll_scan_mine=2;\n"
+                              "var m$ll_load_top=m$l_top;\nvar ll_scan_top=l_top;\nvar tw_data = ["),
+            std::string::npos)
+      << c.javaScript;
+  EXPECT_NE(c.javaScript.find("tw_datapointer=m$ll_load_top;"), std::string::npos);
+  EXPECT_NE(c.javaScript.find("tw_datapointer=ll_scan_mine;"), std::string::npos);
 }
 
 TEST_F(DeclsProgram, RuntimeItemsAreRegisteredInTheHead) {

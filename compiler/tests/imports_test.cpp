@@ -136,6 +136,11 @@ TEST_F(ImportHome, LookupOrderOfImportedNames) {
             (std::vector<std::string>{"12"}));
 }
 
+TEST_F(ImportHome, DefinedKnowsImportedFunctions) {
+  EXPECT_EQ(Run("Debug Defined(JsHypot, 55)\nDebug Defined(jspick, 55)\nDebug Defined(JsNone, 55)\n", Options()),
+            (std::vector<std::string>{"1", "1", "0"}));
+}
+
 TEST_F(ImportHome, CorruptImportFileEndsTheCompiler) {
   std::string bytes = ImportFileBytes("Bad", {{"Broken", "broken", "", {5}, {}}});
   bytes.resize(bytes.size() - 2);
@@ -155,6 +160,26 @@ TEST_F(ImportBlock, FunctionsAreCalledUnderTheirJavaScriptName) {
             (std::vector<std::string>{"8", "2", "42"}));
   c = Compile("Import \"\"\n  Biggest(a, b) As \"Math.max\"\nEndImport\nx = Biggest(1, 2)\n");
   EXPECT_NE(c.javaScript.find("Math.max("), std::string::npos) << c.javaScript;
+}
+
+// The JavaScript side owns imported variables: the program reads and writes them under their
+// JavaScript names and never declares them itself.
+TEST_F(ImportBlock, VariablesAreReadAndWrittenUnderTheirJavaScriptName) {
+  const std::string source =
+      "Import \"\"\n  Total As \"globalThis.twTotal\"\n  Pi.d As \"Math.PI\"\n  Label$ As \"globalThis.twLabel\"\n"
+      "EndImport\nTotal = 41\nTotal + 1\nDebug Total\nDebug Pi\nLabel$ = \"ab\"\nDebug Label$ + \"c\"\n"
+      "Procedure Bump()\n  Total = Total * 2\nEndProcedure\nBump()\nDebug Total\n";
+  const std::vector<std::string> lines = Run(source);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "42");
+  EXPECT_EQ(lines[1].rfind("3.14", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "abc");
+  EXPECT_EQ(lines[3], "84");
+  testing_decls::Compiled c = Compile(source);
+  EXPECT_EQ(c.javaScript.find("var globalThis"), std::string::npos) << c.javaScript;
+  EXPECT_EQ(c.javaScript.find("var Math"), std::string::npos) << c.javaScript;
+  EXPECT_NE(c.javaScript.find("globalThis.twTotal"), std::string::npos) << c.javaScript;
+  EXPECT_NE(c.javaScript.find("globalThis.twLabel"), std::string::npos) << c.javaScript;
 }
 
 struct BlockError {
@@ -183,7 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error: Line 2 - Only a literal string can be put after 'As'."},
         BlockError{"FileNotLiteral", "Import x\nEndImport\n",
                    "Error: Line 1 - Only a literal string can be put after 'Import'."},
-        BlockError{"Unclosed", "Import \"\"\n  F(a)\n", "Error: 'EndImport' is missing."}),
+        BlockError{"Unclosed", "Import \"\"\n  F(a)\n", "Error: 'EndImport' is missing."},
+        BlockError{"VariableOfAnotherType", "x.d = 1\nImport \"\"\n  x.l\nEndImport\n",
+                   "Error: Line 3 - Variable 'x' already declared with another type."},
+        BlockError{"VariableNameNotLiteral", "Import \"\"\n  v As w\nEndImport\n",
+                   "Error: Line 2 - Only a literal string can be put after 'As'."},
+        BlockError{"StringFunctionByDollar", "Import \"\"\n  Name$(a)\nEndImport\n",
+                   "Error: Line 2 - 'String' return type can't be used in Import/EndImport section."},
+        BlockError{"PointerFunction", "Import \"\"\n  *F(a)\nEndImport\n", "Error: Line 2 - Syntax error."},
+        BlockError{"BlankAfterStar", "Import \"\"\n  * v\nEndImport\n", "Error: Line 2 - Syntax error."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,6 +50,16 @@ TEST_F(ModuleProgram, ModuleNamesPrefixTheJavaScript) {
   EXPECT_NE(js.find("geo$g_count"), std::string::npos) << js;
 }
 
+TEST_F(ModuleProgram, ModuleExportsAnEnumeration) {
+  std::vector<std::string> out =
+      Run("DeclareModule Shop\nEnumerationBinary Flags\n#Open\n#Staffed\nEndEnumeration\n"
+          "Declare.i Ready(f)\nEndDeclareModule\nModule Shop\nEnumeration Flags\n#Stocked\nEndEnumeration\n"
+          "Procedure.i Ready(f)\nProcedureReturn Bool(f & #Stocked)\nEndProcedure\nEndModule\n"
+          "Debug Shop::#Open | Shop::#Staffed\nDebug Shop::Ready(4)\nUseModule Shop\n"
+          "Enumeration Flags\n#Cleaned\nEndEnumeration\nDebug #Cleaned\nDebug Ready(#Open)\n");
+  EXPECT_EQ(out, (std::vector<std::string>{"3", "1", "8", "0"}));
+}
+
 // The module M of every visibility row: public items declared, private ones only implemented.
 constexpr const char* kModule =
     "DeclareModule M : Structure PS : a.i : EndStructure : Dim pubArr(2) : NewList pubList() : NewMap pubMap()\n#Pub = 1\nDeclare F()\nGlobal pubVar\nMacro PM : 1 : EndMacro\nEndDeclareModule\n"
@@ -149,6 +159,12 @@ const VisibilityCase kVisibilityCases[] = {
     {"MapClashesWithArray", "Dim pubMap(1)\nUseModule M\n",
      "Error: Line 17 - Module public item 'pubMap()' already declared in global scope."},
     {"SameListNameInMainIsAnother", "NewList privList.s()\nAddElement(privList())\nprivList() = \"x\"\n", ""},
+    // Defined through the prefix: a missing item is 0, a private one still an error.
+    {"DefinedMissingItems", "Debug Defined(M::Nope, 53) + Defined(M::nothing, 51) + Defined(M::Nope, 7)\n", ""},
+    {"DefinedPrivateConstant", "Debug Defined(M::Priv, 50)\n",
+     "Error: Line 16 - Module constant '#Priv' is not declared as public."},
+    {"DefinedPrivateVariable", "Debug Defined(M::privVar, 51)\n",
+     "Error: Line 16 - Module item 'privVar' is not declared as public."},
     {"ConstantOtherValue", "#Pub = 2\nUseModule M\n",
      "Error: Line 17 - Constant already declared with a different value: #Pub."},
 };

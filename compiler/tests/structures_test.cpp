@@ -111,6 +111,12 @@ const RunCase kRunCases[] = {
      "Debug Defined(Known, 50)\nDebug Defined(Unknown, 50)\nDebug Defined(Point, 7)\nDebug Defined(Shape, 7)\n"
      "Debug Defined(Shape, 52)\nDebug Bool(5)\nx = 3\nDebug Bool(x > 2) + Bool(x > 5)\nDebug Subsystem(\"none\")\n",
      {"8", "7", "52", "5", "9", "8", "24", "16", "1", "0", "1", "0", "1", "1", "1", "0"}},
+    {"CompileTimeFunctionsWithModulePrefix",
+     "DeclareModule M\nStructure PS\n  a.w\nEndStructure\nGlobal v.d, *p.PS\n#K = 2\nEndDeclareModule\nModule M\nEndModule\n"
+     "Debug TypeOf(M::v)\nDebug TypeOf(M::PS)\nDebug TypeOf(M::PS\\a)\nDebug Defined(M::v, 51)\n"
+     "Debug Defined(M::p, 51)\nDebug Defined(M::*p, 51)\nDebug Defined(M::PS, 7)\nDebug Defined(M::K, 50)\n"
+     "#Kind = 50\nDebug Defined(M::PS, 50)\nDebug Defined(M::K, #Kind)\n",
+     {"12", "7", "3", "1", "0", "1", "1", "1", "0", "1"}},
     // Structured elements reach the procedure as the caller's own objects.
     {"StructuredContainerParameters",
      "Structure Point\n  x.l\n  y.l\nEndStructure\n"
