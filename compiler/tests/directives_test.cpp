@@ -43,11 +43,7 @@ TEST_F(DirectiveProgram, FixtureProgramRuns) {
   EXPECT_EQ(low[8], "case one");
 }
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class DirectiveRun : public DirectiveProgram, public ::testing::WithParamInterface<RunCase> {};
 

@@ -36,11 +36,7 @@ class ProcedureProgram : public programs::ScratchProgram {
   }
 };
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class ProcedureRunTest : public ProcedureProgram, public ::testing::WithParamInterface<RunCase> {};
 

@@ -33,6 +33,13 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A program and the lines its run prints.
+struct RunCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> expected;
+};
+
 struct Compiled {
   int exitCode = -1;
   std::string messages;    // what the compiler printed

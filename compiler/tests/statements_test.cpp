@@ -37,11 +37,7 @@ class StatementProgram : public programs::ScratchProgram {
   }
 };
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class RunTest : public StatementProgram, public ::testing::WithParamInterface<RunCase> {};
 

@@ -36,11 +36,7 @@ class TypesProgram : public programs::ScratchProgram {
 
 // ---- programs that run -------------------------------------------------------------------
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class TypesRunTest : public TypesProgram, public ::testing::WithParamInterface<RunCase> {};
 
