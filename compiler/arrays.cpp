@@ -47,20 +47,6 @@ std::string ModuleJavaScriptPrefix() {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return prefix + "$";
 }
-void ClearWordAfterWord() {
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  ClearWordAfterWord();
-}
-void ReadOperatorOnly(TokenState& t) {
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
-}
-
 void LinkArrayRuntime() {
   if (gArrays.linked) return;
   gArrays.linked = true;
@@ -75,7 +61,7 @@ void DimStatement(bool redim) {
     if (IsBlank(*t.pos)) return SetCompileError(1);
     pointer = true;
   }
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
     return SetCompileError(77);

@@ -16,20 +16,6 @@ namespace tw::compiler {
 namespace {
 
 bool Failed() { return CompileErrorIsSet(); }
-void ClearWordAfterWord() {
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  ClearWordAfterWord();
-}
-void ReadOperatorOnly(TokenState& t) {
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
-}
-
 void MarkUsed(const char* command) {
   if (ExpressionResolvers().markCommandUsed) ExpressionResolvers().markCommandUsed(command);
 }
@@ -42,7 +28,7 @@ void NewContainer(bool isMap) {
     if (IsBlank(*t.pos)) return SetCompileError(1);
     pointer = true;
   }
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
     return SetCompileError(1);
@@ -128,14 +114,14 @@ std::string ContainerOperand(bool& isMap) {
     isMap = kind == FieldMap;
     return field;
   }
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return {};
   int prefix = -1;
   if (t.kind == kTokenModuleSeparator) {
     const ModuleRecord* m = FindModule(t.word);
     if (!m) return SetCompileErrorText(278, t.word.c_str()), std::string();
     prefix = static_cast<int>(m - Modules().modules.data());
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return {};
   }
   if (t.word.empty() || t.literalLength >= 0) return {};
@@ -149,7 +135,7 @@ std::string ContainerOperand(bool& isMap) {
     Modules().prefix = -1;
     if (Failed()) return {};
     if (!list && !map) return {};
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (!t.word.empty() || t.kind != ')') return {};
     ReadOperatorOnly(t);
     isMap = map != nullptr;

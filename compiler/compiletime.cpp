@@ -19,20 +19,6 @@ namespace tw::compiler {
 namespace {
 
 bool Failed() { return CompileErrorIsSet(); }
-void ClearWordAfterWord() {
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  ClearWordAfterWord();
-}
-void ReadOperatorOnly(TokenState& t) {
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
-}
-
 void SetConstantResult(std::int64_t v) {
   ExpressionType& e = Expression();
   e = ExpressionType{};
@@ -68,7 +54,7 @@ bool Close() {
 
 // A "Module::" before the name becomes the lookup's prefix.
 void ReadPrefixedToken(TokenState& t) {
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed() || t.kind != kTokenModuleSeparator) return;
   const std::string module = t.word;
   auto use = ExpressionResolvers().useModulePrefix;
@@ -76,7 +62,7 @@ void ReadPrefixedToken(TokenState& t) {
     if (!Failed()) SetCompileErrorText(278, module.c_str());
     return;
   }
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
 }
 
 // The name argument: an optional "*", the word. False with an error.
@@ -91,7 +77,7 @@ bool ReadName(std::string& name, bool& pointer) {
       return false;
     }
     pointer = true;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return false;
   }
   name = t.word;
@@ -130,7 +116,7 @@ void CompileSizeOf() {
   }
   if (t.kind == '\\') {
     if (!s) return SetCompileError(1);
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
     if (s->IsInterface()) {
       size = 8;
@@ -152,13 +138,13 @@ void CompileOffsetOf() {
   if (Failed()) return;
   if (!s) return SetCompileErrorText(71, t.word.c_str());
   if (t.kind != '\\') return SetCompileError(1);
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   const std::string field = t.word;
   std::int64_t offset = 0;
   if (s->IsInterface()) {
     if (t.kind != '(') return SetCompileError(1);
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
     ReadOperatorOnly(t);
     const int position = FindInterfaceMethod(*s, field);
@@ -200,13 +186,13 @@ void CompileTypeOf() {
   }
   if (t.kind == '\\') {
     if (!s) return SetCompileError(1);
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
     if (s->IsInterface()) {
       if (!FindInterfaceMethod(*s, t.word)) return SetCompileErrorText(167, t.word.c_str());
       code = TypeInteger;
       if (t.kind == '(') {
-        ReadToken(t);
+        ReadTokenBeforeWord(t);
         if (t.kind != ')') return SetCompileError(1);
         ReadOperatorOnly(t);
       }
@@ -269,7 +255,7 @@ void CompileDefined() {
 
 void CompileSubsystem() {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.literalLength < 0 || !t.word.empty()) return SetCompileErrorText(25, "Subsystem");
   const std::string wanted = t.literal;

@@ -51,11 +51,6 @@ DataState gData;
 
 bool Failed() { return CompileErrorIsSet(); }
 
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-
 std::string CurrentModuleName() {
   const ModuleScope& m = Modules();
   return m.current < 0 ? std::string() : m.modules[static_cast<std::size_t>(m.current)].name;
@@ -94,7 +89,7 @@ bool StatementType(TokenState& t, bool dollar, std::uint8_t& type) {
   }
   if (t.kind != '.' || t.blankBefore) return false;
   ReadTypeSuffix(0, false);
-  if (gState.error.number == 79) gState.error = ErrorState{};
+  ClearWordAfterWord();
   if (Failed()) return false;
   type = TypeSuffix().type;
   return true;
@@ -235,14 +230,14 @@ void ReadStringStatement(SourceReader&) { ReadStatementOf(true); }
 void RestoreStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (t.kind != kTokenWord || !IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   std::string module = CurrentModuleName();
   if (t.kind == kTokenModuleSeparator) {
     const ModuleRecord* m = FindModule(t.word);
     if (!m) return SetCompileErrorText(278, t.word.c_str());
     module = m->name;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
   }
   if (t.word.empty()) return SetCompileError(1);

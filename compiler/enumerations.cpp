@@ -29,11 +29,6 @@ EnumerationState gEnum;
 
 bool Failed() { return CompileErrorIsSet(); }
 
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-
 EnumerationRecord* EnumerationByKey(const std::string& key) {
   for (EnumerationRecord& e : gEnum.named)
     if (NamesEqual(e.name.c_str(), key.c_str())) return &e;
@@ -89,7 +84,7 @@ void StartEnumeration(bool binary, bool runtime) {
   TokenState& t = CurrentToken();
   if (t.kind != kTokenWord && t.kind != kTokenEndOfStatement && !StartsAnOperand(t)) return SetCompileError(1);
   if (t.kind == kTokenWord && IsWordStart(static_cast<unsigned char>(*t.pos))) {
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
     int prefix = -1;
     if (t.kind == kTokenModuleSeparator) {
@@ -97,7 +92,7 @@ void StartEnumeration(bool binary, bool runtime) {
       auto use = ExpressionResolvers().useModulePrefix;
       if (!use || !use(module)) return SetCompileErrorText(278, module.c_str());
       prefix = Modules().prefix;
-      ReadToken(t);
+      ReadTokenBeforeWord(t);
       if (Failed()) return;
     }
     if (EnumerationRecord* found = FindEnumeration(t.word)) {
@@ -151,7 +146,7 @@ void EndEnumerationStatement(SourceReader&) {
 // "#Name [= value]"
 void EnumerationMember(TokenState& t) {
   if (t.kind != '#' || !t.word.empty()) return SetCompileError(153);
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.word.empty() || t.literalLength >= 0) return SetCompileError(64);
   const std::string name = t.word;

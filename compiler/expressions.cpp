@@ -51,13 +51,7 @@ std::int32_t KeywordAt(const char* p) {
 
 // After an operand that the lexer's word half did not end (a parenthesis, a folded call):
 // reads the operator that follows.
-void ReadNextOperator() {
-  TokenState& t = Tok();
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
-}
+void ReadNextOperator() { ReadOperatorOnly(Tok()); }
 
 std::int64_t SaturatedRound(double value) {
   double rounded = std::nearbyint(value);

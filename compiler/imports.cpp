@@ -168,8 +168,7 @@ void DeclareImportedVariable(const char* start, const char* nameStart, bool poin
   }
   std::string jsName = name;
   if (t.kind == kTokenAs) {
-    ReadSourceToken(t);
-    if (gState.error.number == 79) gState.error = ErrorState{};
+    ReadTokenBeforeWord(t);
     if (t.literalLength < 0) {
       SetCompileErrorText(25, "As");
       return finish();
@@ -246,8 +245,7 @@ void DeclareImportEntry(const char* start) {
   }
   std::string jsName = name;
   if (t.kind == kTokenAs) {
-    ReadSourceToken(t);
-    if (gState.error.number == 79) gState.error = ErrorState{};
+    ReadTokenBeforeWord(t);
     if (t.literalLength < 0) {
       SetCompileErrorText(25, "As");
     } else {

@@ -278,6 +278,15 @@ char ReadToken(TokenState& t, bool wordMayFollow);
 char ReadSourceToken(TokenState& t) { return ReadToken(t, false); }
 char ReadTokenBeforeWord(TokenState& t) { return ReadToken(t, true); }
 void ReadOperatorAfterWord(TokenState& t) { ReadOperator(t, false); }
+void ReadOperatorOnly(TokenState& t) {
+  t.word.clear();
+  t.literalLength = -1;
+  t.precedence = 0;
+  ReadOperator(t, false);
+}
+void ClearWordAfterWord() {
+  if (gState.error.number == 79) gState.error = ErrorState{};
+}
 
 namespace {
 

@@ -98,6 +98,13 @@ char ReadTokenBeforeWord(TokenState& token);
 // Reads the operator or terminator at the reading position; sets kind and precedence.
 void ReadOperatorAfterWord(TokenState& token);
 
+// ReadOperatorAfterWord after an operand the word half did not end (a parenthesis, a
+// field): the word and the earlier precedence are dropped first.
+void ReadOperatorOnly(TokenState& token);
+
+// A keyword or type name may be followed by a word: drops the error 79 a read set for it.
+void ClearWordAfterWord();
+
 // Tells the error report where reading stands (the lexer does so after every token).
 void SyncReadingPosition(const TokenState& token);
 

@@ -41,20 +41,6 @@ std::string (*gPreviousProcedureAddress)(const std::string&) = nullptr;
 
 bool Failed() { return CompileErrorIsSet(); }
 
-// A keyword or a type name may be followed by a word: that is no error here.
-void ClearWordAfterWord() {
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-
-void ReadToken(TokenState& t) { ReadTokenBeforeWord(t); }
-
-void ReadOperatorOnly(TokenState& t) {
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
-}
-
 const char* SkipBlanks(const char* p) {
   while (IsBlank(*p)) ++p;
   return p;
@@ -178,7 +164,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
   p.type = NamesEqual(t.word.c_str(), "Array") ? std::uint8_t{TypeArray}
            : NamesEqual(t.word.c_str(), "List") ? std::uint8_t{TypeList}
                                                 : std::uint8_t{TypeMap};
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return false;
   if (t.word.empty() && t.kind == '*') {
     if (IsBlank(*t.pos)) {
@@ -186,7 +172,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
       return false;
     }
     p.pointerElements = true;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return false;
   }
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
@@ -245,7 +231,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
 // One parameter from the token after "(" or ","; the token ends on the operator after it.
 bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return false;
   ProcedureParameter p;
   if (t.word.empty() && t.kind == '*') {
@@ -254,7 +240,7 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
       return false;
     }
     p.pointer = true;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return false;
   }
   if (!p.pointer && t.kind == kTokenWord &&
@@ -585,7 +571,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
         restore();
         return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
       }
-      ReadToken(t);
+      ReadTokenBeforeWord(t);
       Scope().keyword = keyword;
       CompileScopedContainerDeclaration(name);
       restore();
@@ -715,7 +701,7 @@ void RuntimeStatement(SourceReader&) {
     const char* after = SkipBlanks(t.pos) + word.size();
     const bool dollar = *after == '$';
     if (!pointer && (NamesEqual(word.c_str(), "Procedure"))) {
-      ReadToken(t);
+      ReadTokenBeforeWord(t);
       if (Failed()) return;
       StartProcedure(0, dollar);
       if (gProcedures.current) {
@@ -901,7 +887,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
     }
   }
   if (stringReturn) returnType = TypeString;
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return nullptr;
   const std::string name = t.word;
   if (name.empty() || t.literalLength >= 0 || !IsWordStart(static_cast<unsigned char>(name[0])) ||

@@ -21,11 +21,6 @@ namespace {
 
 std::vector<std::string> gVariableRegistrations;
 
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-
 const char* SkipBlanks(const char* p) {
   while (IsBlank(*p)) ++p;
   return p;
@@ -36,7 +31,7 @@ void RuntimeItem(TokenState& t) {
   const char* p = SkipBlanks(t.pos);
   if (*p == '#') {
     t.pos = p + 1;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (CompileErrorIsSet()) return;
     if (t.word.empty()) return SetCompileError(1);
     ConstantRecord* c = FindConstant(t.word.c_str());
@@ -47,18 +42,18 @@ void RuntimeItem(TokenState& t) {
   const bool pointer = *p == '*';
   t.pos = pointer ? p + 1 : p;
   if (!IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (CompileErrorIsSet()) return;
   const std::string name = t.word;
   if (t.kind == '(') {
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (CompileErrorIsSet()) return;
     if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
     ProcedureInfo* procedure = FindProcedure(name);
     if (!procedure) return SetCompileErrorText(290, (name + "()").c_str());
     procedure->secondFlags |= ProcRuntime;
     ++procedure->useCount;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (!CompileErrorIsSet() && (!t.word.empty() || t.kind != kTokenEndOfStatement)) SetCompileError(1);
     return;
   }
@@ -81,7 +76,7 @@ void RuntimeItemsStatement() {
   while (IsWordCharacter(static_cast<unsigned char>(*q))) ++q;
   const std::string word(p, q);
   if (t.kind == kTokenWord && (NamesEqual(word.c_str(), "Enumeration") || NamesEqual(word.c_str(), "EnumerationBinary"))) {
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (CompileErrorIsSet()) return;
     return StartRuntimeEnumeration(word.size() > 11);
   }

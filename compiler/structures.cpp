@@ -44,19 +44,6 @@ StructureTables gTables;
 
 bool Failed() { return CompileErrorIsSet(); }
 bool IsStringType(int type) { return type == TypeString || type == TypeFixedString; }
-void ClearWordAfterWord() {
-  if (gState.error.number == 79) gState.error = ErrorState{};
-}
-void ReadToken(TokenState& t) {
-  ReadSourceToken(t);
-  ClearWordAfterWord();
-}
-void ReadOperatorOnly(TokenState& t) {
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
-}
 bool Is(const std::string& word, const char* keyword) { return NamesEqual(word.c_str(), keyword); }
 
 std::int32_t RoundUp(std::int32_t value, std::int32_t to) { return to > 1 ? (value + to - 1) / to * to : value; }
@@ -156,7 +143,7 @@ StructureRecord* StartBlock(bool isInterface) {
     SetCompileError(69);
     return nullptr;
   }
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return nullptr;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
     SetCompileError(isInterface ? 155 : 67);
@@ -196,13 +183,13 @@ StructureRecord* StartBlock(bool isInterface) {
 
 void Extend(StructureRecord& s) {
   TokenState& t = CurrentToken();
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.kind == kTokenModuleSeparator) {
     const ModuleRecord* m = FindModule(t.word);
     if (!m) return SetCompileErrorText(278, t.word.c_str());
     Modules().prefix = static_cast<int>(m - Modules().modules.data());
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
   }
   StructureRecord* base = t.word.empty() ? nullptr : FindStructure(t.word);
@@ -229,7 +216,7 @@ void StructureStatement(SourceReader&) {
   if (!s) return;
   TokenState& t = CurrentToken();
   for (int rounds = 0; rounds < 2 && t.kind == kTokenWord && !Failed(); ++rounds) {
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
     if (Is(t.word, "Extends")) {
       Extend(*s);
@@ -249,7 +236,7 @@ void InterfaceStatement(SourceReader&) {
   if (!s) return;
   TokenState& t = CurrentToken();
   if (t.kind != kTokenWord) return;
-  ReadToken(t);
+  ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (!Is(t.word, "Extends")) return SetCompileError(1);
   Extend(*s);
@@ -322,13 +309,13 @@ void FieldLine() {
   if (Is(t.word, "Array")) f.kind = FieldArray;
   else if (Is(t.word, "List")) f.kind = FieldList;
   else if (Is(t.word, "Map")) f.kind = FieldMap;
-  if (f.kind != FieldPlain) ReadToken(t);
+  if (f.kind != FieldPlain) ReadTokenBeforeWord(t);
   if (Failed()) return;
   bool pointer = false;
   if (t.word.empty() && t.kind == '*') {
     if (IsBlank(*t.pos)) return SetCompileError(1);
     pointer = true;
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return;
   }
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
@@ -425,7 +412,7 @@ void FieldLine() {
     ReadOperatorOnly(t);
   } else if (f.kind == FieldList || f.kind == FieldMap) {
     if (t.kind != '(') return SetCompileError(1);
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
     ReadOperatorOnly(t);
     f.elementType = f.type;
@@ -610,7 +597,7 @@ bool CompileStructureAccess() {
     }
     if (s->IsInterface()) {
       // Object\Method(arguments)
-      ReadToken(t);
+      ReadTokenBeforeWord(t);
       if (Failed()) return true;
       if (t.word.empty()) return SetCompileError(180), true;
       const std::string method = t.word;
@@ -648,7 +635,7 @@ bool CompileStructureAccess() {
       }
       return true;
     }
-    ReadToken(t);
+    ReadTokenBeforeWord(t);
     if (Failed()) return true;
     if (t.word.empty() || t.literalLength >= 0) return SetCompileError(180), true;
     const StructureField* f = FindStructureField(*s, t.word);
@@ -688,7 +675,7 @@ bool CompileStructureAccess() {
       size = ElementSizeOf(type, next, f->fixedLength);
     } else if (f->kind == FieldList) {
       if (t.kind != '(') return SetCompileError(1), true;
-      ReadToken(t);
+      ReadTokenBeforeWord(t);
       if (!t.word.empty() || t.kind != ')') return SetCompileError(90), true;
       ReadOperatorOnly(t);
       text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + text + ")" : text + ".current";

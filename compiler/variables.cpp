@@ -545,10 +545,7 @@ void CompileMapElement(const ContainerRecord& map) {
   const std::string name = map.javaScriptName;
   if (*p == ')') {
     t.pos = p + 1;
-    t.word.clear();
-    t.literalLength = -1;
-    t.precedence = 0;
-    ReadOperatorAfterWord(t);
+    ReadOperatorOnly(t);
     SetElementResult(map, name + ".current", FlagMapElement);
     if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
       ExpressionResolvers().compileStructureAccess();
@@ -561,10 +558,7 @@ void CompileMapElement(const ContainerRecord& map) {
     return;
   }
   const std::string key = Expression().text;
-  t.word.clear();
-  t.literalLength = -1;
-  t.precedence = 0;
-  ReadOperatorAfterWord(t);
+  ReadOperatorOnly(t);
   SetElementResult(map, "tarn_GetMapElement(" + name + "," + key + ")", FlagMapElement);
   if (t.kind == '\\' && map.structure && ExpressionResolvers().compileStructureAccess)
     ExpressionResolvers().compileStructureAccess();

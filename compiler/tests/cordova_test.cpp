@@ -17,6 +17,7 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "program_fixture.h"
 #include "symbols.h"
 #include "tools.h"
 
@@ -108,11 +109,8 @@ class AppBuildTest : public ::testing::Test {
     oldPath_ = os::getEnv("PATH").value_or("/usr/bin:/bin");
     ASSERT_TRUE(os::makeTempFolder("tw-apps-", root_));
     root_ = RealPath(root_) + "/";
-    for (const char* f : {"home/compilers", "home/libraries/javascript", "src", "jdk"})
-      ASSERT_TRUE(os::createFolderChain(root_ + f));
+    ASSERT_NO_FATAL_FAILURE(programs::MakePrivateHome(root_, {"home/libraries/javascript", "src", "jdk"}));
     ASSERT_TRUE(os::writeFileAtomic(root_ + "home/libraries/javascript/lib.js", "// lib"));
-    ASSERT_TRUE(os::writeFileAtomic(root_ + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
-    ::chmod((root_ + "home/compilers/twpostprocessor").c_str(), 0755);
     ASSERT_TRUE(os::copyFile(kFakes + "/twcreateappicons", root_ + "home/compilers/twcreateappicons"));
     ::chmod((root_ + "home/compilers/twcreateappicons").c_str(), 0755);
     ASSERT_TRUE(os::writeFileAtomic(root_ + "src/icon.png", "icon"));
@@ -123,15 +121,9 @@ class AppBuildTest : public ::testing::Test {
                           "FAKE_DEPLOY_CODE", "FAKE_ICONS_SAY", "FAKE_ICONS_CODE"})
       os::unsetEnv(v);
 
-    InitCompilerTables();
-    gState.settings = CompilerSettings{};
-    gState.error = ErrorState{};
-    gState.paths.home = root_ + "home/";
-    gState.paths.compilerFolder = root_ + "home/compilers/";
-    gState.paths.sourceFolder = root_ + "src/";
-    out_ = std::tmpfile();
-    gState.streams.standard = out_;
-    gState.streams.consoleIsTerminal = 1;
+    programs::StartCompilerState();
+    programs::UsePrivateHome(root_);
+    programs::CaptureConsole(out_, 1);
     ResetIosUploadProgress();
     SetCordovaRequestSource({});
 
@@ -148,10 +140,8 @@ class AppBuildTest : public ::testing::Test {
   void TearDown() override {
     ResetCompilation();
     gState.settings = CompilerSettings{};
-    gState.streams.standard = nullptr;
-    gState.streams.consoleIsTerminal = -1;
+    programs::ReleaseConsole(out_);
     SetCordovaRequestSource({});
-    std::fclose(out_);
     os::setEnv("PATH", oldPath_);
     os::unsetEnv("FAKE_LOG");
     os::setCurrentDirectory(cwd_);
@@ -164,12 +154,7 @@ class AppBuildTest : public ::testing::Test {
   std::string src(const std::string& name) const { return root_ + "src/" + name; }
 
   std::string Console() {
-    std::fflush(out_);
-    std::rewind(out_);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out_)) > 0;) text.append(buffer, n);
-    return text;
+    return programs::ReadConsole(out_);
   }
 
   // One logged call: tool, folder, then the arguments.

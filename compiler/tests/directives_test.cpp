@@ -43,11 +43,7 @@ TEST_F(DirectiveProgram, FixtureProgramRuns) {
   EXPECT_EQ(low[8], "case one");
 }
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class DirectiveRun : public DirectiveProgram, public ::testing::WithParamInterface<RunCase> {};
 
@@ -291,13 +287,7 @@ class DirectiveState : public ::testing::Test {
     return gState.error.number;
   }
   std::string Printed() {
-    std::fflush(sink_);
-    std::rewind(sink_);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, sink_)) > 0) text.append(buffer, n);
-    return text;
+    return programs::ReadConsole(sink_);
   }
 
   CompilerSettings saved_;

@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
+#include "program_fixture.h"
 
 namespace tw::compiler {
 namespace {
@@ -21,40 +22,24 @@ class DriverTest : public ::testing::Test {
     cwd_ = os::currentDirectory();
     ASSERT_TRUE(os::makeTempFolder("tw-driver-", root_));
     root_ += "/";
-    for (const char* f : {"home/compilers", "home/libraries/javascript", "src/res/sub"})
-      ASSERT_TRUE(os::createFolderChain(root_ + f));
+    // Every compilation ends with the post-processor run.
+    ASSERT_NO_FATAL_FAILURE(programs::MakePrivateHome(root_, {"home/libraries/javascript", "src/res/sub"}));
     ASSERT_TRUE(os::writeFileAtomic(root_ + "home/libraries/javascript/lib.js", "// lib"));
     ASSERT_TRUE(os::writeFileAtomic(root_ + "src/res/sub/a.txt", "a"));
     ASSERT_TRUE(os::writeFileAtomic(root_ + "src/icon.png", "png"));
-    // Every compilation ends with the post-processor run; this one accepts every file.
-    ASSERT_TRUE(os::writeFileAtomic(root_ + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
-    ::chmod((root_ + "home/compilers/twpostprocessor").c_str(), 0755);
-    InitCompilerTables();
-    gState.settings = CompilerSettings{};
-    gState.error = ErrorState{};
-    gState.paths.home = root_ + "home/";
-    gState.paths.compilerFolder = root_ + "home/compilers/";
-    gState.paths.sourceFolder = root_ + "src/";
-    out_ = std::tmpfile();
-    gState.streams.standard = out_;
-    gState.streams.consoleIsTerminal = 1;
+    programs::StartCompilerState();
+    programs::UsePrivateHome(root_);
+    programs::CaptureConsole(out_, 1);
   }
   void TearDown() override {
     ResetCompilation();
     gState.settings = CompilerSettings{};
-    gState.streams.standard = nullptr;
-    gState.streams.consoleIsTerminal = -1;
-    std::fclose(out_);
+    programs::ReleaseConsole(out_);
     os::setCurrentDirectory(cwd_);
     os::deleteFolder(root_);
   }
   std::string Console() {
-    std::fflush(out_);
-    std::rewind(out_);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out_)) > 0;) text.append(buffer, n);
-    return text;
+    return programs::ReadConsole(out_);
   }
 
   std::string root_, cwd_;

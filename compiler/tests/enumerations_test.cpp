@@ -9,11 +9,7 @@ namespace {
 using testing_decls::Compiled;
 using testing_decls::DeclsProgram;
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class DeclarationRun : public DeclsProgram, public ::testing::WithParamInterface<RunCase> {};
 

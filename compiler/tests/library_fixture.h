@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "os/files.h"
 #include "output.h"
+#include "program_fixture.h"
 #include "state.h"
 
 namespace tw::compiler::test {
@@ -68,22 +69,16 @@ class LibraryHome : public ::testing::Test {
     root_ += "/";
     for (const char* f : {"libraries/userlibraries", "libraries/javascript", "residents"})
       ASSERT_TRUE(os::createFolderChain(root_ + f));
-    InitCompilerTables();
-    gState.settings = CompilerSettings{};
-    gState.error = ErrorState{};
+    programs::StartCompilerState();
     gState.subsystemNames.clear();
     gState.paths.home = root_;
-    out_ = std::tmpfile();
-    gState.streams.standard = out_;
-    gState.streams.consoleIsTerminal = 0;
+    programs::CaptureConsole(out_, 0);
   }
   void TearDown() override {
     ResetCompilation();
     gState.settings = CompilerSettings{};
     gState.subsystemNames.clear();
-    gState.streams.standard = nullptr;
-    gState.streams.consoleIsTerminal = -1;
-    std::fclose(out_);
+    programs::ReleaseConsole(out_);
     os::deleteFolder(root_);
   }
   void Write(const std::string& folder, const std::string& file, const std::string& bytes) {
@@ -99,12 +94,7 @@ class LibraryHome : public ::testing::Test {
   }
   // What the compiler wrote on standard output (warnings, errors).
   std::string Written() {
-    std::fflush(out_);
-    std::rewind(out_);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out_)) > 0;) text.append(buffer, n);
-    return text;
+    return programs::ReadConsole(out_);
   }
   // Command names in list order.
   static std::vector<std::string> CommandOrder() {

@@ -13,87 +13,30 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "program_fixture.h"
 #include "phases.h"
 #include "symbols.h"
 
 namespace tw::compiler {
 namespace {
 
-const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
-const std::string kRunner = std::string(TW_SOURCE_DIR) + "/runtime/run-node.js";
 const std::string kFixtures = std::string(TW_TESTDATA_DIR) + "/compiler/procedures/";
 
-struct Compiled {
-  int exitCode = -1;
-  std::string messages;
-  std::string javaScript;
-};
+using programs::Compiled;
+using programs::Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-class ProcedureProgram : public ::testing::Test {
+class ProcedureProgram : public programs::ScratchProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(os::makeTempFolder("tw-proc", root_));
-    root_ = os::withTrailingSeparator(root_);
-    ASSERT_TRUE(os::createFolderChain(root_ + "out"));
-  }
-  void TearDown() override { os::deleteFolder(root_); }
-
-  Compiled Compile(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
-    Compiled c;
-    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
-    os::deleteFile(root_ + "out/tarnwick.js");
-    os::ProcessOptions o;
-    o.program = kCompiler;
-    o.arguments = std::move(options);
-    o.arguments.insert(o.arguments.end(), {"/OUTPUT", "out/p.html", "p.tw"});
-    o.workingDirectory = root_;
-    o.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(o);
-    c.exitCode = r.exitCode;
-    c.messages = r.output;
-    if (!os::readFile(root_ + "out/tarnwick.js", c.javaScript)) c.javaScript.clear();
-    return c;
-  }
-
   std::vector<std::string> Run(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
     Compiled c = Compile(source, std::move(options));
     EXPECT_EQ(c.exitCode, 0) << c.messages;
     if (c.javaScript.empty()) return {c.messages};
-    os::ProcessOptions check;
-    check.program = "node";
-    check.arguments = {"--check", root_ + "out/tarnwick.js"};
-    check.timeoutMs = 60000;
-    os::ProcessResult checked = os::runProcess(check);
-    EXPECT_TRUE(checked.ok()) << checked.output << "\n" << c.javaScript;
-    os::ProcessOptions run;
-    run.program = "node";
-    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
-    run.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(run);
-    EXPECT_TRUE(r.ok()) << r.output << "\n" << c.javaScript;
-    return Lines(r.output);
+    ExpectValidJavaScript(c.javaScript);
+    return RunJavaScript(c.javaScript);
   }
-
-  std::string root_;
 };
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class ProcedureRunTest : public ProcedureProgram, public ::testing::WithParamInterface<RunCase> {};
 
@@ -481,26 +424,15 @@ class RepeatedCompilation : public ::testing::Test {
     cwd_ = os::currentDirectory();
     ASSERT_TRUE(os::makeTempFolder("tw-proc-again-", root_));
     root_ += "/";
-    for (const char* f : {"home/compilers", "home/libraries/javascript", "src"})
-      ASSERT_TRUE(os::createFolderChain(root_ + f));
-    ASSERT_TRUE(os::writeFileAtomic(root_ + "home/compilers/twpostprocessor", "#!/bin/sh\nexit 0\n"));
-    ::chmod((root_ + "home/compilers/twpostprocessor").c_str(), 0755);
-    InitCompilerTables();
-    gState.settings = CompilerSettings{};
-    gState.error = ErrorState{};
-    gState.paths.home = root_ + "home/";
-    gState.paths.compilerFolder = root_ + "home/compilers/";
-    gState.paths.sourceFolder = root_ + "src/";
-    out_ = std::tmpfile();
-    gState.streams.standard = out_;
-    gState.streams.consoleIsTerminal = 1;
+    ASSERT_NO_FATAL_FAILURE(programs::MakePrivateHome(root_, {"home/libraries/javascript", "src"}));
+    programs::StartCompilerState();
+    programs::UsePrivateHome(root_);
+    programs::CaptureConsole(out_, 1);
   }
   void TearDown() override {
     ResetCompilation();
     gState.settings = CompilerSettings{};
-    gState.streams.standard = nullptr;
-    gState.streams.consoleIsTerminal = -1;
-    std::fclose(out_);
+    programs::ReleaseConsole(out_);
     os::setCurrentDirectory(cwd_);
     os::deleteFolder(root_);
   }

@@ -17,82 +17,27 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "program_fixture.h"
 #include "state.h"
 
 namespace tw::compiler {
 namespace {
 
-const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
-const std::string kRunner = std::string(TW_SOURCE_DIR) + "/runtime/run-node.js";
+using programs::Compiled;
 
-struct Compiled {
-  int exitCode = -1;
-  std::string messages;    // what the compiler printed
-  std::string javaScript;  // empty when none was written
-};
-
-class StatementProgram : public ::testing::Test {
+class StatementProgram : public programs::ScratchProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(os::makeTempFolder("tw-stmt", root_));
-    root_ = os::withTrailingSeparator(root_);
-    ASSERT_TRUE(os::createFolderChain(root_ + "out"));
-  }
-  void TearDown() override { os::deleteFolder(root_); }
-
-  Compiled Compile(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
-    Compiled c;
-    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
-    os::ProcessOptions o;
-    o.program = kCompiler;
-    o.arguments = std::move(options);
-    o.arguments.insert(o.arguments.end(), {"/OUTPUT", "out/p.html", "p.tw"});
-    o.workingDirectory = root_;
-    o.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(o);
-    c.exitCode = r.exitCode;
-    c.messages = r.output;
-    if (!os::readFile(root_ + "out/tarnwick.js", c.javaScript)) c.javaScript.clear();
-    return c;
-  }
-
   // node --check, then the run; returns the standard output lines.
   std::vector<std::string> Run(const std::string& source, std::vector<std::string> options = {"/DEBUGGER"}) {
     Compiled c = Compile(source, std::move(options));
     EXPECT_EQ(c.exitCode, 0) << c.messages;
     EXPECT_FALSE(c.javaScript.empty()) << c.messages;
-    os::ProcessOptions check;
-    check.program = "node";
-    check.arguments = {"--check", root_ + "out/tarnwick.js"};
-    check.timeoutMs = 60000;
-    os::ProcessResult checked = os::runProcess(check);
-    EXPECT_TRUE(checked.ok()) << checked.output << "\n" << c.javaScript;
-
-    os::ProcessOptions run;
-    run.program = "node";
-    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
-    run.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(run);
-    EXPECT_TRUE(r.ok()) << r.output << "\n" << c.javaScript;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < r.output.size()) {
-      std::size_t end = r.output.find('\n', start);
-      if (end == std::string::npos) end = r.output.size();
-      lines.push_back(r.output.substr(start, end - start));
-      start = end + 1;
-    }
-    return lines;
+    ExpectValidJavaScript(c.javaScript);
+    return RunJavaScript(c.javaScript);
   }
-
-  std::string root_;
 };
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class RunTest : public StatementProgram, public ::testing::WithParamInterface<RunCase> {};
 

@@ -10,81 +10,33 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "program_fixture.h"
 
 namespace tw::compiler {
 namespace {
 
-const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
-const std::string kRunner = std::string(TW_SOURCE_DIR) + "/runtime/run-node.js";
 const std::string kFixtures = std::string(TW_TESTDATA_DIR) + "/compiler/types/";
 
-struct Compiled {
-  int exitCode = -1;
-  std::string messages;
-  std::string javaScript;
-};
+using programs::Compiled;
+using programs::Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-class TypesProgram : public ::testing::Test {
+class TypesProgram : public programs::ScratchProgram {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(os::makeTempFolder("tw-types", root_));
-    root_ = os::withTrailingSeparator(root_);
-    ASSERT_TRUE(os::createFolderChain(root_ + "out"));
-  }
-  void TearDown() override { os::deleteFolder(root_); }
-
   Compiled Compile(const std::string& source, bool debugger = true) {
-    Compiled c;
-    EXPECT_TRUE(os::writeFileAtomic(root_ + "p.tw", source));
-    os::deleteFile(root_ + "out/tarnwick.js");
-    os::ProcessOptions o;
-    o.program = kCompiler;
-    if (debugger) o.arguments.push_back("/DEBUGGER");
-    o.arguments.insert(o.arguments.end(), {"/OUTPUT", "out/p.html", "p.tw"});
-    o.workingDirectory = root_;
-    o.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(o);
-    c.exitCode = r.exitCode;
-    c.messages = r.output;
-    if (!os::readFile(root_ + "out/tarnwick.js", c.javaScript)) c.javaScript.clear();
-    return c;
+    return ScratchProgram::Compile(source, debugger ? std::vector<std::string>{"/DEBUGGER"} : std::vector<std::string>{});
   }
 
   std::vector<std::string> Run(const std::string& source) {
     Compiled c = Compile(source);
     EXPECT_EQ(c.exitCode, 0) << c.messages;
     if (c.exitCode != 0 || c.javaScript.empty()) return {c.messages};
-    os::ProcessOptions run;
-    run.program = "node";
-    run.arguments = {kRunner, root_ + "out/tarnwick.js"};
-    run.timeoutMs = 60000;
-    os::ProcessResult r = os::runProcess(run);
-    EXPECT_TRUE(r.ok()) << r.output << "\n" << c.javaScript;
-    return Lines(r.output);
+    return RunJavaScript(c.javaScript);
   }
-
-  std::string root_;
 };
 
 // ---- programs that run -------------------------------------------------------------------
 
-struct RunCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> expected;
-};
+using programs::RunCase;
 
 class TypesRunTest : public TypesProgram, public ::testing::WithParamInterface<RunCase> {};
 
