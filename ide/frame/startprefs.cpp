@@ -17,8 +17,10 @@ void PreferenceFile::parse(const QByteArray& input) {
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   // Keys before any group line are kept in a nameless group.
   groups_.push_back({QString(), {}});
-  for (const QByteArray& raw : bytes.split('\n')) {
-    const QString line = QString::fromUtf8(raw).trimmed();
+  // Decoded whole, then split: decoding each line alone would drop a byte-order mark that
+  // begins a line, so a file read and written again would not read back the same.
+  for (const QString& raw : QString::fromUtf8(bytes).split('\n')) {
+    const QString line = raw.trimmed();
     if (line.isEmpty() || line.startsWith(';')) continue;
     if (line.startsWith('[') && line.endsWith(']')) {
       groups_.push_back({line.mid(1, line.size() - 2).trimmed(), {}});

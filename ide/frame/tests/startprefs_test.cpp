@@ -61,5 +61,17 @@ TEST(FramePreferences, RepeatedAndNamelessGroupsSurviveASave) {
   EXPECT_TRUE(fresh.serialize().endsWith("; \r\n[Global]\r\nRunOnce = 0\r\n"));
 }
 
+// A key that begins with a byte-order mark (a file pasted together from saved files) must
+// read back the same after a save; decoding line by line dropped the mark.
+TEST(FramePreferences, KeyBeginningWithAByteOrderMarkReadsBackAfterASave) {
+  PreferenceFile file;
+  file.parse("\xEF\xBB\xBF\r\xEF\xBB\xBF\r= /b\n");
+  const QByteArray once = file.serialize();
+  PreferenceFile again;
+  again.parse(once);
+  EXPECT_EQ(again.serialize(), once);
+  EXPECT_EQ(again.value("", QString(QChar(0xFEFF)), "none"), "/b");
+}
+
 }  // namespace
 }  // namespace tw::ide
