@@ -129,6 +129,19 @@ bool FindQualifiedType(std::string_view module, std::string_view name, SuffixSta
   return true;
 }
 
+// The structure of a pointer field that was declared after the field, maybe as "Module::Name".
+StructureRecord* FindLaterStructure(const std::string& typeName) {
+  const std::size_t colons = typeName.find("::");
+  if (colons == std::string::npos) return FindStructure(typeName);
+  ModuleRecord* m = FindModule(std::string_view(typeName).substr(0, colons));
+  if (!m) return nullptr;
+  Modules().prefix = static_cast<int>(m - Modules().modules.data());
+  const ErrorState before = gState.error;
+  StructureRecord* s = FindStructure(std::string_view(typeName).substr(colons + 2));
+  if (!s) gState.error = before;  // the caller reports what a missing structure means here
+  return s;
+}
+
 bool FindStructureType(std::string_view name, SuffixState& out) {
   StructureRecord* s = FindStructure(name);
   if (!s) return false;
@@ -344,11 +357,17 @@ void FieldLine() {
   if (t.kind == '.' && !t.blankBefore) {
     const char* p = t.pos;
     while (*p && (IsWordStart(static_cast<unsigned char>(*p)) || (*p >= '0' && *p <= '9'))) typeName += *p++;
+    // Keep the module of a qualified name so a later structure can still be found.
+    if (p[0] == ':' && p[1] == ':') {
+      typeName += "::";
+      p += 2;
+      while (*p && (IsWordStart(static_cast<unsigned char>(*p)) || (*p >= '0' && *p <= '9'))) typeName += *p++;
+    }
   }
   const bool dollar = t.dollar;
   ReadTypeSuffix(kSuffixNoType, pointer);
   ClearWordAfterWord();
-  if (gState.error.number == 71 && pointer) {
+  if ((gState.error.number == 71 || gState.error.number == 284) && pointer) {
     // A pointer may name a structure declared later.
     gState.error = ErrorState{};
     st.type = TypeStructure;
@@ -669,7 +688,7 @@ bool CompileStructureAccess() {
     const bool pointer = (f->flags & FieldPointer) != 0;
     StructureRecord* next = f->structure;
     if (pointer && !next && !f->typeName.empty()) {
-      next = FindStructure(f->typeName);
+      next = FindLaterStructure(f->typeName);
       if (!next && t.kind == '\\') return SetCompileErrorText(149, f->typeName.c_str()), true;
     }
     std::uint8_t type = f->type;

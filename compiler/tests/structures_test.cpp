@@ -155,6 +155,12 @@ const RunCase kRunCases[] = {
      "Debug Defined(Known, 50)\nDebug Defined(Unknown, 50)\nDebug Defined(Point, 7)\nDebug Defined(Shape, 7)\n"
      "Debug Defined(Shape, 52)\nDebug Bool(5)\nx = 3\nDebug Bool(x > 2) + Bool(x > 5)\nDebug Subsystem(\"none\")\n",
      {"8", "7", "52", "5", "9", "8", "24", "16", "1", "0", "1", "0", "1", "1", "1", "0"}},
+    // A pointer field may name a module structure that the module declares after it.
+    {"PointerToLaterModuleStructure",
+     "DeclareModule M\n  Structure Node\n    v.l\n    *link.M::Later\n  EndStructure\n  Structure Later\n"
+     "    w.l\n  EndStructure\nEndDeclareModule\nModule M\nEndModule\nDefine n.M::Node, t.M::Later\nt\\w = 7\n"
+     "n\\link = @t\nDebug n\\link\\w\nDebug SizeOf(M::Node)\n",
+     {"7", "12"}},
     // Structured elements reach the procedure as the caller's own objects.
     {"StructuredContainerParameters",
      "Structure Point\n  x.l\n  y.l\nEndStructure\n"
@@ -334,6 +340,10 @@ const ErrorCase kErrors[] = {
     {"UnknownMethod", "Interface IGo\n  Go()\nEndInterface\nDefine o.IGo\nx = o\\Stop()\n", "Line 5 - Interface method not found: Stop."},
     {"MethodArgumentCount", "Interface IGo\n  Go(a, b)\nEndInterface\nDefine o.IGo\nx = o\\Go(1)\n",
      "Line 5 - Go(): Incorrect number of parameters."},
+    {"PointerToMissingModuleStructure",
+     "DeclareModule M\n  Structure Node\n    *link.M::Nothing\n  EndStructure\nEndDeclareModule\nModule M\nEndModule\n"
+     "Define n.M::Node\nx = n\\link\\w\n",
+     "Line 9 - Use of an undefined structure: M::Nothing."},
     {"SizeOfUnknown", "x = SizeOf(Nothing)\n", "Line 1 - A declared variable or structure is expected for SizeOf()."},
     {"OffsetOfUnknown", "x = OffsetOf(Nothing\\a)\n", "Line 1 - Structure not found: Nothing."},
     {"DefinedBadKind", "x = Defined(a, 100)\n", "Line 1 - Syntax error."},
