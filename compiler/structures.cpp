@@ -478,7 +478,7 @@ void FieldLine() {
 }
 
 // The type of each parameter as written ("a.l, *b, c$"); structures go as integers.
-std::vector<std::uint8_t> ParameterTypes(std::string_view list) {
+std::vector<std::uint8_t> ParameterTypes(std::string_view list, std::vector<std::string>* defaults = nullptr) {
   std::vector<std::uint8_t> types;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -487,6 +487,18 @@ std::vector<std::uint8_t> ParameterTypes(std::string_view list) {
     std::string_view item = list.substr(start, end - start);
     while (!item.empty() && IsBlank(item.front())) item.remove_prefix(1);
     std::uint8_t type = TypeInteger;
+    const std::size_t equals = item.find('=');
+    if (defaults) {
+      std::string value;
+      if (equals != std::string_view::npos) {
+        value = std::string(item.substr(equals + 1));
+        while (!value.empty() && IsBlank(value.front())) value.erase(value.begin());
+        while (!value.empty() && IsBlank(value.back())) value.pop_back();
+        if (value.empty()) value = "0";
+      }
+      defaults->push_back(std::move(value));
+    }
+    if (equals != std::string_view::npos) item = item.substr(0, equals);
     const std::size_t dot = item.find('.');
     if (!item.empty() && item.front() == '*') {
       type = TypeInteger;
@@ -545,7 +557,13 @@ void MethodLine() {
   }
   if (depth != 0) return SetCompileError(85);
   m.parameterCount = static_cast<std::uint8_t>(any ? count + 1 : 0);
-  if (any) m.parameterTypes = ParameterTypes(std::string_view(t.pos, static_cast<std::size_t>(p - 1 - t.pos)));
+  if (any) m.parameterTypes = ParameterTypes(std::string_view(t.pos, static_cast<std::size_t>(p - 1 - t.pos)), &m.defaults);
+  // Optional parameters may only follow the required ones.
+  bool optional = false;
+  for (const std::string& d : m.defaults) {
+    if (!d.empty()) optional = true;
+    else if (optional) return SetCompileError(85);
+  }
   t.pos = p;
   ReadOperatorOnly(t);
   if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
@@ -639,15 +657,33 @@ bool CompileStructureAccess() {
       const InterfaceMethod& m = s->methods[static_cast<std::size_t>(position - 1)];
       ScannedArguments scanned;
       if (!ScanCallArguments(scanned, method.c_str())) return true;
-      if (scanned.count != m.parameterCount) return SetCompileErrorText(49, m.name.c_str()), true;
+      int required = m.parameterCount;
+      while (required > 0 && static_cast<std::size_t>(required) <= m.defaults.size() &&
+             !m.defaults[static_cast<std::size_t>(required - 1)].empty())
+        --required;
+      if (scanned.count > m.parameterCount || scanned.count < required)
+        return SetCompileErrorText(49, m.name.c_str()), true;
       const TokenState after = t;
       std::string text = e.text + "._vt._" + m.name + "(" + e.text;
-      for (const char* start : scanned.starts) {
-        t.pos = start;
-        CompileExpression(0, ModeUntyped);
+      for (int i = 0; i < m.parameterCount; ++i) {
+        const std::uint8_t type = static_cast<std::size_t>(i) < m.parameterTypes.size()
+                                      ? m.parameterTypes[static_cast<std::size_t>(i)] : TypeInteger;
+        const bool stringParameter = type == TypeString || type == TypeFixedString;
+        const bool floatParameter = type == TypeFloat || type == TypeDouble;
+        // Omitted arguments take the declared default, compiled where the call is.
+        t.pos = i < scanned.count ? scanned.starts[static_cast<std::size_t>(i)]
+                                  : m.defaults[static_cast<std::size_t>(i)].c_str();
+        CompileExpression(0, type == TypeFloat ? ModeFloat : type == TypeDouble ? ModeDouble
+                             : type == TypeQuad ? ModeInteger64 : ModeInteger32);
         if (Failed()) return true;
-        FinishLiteralOperand(Expression());
-        text += "," + Expression().text;
+        ExpressionType& a = Expression();
+        const bool isString = a.kind == KindString;
+        if (stringParameter && !isString) return SetCompileError(14), true;
+        if (!stringParameter && isString) return SetCompileError(36), true;
+        FinishLiteralOperand(a);
+        if (Failed()) return true;
+        if (!isString && !floatParameter && a.IsFloat()) text += ",tarn_BankerRound(" + a.text + ")";
+        else text += "," + a.text;
       }
       text += ")";
       t = after;
