@@ -655,6 +655,25 @@ bool CompileStructureAccess() {
       if (t.kind != '(') return SetCompileError(1), true;
       if (!position) return SetCompileErrorText(167, method.c_str()), true;
       const InterfaceMethod& m = s->methods[static_cast<std::size_t>(position - 1)];
+      const char* close = t.pos;
+      while (IsBlank(*close)) ++close;
+      if (Expr().methodAddressWanted) {
+        if (*close != ')') return SetCompileError(1), true;
+        // @object\Method(): the method's function itself.
+        Expr().methodAddressWanted = false;
+        ReadToken(t);
+        if (Failed()) return true;
+        ReadOperatorOnly(t);
+        ExpressionType& r = Expression();
+        const std::string object = e.text;
+        r = ExpressionType{};
+        r.text = object + "._vt._" + m.name;
+        r.kind = KindComputed;
+        r.flags = FlagAddress;
+        r.size = 8;
+        return true;
+      }
+      Expr().methodAddressWanted = false;
       ScannedArguments scanned;
       if (!ScanCallArguments(scanned, method.c_str())) return true;
       int required = m.parameterCount;

@@ -145,6 +145,12 @@ const RunCase kRunCases[] = {
      "Debug c\\Add(2)\nDebug c\\Add(2, 3)\nDebug c\\Scale(3)\nDebug c\\Join(\"x\")\nDebug c\\Join(\"x\", \"+\")\n"
      "Debug c\\Whole(2.5)\nDebug c\\Whole(3.5)\n",
      {"12", "5", "1.5", "x-x", "x+x", "2", "4"}},
+    // "@object\\Method()" is the method's own function.
+    {"MethodAddress",
+     "Interface Calc\n  Add(a, b)\nEndInterface\nDefine c.Calc\n"
+     "! v_c = {_vt: {_Add: function (o, a, b) { return a + b; }}};\nf = @c\\Add()\n"
+     "! tarn.debug.Print(v_f(0, 4, 5));\nDebug c\\Add(1, 2)\n",
+     {"9", "3"}},
     {"ProcedureLocals",
      "Structure Point\n  x.l\n  y.l\nEndStructure\nProcedure.l Area(w, h)\n  Protected p.Point\n"
      "  Dim cells.l(w)\n  p\\x = w\n  p\\y = h\n  cells(w) = p\\x * p\\y\n  ProcedureReturn cells(w)\nEndProcedure\n"
@@ -363,6 +369,8 @@ const ErrorCase kErrors[] = {
      "Line 5 - Add(): Incorrect number of parameters."},
     {"MethodRequiredAfterDefault", "Interface Calc\n  Add(a = 1, b)\nEndInterface\n",
      "Line 2 - Syntax error in the procedure arguments."},
+    {"MethodAddressWithArguments", "Interface Calc\n  Add(a, b)\nEndInterface\nDefine c.Calc\nf = @c\\Add(1)\n",
+     "Line 5 - Syntax error."},
     {"SizeOfUnknown", "x = SizeOf(Nothing)\n", "Line 1 - A declared variable or structure is expected for SizeOf()."},
     {"OffsetOfUnknown", "x = OffsetOf(Nothing\\a)\n", "Line 1 - Structure not found: Nothing."},
     {"DefinedBadKind", "x = Defined(a, 100)\n", "Line 1 - Syntax error."},
