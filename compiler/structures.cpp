@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "modules.h"
 #include "output.h"
+#include "procedures.h"
 #include "source.h"
 #include "standby.h"
 #include "state.h"
@@ -740,6 +741,14 @@ bool CompileStructureAccess() {
       if (!ok) return SetCompileErrorText(219, f->name.c_str()), true;
     }
     std::string text = e.text + "._" + f->name;
+    if ((f->flags & FieldPrototype) && f->kind == FieldPlain && f->staticCount < 0 && t.kind == '(') {
+      // A field holding a procedure of a prototype is called through it.
+      if (ProcedureInfo* prototype = FindPrototype(f->typeName)) {
+        Expression() = ExpressionType{};
+        CompileProcedureCall(*prototype, text);
+        return true;
+      }
+    }
     const bool pointer = (f->flags & FieldPointer) != 0;
     StructureRecord* next = f->structure;
     if (pointer && !next && !f->typeName.empty()) {

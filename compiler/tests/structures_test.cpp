@@ -151,6 +151,12 @@ const RunCase kRunCases[] = {
      "! v_c = {_vt: {_Add: function (o, a, b) { return a + b; }}};\nf = @c\\Add()\n"
      "! tarn.debug.Print(v_f(0, 4, 5));\nDebug c\\Add(1, 2)\n",
      {"9", "3"}},
+    // A prototype field is called like the procedure it holds, defaults included.
+    {"PrototypeFieldCall",
+     "Prototype.i PAdd(a, b = 1)\nProcedure.i Plus(a, b = 1)\n  ProcedureReturn a + b\nEndProcedure\n"
+     "Structure Holder\n  fn.PAdd\nEndStructure\nDefine h.Holder\nh\\fn = @Plus()\n"
+     "Debug h\\fn(4, 5)\nDebug h\\fn(4) * 2\n",
+     {"9", "10"}},
     {"ProcedureLocals",
      "Structure Point\n  x.l\n  y.l\nEndStructure\nProcedure.l Area(w, h)\n  Protected p.Point\n"
      "  Dim cells.l(w)\n  p\\x = w\n  p\\y = h\n  cells(w) = p\\x * p\\y\n  ProcedureReturn cells(w)\nEndProcedure\n"
