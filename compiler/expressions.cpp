@@ -357,8 +357,11 @@ void CompileAddressOperand() {
       return;
     }
   }
+  gExpr.methodAddressWanted = true;
   ReadAndCompileOperand();
-  if (!Failed()) FinishAddressOf();
+  const bool method = !gExpr.methodAddressWanted;
+  gExpr.methodAddressWanted = false;
+  if (!Failed() && !method) FinishAddressOf();
 }
 
 // Chr(constant): a one-character literal.

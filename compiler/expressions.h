@@ -125,6 +125,8 @@ struct ExpressionState {
   bool inDataSection = false;
   bool statementDone = false;  // the statement was compiled whole (assignment, constant)
   bool usesStrings = false;
+  // Set while the operand of "@" is read: an interface method gives its function.
+  bool methodAddressWanted = false;
   int nesting = 0;
   int concatenationDepth = 0;
   bool inConcatenation = false;  // reading an operand of a concatenation

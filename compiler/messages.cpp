@@ -149,9 +149,8 @@ void ReportCompileWarning(int n, const char* text) {
   if (!gState.settings.WARNINGS) return;
   WriteStandbyLine("WARNING\t%d\n", line);
   WriteStandbyLine("MESSAGE\t%s\n", message.c_str());
-  if (gState.line.includeFileLine >= 0 && !gState.line.includeFileName.empty())
-    WriteStandbyLine("INCLUDEFILE\t%s\t%d\n", gState.line.includeFileName.c_str(),
-                     gState.line.includeFileLine + 1);
+  if (!gState.line.readingIncludeName.empty())
+    WriteStandbyLine("INCLUDEFILE\t%s\t%d\n", gState.line.readingIncludeName.c_str(), line);
   WriteStandbyLine("OUTPUT\tCOMPLETE\n");
   FlushStandardOutput();
 }

@@ -288,6 +288,8 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
     token_.utf8 = false;
   }
   currentFile_ = name;
+  std::string callerInclude = std::move(at.readingIncludeName);
+  at.readingIncludeName = isInclude ? name : std::string();
   SetFileConstants(name);
   at.currentLine = 0;
   constants_.line = 1;
@@ -319,6 +321,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
     line = next;
   }
   textEnd_ = callerEnd;
+  at.readingIncludeName = std::move(callerInclude);
   if (!CompileErrorIsSet()) client_->FileFinished(MakeLineId(fileIndex_, at.currentLine));
   at.continuationCount = callerContinuations;
   // Conditional compilation never reaches past the end of the main file.

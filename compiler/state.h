@@ -28,6 +28,8 @@ struct LinePosition {
   // Line within the include file being processed, -1 when in the main file.
   std::int32_t includeFileLine = -1;
   std::string includeFileName;
+  // The include file whose lines are being compiled, empty in the main file; warnings name it.
+  std::string readingIncludeName;
 };
 
 // The macro expansion in progress, kept by the macro expander.

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "modules.h"
 #include "output.h"
+#include "procedures.h"
 #include "source.h"
 #include "standby.h"
 #include "state.h"
@@ -114,6 +115,19 @@ bool FindQualifiedType(std::string_view module, std::string_view name, SuffixSta
   out.size = s->IsInterface() ? 8 : s->size;
   out.structure = s;
   return true;
+}
+
+// The structure of a pointer field that was declared after the field, maybe as "Module::Name".
+StructureRecord* FindLaterStructure(const std::string& typeName) {
+  const std::size_t colons = typeName.find("::");
+  if (colons == std::string::npos) return FindStructure(typeName);
+  ModuleRecord* m = FindModule(std::string_view(typeName).substr(0, colons));
+  if (!m) return nullptr;
+  Modules().prefix = static_cast<int>(m - Modules().modules.data());
+  const ErrorState before = gState.error;
+  StructureRecord* s = FindStructure(std::string_view(typeName).substr(colons + 2));
+  if (!s) gState.error = before;  // the caller reports what a missing structure means here
+  return s;
 }
 
 bool FindStructureType(std::string_view name, SuffixState& out) {
@@ -331,11 +345,17 @@ void FieldLine() {
   if (t.kind == '.' && !t.blankBefore) {
     const char* p = t.pos;
     while (*p && (IsWordStart(static_cast<unsigned char>(*p)) || (*p >= '0' && *p <= '9'))) typeName += *p++;
+    // Keep the module of a qualified name so a later structure can still be found.
+    if (p[0] == ':' && p[1] == ':') {
+      typeName += "::";
+      p += 2;
+      while (*p && (IsWordStart(static_cast<unsigned char>(*p)) || (*p >= '0' && *p <= '9'))) typeName += *p++;
+    }
   }
   const bool dollar = t.dollar;
   ReadTypeSuffix(kSuffixNoType, pointer);
   ClearWordAfterWord();
-  if (gState.error.number == 71 && pointer) {
+  if ((gState.error.number == 71 || gState.error.number == 284) && pointer) {
     // A pointer may name a structure declared later.
     gState.error = ErrorState{};
     st.type = TypeStructure;
@@ -446,7 +466,7 @@ void FieldLine() {
 }
 
 // The type of each parameter as written ("a.l, *b, c$"); structures go as integers.
-std::vector<std::uint8_t> ParameterTypes(std::string_view list) {
+std::vector<std::uint8_t> ParameterTypes(std::string_view list, std::vector<std::string>* defaults = nullptr) {
   std::vector<std::uint8_t> types;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -455,6 +475,18 @@ std::vector<std::uint8_t> ParameterTypes(std::string_view list) {
     std::string_view item = list.substr(start, end - start);
     while (!item.empty() && IsBlank(item.front())) item.remove_prefix(1);
     std::uint8_t type = TypeInteger;
+    const std::size_t equals = item.find('=');
+    if (defaults) {
+      std::string value;
+      if (equals != std::string_view::npos) {
+        value = std::string(item.substr(equals + 1));
+        while (!value.empty() && IsBlank(value.front())) value.erase(value.begin());
+        while (!value.empty() && IsBlank(value.back())) value.pop_back();
+        if (value.empty()) value = "0";
+      }
+      defaults->push_back(std::move(value));
+    }
+    if (equals != std::string_view::npos) item = item.substr(0, equals);
     const std::size_t dot = item.find('.');
     if (!item.empty() && item.front() == '*') {
       type = TypeInteger;
@@ -513,7 +545,13 @@ void MethodLine() {
   }
   if (depth != 0) return SetCompileError(85);
   m.parameterCount = static_cast<std::uint8_t>(any ? count + 1 : 0);
-  if (any) m.parameterTypes = ParameterTypes(std::string_view(t.pos, static_cast<std::size_t>(p - 1 - t.pos)));
+  if (any) m.parameterTypes = ParameterTypes(std::string_view(t.pos, static_cast<std::size_t>(p - 1 - t.pos)), &m.defaults);
+  // Optional parameters may only follow the required ones.
+  bool optional = false;
+  for (const std::string& d : m.defaults) {
+    if (!d.empty()) optional = true;
+    else if (optional) return SetCompileError(85);
+  }
   t.pos = p;
   ReadOperatorOnly(t);
   if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
@@ -605,17 +643,54 @@ bool CompileStructureAccess() {
       if (t.kind != '(') return SetCompileError(1), true;
       if (!position) return SetCompileErrorText(167, method.c_str()), true;
       const InterfaceMethod& m = s->methods[static_cast<std::size_t>(position - 1)];
+      const char* close = t.pos;
+      while (IsBlank(*close)) ++close;
+      if (Expr().methodAddressWanted) {
+        if (*close != ')') return SetCompileError(1), true;
+        // @object\Method(): the method's function itself.
+        Expr().methodAddressWanted = false;
+        ReadTokenBeforeWord(t);
+        if (Failed()) return true;
+        ReadOperatorOnly(t);
+        ExpressionType& r = Expression();
+        const std::string object = e.text;
+        r = ExpressionType{};
+        r.text = object + "._vt._" + m.name;
+        r.kind = KindComputed;
+        r.flags = FlagAddress;
+        r.size = 8;
+        return true;
+      }
+      Expr().methodAddressWanted = false;
       ScannedArguments scanned;
       if (!ScanCallArguments(scanned, method.c_str())) return true;
-      if (scanned.count != m.parameterCount) return SetCompileErrorText(49, m.name.c_str()), true;
+      int required = m.parameterCount;
+      while (required > 0 && static_cast<std::size_t>(required) <= m.defaults.size() &&
+             !m.defaults[static_cast<std::size_t>(required - 1)].empty())
+        --required;
+      if (scanned.count > m.parameterCount || scanned.count < required)
+        return SetCompileErrorText(49, m.name.c_str()), true;
       const TokenState after = t;
       std::string text = e.text + "._vt._" + m.name + "(" + e.text;
-      for (const char* start : scanned.starts) {
-        t.pos = start;
-        CompileExpression(0, ModeUntyped);
+      for (int i = 0; i < m.parameterCount; ++i) {
+        const std::uint8_t type = static_cast<std::size_t>(i) < m.parameterTypes.size()
+                                      ? m.parameterTypes[static_cast<std::size_t>(i)] : TypeInteger;
+        const bool stringParameter = type == TypeString || type == TypeFixedString;
+        const bool floatParameter = type == TypeFloat || type == TypeDouble;
+        // Omitted arguments take the declared default, compiled where the call is.
+        t.pos = i < scanned.count ? scanned.starts[static_cast<std::size_t>(i)]
+                                  : m.defaults[static_cast<std::size_t>(i)].c_str();
+        CompileExpression(0, type == TypeFloat ? ModeFloat : type == TypeDouble ? ModeDouble
+                             : type == TypeQuad ? ModeInteger64 : ModeInteger32);
         if (Failed()) return true;
-        FinishLiteralOperand(Expression());
-        text += "," + Expression().text;
+        ExpressionType& a = Expression();
+        const bool isString = a.kind == KindString;
+        if (stringParameter && !isString) return SetCompileError(14), true;
+        if (!stringParameter && isString) return SetCompileError(36), true;
+        FinishLiteralOperand(a);
+        if (Failed()) return true;
+        if (!isString && !floatParameter && a.IsFloat()) text += ",tarn_BankerRound(" + a.text + ")";
+        else text += "," + a.text;
       }
       text += ")";
       t = after;
@@ -653,10 +728,18 @@ bool CompileStructureAccess() {
       if (!ok) return SetCompileErrorText(219, f->name.c_str()), true;
     }
     std::string text = e.text + "._" + f->name;
+    if ((f->flags & FieldPrototype) && f->kind == FieldPlain && f->staticCount < 0 && t.kind == '(') {
+      // A field holding a procedure of a prototype is called through it.
+      if (ProcedureInfo* prototype = FindPrototype(f->typeName)) {
+        Expression() = ExpressionType{};
+        CompileProcedureCall(*prototype, text);
+        return true;
+      }
+    }
     const bool pointer = (f->flags & FieldPointer) != 0;
     StructureRecord* next = f->structure;
     if (pointer && !next && !f->typeName.empty()) {
-      next = FindStructure(f->typeName);
+      next = FindLaterStructure(f->typeName);
       if (!next && t.kind == '\\') return SetCompileErrorText(149, f->typeName.c_str()), true;
     }
     std::uint8_t type = f->type;

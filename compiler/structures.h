@@ -56,6 +56,7 @@ struct InterfaceMethod {
   std::uint8_t returnKind = 0x20;
   std::uint8_t returnType = 21;
   std::vector<std::uint8_t> parameterTypes;
+  std::vector<std::string> defaults;  // the default's text per parameter, empty when required
 };
 
 struct StructureRecord {

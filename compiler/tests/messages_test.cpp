@@ -166,12 +166,12 @@ TEST_F(MessagesTest, StandbyWarnings) {
 
   gState.settings.WARNINGS = true;
   ReportCompileWarning(200, "Careful");
-  gState.line.includeFileLine = 6;
-  gState.line.includeFileName = "/src/inc.twi";
+  gState.line.readingIncludeName = "/src/inc.twi";
   ReportCompileWarning(200, "Inside");
+  gState.line.readingIncludeName.clear();
   EXPECT_EQ(Output(),
             "WARNING\t3\nMESSAGE\tCareful\nOUTPUT\tCOMPLETE\n"
-            "WARNING\t3\nMESSAGE\tInside\nINCLUDEFILE\t/src/inc.twi\t7\nOUTPUT\tCOMPLETE\n");
+            "WARNING\t3\nMESSAGE\tInside\nINCLUDEFILE\t/src/inc.twi\t3\nOUTPUT\tCOMPLETE\n");
 }
 
 // A statement on physical lines 4 to 6 (1-based), continued twice. After it the line index

@@ -167,6 +167,24 @@ TEST_F(StandbyTest, ErrorBlocks) {
   EXPECT_EQ(End(), 0);
 }
 
+TEST_F(StandbyTest, WarningBlocksOnlyWithTheWarningsFlag) {
+  // The warning lies in an include file on the statement's first physical line; the program
+  // still compiles, so the block is followed by SUCCESS.
+  ASSERT_TRUE(os::writeFileAtomic(Src("inc/warn.twi"), "x = 1\ny = 2 +\n  3 : CompilerWarning \"check y\"\n"));
+  ASSERT_TRUE(os::writeFileAtomic(Src("warn.tw"), "CompilerWarning \"first\"\nXIncludeFile \"inc/warn.twi\"\n"));
+  Start();
+  EXPECT_EQ(Compile("warn.tw"), (Lines{"SUCCESS"}));
+  EXPECT_EQ(Compile("warn.tw", "\t\tWARNINGS"), (Lines{"SUCCESS"}));
+  Send("SOURCE\t" + Src("warn.tw") + "\nTARGET\t" + root_ + "out/page.html\nCOMPILE\tWARNINGS\n");
+  EXPECT_EQ(LinesThrough({"SUCCESS"}),
+            (Lines{"WARNING\t1", "MESSAGE\tfirst", "OUTPUT\tCOMPLETE", "WARNING\t2", "MESSAGE\tcheck y",
+                   "INCLUDEFILE\t" + Src("inc/warn.twi") + "\t2", "OUTPUT\tCOMPLETE", "SUCCESS"}));
+  EXPECT_TRUE(os::isRegularFile(root_ + "out/tarnwick.js"));
+  // The flag belongs to that compilation only.
+  EXPECT_EQ(Compile("warn.tw"), (Lines{"SUCCESS"}));
+  EXPECT_EQ(End(), 0);
+}
+
 // A CONSTANTLIST answer less the built-in compiler constants, which every listing defines
 // first; the count line is checked against the items, and the rest is sorted because the
 // table's order is its own.

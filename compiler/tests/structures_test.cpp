@@ -88,6 +88,27 @@ const RunCase kRunCases[] = {
      " _Name: function (o) { return 'calc'; }}};\n"
      "Debug calc\\Add(2, 3)\nDebug calc\\Scale(2)\nDebug calc\\Name() + \"!\"\n",
      {"5", "5", "calc!"}},
+    // Omitted arguments take the declared defaults; each argument is compiled for its parameter.
+    {"InterfaceDefaultsAndArgumentTypes",
+     "Interface Calc\n  Add(a, b = 10)\n  Scale.d(f.d, g.d = 0.5)\n  Join.s(a$, b$ = \"-\")\n  Whole(v.l)\n"
+     "EndInterface\nDefine c.Calc\n"
+     "! v_c = {_vt: {_Add: function (o, a, b) { return a + b; }, _Scale: function (o, f, g) { return f * g; },"
+     " _Join: function (o, a, b) { return a + b + a; }, _Whole: function (o, v) { return v; }}};\n"
+     "Debug c\\Add(2)\nDebug c\\Add(2, 3)\nDebug c\\Scale(3)\nDebug c\\Join(\"x\")\nDebug c\\Join(\"x\", \"+\")\n"
+     "Debug c\\Whole(2.5)\nDebug c\\Whole(3.5)\n",
+     {"12", "5", "1.5", "x-x", "x+x", "2", "4"}},
+    // "@object\\Method()" is the method's own function.
+    {"MethodAddress",
+     "Interface Calc\n  Add(a, b)\nEndInterface\nDefine c.Calc\n"
+     "! v_c = {_vt: {_Add: function (o, a, b) { return a + b; }}};\nf = @c\\Add()\n"
+     "! tarn.debug.Print(v_f(0, 4, 5));\nDebug c\\Add(1, 2)\n",
+     {"9", "3"}},
+    // A prototype field is called like the procedure it holds, defaults included.
+    {"PrototypeFieldCall",
+     "Prototype.i PAdd(a, b = 1)\nProcedure.i Plus(a, b = 1)\n  ProcedureReturn a + b\nEndProcedure\n"
+     "Structure Holder\n  fn.PAdd\nEndStructure\nDefine h.Holder\nh\\fn = @Plus()\n"
+     "Debug h\\fn(4, 5)\nDebug h\\fn(4) * 2\n",
+     {"9", "10"}},
     {"ProcedureLocals",
      "Structure Point\n  x.l\n  y.l\nEndStructure\nProcedure.l Area(w, h)\n  Protected p.Point\n"
      "  Dim cells.l(w)\n  p\\x = w\n  p\\y = h\n  cells(w) = p\\x * p\\y\n  ProcedureReturn cells(w)\nEndProcedure\n"
@@ -113,6 +134,12 @@ const RunCase kRunCases[] = {
      "Debug Defined(M::p, 51)\nDebug Defined(M::*p, 51)\nDebug Defined(M::PS, 7)\nDebug Defined(M::K, 50)\n"
      "#Kind = 50\nDebug Defined(M::PS, 50)\nDebug Defined(M::K, #Kind)\n",
      {"12", "7", "3", "1", "0", "1", "1", "1", "0", "1"}},
+    // A pointer field may name a module structure that the module declares after it.
+    {"PointerToLaterModuleStructure",
+     "DeclareModule M\n  Structure Node\n    v.l\n    *link.M::Later\n  EndStructure\n  Structure Later\n"
+     "    w.l\n  EndStructure\nEndDeclareModule\nModule M\nEndModule\nDefine n.M::Node, t.M::Later\nt\\w = 7\n"
+     "n\\link = @t\nDebug n\\link\\w\nDebug SizeOf(M::Node)\n",
+     {"7", "12"}},
     // Structured elements reach the procedure as the caller's own objects.
     {"StructuredContainerParameters",
      "Structure Point\n  x.l\n  y.l\nEndStructure\n"
@@ -292,6 +319,22 @@ const ErrorCase kErrors[] = {
     {"UnknownMethod", "Interface IGo\n  Go()\nEndInterface\nDefine o.IGo\nx = o\\Stop()\n", "Line 5 - Interface method not found: Stop."},
     {"MethodArgumentCount", "Interface IGo\n  Go(a, b)\nEndInterface\nDefine o.IGo\nx = o\\Go(1)\n",
      "Line 5 - Go(): Incorrect number of parameters."},
+    {"PointerToMissingModuleStructure",
+     "DeclareModule M\n  Structure Node\n    *link.M::Nothing\n  EndStructure\nEndDeclareModule\nModule M\nEndModule\n"
+     "Define n.M::Node\nx = n\\link\\w\n",
+     "Line 9 - Use of an undefined structure: M::Nothing."},
+    {"MethodNumberForString", "Interface Calc\n  Join.s(a$)\nEndInterface\nDefine o.Calc\nx$ = o\\Join(1)\n",
+     "Line 5 - Bad parameter type: a string is expected."},
+    {"MethodStringForNumber", "Interface Calc\n  Add(a, b = 1)\nEndInterface\nDefine o.Calc\nx = o\\Add(\"a\")\n",
+     "Line 5 - Bad parameter type, number expected instead of string."},
+    {"MethodTooFewWithDefaults", "Interface Calc\n  Add(a, b = 1)\nEndInterface\nDefine o.Calc\nx = o\\Add()\n",
+     "Line 5 - Add(): Incorrect number of parameters."},
+    {"MethodTooManyWithDefaults", "Interface Calc\n  Add(a, b = 1)\nEndInterface\nDefine o.Calc\nx = o\\Add(1, 2, 3)\n",
+     "Line 5 - Add(): Incorrect number of parameters."},
+    {"MethodRequiredAfterDefault", "Interface Calc\n  Add(a = 1, b)\nEndInterface\n",
+     "Line 2 - Syntax error in the procedure arguments."},
+    {"MethodAddressWithArguments", "Interface Calc\n  Add(a, b)\nEndInterface\nDefine c.Calc\nf = @c\\Add(1)\n",
+     "Line 5 - Syntax error."},
     {"SizeOfUnknown", "x = SizeOf(Nothing)\n", "Line 1 - A declared variable or structure is expected for SizeOf()."},
     {"OffsetOfUnknown", "x = OffsetOf(Nothing\\a)\n", "Line 1 - Structure not found: Nothing."},
     {"DefinedBadKind", "x = Defined(a, 100)\n", "Line 1 - Syntax error."},
