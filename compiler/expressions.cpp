@@ -453,6 +453,26 @@ bool RightSideIsFloat(int level) {
   return isFloat;
 }
 
+// The right operand of a binary operator: everything that binds tighter than `level`; false
+// (with the error set) when there is none or it is a string.
+bool ReadRightOperand(int level, ExpressionType& right) {
+  ReadAndCompileOperand();
+  if (Failed()) return false;
+  if (gExpr.result.kind == KindNone) {
+    SetCompileError(1);
+    return false;
+  }
+  CompileOperatorsAbove(level);
+  if (Failed()) return false;
+  right = gExpr.result;
+  if (right.kind == KindString) {
+    SetCompileError(8);
+    return false;
+  }
+  SwitchToFloatFor(right);
+  return true;
+}
+
 // The running constant and runtime terms of a + and - chain.
 void CompileAdditionChain(ExpressionType left) {
   TokenState& t = Tok();
@@ -470,20 +490,8 @@ void CompileAdditionChain(ExpressionType left) {
   }
   while (!Failed() && (t.kind == '+' || t.kind == '-')) {
     const std::int32_t op = t.kind;
-    ReadAndCompileOperand();
-    if (Failed()) return;
-    if (gExpr.result.kind == KindNone) {
-      SetCompileError(1);
-      return;
-    }
-    CompileOperatorsAbove(3);
-    if (Failed()) return;
-    ExpressionType right = gExpr.result;
-    if (right.kind == KindString) {
-      SetCompileError(8);
-      return;
-    }
-    SwitchToFloatFor(right);
+    ExpressionType right;
+    if (!ReadRightOperand(3, right)) return;
     wide = wide || IsWide(right);
     if (right.kind == KindConstant) {
       if (op == '+') {
@@ -695,20 +703,8 @@ void CompileComparison(ExpressionType left) {
     if (!IsFloatMode(gExpr.mode)) gExpr.mode = ModeDouble;
   }
   if (Failed()) return;
-  ReadAndCompileOperand();
-  if (Failed()) return;
-  if (gExpr.result.kind == KindNone) {
-    SetCompileError(1);
-    return;
-  }
-  CompileOperatorsAbove(2);
-  if (Failed()) return;
-  ExpressionType right = gExpr.result;
-  if (right.kind == KindString) {
-    SetCompileError(8);
-    return;
-  }
-  SwitchToFloatFor(right);
+  ExpressionType right;
+  if (!ReadRightOperand(2, right)) return;
   if (left.kind == KindConstant && right.kind == KindConstant) {
     SetIntegerConstant(gExpr.result, FoldComparison(op, left, right) ? 1 : 0);
     gExpr.mode = ModeInteger32;
@@ -753,20 +749,8 @@ void CompileNumericOperators(int level) {
       SetCompileError(1);
       return;
     }
-    ReadAndCompileOperand();
-    if (Failed()) return;
-    if (gExpr.result.kind == KindNone) {
-      SetCompileError(1);
-      return;
-    }
-    CompileOperatorsAbove(level);
-    if (Failed()) return;
-    ExpressionType right = gExpr.result;
-    if (right.kind == KindString) {
-      SetCompileError(8);
-      return;
-    }
-    SwitchToFloatFor(right);
+    ExpressionType right;
+    if (!ReadRightOperand(level, right)) return;
     const bool wide = IsWide(left) || IsWide(right) || (gExpr.mode & ModeInteger64);
     if (left.kind == KindConstant && right.kind == KindConstant) {
       ExpressionType folded;
