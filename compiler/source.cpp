@@ -237,7 +237,7 @@ void SourceReader::Reset() {
 bool SourceReader::ReadMainSource(const std::string& path) {
   if (!os::isRegularFile(path) || !os::readFile(path, mainBuffer_)) {
     mainBuffer_.clear();
-    SetCompileErrorText(91, path.c_str());
+    SetCompileErrorText(MsgFileNotFound, path.c_str());
     return false;
   }
   std::string folder = os::pathPart(path);
@@ -382,11 +382,11 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
       if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
       if (inString) {
-        SetCompileError(267);
+        SetCompileError(MsgUnfinishedDoubleQuote);
         return nullptr;
       }
       if (inCharacter) {
-        SetCompileError(268);
+        SetCompileError(MsgUnfinishedSingleQuote);
         return nullptr;
       }
       char* next = p + ((c == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
@@ -397,11 +397,11 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       at.continuationStarts[static_cast<std::size_t>(at.continuationCount)] = next;
       ++at.continuationCount;
       if (q >= end || IsLineEnd(*q) || *q == ';') {
-        SetCompileError(365);
+        SetCompileError(MsgUnfinishedSplitLine);
         return nullptr;
       }
       if (at.continuationCount >= kMaxContinuationLines) {
-        SetCompileError(266);
+        SetCompileError(MsgTooManyContinuationLines);
         return nullptr;
       }
       physicalStart = next;
@@ -448,7 +448,7 @@ bool SourceReader::SourceFileIdentity(const std::string& path, bool registerOnly
                                       std::string_view literal) {
   std::optional<os::FileIdentity> id = os::fileIdentity(path);
   if (!id || !os::isRegularFile(path)) {
-    SetCompileErrorText(91, path.c_str());
+    SetCompileErrorText(MsgFileNotFound, path.c_str());
     return false;
   }
   if (!identities_.emplace(id->device, id->inode).second) return false;
@@ -465,15 +465,15 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
   includePath_.clear();
 
   if (includeDepth_ >= kMaxIncludeDepth) {
-    SetCompileError(233);
+    SetCompileError(MsgIncludeTooDeep);
   } else if (includeCount_ >= kMaxIncludeCount) {
-    SetCompileError(354);
+    SetCompileError(MsgTooManyIncludedFiles);
   }
   if (!path.empty() && !CompileErrorIsSet()) {
     std::string opened = client_->RedirectInclude(path);
     std::string text;
     if (!os::isRegularFile(opened) || !os::readFile(opened, text)) {
-      SetCompileErrorText(91, path.c_str());
+      SetCompileErrorText(MsgFileNotFound, path.c_str());
     } else {
       includeFiles_.push_back(path);
       client_->ProgressInclude(path);
@@ -528,7 +528,7 @@ bool SourceReader::ParseLiteralStringArgument(std::string_view statement, std::s
   if (token_.kind == '"') --token_.pos;
   ReadSourceToken(token_);
   if (token_.literalLength < 0 || token_.kind != kTokenEndOfStatement) {
-    SetCompileErrorText(25, std::string(statement).c_str());
+    SetCompileErrorText(MsgLiteralStringExpected, std::string(statement).c_str());
     return false;
   }
   value = token_.literal;
@@ -540,7 +540,7 @@ void SourceReader::IncludePathStatement() {
   if (!ParseLiteralStringArgument("IncludePath", value)) return;
   // A longer folder could not be named on the systems the sources come from.
   if (value.size() > kMaxIncludePathBytes) {
-    SetCompileErrorText(91, value.c_str());
+    SetCompileErrorText(MsgFileNotFound, value.c_str());
     return;
   }
   includePath_ = os::normalizeSeparators(value);
