@@ -687,6 +687,11 @@ void ResetStatements() {
 
 void StepBackBeforeExpression(TokenState& t) {
   if (t.kind == kTokenWord || t.kind == kTokenEndOfStatement) return;
+  // A leading Not was read as the operator after the keyword: it belongs to the expression.
+  if (t.kind == kTokenNot) {
+    t.pos -= 3;
+    return;
+  }
   if (t.kind >= kTokenTo && t.kind <= kTokenOr) return;
   --t.pos;
 }
