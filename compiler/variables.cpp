@@ -299,6 +299,10 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
   VariableRecord* v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
   if (!v && CompileErrorIsSet()) return;
   const ScopeKeyword keyword = gScope.keyword;
+  // Protected and Static give the procedure its own variable over a Global of the name.
+  if (v && !v->local && InProcedure() && !(v->flags & VarShared) &&
+      (keyword == ScopeKeyword::Protected || keyword == ScopeKeyword::Static))
+    v = nullptr;
   if (v) {
     if (keyword == ScopeKeyword::Global && InProcedure() && v->local) {
       SetCompileErrorText(MsgVariableScopeClash, name.c_str());
