@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "constants.h"
+#include "memory.h"
 #include "messages.h"
 #include "os/files.h"
 #include "phases.h"
@@ -262,6 +264,34 @@ void SourceReader::SetFileConstants(const std::string& name) {
   constants_.file = name;
   constants_.filePath = os::pathPart(name);
   constants_.filename = os::filePart(name);
+  PublishConstants();
+}
+
+// The built-in constants of the source position, as the program reads them.
+void SourceReader::PublishLineConstant() const {
+  if (ConstantRecord* c = FindConstant("QV_Compiler_Line")) {
+    c->integer = constants_.line;
+    c->real = static_cast<double>(constants_.line);
+  }
+}
+
+void SourceReader::PublishConstants() const {
+  auto text = [](const char* name, const std::string& value) {
+    if (ConstantRecord* c = FindConstant(name)) c->text = PoolCopyText(value.c_str());
+  };
+  auto number = [](const char* name, std::int64_t value) {
+    if (ConstantRecord* c = FindConstant(name)) {
+      c->integer = value;
+      c->real = static_cast<double>(value);
+    }
+  };
+  text("QV_Compiler_File", constants_.file);
+  text("QV_Compiler_FilePath", constants_.filePath);
+  text("QV_Compiler_Filename", constants_.filename);
+  text("QV_Compiler_Home", constants_.home);
+  PublishLineConstant();
+  number("QV_Compiler_IsMainFile", constants_.isMainFile);
+  number("QV_Compiler_IsIncludeFile", constants_.isIncludeFile);
 }
 
 void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std::string& name,
@@ -290,9 +320,9 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   currentFile_ = name;
   std::string callerInclude = std::move(at.readingIncludeName);
   at.readingIncludeName = isInclude ? name : std::string();
-  SetFileConstants(name);
   at.currentLine = 0;
   constants_.line = 1;
+  SetFileConstants(name);
 
   char* const callerEnd = textEnd_;
   textEnd_ = end;
@@ -311,6 +341,8 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
       token_.Begin(client_->ExpandLine(*this, line));
       token_.separator = 1;
       token_.precedence = 0;
+      constants_.line = at.currentLine + 1;
+      PublishLineConstant();
       while (!CompileErrorIsSet() && token_.separator == 1) {
         token_.separator = 0;
         client_->CompileStatement(*this);
@@ -484,6 +516,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       currentIncludeName_ = path;
       constants_.isIncludeFile = 1;
       constants_.isMainFile = 0;
+      PublishConstants();
       client_->IncludingSource(literal);
 
       LinePosition& at = gState.line;
@@ -515,6 +548,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
         constants_.isIncludeFile = 0;
         constants_.isMainFile = 1;
       }
+      PublishConstants();
     }
   }
   token_.utf8 = savedUtf8;

@@ -120,6 +120,32 @@ TEST_F(StatementProgram, ThePageTellsTheDebuggerItsIncludeFiles) {
   EXPECT_NE(page.find(includes), std::string::npos) << page;
 }
 
+// The built-in constants of the source position follow the line and file being compiled.
+TEST_F(StatementProgram, PositionConstantsFollowTheSource) {
+  ASSERT_TRUE(os::createFolderChain(root_ + "sub"));
+  ASSERT_TRUE(os::writeFileAtomic(
+      root_ + "sub/inc.twi",
+      "Debug #QV_Compiler_Line\nDebug #QV_Compiler_Filename\nDebug #QV_Compiler_FilePath\n"
+      "Debug #QV_Compiler_File\nDebug #QV_Compiler_IsIncludeFile + #QV_Compiler_IsMainFile * 10\nM\n"));
+  std::string source =
+      "Debug #QV_Compiler_Line\nDebug #QV_Compiler_Line\n"                       // 1, 2
+      "Macro M\n  Debug #QV_Compiler_Line\nEndMacro\n"                            // 3-5
+      "Procedure P()\n  Debug #QV_Compiler_Line\nEndProcedure\n"                  // 6-8
+      "P()\nM\n"                                                                  // 9, 10
+      "CompilerIf #QV_Compiler_Line = 11\n  Debug \"eleven\"\nCompilerEndIf\n"    // 11-13
+      "Debug #QV_Compiler_Line +\n  0\n"                                          // 14-15
+      "Debug #QV_Compiler_Filename\nDebug #QV_Compiler_IsIncludeFile + #QV_Compiler_IsMainFile * 10\n"  // 16, 17
+      "IncludeFile \"sub/inc.twi\"\n"                                             // 18
+      "Debug #QV_Compiler_Line\nDebug #QV_Compiler_Filename\n"                    // 19, 20
+      "Debug #QV_Compiler_IsIncludeFile + #QV_Compiler_IsMainFile * 10\n";        // 21
+  for (int line = 22; line < 40; ++line) source += "\n";
+  source += "Debug #QV_Compiler_Line\nDebug #QV_Compiler_File\nDebug #QV_Compiler_FilePath\n";  // 40-42
+  EXPECT_EQ(Run(source),
+            (std::vector<std::string>{"1", "2", "7", "10", "eleven", "14", "p.tw", "10", "1", "inc.twi",
+                                      root_ + "sub/", root_ + "sub/inc.twi", "1", "6", "19", "p.tw", "10", "40",
+                                      root_ + "p.tw", root_}));
+}
+
 TEST_F(StatementProgram, CommandLineConstantsReachTheProgram) {
   EXPECT_EQ(Run("Debug #BIG\nDebug #F\nDebug #S\n", {"/DEBUGGER", "/CONSTANT", "BIG=5000000000", "/CONSTANT",
                                                      "F=-2.5", "/CONSTANT", "S=1.2.3"}),
