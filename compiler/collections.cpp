@@ -108,6 +108,8 @@ void NewMap(SourceReader&) { NewContainer(true); }
 // Returns the JavaScript reference, empty when the operand is neither.
 std::string ContainerOperand(bool& isMap) {
   TokenState& t = CurrentToken();
+  // "*pointer\field()": the '*' was read as the operator after the keyword.
+  if (t.kind == '*' && t.pos[-1] == '*') --t.pos;
   std::uint8_t kind = 0;
   std::string field;
   const char* end = nullptr;

@@ -790,16 +790,18 @@ bool CompileStructureAccess() {
       if (t.kind != '(') return SetCompileError(MsgSyntaxError), true;
       const char* close = t.pos;
       while (IsBlank(*close)) ++close;
-      if (Expr().wholeContainerWanted && *close == ')') {
+      if (*close == ')') {
+        // "f()": the whole map where one is wanted, else its current element.
         t.pos = close + 1;
         ReadOperatorOnly(t);
-        if (t.kind != '\\') return WholeContainerResult(text, true, next, pointer), true;
-        return SetCompileError(MsgSyntaxError), true;
+        if (Expr().wholeContainerWanted && t.kind != '\\') return WholeContainerResult(text, true, next, pointer), true;
+        text += ".current";
+      } else {
+        std::string key;
+        if (!ReadIndex(key, ')', MsgCloseParenExpected)) return true;
+        ReadOperatorOnly(t);
+        text = "tarn_GetMapElement(" + text + "," + key + ")";
       }
-      std::string key;
-      if (!ReadIndex(key, ')', MsgCloseParenExpected)) return true;
-      ReadOperatorOnly(t);
-      text = "tarn_GetMapElement(" + text + "," + key + ")";
       const std::string field = NativeElementField(heldInterface ? TypeInteger : f->elementType, pointer);
       if (!field.empty() && (!next || heldInterface)) text += "." + field;
       type = f->elementType;
