@@ -96,7 +96,7 @@ TEST_F(Catalog, LookupTable) {
     EXPECT_EQ(Language(QString::fromUtf8(c.group), QString::fromUtf8(c.key)).toStdString(), c.text) << c.group << "/" << c.key;
   // The group cache must not answer for another group.
   EXPECT_EQ(Language("Misc", "Close"), "Close");
-  EXPECT_EQ(Language("FileViewer", "Close"), "Close");
+  EXPECT_EQ(Language("FileViewer", "Close"), "Close File");
   EXPECT_EQ(Language("MenuItem", "Close"), "&Close");
 }
 
