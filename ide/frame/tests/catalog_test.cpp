@@ -239,6 +239,29 @@ TEST_F(Catalog, TextsBuiltAroundCatalogTextsReadOnce) {
        "Warning! This file is very large. (12.5 MB)\r\nDo you still want to load it?"},
   };
   for (const auto& [built, shown] : lines) EXPECT_EQ(built.toStdString(), shown);
+  // Labels that the windows follow with ":" and sentences that the code ends with ".".
+  const std::pair<char, std::vector<const char*>> endings[] = {
+      {':', {"Misc/Line", "Misc/Column", "Templates/EnterName", "Templates/EnterDirName", "FileStuff/SaveConfigError",
+             "Preferences/ExplorerMode", "Preferences/Keyword", "Preferences/Before", "Preferences/After",
+             "Preferences/LanguageInfo", "Preferences/LastUpdated", "Preferences/Creator", "Preferences/Email",
+             "Preferences/FileName", "Preferences/SaveTo", "Preferences/LoadFrom", "Debugger/Debug", "History/Session",
+             "History/File", "Diff/File1", "Diff/File2", "Diff/Directory1", "Diff/Directory2", "Find/SearchFor",
+             "Find/ReplaceWith", "Find/RootDirectory", "Find/Extensions", "Project/ProjectName", "Project/ProjectFile",
+             "Project/ProjectVersion", "Project/CurrentVersion", "Project/LastWrittenBy", "Project/LastOpen",
+             "Project/LastOpenEditor", "Project/Comments", "Compiler/BuildRunTool", "Compiler/EditorConstants",
+             "Compiler/MainFile", "Compiler/InputFile", "Compiler/OutputFile", "Compiler/UseCompiler",
+             "Compiler/WindowTheme", "Compiler/GadgetTheme", "Compiler/SubSystem", "ToolsPanel/Color_Filter",
+             "Preferences/ActionMenu", "Shortcuts/Menu"}},
+      {'.', {"Find/NoMoreMatches", "Find/SearchComplete", "Find/MatchesFound", "Find/Started", "Find/Finished",
+             "Find/Aborted", "Find/LinesFound", "Find/NeedPath", "Find/NeedString"}},
+  };
+  for (const auto& [mark, keys] : endings)
+    for (const char* where : keys) {
+      const QString w = QString::fromLatin1(where);
+      const QString text = Language(w.section('/', 0, 0), w.section('/', 1));
+      ASSERT_NE(text, kStringNotFound) << where;
+      EXPECT_FALSE(text.endsWith(QChar::fromLatin1(mark)) || text.endsWith(' ')) << where << ": " << text.toStdString();
+    }
   // No text ends in a stray double full stop, and none carries blanks the catalog reader would lose.
   QRegularExpression doubledStop(R"([^.]\.\.$)");
   for (const auto& g : BuiltinCatalog())
