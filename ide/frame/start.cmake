@@ -23,7 +23,7 @@ set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
 tw_test(frame_start_core_test
   SOURCES tests/commandline_test.cpp tests/tabbar_test.cpp tests/layout_test.cpp
           tests/startup_test.cpp tests/crashreport_test.cpp tests/startprefs_test.cpp
-          tests/environment_test.cpp tests/startuptables_test.cpp tests/teststeps_test.cpp
+          tests/environment_test.cpp tests/startuptables_test.cpp tests/teststeps_test.cpp tests/shortcuts_test.cpp
   LIBS frame_start_core
   LABELS frame)
 
