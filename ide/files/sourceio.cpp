@@ -25,7 +25,8 @@ PreparedContent PrepareContent(const QString& fileName, std::string_view fileByt
   if (HasIdeFileExtension(fileName)) {
     if (wide) {
       out.encoding = 1;
-      if (!DecodeWideContent(mark.mark, content, out.text)) out.route = ContentRoute::Malformed;
+      out.decoded = true;
+      if (!DecodeWideContent(mark.mark, content, out.wideText)) out.route = ContentRoute::Malformed;
       return out;
     }
   } else {
@@ -36,7 +37,7 @@ PreparedContent PrepareContent(const QString& fileName, std::string_view fileByt
     }
   }
   out.encoding = mark.mark == ByteOrderMark::Utf8;
-  out.text.assign(content);
+  out.fileText = content;
   return out;
 }
 
@@ -48,19 +49,27 @@ std::string LoadSourceText(SourceFile& record, std::string_view content, int rel
   return text;
 }
 
-std::string ComposeSourceFile(const SourceFile& source, std::string_view editorText, const std::string& block) {
-  std::string out = source.Parser.Encoding ? "\xEF\xBB\xBF" : "";
-  out += NormalizeNewlines(editorText, source.NewLineType);
+namespace {
+
+std::string compose(bool mark, std::string_view text, int newLineType, const std::string& block) {
+  std::string out;
+  out.reserve(3 + NormalizedNewlinesSize(text, newLineType) + block.size());
+  if (mark) out = "\xEF\xBB\xBF";
+  AppendNormalizedNewlines(out, text, newLineType);
   out += block;
   return out;
 }
 
+}  // namespace
+
+std::string ComposeSourceFile(const SourceFile& source, std::string_view editorText, const std::string& block) {
+  return compose(source.Parser.Encoding, editorText, source.NewLineType, block);
+}
+
 std::string ComposeSourceCopy(const SourceFile& source, std::string_view editorText, const OptionsSettings& settings,
                               const EditorSnapshot& editor) {
-  std::string out = source.Parser.Encoding ? "\xEF\xBB\xBF" : "";
-  out += NormalizeNewlines(editorText, 0);
-  out += SaveSourceSettings(source, source.IsCode, true, settings, editor).block;
-  return out;
+  return compose(source.Parser.Encoding, editorText, 0,
+                 SaveSourceSettings(source, source.IsCode, true, settings, editor).block);
 }
 
 DiskState DiskStateOf(const QString& path, std::string_view bytes) {

@@ -24,7 +24,11 @@ struct PreparedContent {
   ContentRoute route = ContentRoute::Editor;
   int encoding = 0;  // 1: UTF-8 with a mark (also decoded UTF-16 or UTF-32), 0: no mark
   bool binary = false;
-  std::string text;  // the content without its mark, UTF-8
+  bool decoded = false;
+  std::string wideText;        // decoded UTF-16 or UTF-32 content
+  std::string_view fileText;   // otherwise: the content after its mark, in the caller's bytes
+  // The content without its mark, UTF-8; valid while the bytes given to PrepareContent live.
+  std::string_view text() const { return decoded ? std::string_view(wideText) : fileText; }
 };
 // IDE files skip the binary test; their UTF-16 and UTF-32 content is decoded to UTF-8.
 PreparedContent PrepareContent(const QString& fileName, std::string_view fileBytes);

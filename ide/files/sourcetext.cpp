@@ -49,25 +49,45 @@ int DetectNewlineType(std::string_view b) {
   return state < 0 ? 0 : state;
 }
 
-std::string NormalizeNewlines(std::string_view b, int style) {
-  const std::string_view brk = style == 1 ? "\n" : style == 2 ? "\r" : "\r\n";
-  std::string out;
-  out.reserve(b.size() + b.size() / 16 + 16);
+namespace {
+
+// Calls `run` for each stretch between breaks and `brk` for each break (a pair counts once).
+template <class Run, class Break>
+void walkBreaks(std::string_view b, Run run, Break brk) {
   const size_t n = b.size();
-  size_t start = 0;  // copy runs between breaks in one append each
+  size_t start = 0;
   for (size_t i = 0; i < n; ++i) {
     const char c = b[i];
     if (c != '\r' && c != '\n') continue;
-    out.append(b.data() + start, i - start);
-    out.append(brk);
+    run(start, i - start);
+    brk();
     if (i + 1 < n && (b[i + 1] == '\r' || b[i + 1] == '\n') && b[i + 1] != c) ++i;
     start = i + 1;
   }
-  out.append(b.data() + start, n - start);
-  return out;
+  run(start, n - start);
 }
 
-void NormalizeNewlinesInPlace(std::string& bytes, int style) { bytes = NormalizeNewlines(bytes, style); }
+}  // namespace
+
+size_t NormalizedNewlinesSize(std::string_view b, int style) {
+  const size_t brk = style == 0 ? 2 : 1;
+  size_t size = 0;
+  walkBreaks(b, [&](size_t, size_t length) { size += length; }, [&] { size += brk; });
+  return size;
+}
+
+void AppendNormalizedNewlines(std::string& out, std::string_view b, int style) {
+  const std::string_view brk = style == 1 ? "\n" : style == 2 ? "\r" : "\r\n";
+  // Sized first: large sources must not grow by doubling.
+  out.reserve(out.size() + NormalizedNewlinesSize(b, style));
+  walkBreaks(b, [&](size_t from, size_t length) { out.append(b.data() + from, length); }, [&] { out.append(brk); });
+}
+
+std::string NormalizeNewlines(std::string_view b, int style) {
+  std::string out;
+  AppendNormalizedNewlines(out, b, style);
+  return out;
+}
 
 QString NormalizeMultilineText(const QString& text) {
   QString t = text;

@@ -26,7 +26,8 @@ int DetectNewlineType(std::string_view bytes);
 
 // Every break (CR LF, LF CR, lone CR, lone LF) becomes the style's break: 0 CR LF, 1 LF, 2 CR.
 std::string NormalizeNewlines(std::string_view bytes, int style);
-void NormalizeNewlinesInPlace(std::string& bytes, int style);
+void AppendNormalizedNewlines(std::string& out, std::string_view bytes, int style);
+size_t NormalizedNewlinesSize(std::string_view bytes, int style);
 
 // Breaks to LF, spaces trimmed off every line and off the whole, outer empty lines dropped,
 // the lines joined with CR LF.

@@ -37,7 +37,7 @@ TEST_P(Content, Routed) {
   EXPECT_EQ(p.route, c.route);
   if (c.route == ContentRoute::Editor) {
     EXPECT_EQ(p.encoding, c.encoding);
-    EXPECT_EQ(p.text, c.text);
+    EXPECT_EQ(p.text(), c.text);
   }
 }
 const std::string eleven(11, '\x01');
@@ -96,7 +96,7 @@ TEST_P(Identity, UneditedSaveKeepsEveryByte) {
   o.SaveSettingsMode = GetParam().mode;
   o.versionText = "T";
   ReadState state;
-  const std::string code = LoadSourceText(s, content.text, 0, o, state);
+  const std::string code = LoadSourceText(s, content.text(), 0, o, state);
   s.CurrentLine = state.cursorPosition + 1;
   SaveReport report;
   ASSERT_TRUE(SaveSourceToFile(s, path, code, "", o, {}, report)) << report.error.toStdString();
