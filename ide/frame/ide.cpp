@@ -8,7 +8,9 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "os/system.h"
 #include "qv.h"
+#include "teststeps.h"
 #include "ui_utilities.h"
 
 #include <QApplication>
@@ -307,15 +309,83 @@ void TarnwickIde::AskForScreenReaderMode() {
 
 void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Language("Misc", "Welcome")); }
 
+namespace {
+
+// The running program as the test steps see it.
+class ProgramStepHost : public TestStepHost {
+ public:
+  explicit ProgramStepHost(TarnwickIde& ide) : ide_(ide) {}
+  void postCommand(int window, int command) override { qv::PostEvent(qv::MenuEvent, window, command); }
+  void typeKey(int window, int key) override { qv::SendKey(window, key); }
+  void typeText(int window, const QString& text) override { qv::SendText(window, text); }
+  bool windowOpen(int window) override { return qv::IsWindow(window); }
+  QString windowDump(int window) override {
+    QString dump = qv::DumpWindow(window);
+    // The main window's bars are numbered 0.
+    if (window == WINDOW_Main) {
+      for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';
+      for (const QString& line : qv::DumpToolBar(0)) dump += "toolbar " + line + '\n';
+      for (const QString& line : qv::DumpStatusBar(0)) dump += "statusbar " + line + '\n';
+    }
+    return dump;
+  }
+  bool writeFile(const QString& path, const QString& text) override {
+    return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
+  }
+  bool grab(int window, const QString& path) override {
+    ide_.FlushEvents();
+    return qv::GrabWindow(window, path);
+  }
+  void close(int window) override { qv::PostEvent(qv::CloseWindowEvent, window, 0); }
+  std::int64_t nowMs() override { return os::monotonicMs(); }
+
+ private:
+  TarnwickIde& ide_;
+};
+
+}  // namespace
+
+void TarnwickIde::loadTestSteps() {
+  testSteps_ = std::make_unique<TestSteps>();
+  QString error;
+  bool ok = true;
+  // The picture of the window for a person comes first, the close request last.
+  if (const auto grab = os::getEnv("TW_TEST_GRAB"); grab && !grab->empty())
+    ok = testSteps_->add("grab 2 " + QString::fromStdString(*grab), &error);
+  if (const auto file = os::getEnv("TW_TEST_STEPS"); ok && file && !file->empty()) {
+    std::string text;
+    if (!os::readFile(*file, text)) {
+      error = "cannot read " + QString::fromStdString(*file);
+      ok = false;
+    } else {
+      ok = testSteps_->parse(QString::fromUtf8(text), &error);
+    }
+  }
+  if (ok && os::getEnv("TW_TEST_CLOSE").value_or("") == "1") ok = testSteps_->add("close 2", &error);
+  if (!ok) failTestSteps(error);
+}
+
+void TarnwickIde::failTestSteps(const QString& message) {
+  std::fprintf(stderr, "Tarnwick: test steps: %s\n", message.toUtf8().constData());
+  ShutdownIde(*this);
+  std::exit(2);
+}
+
 int TarnwickIde::WaitWindowEvent() {
   if (firstWait_) {
     firstWait_ = false;
-    // Test side: a picture of the window for a person to look at, then the close request.
-    if (const auto grab = os::getEnv("TW_TEST_GRAB"); grab && !grab->empty()) {
-      FlushEvents();
-      qv::GrabWindow(WINDOW_Main, QString::fromStdString(*grab));
+    loadTestSteps();
+  }
+  if (testSteps_) {
+    ProgramStepHost host(*this);
+    while (!testSteps_->done()) {
+      // What earlier steps raised is dispatched before the next step runs.
+      if (const int event = qv::WindowEvent()) return event;
+      const StepResult r = testSteps_->advance(host);
+      if (r == StepResult::Failed) failTestSteps(testSteps_->error());
+      if (r == StepResult::Waiting)
+        if (const int event = qv::WaitWindowEvent(50)) return event;
     }
-    if (os::getEnv("TW_TEST_CLOSE").value_or("") == "1") qv::PostEvent(qv::CloseWindowEvent, WINDOW_Main, 0);
   }
   return qv::WaitWindowEvent(-1);
 }

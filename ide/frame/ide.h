@@ -6,6 +6,7 @@
 #include "startprefs.h"
 #include "startup.h"
 #include "startuptables.h"
+#include "teststeps.h"
 
 #include <span>
 #include <vector>
@@ -74,6 +75,9 @@ class TarnwickIde : public IdeHooks {
 
  private:
   void ensureApplication();
+  void loadTestSteps();
+  [[noreturn]] void failTestSteps(const QString& message);
+  std::unique_ptr<TestSteps> testSteps_;
   int argc_;
   char** argv_;
   bool splashClosed_ = false;
