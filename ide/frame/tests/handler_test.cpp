@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <set>
 
@@ -429,6 +430,96 @@ TEST_F(WindowKeys, ShortcutConflictsReadTheOpenWindowsEditCopies) {
   EXPECT_FALSE(window->IsShortcutUsed(0x40031, -1, 0));
   EXPECT_TRUE(window->IsShortcutUsed(0x40046, 5, -1));   // Alt+F
   EXPECT_FALSE(window->IsShortcutUsed(0x40050, 5, -1));  // Alt+P
+}
+
+// ---- popups ------------------------------------------------------------------------------------
+
+class Popups : public Commands {
+ protected:
+  // The popups shown, by number, with the dump each had when it was shown.
+  std::vector<std::pair<int, QStringList>> shown;
+  void SetUp() override {
+    Commands::SetUp();
+    qv::SetResponder([this](const qv::RequesterCall& call) {
+      if (call.kind == qv::Requester::PopupMenu) shown.push_back({call.menu, qv::DumpMenu(call.menu)});
+      return qv::RequesterAnswer{};
+    });
+  }
+  void TearDown() override {
+    qv::SetResponder({});
+    Commands::TearDown();
+  }
+  void gadgetEvent(int gadget, int type) {
+    drain();
+    qv::PostEvent(qv::GadgetEvent, WINDOW_Main, gadget, type);
+    ASSERT_EQ(qv::WaitWindowEvent(1000), qv::GadgetEvent);
+    window->MainWindowEvents(qv::GadgetEvent);
+  }
+};
+
+TEST_F(Popups, TabBarRightClickAndListButton) {
+  services.files_->project = {true, "/w/p.twp"};
+  services.files_->sources = 2;
+  services.files_->source = {true, false, true, false, false, false, ""};
+  open();
+  CallLog log;
+  // The new item and the empty bar show nothing.
+  gadgetEvent(GADGET_FilesPanel, qv::EventTypeRightClick);
+  EXPECT_TRUE(shown.empty());
+  window->tabBar().SetItem(-1, "one.tw", 0, 0);
+  window->tabBar().SetItem(-1, "two.tw", 0, 0);
+  window->tabBar().EventItem = 1;
+  gadgetEvent(GADGET_FilesPanel, qv::EventTypeRightClick);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, 13);
+  // An unnamed source outside the project: it may be added, not removed, reloaded or shown.
+  const QStringList& tab = shown[0].second;
+  for (int item : {46, 5, 14})
+    EXPECT_EQ(tab.filter(QRegularExpression(QStringLiteral("^%1 .*\\(disabled\\)").arg(item))).size(), 1) << item;
+  for (int item : {45, 2, 3})
+    EXPECT_EQ(tab.filter(QRegularExpression(QStringLiteral("^%1 .*\\(disabled\\)").arg(item))).size(), 0) << item;
+  EXPECT_TRUE(log.calls.contains("ActivateSource(1)"));
+  log.take();
+  gadgetEvent(GADGET_FilesPanel, TabBarEvent_ListButton);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].first, 11);
+  EXPECT_EQ(shown[1].second, (QStringList{"1793 ", "1794 "}));
+  EXPECT_EQ(log.calls, (QStringList{"GetSourceTabTitle(0)", "GetSourceTabTitle(1)"}));
+  log.take();
+  gadgetEvent(GADGET_FilesPanel, TabBarEvent_NewItem);
+  EXPECT_EQ(log.take(), (QStringList{"NewSource(\"\", 1)", "RecordHistoryEvent(0)"}));
+}
+
+TEST_F(Popups, ErrorLogAndEditorRightClicks) {
+  services.files_->source = {true};
+  services.files_->source.editorGadget = 40;
+  open();
+  qv::UseGadgetList(WINDOW_Main);
+  qv::StringGadget(40, 0, 0, 100, 20, "");
+  CallLog log;
+  gadgetEvent(GADGET_ErrorLog, qv::EventTypeRightClick);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, 12);
+  EXPECT_EQ(shown[0].second.join('|').toStdString(), "73 &Clear Log|74 C&opy Log|---|75 Clear &Error Marks");
+  // One right click opens popup 1 once, and the panel tool still sees the event.
+  gadgetEvent(40, qv::EventTypeRightClick);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].first, 1);
+  EXPECT_TRUE(log.calls.contains("PanelToolEvents(40, 3)"));
+  gadgetEvent(40, qv::EventTypeLeftClick);
+  EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(Popups, RebuildFollowsTheShortcutTable) {
+  open();
+  prefs.Shortcuts[0] = 0x20051;  // Ctrl+Q for New
+  prefs.EnableFolding = 0;
+  window->RebuildMenusAndShortcuts();
+  EXPECT_EQ(qv::DumpMenu(0).filter("0 &New\t").first().toStdString(), "  0 &New\tCtrl+Q {image 201}");
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Main, 0x20051), 0);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Main, 0x2004E), -1);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Main, 0x0D), 770);
+  EXPECT_TRUE(qv::DumpMenu(1).filter("Toggle").isEmpty());
 }
 
 // ---- status field -----------------------------------------------------------------------------
