@@ -561,14 +561,19 @@ TEST(Block, NoBlockGivesThePreferenceDefaults) {
   EXPECT_EQ(r.EnableThread, 1);  // from the defaults, not from the lines
   EXPECT_EQ(r.SubSystem, "gtk");
   EXPECT_EQ(r.CompileSourceDirectory, 1);
-  // With a block the start values hold where the block is silent.
+  // With a block the start values hold where the block is silent, also for the options a
+  // new source takes from the preferences.
   SourceFile b;
+  ApplyNewSourceDefaults(b, o.defaults);
+  b.Optimizer = b.CPU = b.EnableCompileCount = 1;
   b.EnableDebugger = 0;
   b.WarningMode = 2;
   EXPECT_EQ(ReadSourceSettings(b, "a\r\n; IDE Options = T", 0, o, state), 1u);
   EXPECT_EQ(b.EnableDebugger, 1);
   EXPECT_EQ(b.WarningMode, 1);
   EXPECT_EQ(b.EnableThread, 0);
+  EXPECT_EQ(b.Optimizer + b.CPU + b.EnableCompileCount + b.CompileSourceDirectory, 0);
+  EXPECT_TRUE(b.SubSystem.isEmpty());
 }
 
 TEST(Block, ReloadReadsTheTextAndKeepsOptions) {
