@@ -4,7 +4,6 @@
 #include "filenames.h"
 #include "foldstate.h"
 #include "os/files.h"
-#include "os/text.h"
 #include "sourceio.h"
 #include "utilities.h"
 
@@ -113,8 +112,7 @@ void SourceFiles::ChangeActiveSource(SourceFile* s) {
 
 void SourceFiles::refreshCaret(SourceFile& s) {
   if (settings_.buildMode || &s != ActiveSource || !s.EditorGadget) return;
-  host_.CaretPosition(s.EditorGadget, s.CurrentLine, s.CurrentColumnBytes, s.CurrentColumnChars,
-                      s.CurrentColumnDisplay);
+  host_.UpdateCaretFields(s);
   host_.UpdateCursorPositionStatus();
 }
 
@@ -293,10 +291,9 @@ void SourceFiles::ReloadActiveSource() {
 void SourceFiles::OpenIncludeFileAtCursor() {
   SourceFile* s = ActiveSource;
   if (!s || !s->EditorGadget) return;
-  host_.CaretPosition(s->EditorGadget, s->CurrentLine, s->CurrentColumnBytes, s->CurrentColumnChars,
-                      s->CurrentColumnDisplay);
+  host_.UpdateCaretFields(*s);
   // Columns are UTF-16 code units, as the editor counts them.
-  const QString line = QString::fromStdU16String(os::utf8ToUtf16(host_.CaretLineText(s->EditorGadget)));
+  const QString line = host_.CaretLineText(*s);
   int i = qBound(0, s->CurrentColumnChars - 1, int(line.size()));
   int start = i;
   while (start > 0 && isIdentifierChar(line[start - 1])) --start;

@@ -43,9 +43,10 @@ class SourceHost {
   virtual int GetLineCount(int gadget) = 0;
   virtual void GoToLine(int gadget, int line, int context) = 0;  // line from 1
   virtual void MoveCaretRight(int gadget, int bytes) {}
-  // The caret's line (from 1) and its column in bytes, characters and on screen (from 1).
-  virtual void CaretPosition(int gadget, int& line, int& columnBytes, int& columnChars, int& columnDisplay) = 0;
-  virtual std::string CaretLineText(int gadget) { return {}; }
+  // Fills the source's caret line (from 1) and its columns in bytes, UTF-16 units and on screen.
+  virtual void UpdateCaretFields(SourceFile& source) = 0;
+  // The caret line as the editor decodes it, so that its columns agree with the editor's.
+  virtual QString CaretLineText(SourceFile& source) { return {}; }
   virtual int FirstVisibleLine(int gadget) { return 0; }
   virtual std::vector<bool> FoldHeaderStates(int gadget) { return {}; }
   virtual void SetFoldHeaderStates(int gadget, const std::vector<bool>& expanded) {}

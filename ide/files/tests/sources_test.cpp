@@ -56,9 +56,9 @@ class FakeHost : public SourceHost {
     return 1 + int(std::count(editors.at(gadget).text.begin(), editors.at(gadget).text.end(), '\n'));
   }
   void GoToLine(int gadget, int line, int) override { editors.at(gadget).line = line; }
-  void CaretPosition(int gadget, int& line, int& bytes, int& chars, int& display) override {
-    line = editors.at(gadget).line;
-    bytes = chars = display = 1;
+  void UpdateCaretFields(SourceFile& s) override {
+    s.CurrentLine = editors.at(s.EditorGadget).line;
+    s.CurrentColumnBytes = s.CurrentColumnChars = s.CurrentColumnDisplay = 1;
   }
   void ShowEditor(const SourceFile* s) override { shown = s; }
   int ShowMessage(const QString&, const QString& text, int flags) override {
@@ -427,10 +427,10 @@ class FakeLineHost : public FakeHost {
  public:
   std::string line;
   int column = 1;
-  std::string CaretLineText(int) override { return line; }
-  void CaretPosition(int gadget, int& l, int& bytes, int& chars, int& display) override {
-    FakeHost::CaretPosition(gadget, l, bytes, chars, display);
-    chars = column;
+  QString CaretLineText(SourceFile&) override { return QString::fromUtf8(line); }
+  void UpdateCaretFields(SourceFile& s) override {
+    FakeHost::UpdateCaretFields(s);
+    s.CurrentColumnChars = column;
   }
 };
 
