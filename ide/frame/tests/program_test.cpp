@@ -179,6 +179,77 @@ TEST(Program, SessionEndShutsDownInOrder) {
   EXPECT_TRUE(run.prefs().contains("[Debugger]\r\nErrorLogHeight = "));
 }
 
+// The step file drives the real program from its first wait on.
+TEST(Program, StepFileDrivesTheProgramAndItsFailureEndsIt) {
+  IdeRun run;
+  run.offscreen();
+  QTemporaryDir dir;
+  const QString dump = dir.path() + "/main window.txt";
+  const QString steps = dir.path() + "/steps";
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("wait-window 2\nwait-text 2 20000 statusbar 0\ndump 2 " + dump + "\nclose\n").toUtf8());
+  }
+  run.options.setEnvironment.push_back({"TW_TEST_STEPS", steps.toStdString()});
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  std::string text;
+  ASSERT_TRUE(os::readFile(dump.toStdString(), text));
+  EXPECT_EQ(text.rfind("window 2 \"", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  splitter 6 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nstatusbar 1 \""), std::string::npos) << text;
+
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("wait-text 2 200 no such text\nclose\n");
+  }
+  const os::ProcessResult late = run.start({"/NOEXT"});
+  EXPECT_EQ(late.status, os::ProcessStatus::Exited);
+  EXPECT_EQ(late.exitCode, 2);
+  EXPECT_NE(late.output.find("Tarnwick: test steps: line 1 (wait-text): window 2 did not show \"no such text\" within 200 ms"),
+            std::string::npos)
+      << late.output;
+
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("close\nfly away\n");
+  }
+  const os::ProcessResult bad = run.start({"/NOEXT"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.output.find("Tarnwick: test steps: line 2: unknown step \"fly\""), std::string::npos) << bad.output;
+}
+
+// Keys typed by the steps pass the shortcut filter; command 17 ends the run, and the trace
+// shows the calls into the subsystems that are not built yet.
+TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
+  IdeRun run;
+  run.offscreen();
+  QTemporaryDir dir;
+  const QString steps = dir.path() + "/steps";
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("wait-window 2\nkey Ctrl+Shift+Tab F4\ntext ab\ncommand 17\n");
+  }
+  run.options.setEnvironment.push_back({"TW_TEST_STEPS", steps.toStdString()});
+  run.options.setEnvironment.push_back({"TW_TRACE_STARTUP", "1"});
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  std::vector<std::string> wanted = {"step LoadThemeImages\n", "service UpdateDefaultTargetMenu()\n",
+                                     "service UpdateBuildTargetMenu()\n", "step AddWelcomeLine",
+                                     "service SwitchToNextSource(1)\n", "service ToggleThisFold()\n",
+                                     "service CheckSourcesBeforeQuit()\n", "step SavePreferences"};
+  std::size_t at = 0;
+  for (const std::string& line : wanted) {
+    const std::size_t found = r.output.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << r.output;
+    at = found;
+  }
+}
+
 TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
   if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   IdeRun run;
