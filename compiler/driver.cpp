@@ -58,7 +58,8 @@ void SetUpWorkFolder() {
     work = os::withTrailingSeparator(CombineWithSourceFolder(*s.CUSTOMAPPDIR));
     os::createFolderChain(work);
     PrintCompilerMessage("Using '(%s)' as custom app build directory\n", s.CUSTOMAPPDIR->c_str());
-  } else if (os::makeTempFolder("Tarnwick", work)) {
+  } else if (s.KEEPAPPDIR ? os::makeTempFolder(kWorkFolderPrefix, work)
+                           : os::makeOwnedTempFolder(kWorkFolderPrefix, work)) {
     work = os::withTrailingSeparator(work);
   } else {
     work.clear();

@@ -4,6 +4,11 @@
 
 namespace tw::compiler {
 
+// A compilation's private folder in $TMPDIR: the prefix, the compiler's process id and a random
+// part, so that the next compiler removes the folder of one that was killed. With /KEEPAPPDIR
+// the folder has no process id, and stays.
+inline constexpr const char* kWorkFolderPrefix = "Tarnwick";
+
 void InitCompilerTables();
 // One compilation of the source in memory; always ends with ReportCompileResult.
 void CompileProgram();

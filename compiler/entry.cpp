@@ -74,6 +74,8 @@ int CompilerMain(int argc, const char* const* argv) {
     FlushStandardOutput();
   }
   SetChildEnvironment();
+  // A compiler that was killed left its work folder (the app project included) behind.
+  os::removeStaleOwnedTempFolders(kWorkFolderPrefix);
   PrintCompilerMessage("\n******************************************\n");
   PrintCompilerMessage("%s\n", kCompilerBanner);
   PrintCompilerMessage("******************************************\n\n");

@@ -126,6 +126,13 @@ void InitLibraryTables() {
   gTables.libraries.clear();
   JsLibraries().clear();
   gLoaded = LoadedFileNames{};
+  // A second call (a fuzzer's next input) frees the old tables; the table's elements are the
+  // list's own records.
+  if (gTables.commands) {
+    ListClear(gTables.commands);
+    HeapFree(HeapSelector::Permanent, gTables.commands);
+  }
+  if (gTables.table) HeapFree(HeapSelector::Permanent, gTables.table);
   gTables.commands = NewSymbolList(sizeof(LibraryCommand), HeapSelector::Permanent);
   gTables.table = NewSymbolTable(sizeof(LibraryCommand), HeapSelector::Permanent);
   gTables.builtin = LibraryRecord{};
@@ -227,6 +234,12 @@ void ReadLibraryImage(const std::string& fileName, std::string bytes) {
     case tw::lib::ReadStatus::Ok: break;
   }
   const tw::lib::LibraryFileView& file = library->file;
+  // Every command calls into the library's JavaScript: a file cut behind its command records
+  // would compile into calls of functions that are not there.
+  if (!file.hasJavaScript && !file.commands.empty()) {
+    RaiseLoadError(fileName, "no JavaScript for its commands");
+    return;
+  }
   JsLibrary js;
   js.name = std::string(file.name);
   for (std::string_view n : file.neededLibraries) js.needed.emplace_back(n);

@@ -86,7 +86,7 @@ struct LoadedFileNames {
 LoadedFileNames& LoadedFiles();
 
 // Empties every library table (and the loaded-name lists) and enters the compile-time
-// functions; runs once at start-up.
+// functions; runs at start-up, and again frees what an earlier call made.
 void InitLibraryTables();
 // One library file into a new record. A file without the magic is skipped silently; an
 // unreadable, too old, truncated or corrupt one is an error that names the file.

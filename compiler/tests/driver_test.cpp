@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -10,6 +12,7 @@
 #include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
+#include "os/process.h"
 #include "program_fixture.h"
 
 namespace tw::compiler {
@@ -191,6 +194,41 @@ TEST_F(DriverTest, ResetStartsTheNextCompilationClean) {
   EXPECT_FALSE(gState.settings.SOURCEALIAS.has_value());
   EXPECT_TRUE(gState.settings.CHECK);  // settings stay
   EXPECT_EQ(CompilationHeap().BlockCount(), 0u);
+}
+
+// The staged compiler removes the work folder that a killed compiler left, never a running
+// compiler's or a /KEEPAPPDIR one, and its own is gone when it ends.
+TEST(WorkFolders, AStaleOneIsRemovedAndALiveOneKept) {
+  std::string tmp;
+  ASSERT_TRUE(os::makeTempFolder("tw-tmpdir-", tmp));
+  tmp += "/";
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string stale = tmp + "Tarnwick-" + std::to_string(child) + "-abcdef";
+  const std::string live = tmp + "Tarnwick-" + std::to_string(::getpid()) + "-ghijkl";
+  const std::string keptApp = tmp + "Tarnwickmnopqr";
+  for (const std::string& f : {stale + "/app/www", live, keptApp}) ASSERT_TRUE(os::createFolderChain(f));
+  ASSERT_TRUE(os::writeFileAtomic(stale + "/app/www/tarnwick.js", "left behind"));
+  ASSERT_TRUE(os::writeFileAtomic(tmp + "p.tw", "Debug 1\n"));
+
+  os::ProcessOptions o;
+  o.program = programs::kCompiler;
+  o.arguments = {"p.tw"};
+  o.workingDirectory = tmp;
+  o.setEnvironment = {{"TMPDIR", tmp}};
+  o.timeoutMs = 60000;
+  const os::ProcessResult r = os::runProcess(o);
+  EXPECT_TRUE(r.ok()) << r.output;
+
+  std::vector<os::FolderEntry> entries;
+  ASSERT_TRUE(os::listFolder(tmp, entries));
+  std::vector<std::string> names;
+  for (const os::FolderEntry& e : entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"p.tw", "Tarnwick-" + std::to_string(::getpid()) + "-ghijkl",
+                                             "tarnwick.html", "tarnwick.js", "Tarnwickmnopqr"}));
+  os::deleteFolder(tmp);
 }
 
 }  // namespace

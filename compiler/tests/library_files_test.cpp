@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include "library_fixture.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -148,6 +151,55 @@ TEST_F(StagedCompiler, TheTestFileCallsTheStagedCommands) {
   for (const char* line : {"\nAddElement(List())\n", "\nAddMapElement(Map(),a$)\n", "\nMid(a$,a)\n",
                            "\nMid(a$,a,a)\n", "\nDeleteMapElement(Map(),a$)\n", "\nSelectElement(List(),a)\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+// Every cut of a library file, at every length: refused with error 96 that names it, or
+// compiled into a program that runs (a file cut behind its JavaScript only lacks the
+// debugger's checks). Pieces shorter than the magic are no library file; the program then
+// fails to compile for want of its command. Four installations share the lengths.
+TEST_F(StagedCompiler, EveryCutOfALibraryIsRefusedOrRuns) {
+  std::string math;
+  ASSERT_TRUE(os::readFile(kHome + "libraries/Math", math));
+  constexpr int kWorkers = 4;
+  std::vector<std::string> homes;
+  for (int w = 0; w < kWorkers; ++w) {
+    const std::string home = root_ + "w" + std::to_string(w) + "/";
+    for (const char* f : {"compilers", "libraries/userlibraries", "residents"}) ASSERT_TRUE(os::createFolderChain(home + f));
+    for (const char* program : {"twcompiler", "twpostprocessor"}) {
+      ASSERT_TRUE(os::copyFile(kHome + "compilers/" + program, home + "compilers/" + program));
+      ::chmod((home + "compilers/" + program).c_str(), 0755);
+    }
+    ASSERT_TRUE(os::writeFileAtomic(home + "p.tw", "Debug Sign(-3)\n"));
+    homes.push_back(home);
+  }
+  std::atomic<int> refused = 0, ran = 0;
+  auto check = [&](const std::string& home, std::size_t n) {
+    EXPECT_TRUE(os::writeFileAtomic(home + "libraries/Math", math.substr(0, n)));
+    os::deleteFile(home + "tarnwick.js");
+    const os::ProcessResult compiled = RunIn(home, home + "compilers/twcompiler", {"/DEBUGGER", "p.tw"});
+    if (compiled.exitCode != 0) {
+      EXPECT_EQ(compiled.exitCode, 1) << n << compiled.output;
+      EXPECT_FALSE(os::isRegularFile(home + "tarnwick.js")) << n;
+      if (n >= 4)
+        EXPECT_NE(compiled.output.find("Error: Can't load the following library: Math"), std::string::npos)
+            << n << ": " << compiled.output;
+      ++refused;
+      return;
+    }
+    const os::ProcessResult run =
+        RunIn(home, "node", {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", home + "tarnwick.js"});
+    EXPECT_TRUE(run.ok() && run.output == "-1\n") << "cut to " << n << " of " << math.size() << ": " << run.output;
+    ++ran;
+  };
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w)
+    workers.emplace_back([&, w] {
+      for (std::size_t n = static_cast<std::size_t>(w); n <= math.size(); n += kWorkers) check(homes[w], n);
+    });
+  for (std::thread& t : workers) t.join();
+  EXPECT_EQ(refused + ran, static_cast<int>(math.size()) + 1);
+  EXPECT_GE(ran, 1);
+  EXPECT_GT(refused, static_cast<int>(math.size()) / 2);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "libmaker/library_file.h"
+#include "os/files.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -367,6 +369,28 @@ TEST(Lib3Test, LibraryFileRoundTrip) {
   std::string js;
   ASSERT_TRUE(DecodeLib3JavaScript(view.javaScript, view.flags, js, &error)) << error;
   EXPECT_EQ(js, script);
+}
+
+// The unpacker fuzzer's seeds: the runtime's library scripts packed, each behind the byte
+// that picks the output capacity (16 per unit). They must still unpack, or the fuzzer starts
+// from noise; TW_UPDATE_GOLDEN=1 writes them again.
+TEST(UnpackerTest, FuzzSeedsUnpack) {
+  const std::string seeds = std::string(TW_TESTDATA_DIR) + "/compiler/unpacker/seeds/";
+  const std::string scripts = std::string(TW_SOURCE_DIR) + "/runtime/libraries/";
+  for (const char* name : {"Math.js", "Map.js", "String.js", "Time.js"}) {
+    std::string script;
+    ASSERT_TRUE(os::readFile(scripts + name, script)) << name;
+    script = script.substr(0, 4000);
+    const std::string seed = std::string(1, char((script.size() + 15) / 16)) + Pack(script);
+    if (const char* update = std::getenv("TW_UPDATE_GOLDEN"); update && *update == '1') {
+      ASSERT_TRUE(os::createFolderChain(seeds));
+      ASSERT_TRUE(os::writeFileAtomic(seeds + name + ".packed", seed));
+    }
+    std::string stored;
+    ASSERT_TRUE(os::readFile(seeds + name + ".packed", stored)) << name;
+    EXPECT_EQ(stored, seed) << name;
+    EXPECT_EQ(Unpack(stored.substr(1), std::size_t(static_cast<unsigned char>(stored[0])) * 16), script) << name;
+  }
 }
 
 }  // namespace
