@@ -11,10 +11,12 @@
 #include "os/system.h"
 #include "qv.h"
 #include "teststeps.h"
+#include "themeimages.h"
 #include "ui_utilities.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +43,9 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   programPath = QString::fromStdString(os::executablePath());
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
+  // The calls into subsystems that are not built yet show in the trace beside the steps.
+  if (traceSteps_)
+    serviceLog().sink = [](const QString& line) { std::fprintf(stderr, "service %s\n", line.toUtf8().constData()); };
 }
 
 TarnwickIde::~TarnwickIde() = default;
@@ -69,6 +74,10 @@ void TarnwickIde::ensureApplication() {
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
   frameHooks().dispatchEvent = [this](int event) { DispatchEvent(*this, event); };
   frameHooks().handlePendingEditorClick = [this] { HandlePendingEditorClick(); };
+  // The desktop session asks before it ends: modified sources may refuse the logout.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager& manager) {
+    if (manager.allowsInteraction() && !services.files->CheckSourcesBeforeQuit()) manager.cancel();
+  });
   if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     auto* notifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [this] {
@@ -106,7 +115,6 @@ void TarnwickIde::FillBlockKeywordTable() { blockKeywords = BlockKeywordTable();
 
 void TarnwickIde::LoadActionTable() {
   actions = ActionTable();
-  toolbarLayout.assign(DefaultToolbarLayout().begin(), DefaultToolbarLayout().end());
   // Image 180 is a toolbar space, 181 an icon that could not be found: a small red cross.
   qv::CreateImage(180, 16, 16, 32, 0);
   qv::CreateImage(181, 16, 16, 32, 0);
@@ -118,6 +126,11 @@ void TarnwickIde::LoadActionTable() {
     }
   }
   if (QImage* space = qv::imageObject(180)) space->fill(Qt::transparent);
+}
+
+void TarnwickIde::LoadThemeImages() {
+  ensureApplication();
+  tw::ide::LoadThemeImages();
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -248,7 +261,8 @@ void TarnwickIde::DeleteRegisteredTempFiles() {
 
 bool TarnwickIde::CreateMainGui() {
   ensureApplication();
-  main_ = std::make_unique<MainWindow>(prefs);
+  main_ = std::make_unique<MainWindow>(prefs, &services);
+  main_->flushEvents = [this] { FlushEvents(); };
   return main_->CreateMainGui(compilerVersionText);
 }
 
@@ -392,31 +406,7 @@ int TarnwickIde::WaitWindowEvent() {
 
 int TarnwickIde::EventWindow() { return qv::EventWindow(); }
 
-int TarnwickIde::MainWindowEvents(int event) {
-  // The main window's handler comes with the menus; this part keeps the window alive.
-  switch (event) {
-    case qv::CloseWindowEvent:
-      // Asking to save modified sources comes with the source files: nothing to save yet.
-      return 1;
-    case qv::SizeWindowEvent:
-      main_->ResizeMainWindow();
-      break;
-    case qv::MoveWindowEvent:
-      // A move alone changes the normal place that shutdown saves.
-      if (main_->windowIsNormal()) main_->windowNormalGeometry(main_->layout().normalGeometry);
-      break;
-    case qv::TimerEvent:
-      if (qv::EventTimer() == 5) main_->CheckToolsPanelAutoHide();
-      break;
-    case qv::GadgetEvent:
-      if (qv::EventGadget() == GADGET_FilesPanel) main_->TabBarGadgetEvent(qv::EventType(), qv::EventData());
-      if (qv::EventGadget() == GADGET_LogSplitter || qv::EventGadget() == GADGET_ToolsSplitter) main_->ResizeSourceArea();
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
+int TarnwickIde::MainWindowEvents(int event) { return main_ ? main_->MainWindowEvents(event) : 0; }
 
 bool TarnwickIde::IsWindowOpen(int window) { return applicationReady_ && qv::IsWindow(window); }
 

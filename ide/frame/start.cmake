@@ -14,21 +14,22 @@ endif()
 
 add_library(frame_start_core STATIC
   buildinfo.cpp commandline.cpp crashreport.cpp environment.cpp layout.cpp startprefs.cpp startuptables.cpp
-  startup.cpp tabbar.cpp teststeps.cpp)
+  shortcuts.cpp startup.cpp tabbar.cpp teststeps.cpp services/servicelog.cpp)
 target_include_directories(frame_start_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(frame_start_core PUBLIC frame_core Qt6::Core tw_os)
+target_link_libraries(frame_start_core PUBLIC frame_core files_core Qt6::Core tw_os)
 set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
   "TW_BUILD_IDENTIFICATION=\"${TW_GIT_BRANCH} ${TW_GIT_REVISION}\"")
 
 tw_test(frame_start_core_test
   SOURCES tests/commandline_test.cpp tests/tabbar_test.cpp tests/layout_test.cpp
           tests/startup_test.cpp tests/crashreport_test.cpp tests/startprefs_test.cpp
-          tests/environment_test.cpp tests/startuptables_test.cpp tests/teststeps_test.cpp
+          tests/environment_test.cpp tests/startuptables_test.cpp tests/teststeps_test.cpp tests/shortcuts_test.cpp
   LIBS frame_start_core
   LABELS frame)
 
 # The program, on the window layer.
-add_library(frame_start_ui STATIC mainwindow.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
+add_library(frame_start_ui STATIC
+  mainwindow.cpp mainmenus.cpp toolbar.cpp commands.cpp themeimages.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
 target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv)
 
 add_executable(Tarnwick main.cpp)
@@ -36,7 +37,7 @@ target_link_libraries(Tarnwick PRIVATE frame_start_ui)
 tw_stage(Tarnwick)
 
 tw_test(frame_start_ui_test
-  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp
+  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp tests/commands_test.cpp tests/handler_test.cpp
   LIBS frame_start_ui tw_os
   DEPENDS Tarnwick
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
@@ -49,5 +50,5 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_include_directories(frame_start_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(frame_start_fuzz PRIVATE Qt6::Core tw_os)
+  target_link_libraries(frame_start_fuzz PRIVATE files_core Qt6::Core tw_os)
 endif()
