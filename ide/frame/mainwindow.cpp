@@ -189,9 +189,11 @@ void MainWindow::UpdateCursorPositionStatus(int line, int column, int selectedCh
 }
 
 void MainWindow::UpdateErrorLogVisibility(bool wanted, bool resize) {
-  if (!prefs_.AlwaysHideLog && wanted) layout_.ShowErrorLog();
+  const bool shown = !prefs_.AlwaysHideLog && wanted;
+  if (shown) layout_.ShowErrorLog();
   else layout_.HideErrorLog();
-  // Menu item 72 and the error-log actions come with the menus and the compiler interface.
+  qv::SetMenuItemState(0, 72, shown);
+  services_->compiler->UpdateErrorLogActions();
   if (resize) ResizeMainWindow();
 }
 
