@@ -4,6 +4,8 @@
 #include "catalog.h"
 #include "crashreport.h"
 #include "environment.h"
+#include "keywords.h"
+#include "operations.h"
 #include "numbers.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -67,6 +69,7 @@ void TarnwickIde::ensureApplication() {
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
   frameHooks().dispatchEvent = [this](int event) { DispatchEvent(*this, event); };
   frameHooks().handlePendingEditorClick = [this] { HandlePendingEditorClick(); };
+  frameHooks().setupReadOnlyEditor = SetupReadOnlyEditor;
   if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     auto* notifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [this] {
@@ -161,6 +164,10 @@ void TarnwickIde::LoadPreferences() {
   state.filesToReopen = prefs.OpenedFiles;
   state.autoHide = prefs.AutoHide != 0;
   state.memorizeWindow = prefs.MemorizeWindow != 0;
+  editorSettings().EnableLineNumbers = prefs.EnableLineNumbers;
+  SharedZoom = 0;
+  BuildCustomKeywordTable(editorSettings());
+  BuildFoldingKeywordTables(editorSettings());
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -247,8 +254,14 @@ void TarnwickIde::DeleteRegisteredTempFiles() {
 bool TarnwickIde::CreateMainGui() {
   ensureApplication();
   main_ = std::make_unique<MainWindow>(prefs);
+  SetEditorHost(main_.get());
   return main_->CreateMainGui(compilerVersionText);
 }
+
+void TarnwickIde::InitKeywordTables() { tw::ide::InitKeywordTables(); }
+int TarnwickIde::GetLineCount() { return tw::ide::GetLineCount(); }
+void TarnwickIde::GoToLine(int line, int context) { tw::ide::GoToLine(line, context); }
+void TarnwickIde::NewSource() { tw::ide::NewSource("", 0); }
 
 void TarnwickIde::ShowMessage(const QString& title, const QString& text, int flags) {
   ensureApplication();
@@ -338,8 +351,25 @@ int TarnwickIde::MainWindowEvents(int event) {
     case qv::TimerEvent:
       if (qv::EventTimer() == 5) main_->CheckToolsPanelAutoHide();
       break;
+    case qv::MenuEvent:
+      // The menus come with their own issue; these commands reach the editor already.
+      switch (qv::EventMenu()) {
+        case 0: tw::ide::NewSource("", 1); break;
+        case 770: EditorNewLine(); break;
+        case 771: EditorTab(); break;
+        case 772: EditorBackTab(); break;
+        default: break;
+      }
+      break;
     case qv::GadgetEvent:
-      if (qv::EventGadget() == GADGET_FilesPanel) main_->TabBarGadgetEvent(qv::EventType(), qv::EventData());
+      if (qv::EventGadget() == GADGET_FilesPanel) {
+        if (qv::EventType() == TabBarEvent_NewItem) tw::ide::NewSource("", 1);
+        if (qv::EventType() == TabBarEvent_Selected) {
+          const int index = main_->tabBar().ItemPosition(TabBarSelected);
+          if (index >= 0 && index < int(OpenSources.size())) main_->ChangeActiveSource(OpenSources[size_t(index)].get(), nullptr);
+        }
+        main_->TabBarGadgetEvent(qv::EventType(), qv::EventData());
+      }
       if (qv::EventGadget() == GADGET_LogSplitter || qv::EventGadget() == GADGET_ToolsSplitter) main_->ResizeSourceArea();
       break;
     default:
@@ -381,6 +411,10 @@ void TarnwickIde::StoreToolsPanelWidth() {
 }
 
 void TarnwickIde::CloseMainWindow() {
+  // The editors go with the window; no source stays active.
+  ActiveSource = nullptr;
+  OpenSources.clear();
+  SetEditorHost(nullptr);
   if (!qv::IsWindow(WINDOW_Main)) return;
   // Hidden first, so that the focused canvas loses its focus while its gadget still exists.
   qv::HideWindow(WINDOW_Main, true);

@@ -40,6 +40,7 @@ class TarnwickIde : public IdeHooks {
   void RegisterTools() override;
   void FillBlockKeywordTable() override;
   void LoadActionTable() override;
+  void InitKeywordTables() override;
   void ParseCommandLine() override;
   void PrepareEnvironment() override;
   void LoadPreferences() override;
@@ -55,6 +56,9 @@ class TarnwickIde : public IdeHooks {
   void UpdateFileMonitorTimer() override;
   void ApplyErrorLogHeight() override;
   void ApplyToolsPanelWidth() override;
+  int GetLineCount() override;
+  void GoToLine(int line, int context) override;
+  void NewSource() override;
   void CollapseToolsPanel() override;
   void CloseSplashScreen() override;
   void AskForScreenReaderMode() override;

@@ -2,6 +2,7 @@
 // of open sources on its canvas, and the auto-hide of the tools panel.
 #pragma once
 #include "layout.h"
+#include "sourceeditor.h"
 #include "startprefs.h"
 #include "tabbar.h"
 
@@ -11,13 +12,12 @@
 
 namespace tw::ide {
 
-class MainWindow : public LayoutParts {
+class MainWindow : public LayoutParts, public EditorHost {
  public:
   explicit MainWindow(FramePreferences& prefs);
   ~MainWindow() override;
 
   bool CreateMainGui(const QString& compilerVersionText);
-  void ResizeMainWindow() { layout_.ResizeMainWindow(); }
   void ResizeSourceArea();
   void UpdateMainWindowTitle();
   void ShowStatusMessage(const QString& text, int displayMs);
@@ -51,6 +51,18 @@ class MainWindow : public LayoutParts {
   int tabBarHeight() override;
   void resizeSourceArea() override { ResizeSourceArea(); }
 
+  // The source half of the active-source change; the steps of subsystems not built yet are
+  // named hooks below. previous: the source that was active.
+  void ChangeActiveSource(SourceFile* source, SourceFile* previous) override;
+  // EditorHost over the tab bar, the status bar and the layout.
+  void AddSourceTab(const QString& title) override;
+  void SetSourceTabText(int index, const QString& title) override;
+  void UpdateCursorPositionStatus() override;
+  void ResizeMainWindow() override { layout_.ResizeMainWindow(); }
+  void FlushEvents() override;
+  void ActivateMainWindow() override;
+  int SourceContainer() override;
+
  private:
   FramePreferences& prefs_;
   MainWindowLayout layout_{*this};
@@ -58,6 +70,7 @@ class MainWindow : public LayoutParts {
   std::unique_ptr<TabBar> tabBar_;
   std::int64_t statusExpiry_ = 0;
   std::int64_t hideDeadline_ = 0;
+  int shownEditor_ = 0;  // the editor gadget that is shown
 };
 
 }  // namespace tw::ide
