@@ -123,6 +123,7 @@ void ScintillaEditor::ApplyFixedStyle(const QString& fontName, int fontSize, int
     send(S::SCI_MARKERSETBACK, std::uintptr_t(c[0]), c[1]);
     send(S::SCI_MARKERSETFORE, std::uintptr_t(c[0]), c[1]);
   }
+  send(S::SCI_MARKERSETBACK, 19, bgr(255, 240, 190));  // the "!" on the warning background
   for (int m = 25; m <= 31; ++m) {
     send(S::SCI_MARKERSETFORE, std::uintptr_t(m), bgr(255, 255, 255));
     send(S::SCI_MARKERSETBACK, std::uintptr_t(m), bgr(100, 100, 100));

@@ -313,3 +313,30 @@ TEST_F(EditorTest, AViewerHasNoMarginsAndTakesNoTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture for a person to look at: the marker symbols and backgrounds, fold boxes in the
+// symbol margin, and Windows-1252 bytes drawn as their characters.
+TEST_F(EditorTest, PictureOfMarkersFoldsAndBytes) {
+  qv::ResizeWindow(1, qv::Ignore, qv::Ignore, 420, 200);
+  qv::ResizeGadget(source->EditorGadget, 0, 0, 420, 200);
+  qv::HideWindow(1, false);
+  SetEditorText("Procedure Quote()\r\n  a$ = \x91quoted\x92 + \x80 + \x81\r\n  Debug a$\r\nEndProcedure\r\n"
+                "If x\r\n  Debug 1\r\nEndIf\r\n; caf\xE9 \xC3\xA9\r\nWarning line\r\n");
+  auto e = editor();
+  const int levels[] = {kFoldBaseLevel | kFoldHeaderFlag, kFoldBaseLevel + 1, kFoldBaseLevel + 1, kFoldBaseLevel + 1,
+                        kFoldBaseLevel | kFoldHeaderFlag, kFoldBaseLevel + 1, kFoldBaseLevel + 1, kFoldBaseLevel, kFoldBaseLevel};
+  for (int line = 0; line < 9; ++line) e.SetFoldLevel(line, levels[line]);
+  e.ToggleFold(4);  // one fold closed, one open
+  e.AddMarker(1, 22);
+  AddBreakpointMarkers(2);
+  MarkWarningLine(9);
+  e.GoToPosition(0);
+  QApplication::processEvents();
+  const QString png = QStringLiteral(TW_BINARY_DIR) + "/editor-markers.png";
+  EXPECT_TRUE(qv::GrabWindow(1, png));
+  EXPECT_EQ(GetLineText(1), QString::fromUtf8("  a$ = ‘quoted’ + € + \u0081"));
+}
+
+}  // namespace

@@ -107,6 +107,9 @@ TEST_F(EditorInMainWindow, CommandZeroAddsASecondNewTabAndShowsItsEditor) {
   EXPECT_EQ(qv::GadgetY(second->EditorGadget), top);
   EXPECT_EQ(qv::GadgetWidth(second->EditorGadget), qv::GadgetWidth(GADGET_SourceContainer));
   EXPECT_EQ(qv::GadgetHeight(second->EditorGadget), qv::GadgetHeight(GADGET_SourceContainer) - top);
+  qv::SetActiveWindow(WINDOW_Main);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), qv::gadgetWidget(second->EditorGadget)) << "the new editor has the focus";
   // The tab bar's new item does the same.
   qv::PostEvent(qv::GadgetEvent, WINDOW_Main, GADGET_FilesPanel, TabBarEvent_NewItem, 0);
   ASSERT_TRUE(dispatchUntil(qv::GadgetEvent, TabBarEvent_NewItem));
