@@ -120,6 +120,10 @@ TEST_F(EditorInMainWindow, CommandZeroAddsASecondNewTabAndShowsItsEditor) {
 TEST_F(EditorInMainWindow, EnterAndTabsActThroughTheirCommands) {
   SourceFile* s = NewSource("", 0);
   QWidget* w = qv::gadgetWidget(s->EditorGadget);
+  // The window's commands act on the editor that has the focus.
+  qv::SetActiveWindow(WINDOW_Main);
+  QApplication::processEvents();
+  ASSERT_EQ(qv::GetActiveGadget(), s->EditorGadget);
   SetEditorText("ab");
   EditorOf(*s).GoToPosition(1);
   auto press = [&](int key, Qt::KeyboardModifiers m, const char* text) {
