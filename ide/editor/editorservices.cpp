@@ -3,7 +3,6 @@
 #include "keywords.h"
 #include "operations.h"
 #include "sourceeditor.h"
-#include "texthelpers.h"
 
 namespace tw::ide {
 
@@ -24,11 +23,7 @@ void SourceEditorService::SetSourceEncoding(int utf8) {
 void SourceEditorService::Zoom(int delta) { tw::ide::Zoom(delta); }
 void SourceEditorService::ResetZoom() { tw::ide::ResetZoom(); }
 
-QString SourceEditorService::GetWordAtCursor() {
-  const QString line = GetCurrentLineText();
-  if (line.isEmpty() || !tw::ide::ActiveSource) return {};
-  return GetWordAt(line, int(line.size()), tw::ide::ActiveSource->CurrentColumnChars - 1);
-}
+QString SourceEditorService::GetWordAtCursor() { return tw::ide::GetWordAtCursor(); }
 
 void SourceEditorService::UpdateCursorPosition() { tw::ide::UpdateCursorPosition(); }
 int SourceEditorService::CaretLine() { return tw::ide::ActiveSource ? tw::ide::ActiveSource->CurrentLine : 1; }

@@ -1,13 +1,17 @@
 #include "operations.h"
 
 #include "catalog.h"
+#include "editorsettings.h"
+#include "numbers.h"
 #include "encoding.h"
 #include "gui/scintilla.h"
 #include "qv.h"
 #include "sourceeditor.h"
 #include "texthelpers.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace tw::ide {
 namespace {
@@ -157,6 +161,38 @@ int IsPositionInCommentOrString(std::intptr_t position) {
   return ClassifyLinePrefix(prefix) > 0 ? 1 : 0;
 }
 
+QString GetWordAtCursor() {
+  const QString line = GetCurrentLineText();
+  if (line.isEmpty()) return {};
+  return GetWordAt(line, int(line.size()), ActiveSource->CurrentColumnChars - 1);
+}
+
+void GetWordPopupPosition(int& x, int& y, int width, int& height) {
+  if (!hasEditor()) return;
+  auto e = active();
+  UpdateCursorPosition();
+  std::intptr_t anchor = e.CurrentPosition();
+  const QString line = GetLineText(ActiveSource->CurrentLine - 1);
+  int start = 0, end = 0;
+  if (FindWordBounds(line, int(line.size()), ActiveSource->CurrentColumnChars - 1, start, end, 1))
+    anchor = positionOfColumn(e, ActiveSource->CurrentLine - 1, start);
+  QWidget* w = qv::gadgetWidget(e.gadget());
+  const QPoint origin = w ? w->mapToGlobal(QPoint(0, 0)) : QPoint();
+  x = origin.x() + e.PointX(anchor);
+  y = origin.y() + editorSettings().EditorFontSize + e.PointY(anchor) + 8;
+  QWidget* main = qv::windowWidget(WINDOW_Main);
+  if (!main) return;
+  const QRect frame(main->mapToGlobal(QPoint(0, 0)), main->size());
+  if (x + width > frame.right()) x = frame.right() - width - 5;
+  if (y + height > frame.bottom() - 5) height = frame.bottom() - y - 5;
+}
+
+int IsMatchInCode(int line, int column, int autoCompleteFlag) {
+  if (!hasEditor()) return 1;
+  auto e = active();
+  return IsMatchInCode(e, line, column, autoCompleteFlag, editorSettings());
+}
+
 void UpdateCursorPosition(SourceFile* source) {
   if (!source) source = ActiveSource;
   if (!source || !source->EditorGadget) return;
@@ -284,6 +320,28 @@ QString GetSourceTabTitle(const SourceFile& source) {
 void RefreshSourceTab(const SourceFile& source) {
   const int index = SourceIndex(&source);
   if (index >= 0) editorHost().SetSourceTabText(index, GetSourceTabTitle(source));
+}
+
+QString DumpActiveEditor() {
+  if (!hasEditor()) return {};
+  SourceFile& s = *ActiveSource;
+  UpdateCursorPosition();
+  QString text;
+  for (unsigned char c : GetEditorText()) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') text += QChar(c);
+    else text += QString::asprintf("\\x%02X", c);
+  }
+  QWidget* focus = QApplication::focusWidget();
+  return QString("tab %1 of %2 \"%3\"\nfocus %4 shown %5\ncaret %6:%7\ntext \"%8\"\n")
+             .arg(SourceIndex(&s) + 1)
+             .arg(OpenSources.size())
+             .arg(GetSourceTabTitle(s))
+             .arg(focus && focus == qv::gadgetWidget(s.EditorGadget) ? 1 : 0)
+             .arg(qv::IsGadgetHidden(s.EditorGadget) ? 0 : 1)
+             .arg(s.CurrentLine)
+             .arg(s.CurrentColumnChars)
+             .arg(text) +
+         active().DumpSetup();
 }
 
 SourceFile* NewSource(const QString& fileName, int runTrigger) {

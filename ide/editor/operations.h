@@ -45,6 +45,13 @@ QByteArray GetEditorText();
 QString GetLineText(int line, const SourceFile* source = nullptr);
 QString GetCurrentLineText();
 int IsPositionInCommentOrString(std::intptr_t position);
+// The word at the caret of the active source (mode 0), "" for an empty line.
+QString GetWordAtCursor();
+// Where a popup list of width x height opens below the word being typed, in screen
+// coordinates, kept inside the main window (the height shrinks to fit).
+void GetWordPopupPosition(int& x, int& y, int width, int& height);
+// The active source: whether a match at the line and character column may be used.
+int IsMatchInCode(int line, int column, int autoCompleteFlag);
 void UpdateCursorPosition(SourceFile* source = nullptr);
 void GetSelectionRange(int* startLine1, int* startColumn1, int* endLine1, int* endColumn1);
 // 1-based; end line -1 is the last line, end column -1 the end of the line.
@@ -61,6 +68,10 @@ void SetSourceEncoding(SourceFile& source, int utf8);
 void SetSourceModified(int state);
 QString GetSourceTabTitle(const SourceFile& source);
 void RefreshSourceTab(const SourceFile& source);
+// The active source's tab, focus, caret, text (escaped) and editor set-up, for tests of the
+// running program; empty without an active editor.
+QString DumpActiveEditor();
+
 // A new source (an empty name: unnamed) with its editor and tab, made active.
 SourceFile* NewSource(const QString& fileName, int runTrigger);
 

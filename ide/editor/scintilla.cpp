@@ -252,6 +252,9 @@ int ScintillaEditor::CountCodeUnits(Position start, Position end) {
 
 int ScintillaEditor::Column(Position p) { return int(send(S::SCI_GETCOLUMN, std::uintptr_t(p))); }
 
+int ScintillaEditor::PointX(Position p) { return int(send(S::SCI_POINTXFROMPOSITION, 0, p)); }
+int ScintillaEditor::PointY(Position p) { return int(send(S::SCI_POINTYFROMPOSITION, 0, p)); }
+
 Position ScintillaEditor::CurrentPosition() { return send(S::SCI_GETCURRENTPOS); }
 Position ScintillaEditor::SelectionStart() { return send(S::SCI_GETSELECTIONSTART); }
 Position ScintillaEditor::SelectionEnd() { return send(S::SCI_GETSELECTIONEND); }

@@ -70,6 +70,8 @@ class ScintillaEditor : public EditorDocument {
   void DeleteRange(Position start, Position length);
   int CountCodeUnits(Position start, Position end);
   int Column(Position position);  // tabs expanded
+  int PointX(Position position);  // in the editor's window
+  int PointY(Position position);
 
   // Caret and selection.
   Position CurrentPosition();

@@ -6,6 +6,7 @@
 #include "editorservices.h"
 #include "environment.h"
 #include "keywords.h"
+#include "operations.h"
 #include "numbers.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -348,6 +349,7 @@ class ProgramStepHost : public TestStepHost {
     }
     return dump;
   }
+  QString editorDump() override { return DumpActiveEditor(); }
   bool writeFile(const QString& path, const QString& text) override {
     return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
   }

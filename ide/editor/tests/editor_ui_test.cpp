@@ -340,3 +340,31 @@ TEST_F(EditorTest, PictureOfMarkersFoldsAndBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, WordAtTheCaretAndThePopupBelowIt) {
+  SetEditorText("If name$ = 1\r\n  *ptr");
+  editor().GoToPosition(5);
+  EXPECT_EQ(GetWordAtCursor(), "name$");
+  editor().GoToPosition(editor().Length());
+  EXPECT_EQ(GetWordAtCursor(), "") << "mode 0: the caret behind the word is on no word";
+  // No main window here: the popup opens below the word's start and is not kept anywhere.
+  int x = 0, y = 0, height = 100;
+  GetWordPopupPosition(x, y, 50, height);
+  const QPoint origin = widget()->mapToGlobal(QPoint(0, 0));
+  auto e = editor();
+  EXPECT_EQ(x, origin.x() + e.PointX(e.PositionFromLine(1) + 2)) << "the start of *ptr";
+  EXPECT_EQ(y, origin.y() + 10 + e.PointY(e.PositionFromLine(1)) + 8);
+  EXPECT_EQ(height, 100);
+}
+
+TEST_F(EditorTest, MatchInCodeOnTheActiveSource) {
+  SetEditorText("x = \"a b\" ; c");
+  EXPECT_EQ(IsMatchInCode(0, 1, 1), 1);
+  EXPECT_EQ(IsMatchInCode(0, 6, 1), 0);
+  EXPECT_EQ(IsMatchInCode(0, 6, 0), 1);
+  EXPECT_EQ(IsMatchInCode(0, 12, 1), 0);
+}
+
+}  // namespace
