@@ -331,12 +331,15 @@ QString DumpActiveEditor() {
     if (c >= 0x20 && c < 0x7F && c != '\\') text += QChar(c);
     else text += QString::asprintf("\\x%02X", c);
   }
-  QWidget* focus = QApplication::focusWidget();
+  // The window's own focus widget: it has the keyboard whenever the window is active (a
+  // display without a window manager activates no window).
+  QWidget* editor = qv::gadgetWidget(s.EditorGadget);
+  QWidget* focus = editor ? editor->window()->focusWidget() : nullptr;
   return QString("tab %1 of %2 \"%3\"\nfocus %4 shown %5\ncaret %6:%7\ntext \"%8\"\n")
              .arg(SourceIndex(&s) + 1)
              .arg(OpenSources.size())
              .arg(GetSourceTabTitle(s))
-             .arg(focus && focus == qv::gadgetWidget(s.EditorGadget) ? 1 : 0)
+             .arg(focus && focus == editor ? 1 : 0)
              .arg(qv::IsGadgetHidden(s.EditorGadget) ? 0 : 1)
              .arg(s.CurrentLine)
              .arg(s.CurrentColumnChars)
