@@ -4,8 +4,12 @@
 #include "catalog.h"
 #include "crashreport.h"
 #include "environment.h"
+#include "keywords.h"
+#include "operations.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "programhost.h"
+#include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
 #include "os/system.h"
@@ -73,6 +77,7 @@ void TarnwickIde::ensureApplication() {
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
   frameHooks().dispatchEvent = [this](int event) { DispatchEvent(*this, event); };
   frameHooks().handlePendingEditorClick = [this] { HandlePendingEditorClick(); };
+  frameHooks().setupReadOnlyEditor = SetupReadOnlyEditor;
   if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     auto* notifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [this] {
@@ -171,6 +176,13 @@ void TarnwickIde::LoadPreferences() {
   state.filesToReopen = prefs.OpenedFiles;
   state.autoHide = prefs.AutoHide != 0;
   state.memorizeWindow = prefs.MemorizeWindow != 0;
+  editorSettings().EnableLineNumbers = prefs.EnableLineNumbers;
+  SharedZoom = 0;
+  BuildCustomKeywordTable(editorSettings());
+  BuildFoldingKeywordTables(editorSettings());
+  ReadFileSettings(prefsFile, fileSettings);
+  fileSettings.versionText = compilerVersionText;
+  fileSettings.buildMode = commandLine.buildMode;
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -258,8 +270,22 @@ bool TarnwickIde::CreateMainGui() {
   ensureApplication();
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
+  SetEditorHost(main_.get());
+  MainWindowAccess access;
+  access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
+  access.removeTab = [this](int index) {
+    main_->tabBar().RemoveItem(index);
+    main_->RedrawTabBar();
+  };
+  access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
+  services.files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
+                                                        fileSettings, prefs.OpenedFiles);
   return main_->CreateMainGui(compilerVersionText);
 }
+
+void TarnwickIde::InitKeywordTables() { tw::ide::InitKeywordTables(); }
+int TarnwickIde::GetLineCount() { return tw::ide::GetLineCount(); }
+void TarnwickIde::GoToLine(int line, int context) { tw::ide::GoToLine(line, context); }
 
 void TarnwickIde::ShowMessage(const QString& title, const QString& text, int flags) {
   ensureApplication();
@@ -436,6 +462,10 @@ void TarnwickIde::StoreToolsPanelWidth() {
 }
 
 void TarnwickIde::CloseMainWindow() {
+  // The editors go with the window; no source stays active.
+  ActiveSource = nullptr;
+  OpenSources.clear();
+  SetEditorHost(nullptr);
   if (!qv::IsWindow(WINDOW_Main)) return;
   // Hidden first, so that the focused canvas loses its focus while its gadget still exists.
   qv::HideWindow(WINDOW_Main, true);
@@ -445,6 +475,7 @@ void TarnwickIde::CloseMainWindow() {
 void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
   WriteFramePreferences(prefs, prefsFile);
+  WriteFileSettings(fileSettings, prefsFile);
   QString error;
   if (!prefsFile.save(commandLine.preferencesFile, &error)) {
     const QString text = "Cannot write the preferences file " + commandLine.preferencesFile + ": " + error;
