@@ -37,7 +37,7 @@ target_link_libraries(Tarnwick PRIVATE frame_start_ui)
 tw_stage(Tarnwick)
 
 tw_test(frame_start_ui_test
-  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp
+  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp tests/commands_test.cpp tests/handler_test.cpp
   LIBS frame_start_ui tw_os
   DEPENDS Tarnwick
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
