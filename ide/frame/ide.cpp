@@ -9,6 +9,8 @@
 #include "operations.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "programhost.h"
+#include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
 #include "os/system.h"
@@ -186,6 +188,9 @@ void TarnwickIde::LoadPreferences() {
   SharedZoom = 0;
   BuildCustomKeywordTable(editorSettings());
   BuildFoldingKeywordTables(editorSettings());
+  ReadFileSettings(prefsFile, fileSettings);
+  fileSettings.versionText = compilerVersionText;
+  fileSettings.buildMode = commandLine.buildMode;
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -274,6 +279,15 @@ bool TarnwickIde::CreateMainGui() {
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
   SetEditorHost(main_.get());
+  MainWindowAccess access;
+  access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
+  access.removeTab = [this](int index) {
+    main_->tabBar().RemoveItem(index);
+    main_->RedrawTabBar();
+  };
+  access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
+  services.files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
+                                                        fileSettings, prefs.OpenedFiles);
   return main_->CreateMainGui(compilerVersionText);
 }
 
@@ -363,6 +377,17 @@ class ProgramStepHost : public TestStepHost {
     return qv::GrabWindow(window, path);
   }
   void close(int window) override { qv::PostEvent(qv::CloseWindowEvent, window, 0); }
+  void answerMessages(int button) override {
+    if (button == 0) {
+      qv::SetResponder({});
+      return;
+    }
+    qv::SetResponder([button](const qv::RequesterCall& call) {
+      qv::RequesterAnswer answer;
+      if (call.kind == qv::Requester::Message) answer.result = button;
+      return answer;
+    });
+  }
   std::int64_t nowMs() override { return os::monotonicMs(); }
 
  private:
@@ -466,6 +491,7 @@ void TarnwickIde::CloseMainWindow() {
 void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
   WriteFramePreferences(prefs, prefsFile);
+  WriteFileSettings(fileSettings, prefsFile);
   QString error;
   if (!prefsFile.save(commandLine.preferencesFile, &error)) {
     const QString text = "Cannot write the preferences file " + commandLine.preferencesFile + ": " + error;

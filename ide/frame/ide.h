@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "mainwindow.h"
 #include "services/services.h"
+#include "sources.h"
 #include "startprefs.h"
 #include "startup.h"
 #include "startuptables.h"
@@ -35,6 +36,7 @@ class TarnwickIde : public IdeHooks {
   std::span<const ActionRow> actions;
   // The neighbours that are not built yet answer through their do-nothing services.
   Services services;
+  FileSettings fileSettings;
 
   void trace(const QString& step) override;
 
@@ -55,7 +57,10 @@ class TarnwickIde : public IdeHooks {
   void OpenHistoryDatabase() override { services.files->OpenHistoryDatabase(); }
   bool IsProjectFile(const QString& file) override { return services.files->IsProjectFile(file) != 0; }
   bool LoadProject(const QString& file) override { return services.files->LoadProject(file) != 0; }
-  void LoadSourceFile(const QString& file) override { services.files->LoadSourceFile(file, 1, 1); }
+  void LoadSourceFile(const QString& file) override {
+    services.files->LoadSourceFile(file, 1, 1);
+    state.openSources = services.files->OpenSourceCount();
+  }
   int GetLineCount() override { return services.editor->GetLineCount(); }
   void GoToLine(int line, int context) override { services.editor->GoToLine(line, context); }
   void NewSource() override { services.files->NewSource("", 1); }

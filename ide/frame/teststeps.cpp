@@ -144,6 +144,17 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
+    // Answers the message boxes that follow with a button number, as a person would click it.
+    {"answer", "answer <button>", 1, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int button = 0;
+       if (!toInt(s.words[0], button)) {
+         error = "not a button number: " + s.words[0];
+         return StepResult::Failed;
+       }
+       host.answerMessages(button);
+       return StepResult::Done;
+     }},
     // Asks the window to close, as its close box does.
     {"close", "close [<window>]", 1, 1, 0,
      [](TestStep& s, TestStepHost& host, QString&) {

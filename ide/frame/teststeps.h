@@ -27,6 +27,8 @@ class TestStepHost {
   virtual QString editorDump() { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
+  // From now on every message box is answered at once with this button (0 shows them again).
+  virtual void answerMessages(int button) {}
   virtual std::int64_t nowMs() = 0;
 };
 

@@ -27,6 +27,7 @@ struct FakeHost : TestStepHost {
     return windowOpen(window);
   }
   void close(int window) override { log << QStringLiteral("close %1").arg(window); }
+  void answerMessages(int button) override { log << QStringLiteral("answer %1").arg(button); }
   std::int64_t nowMs() override { return now; }
 };
 
@@ -51,6 +52,7 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "text  Hello  World \n"
                           "dump 2 /tmp/a dump.txt\n"
                           "grab 2 /tmp/w.png\n"
+                          "answer 7\n"
                           "close\n"
                           "close 7\n",
                           &error))
@@ -61,7 +63,7 @@ TEST(TestSteps, EachKindDoesItsAction) {
                                    "key 2 0x73", "key 2 0x200bb", "key 2 0xd", "key 2 0x200bb", "key 2 0x2004e",
                                    "key 2 0x40046", "text 2 [Hello  World]",
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
-                                   "close 2", "close 7"}));
+                                   "answer 7", "close 2", "close 7"}));
 }
 
 TEST(TestSteps, WaitsHoldUntilTheirConditionOrFailAtTheirBound) {
@@ -125,6 +127,7 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"dump 2", "line 1: usage: dump <window> <file>"},
       {"grab", "line 1: usage: grab <window> <file.png>"},
       {"close 2 3", "line 1: usage: close [<window>]"},
+      {"answer", "line 1: usage: answer <button>"},
   };
   for (auto [text, message] : cases) {
     TestSteps steps;

@@ -1,0 +1,57 @@
+// The source flows' host in the running IDE: editors through the editor's operations, tabs
+// and status through the main window, messages and requesters through the window layer.
+#pragma once
+#include <functional>
+
+#include "sources.h"
+
+namespace tw::ide {
+
+// What the main window offers beyond the editor's host.
+struct MainWindowAccess {
+  std::function<void(const QString& text, int displayMs)> showStatusMessage;
+  std::function<void(int index)> removeTab;
+  std::function<void(int index, int textColor, int backgroundColor)> setTabColors;
+  std::function<void()> updateMainWindowTitle;
+};
+
+class ProgramSourceHost : public SourceHost {
+ public:
+  explicit ProgramSourceHost(MainWindowAccess access) : access_(std::move(access)) {}
+
+  int CreateSourceEditor(SourceFile& source) override;
+  void FreeSourceEditor(int gadget) override;
+  void SetEditorCodePage(int gadget, int codePage) override {}  // every editor runs in UTF-8
+  void SetEditorText(int gadget, const std::string& bytes) override;
+  std::string GetEditorText(int gadget) override;
+  bool IsEditorModified(int gadget) override;
+  void SetEditorModified(int gadget, bool modified) override;
+  int GetLineCount(int gadget) override;
+  void GoToLine(int gadget, int line, int context) override;
+  void MoveCaretRight(int gadget, int bytes) override;
+  void UpdateCaretFields(SourceFile& source) override;
+  QString CaretLineText(SourceFile& source) override;
+  int FirstVisibleLine(int gadget) override;
+  std::vector<bool> FoldHeaderStates(int gadget) override;
+  void SetFoldHeaderStates(int gadget, const std::vector<bool>& expanded) override;
+  std::vector<int> MarkerLines(int gadget) override;
+  void RestoreMarkers(int gadget, const std::vector<int>& lines) override;
+  void FocusEditor(int gadget) override;
+  void ShowEditor(const SourceFile* source) override;
+  int ShowMessage(const QString& title, const QString& text, int flags) override;
+  void ShowStatusMessage(const QString& text, int displayMs) override;
+  void AddTab(const QString& title) override;
+  void RemoveTab(int index) override;
+  void SetTabText(int index, const QString& text) override;
+  void SetTabColors(int index, int textColor, int backgroundColor) override;
+  QString SaveFileRequester(const QString& title, const QString& startPath, const QString& pattern, int patternIndex,
+                            int& chosenPattern) override;
+  void FlushEvents() override;
+  void UpdateMainWindowTitle() override;
+  void UpdateCursorPositionStatus() override;
+
+ private:
+  MainWindowAccess access_;
+};
+
+}  // namespace tw::ide

@@ -1,0 +1,78 @@
+// The staged Tarnwick opening, showing and closing sources, driven by its step file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "os/files.h"
+#include "os/process.h"
+#include "testsupport/files.h"
+
+namespace tw::ide {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+struct IdeRun {
+  QTemporaryDir config, data, work;
+  std::string dir() const { return work.path().toStdString(); }
+  os::ProcessResult start(const std::vector<std::string>& arguments, const std::string& steps, bool xvfb) {
+    writeBytes(dir() + "/steps.txt", steps);
+    os::ProcessOptions o;
+    o.program = xvfb ? "xvfb-run" : TW_HOME_DIR "/Tarnwick";
+    if (xvfb) o.arguments = {"-a", TW_HOME_DIR "/Tarnwick"};
+    o.arguments.insert(o.arguments.end(), arguments.begin(), arguments.end());
+    o.timeoutMs = 90000;
+    o.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
+                        {"XDG_DATA_HOME", data.path().toStdString()},
+                        {"TW_TEST_STEPS", dir() + "/steps.txt"}};
+    if (!xvfb) o.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    o.unsetEnvironment = {"TW_TEST_FAULTS"};
+    if (xvfb) o.unsetEnvironment.push_back("QT_QPA_PLATFORM");
+    return os::runProcess(o);
+  }
+};
+
+// Two files from the command line in two tabs; the close keeps the sources as they were and
+// writes their options into ".cfg" files; the next start reopens both in tab order.
+TEST(ProgramFiles, CommandLineFilesOpenCloseAndReopen) {
+  IdeRun run;
+  const std::string a = run.dir() + "/a.tw", b = run.dir() + "/b.tw", prefs = run.dir() + "/p.prefs";
+  writeBytes(a, "Debug 1\nDebug 2\n");
+  writeBytes(b, "Debug \"b\"\r\n");
+  writeBytes(prefs, "[Global]\r\nSaveSettingsMode = 1\r\nNoSplashScreen = 1\r\n");
+  const bool xvfb = os::findProgram("xvfb-run").has_value();
+  const os::ProcessResult first =
+      run.start({"/P", prefs, a, b},
+                "wait-window 2\ndump 2 " + run.dir() + "/first.txt\ngrab 2 " TW_BINARY_DIR
+                "/ide-files-two-tabs.png\nclose\n",
+                xvfb);
+  ASSERT_TRUE(first.ok()) << first.output;
+  const std::string dump = readBytes(run.dir() + "/first.txt");
+  const size_t editorA = dump.find("scintilla"), editorB = dump.find("scintilla", editorA + 1);
+  ASSERT_NE(editorB, std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"Debug 1\\r\\nDebug 2\\r\\n\" 0 hidden", editorA), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"Debug \\\"b\\\"\\r\\n\" 0", editorB), std::string::npos) << dump;
+  EXPECT_EQ(readBytes(a), "Debug 1\nDebug 2\n");
+  EXPECT_EQ(readBytes(b), "Debug \"b\"\r\n");
+  const std::string cfg = readBytes(a + ".cfg");
+  EXPECT_EQ(cfg.rfind("IDE Options = Tarnwick", 0), 0u) << cfg;
+  EXPECT_EQ(cfg.substr(cfg.size() - 2), "\r\n");
+  EXPECT_EQ(cfg.find("\xEF\xBB\xBF"), std::string::npos);
+  EXPECT_EQ(cfg.find("\n\n"), std::string::npos);
+  EXPECT_NE(readBytes(prefs).find("OpenedFile_1 = " + b + "\r\nOpenedFile_2 = " + a + "\r\n"), std::string::npos);
+
+  const os::ProcessResult second =
+      run.start({"/P", prefs}, "wait-window 2\ndump 2 " + run.dir() + "/second.txt\nclose\n", false);
+  ASSERT_TRUE(second.ok()) << second.output;
+  const std::string again = readBytes(run.dir() + "/second.txt");
+  const size_t first1 = again.find("\"Debug 1"), first2 = again.find("\"Debug \\\"b");
+  ASSERT_NE(first1, std::string::npos) << again;
+  ASSERT_NE(first2, std::string::npos) << again;
+  EXPECT_LT(first1, first2);  // a.tw's editor first: the tab order of the last run
+}
+
+}  // namespace
+}  // namespace tw::ide
