@@ -782,7 +782,7 @@ bool CompileStructureAccess() {
       ReadOperatorOnly(t);
       if (Expr().wholeContainerWanted && t.kind != '\\') return WholeContainerResult(text, false, next, pointer), true;
       text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + text + ")" : text + ".current";
-      const std::string field = NativeElementField(heldInterface ? TypeInteger : f->elementType, pointer);
+      const std::string field = NativeElementField(heldInterface ? static_cast<std::uint8_t>(TypeInteger) : f->elementType, pointer);
       if (!field.empty() && (!next || heldInterface)) text += "." + field;
       type = f->elementType;
       size = ElementSizeOf(type, next, f->fixedLength);
@@ -802,7 +802,7 @@ bool CompileStructureAccess() {
         ReadOperatorOnly(t);
         text = "tarn_GetMapElement(" + text + "," + key + ")";
       }
-      const std::string field = NativeElementField(heldInterface ? TypeInteger : f->elementType, pointer);
+      const std::string field = NativeElementField(heldInterface ? static_cast<std::uint8_t>(TypeInteger) : f->elementType, pointer);
       if (!field.empty() && (!next || heldInterface)) text += "." + field;
       type = f->elementType;
       size = ElementSizeOf(type, next, f->fixedLength);
@@ -860,7 +860,7 @@ std::string ContainerCall(const StructureField& f, const std::string& target) {
   const bool native = !pointer && (!f.structure || f.structure->IsInterface());
   if (f.kind == FieldList) {
     const bool held = f.structure && f.structure->IsInterface();
-    const std::string field = native ? NativeElementField(held ? TypeInteger : f.elementType, false) : pointer ? "_i" : "object";
+    const std::string field = native ? NativeElementField(held ? static_cast<std::uint8_t>(TypeInteger) : f.elementType, false) : pointer ? "_i" : "object";
     return target + "=tarn_NewList(" + descriptor + ",\"" + field + "\"," + (native ? "true" : "false") + ");\n";
   }
   return target + "=tarn_NewMap(" + descriptor + "," + (native ? "true" : "false") + ");\n";
