@@ -91,12 +91,13 @@ void DimStatement(bool redim) {
     st.structure = nullptr;
   }
   const std::uint8_t type = st.type;
-  StructureRecord* structure = type == TypeStructure ? st.structure : nullptr;
+  const bool interfaceType = type == TypeInteger && st.structure && st.structure->IsInterface();
+  StructureRecord* structure = type == TypeStructure || interfaceType ? st.structure : nullptr;
   const bool prototype = st.prototype != nullptr;
   const std::int32_t fixedLength = st.fixedLength;
   st = saved;
   if (prototype) return SetCompileError(MsgPrototypeArray);
-  if (pointer && written && type != TypeStructure) return SetCompileError(MsgNativeTypePointer);
+  if (pointer && written && type != TypeStructure && !interfaceType) return SetCompileError(MsgNativeTypePointer);
   if (t.kind != '(') return SetCompileError(MsgDimSyntax);
 
   ArrayRecord* a = FindArray(name);
@@ -201,7 +202,8 @@ bool CompileArrayOperand(const ArrayRecord& a) {
     return true;
   }
   if (!CompileArrayIndexes(text, a.dimensions, a.name)) return true;
-  SetElementOperand(text, a.structure ? static_cast<std::uint8_t>(TypeStructure) : a.type, a.structure,
+  const bool structured = a.structure && !a.structure->IsInterface();
+  SetElementOperand(text, structured ? static_cast<std::uint8_t>(TypeStructure) : a.type, a.structure,
                     a.elementSize, 0, false);
   if (t.kind == '\\') {
     if (!a.structure) return SetCompileError(MsgArrayNotStructured), true;

@@ -77,7 +77,8 @@ void NewContainer(bool isMap) {
   if (!c) return;
   if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
   const std::string descriptor = ElementDescriptor(c->elementType, c->structure, pointer);
-  const bool native = !pointer && !c->structure;
+  // Interface values are integers: the elements hold them as a native list does.
+  const bool native = !pointer && (!c->structure || c->structure->IsInterface());
   std::string line;
   if (c->flags & ContainerLocal) line = "var ";
   if (isMap) {
@@ -89,7 +90,9 @@ void NewContainer(bool isMap) {
     line += std::string(c->javaScriptName) + "=tarn_NewList(" + descriptor + ",\"" + field + "\"," +
             (native ? "true" : "false") + ");";
   }
-  EmitLine(line);
+  // A static list or map is made once, with the program.
+  if (c->flags & ContainerStatic) AddStaticContainerLine(line);
+  else EmitLine(line);
 }
 
 }  // namespace
@@ -105,6 +108,8 @@ void NewMap(SourceReader&) { NewContainer(true); }
 // Returns the JavaScript reference, empty when the operand is neither.
 std::string ContainerOperand(bool& isMap) {
   TokenState& t = CurrentToken();
+  // "*pointer\field()": the '*' was read as the operator after the keyword.
+  if (t.kind == '*' && t.pos[-1] == '*') --t.pos;
   std::uint8_t kind = 0;
   std::string field;
   const char* end = nullptr;
@@ -114,6 +119,14 @@ std::string ContainerOperand(bool& isMap) {
     isMap = kind == FieldMap;
     return field;
   }
+  WholeContainerField whole;
+  const char* start = t.pos;
+  if (CompileWholeContainerField(start, whole)) {
+    isMap = whole.isMap;
+    return whole.text;
+  }
+  if (Failed()) return {};
+  t.pos = start;
   ReadTokenBeforeWord(t);
   if (Failed()) return {};
   int prefix = -1;

@@ -292,6 +292,23 @@ bool WholeContainerArgument(const char* start, bool list, std::string& text, std
     if (*p == ',' || *p == ')') return true;
   }
   if (!record) {
+    // A field reached through an element or a pointer: compiled as the operand it is.
+    TokenState& t = CurrentToken();
+    const TokenState savedToken = t;
+    const ExpressionType savedResult = Expression();
+    WholeContainerField field;
+    const bool found = CompileWholeContainerField(start, field) && field.isMap != list &&
+                       (t.kind == ',' || t.kind == ')');
+    t = savedToken;
+    Expression() = savedResult;
+    if (CompileErrorIsSet()) return false;
+    if (found) {
+      text = field.text;
+      if (companion) *companion = ElementStructureName(field.elementStructure, field.pointerElements);
+      return true;
+    }
+  }
+  if (!record) {
     SetCompileError(list ? MsgListExpected : MsgMapExpected);
     return false;
   }

@@ -1087,7 +1087,10 @@ bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterK
       const char* start = SkipBlanksAt(t.pos);
       const int kind = parameterKind ? parameterKind(position) : 0;
       const std::int32_t mode = (kind == TypeStructure || kind == TypeRuntimeStructure) ? ModeStructureName : ModeUntyped;
+      const bool savedWhole = gExpr.wholeContainerWanted;
+      gExpr.wholeContainerWanted = kind == TypeList || kind == TypeMap || kind == TypeRuntimeList || kind == TypeRuntimeMap;
       CompileExpression(0, mode);
+      gExpr.wholeContainerWanted = savedWhole;
       if (Failed()) break;
       const ExpressionType& e = gExpr.result;
       bool isString = e.kind == KindString && !e.IsLiteral();

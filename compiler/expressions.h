@@ -47,6 +47,7 @@ enum ExpressionFlag : std::uint32_t {
   FlagGlobal = 1u << 15,   // a Global of the main program or a public module variable
   FlagNullString = 1u << 16,  // the literal is the null string
   FlagCall = 1u << 17,        // a call of a command or procedure: may stand as a statement
+  FlagWholeContainer = 1u << 18,  // a whole list or map field ("x\\f()"), elementType TypeList or TypeMap
 };
 
 // The numeric modes: how arithmetic is compiled.
@@ -127,6 +128,9 @@ struct ExpressionState {
   bool usesStrings = false;
   // Set while the operand of "@" is read: an interface method gives its function.
   bool methodAddressWanted = false;
+  // Set while an argument or operand that names a whole list or map is read: a list or map
+  // field written "f()" then stands for the container itself.
+  bool wholeContainerWanted = false;
   int nesting = 0;
   int concatenationDepth = 0;
   bool inConcatenation = false;  // reading an operand of a concatenation

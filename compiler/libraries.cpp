@@ -337,6 +337,10 @@ void LoadLibraryDirectory(const std::string& folder, LoadKind kind, MessageNumbe
     if (kind == LoadKind::Resident && gState.settings.IGNORERESIDENT &&
         SameNameNoCase(entry.name, *gState.settings.IGNORERESIDENT))
       continue;
+    // The installed copy of the resident being made again: the source defines it anew.
+    if (kind == LoadKind::Resident && gState.settings.RESIDENT &&
+        SameNameNoCase(entry.name, os::filePart(*gState.settings.RESIDENT)))
+      continue;
     if (RememberLoadedFileName(NamesOf(kind), entry.name)) continue;
     switch (kind) {
       case LoadKind::Library: ReadLibraryFile(path + entry.name); break;

@@ -268,7 +268,7 @@ std::vector<int> OrderJavaScriptLibraries(const std::vector<JsLibrary>& librarie
 void WriteJavaScriptHead(const JavaScriptHeadInput& in) {
   if (in.commented && !gState.error.inactiveBranch) {
     AppendOutputLine("// ");
-    AppendOutputLine("// Tarnwick 4.00 (Windows - x86) generated code");
+    AppendOutputLine(std::string("// ") + kCompilerBanner + " generated code");
     AppendOutputLine("// ");
     AppendOutputLine("// ");
   }

@@ -368,18 +368,6 @@ void BuildHeader(ProcedureInfo& info) {
   }
 }
 
-// Where the errors of a procedure end point: the line of a main-file statement.
-void PointAtLineId(std::int32_t lineId) {
-  if ((lineId >> 20) != 0) {
-    gState.line.currentLine = -1;
-    return;
-  }
-  gState.line.currentLine = (lineId & 0xFFFFF) + 1;
-  gState.line.continuationCount = 0;
-  gState.line.includeFileLine = -1;
-  gState.error.position = nullptr;
-}
-
 // The built-in constant that names the procedure being compiled.
 void SetProcedureConstant(const std::string& name) {
   if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure")) c->text = PoolCopyText(name.c_str());
@@ -989,6 +977,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   *info = std::move(header);
   info->number = number;
   info->javaScriptName = ProcedureJavaScriptName(Scope().module, name);
+  info->module = Scope().module;
   info->file = MainSourceReader().currentFileName();
   info->declarationLineId = Statements().lineId;
   if (declaration) info->flags |= ProcDeclared;
@@ -1173,7 +1162,6 @@ void CheckProceduresDefined() {
     const ProcedureInfo& p = *r->info;
     if (p.defined || !(p.flags & ProcDeclared) || p.useCount == 0) continue;
     SetCompileErrorText(MsgProcedureNotDefined, p.name.c_str());
-    PointAtLineId(p.declarationLineId);
     break;
   }
   TableResetWalk(table);
@@ -1207,7 +1195,8 @@ std::string RuntimeProcedureRegistrations() {
   while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
     const ProcedureInfo& p = *r->info;
     if (!(p.secondFlags & ProcRuntime) || !p.defined) continue;
-    out += "tarn_Runtime_AddProcedure(\"" + JsStringText(p.name) + "()\", \"" + p.javaScriptName + "\");\n";
+    const std::string runtimeName = p.module.empty() ? p.name : p.module + "::" + p.name;
+    out += "tarn_Runtime_AddProcedure(\"" + JsStringText(runtimeName) + "()\", \"" + p.javaScriptName + "\");\n";
   }
   TableResetWalk(table);
   return out;

@@ -62,6 +62,7 @@ struct ProcedureParameter {
 struct ProcedureInfo {
   std::string name;
   std::string javaScriptName;
+  std::string module;  // empty in the main program
   std::uint32_t flags = ProcAlways;
   std::uint32_t secondFlags = 0;
   std::uint8_t returnType = 0;  // type code of the return value

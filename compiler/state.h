@@ -12,7 +12,29 @@
 
 namespace tw::compiler {
 
-inline constexpr const char* kCompilerBanner = "Tarnwick 4.00 (Windows - x86)";
+// The version text names the system and processor the compiler runs on; the IDE reads both
+// out of it to match compilers with targets.
+#if defined(_WIN32)
+#define TW_BANNER_OS "Windows"
+#elif defined(__APPLE__)
+#define TW_BANNER_OS "MacOS"
+#else
+#define TW_BANNER_OS "Linux"
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+#define TW_BANNER_CPU "x64"
+#elif defined(__i386__) || defined(_M_IX86)
+#define TW_BANNER_CPU "x86"
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define TW_BANNER_CPU "ARM64"
+#elif defined(__powerpc__) || defined(__ppc__)
+#define TW_BANNER_CPU "PowerPC"
+#else
+#define TW_BANNER_CPU "other"
+#endif
+inline constexpr const char* kCompilerBanner = "Tarnwick 4.00 (" TW_BANNER_OS " - " TW_BANNER_CPU ")";
+#undef TW_BANNER_OS
+#undef TW_BANNER_CPU
 inline constexpr int kMaxContinuationLines = 512;
 
 // Where the statement being compiled stands, kept by the source reader and the lexer and

@@ -844,14 +844,14 @@ void ProcessMainSource() {
 void CheckUnclosedBlocks() {
   if (CompileErrorIsSet()) return;
   std::int32_t directiveOpened = -1;
+  // An unclosed block names the line that opened it; a missing 'End...' of a region or of
+  // With and HeaderSection names the last line.
   if (ReportUnclosedDirectives(directiveOpened)) {
     if (directiveOpened >= 0) PointAtLine(directiveOpened);
-    else gState.line.currentLine = -1;
   } else if (!gStatements.blocks.empty()) {
     const std::int32_t opened = gStatements.blocks.back().lineId;
     if (ReportMissingBlockEnd()) PointAtLine(opened);
   } else if (ReportMissingBlockEnd()) {
-    gState.line.currentLine = -1;
   } else {
     const StatementRegions& r = gStatements.regions;
     const std::pair<bool, const char*> regions[] = {
@@ -861,11 +861,14 @@ void CheckUnclosedBlocks() {
     for (const auto& [open, name] : regions) {
       if (!open) continue;
       SetCompileErrorText(MsgEndMissing, name);
-      gState.line.currentLine = -1;
       break;
     }
   }
-  CheckProceduresDefined();
+  // A procedure used but never defined and a module only declared have no line of their own.
+  if (!CompileErrorIsSet()) {
+    CheckProceduresDefined();
+    if (CompileErrorIsSet()) gState.line.currentLine = -1;
+  }
   CheckLabelReferences();
   if (!CompileErrorIsSet() && ReportUnimplementedModules()) gState.line.currentLine = -1;
   ReportCompileResult();

@@ -111,7 +111,8 @@ bool FindQualifiedType(std::string_view module, std::string_view name, SuffixSta
   const std::string key = ResolveModuleKey(name, StructureVisibility, MsgModuleItemNotPublic, MsgModuleStructureNotFound, shown);
   if (key.empty()) return false;
   StructureRecord* s = FindStructureKey(key);
-  out.type = TypeStructure;
+  // An interface value is an object reference: an integer that knows its methods.
+  out.type = s->IsInterface() ? static_cast<std::uint8_t>(TypeInteger) : static_cast<std::uint8_t>(TypeStructure);
   out.size = s->IsInterface() ? 8 : s->size;
   out.structure = s;
   return true;
@@ -133,7 +134,8 @@ StructureRecord* FindLaterStructure(const std::string& typeName) {
 bool FindStructureType(std::string_view name, SuffixState& out) {
   StructureRecord* s = FindStructure(name);
   if (!s) return false;
-  out.type = TypeStructure;
+  // An interface value is an object reference: an integer that knows its methods.
+  out.type = s->IsInterface() ? static_cast<std::uint8_t>(TypeInteger) : static_cast<std::uint8_t>(TypeStructure);
   out.size = s->IsInterface() ? 8 : s->size;
   out.structure = s;
   return true;
@@ -376,16 +378,18 @@ void FieldLine() {
     st.type = st.defaultType;
     st.size = st.defaultSize;
   }
-  if (pointer && st.type != TypeStructure && NativeTypeSize(st.type) && written && f.kind == FieldPlain) {
+  const bool interfaceType = st.structure && st.structure->IsInterface() && st.type == TypeInteger;
+  if (pointer && st.type != TypeStructure && !interfaceType && NativeTypeSize(st.type) && written && f.kind == FieldPlain) {
     st = saved;
     return SetCompileError(MsgNativeTypePointer);
   }
-  f.type = st.type;
+  // A field keeps the structure type for an interface: its line and resident form name it.
+  f.type = interfaceType ? static_cast<std::uint8_t>(TypeStructure) : st.type;
   f.typeName = typeName;
   f.fixedLength = st.fixedLength;
   if (st.prototype) f.flags |= FieldPrototype;
   if (pointer) f.flags |= FieldPointer;
-  StructureRecord* typeStructure = st.type == TypeStructure ? st.structure : nullptr;
+  StructureRecord* typeStructure = st.type == TypeStructure || interfaceType ? st.structure : nullptr;
   st = saved;
 
   std::int32_t candidate = 1;
@@ -624,6 +628,18 @@ void SetElementOperand(std::string text, std::uint8_t type, StructureRecord* str
 
 namespace {
 
+// The result of a whole list or map field.
+void WholeContainerResult(const std::string& text, bool isMap, StructureRecord* element, bool pointer) {
+  ExpressionType& r = Expression();
+  r = ExpressionType{};
+  r.kind = KindVariable;
+  r.text = text;
+  r.flags = FlagWholeContainer;
+  r.elementType = isMap ? TypeMap : TypeList;
+  r.structure = element;
+  r.pointerMark = pointer;
+}
+
 bool CompileStructureAccess() {
   TokenState& t = CurrentToken();
   for (int depth = 0; depth < kMaxFieldAccessDepth; ++depth) {
@@ -698,15 +714,16 @@ bool CompileStructureAccess() {
       r = ExpressionType{};
       r.text = std::move(text);
       r.size = 8;
+      r.flags = FlagCall;
       if (m.returnKind & 0x1) {
         r.kind = KindString;
-        r.flags = FlagStringExpression;
+        r.flags |= FlagStringExpression;
         Expr().usesStrings = true;
       } else {
         r.kind = KindComputed;
-        if (m.returnKind & 0x2) r.flags = FlagFloat;
-        else if (m.returnKind & 0x10) r.flags = FlagFloat | FlagDouble;
-        else r.flags = Flag64;
+        if (m.returnKind & 0x2) r.flags |= FlagFloat;
+        else if (m.returnKind & 0x10) r.flags |= FlagFloat | FlagDouble;
+        else r.flags |= Flag64;
       }
       return true;
     }
@@ -742,6 +759,8 @@ bool CompileStructureAccess() {
       next = FindLaterStructure(f->typeName);
       if (!next && t.kind == '\\') return SetCompileErrorText(MsgUndefinedStructure, f->typeName.c_str()), true;
     }
+    // The elements of a list or map of interface values hold them as integers.
+    const bool heldInterface = next && next->IsInterface();
     std::uint8_t type = f->type;
     std::int32_t size = f->elementSize;
     bool resultPointer = pointer && !(f->flags & FieldInterface);
@@ -761,19 +780,30 @@ bool CompileStructureAccess() {
       ReadTokenBeforeWord(t);
       if (!t.word.empty() || t.kind != ')') return SetCompileError(MsgListParensExpected), true;
       ReadOperatorOnly(t);
+      if (Expr().wholeContainerWanted && t.kind != '\\') return WholeContainerResult(text, false, next, pointer), true;
       text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + text + ")" : text + ".current";
-      const std::string field = NativeElementField(f->elementType, pointer);
-      if (!field.empty() && !next) text += "." + field;
+      const std::string field = NativeElementField(heldInterface ? TypeInteger : f->elementType, pointer);
+      if (!field.empty() && (!next || heldInterface)) text += "." + field;
       type = f->elementType;
       size = ElementSizeOf(type, next, f->fixedLength);
     } else if (f->kind == FieldMap) {
       if (t.kind != '(') return SetCompileError(MsgSyntaxError), true;
-      std::string key;
-      if (!ReadIndex(key, ')', MsgCloseParenExpected)) return true;
-      ReadOperatorOnly(t);
-      text = "tarn_GetMapElement(" + text + "," + key + ")";
-      const std::string field = NativeElementField(f->elementType, pointer);
-      if (!field.empty() && !next) text += "." + field;
+      const char* close = t.pos;
+      while (IsBlank(*close)) ++close;
+      if (*close == ')') {
+        // "f()": the whole map where one is wanted, else its current element.
+        t.pos = close + 1;
+        ReadOperatorOnly(t);
+        if (Expr().wholeContainerWanted && t.kind != '\\') return WholeContainerResult(text, true, next, pointer), true;
+        text += ".current";
+      } else {
+        std::string key;
+        if (!ReadIndex(key, ')', MsgCloseParenExpected)) return true;
+        ReadOperatorOnly(t);
+        text = "tarn_GetMapElement(" + text + "," + key + ")";
+      }
+      const std::string field = NativeElementField(heldInterface ? TypeInteger : f->elementType, pointer);
+      if (!field.empty() && (!next || heldInterface)) text += "." + field;
       type = f->elementType;
       size = ElementSizeOf(type, next, f->fixedLength);
     }
@@ -826,12 +856,14 @@ void NativeConstructor(std::string& out, std::uint8_t type) {
 std::string ContainerCall(const StructureField& f, const std::string& target) {
   const bool pointer = (f.flags & FieldPointer) != 0;
   const std::string descriptor = ElementDescriptor(f.elementType, f.structure, pointer);
+  // Interface values are integers: the elements hold them as a native container does.
+  const bool native = !pointer && (!f.structure || f.structure->IsInterface());
   if (f.kind == FieldList) {
-    const bool native = !pointer && !f.structure;
-    const std::string field = native ? NativeElementField(f.elementType, false) : pointer ? "_i" : "object";
+    const bool held = f.structure && f.structure->IsInterface();
+    const std::string field = native ? NativeElementField(held ? TypeInteger : f.elementType, false) : pointer ? "_i" : "object";
     return target + "=tarn_NewList(" + descriptor + ",\"" + field + "\"," + (native ? "true" : "false") + ");\n";
   }
-  return target + "=tarn_NewMap(" + descriptor + "," + (!pointer && !f.structure ? "true" : "false") + ");\n";
+  return target + "=tarn_NewMap(" + descriptor + "," + (native ? "true" : "false") + ");\n";
 }
 
 void WriteConstructor(std::string& out, StructureRecord& s, int depth) {
@@ -1047,6 +1079,28 @@ bool ContainerFieldReference(const char* start, std::uint8_t& kind, std::string&
     return true;
   }
   return false;
+}
+
+bool CompileWholeContainerField(const char* start, WholeContainerField& out) {
+  // Only an operand with a field in it can name a container field.
+  bool field = false;
+  for (const char* p = start; *p && *p != ':' && !field; ++p) field = *p == '\\';
+  if (!field) return false;
+  TokenState& t = CurrentToken();
+  ExpressionState& x = Expr();
+  const bool saved = x.wholeContainerWanted;
+  t.pos = start;
+  x.wholeContainerWanted = true;
+  CompileExpression(0, ModeUntyped);
+  x.wholeContainerWanted = saved;
+  if (Failed()) return false;
+  const ExpressionType& e = x.result;
+  if (!(e.flags & FlagWholeContainer)) return false;
+  out.text = e.text;
+  out.isMap = e.elementType == TypeMap;
+  out.elementStructure = e.structure;
+  out.pointerElements = e.pointerMark;
+  return true;
 }
 
 namespace {

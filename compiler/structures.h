@@ -95,6 +95,16 @@ std::string StructureInitialValue(const StructureRecord* s, bool pointer);
 // "var\\field()" (through nested structure fields) naming a whole list or map field: its
 // kind (FieldList or FieldMap), JavaScript text and the end after ")"; false otherwise.
 bool ContainerFieldReference(const char* start, std::uint8_t& kind, std::string& text, const char** end);
+// A whole list or map field reached from any structured operand: a variable, "*pointer",
+// "a(i)", "l()" or "m(k)" followed by "\\field()". Compiled from start; the token ends after it.
+struct WholeContainerField {
+  std::string text;
+  bool isMap = false;
+  StructureRecord* elementStructure = nullptr;
+  bool pointerElements = false;
+};
+// False without an error when the operand is something else.
+bool CompileWholeContainerField(const char* start, WholeContainerField& out);
 // The constructor functions of every used structure, dependencies first, each once.
 std::string StructureConstructors();
 void FillStructureHeadSections(HeadSections& sections);

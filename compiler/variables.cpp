@@ -25,6 +25,7 @@ struct VariableTables {
   SymbolTable* maps = nullptr;
   std::vector<ContainerRecord*> containers;  // lists and maps in declaration order
   std::vector<StaticRecord> statics;
+  std::string staticContainers;  // creation lines of the Static lists and maps
 };
 VariableTables gVariables;
 ScopeState gScope;
@@ -356,7 +357,7 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
   }
 
   if (t.kind == '\\') {
-    if (!(e.flags & FlagStructured) && !(v->pointer && v->structure)) {
+    if (!(e.flags & FlagStructured) && !(v->pointer && v->structure) && !(v->structure && v->structure->IsInterface())) {
       SetCompileErrorText(MsgVariableNotStructured, name.c_str());
       return;
     }
@@ -450,8 +451,9 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
   c->flags = 0;
   if (gScope.keyword != ScopeKeyword::None) c->flags |= ContainerByKeyword;
   if (pointerElements) c->flags |= ContainerPointers;
-  if (InProcedure() && gScope.keyword != ScopeKeyword::Global && gScope.keyword != ScopeKeyword::Static)
-    c->flags |= ContainerLocal;
+  const bool isStatic = InProcedure() && gScope.keyword == ScopeKeyword::Static;
+  if (InProcedure() && gScope.keyword != ScopeKeyword::Global) c->flags |= ContainerLocal;
+  if (isStatic) c->flags |= ContainerStatic;
   if (gScope.insideDeclareModule) c->flags |= ContainerPublic;
   c->elementType = type;
   c->elementSize = pointerElements ? 8 : s.size;
@@ -459,6 +461,7 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
   c->slots = slots;
   std::string js = ModulePrefix((c->flags & ContainerLocal) ? std::string_view() : gScope.module) +
                    (isMap ? MapJavaScriptName(text, pointerElements) : ListJavaScriptName(text, pointerElements));
+  if (isStatic) js = StaticJavaScriptName(gScope.procedure, js);
   c->javaScriptName = PoolCopyText(js.c_str());
   gVariables.containers.push_back(c);
   return c;
@@ -575,6 +578,8 @@ std::vector<const VariableRecord*> ProcedureLocalVariables() {
   return locals;
 }
 
+void AddStaticContainerLine(const std::string& line) { gVariables.staticContainers += line + "\n"; }
+
 std::string GlobalVariableDeclarations() {
   std::string out;
   for (const VariableRecord* v : gVariables.order) {
@@ -596,7 +601,7 @@ std::string GlobalVariableDeclarations() {
     out += c->javaScriptName;
     out += FindContainerKey(true, c->name) == c ? "={};\n" : ";\n";
   }
-  return out;
+  return out + gVariables.staticContainers;
 }
 
 }  // namespace tw::compiler

@@ -106,6 +106,7 @@ enum ContainerFlag : std::uint16_t {
   ContainerByKeyword = 0x1,
   ContainerPointers = 0x8,  // elements by pointer
   ContainerLocal = 0x10,
+  ContainerStatic = 0x20,  // made once at the head of the file, seen by its procedure only
   ContainerField = 0x100,
   ContainerPublic = 0x200,
 };
@@ -123,6 +124,8 @@ struct ContainerRecord : TableElement {  // name: as written at its declaration
 // Null when an error was set.
 ContainerRecord* DeclareList(std::string_view name, bool pointerElements);
 ContainerRecord* DeclareMap(std::string_view name, bool pointerElements, std::int32_t slots = 0);
+// The creation line of a Static list or map, which runs once with the program.
+void AddStaticContainerLine(const std::string& line);
 ContainerRecord* FindList(std::string_view name);
 ContainerRecord* FindMap(std::string_view name);
 // The bare names of the public lists and maps of `module`.

@@ -109,7 +109,7 @@ TEST_P(ArgumentTest, OutputAndExitCode) {
   EXPECT_EQ(r.exitCode, c.exitCode);
 }
 
-const std::string kVersion = "Tarnwick 4.00 (Windows - x86)\n";
+const std::string kVersion = "Tarnwick 4.00 (Linux - x64)\n";
 const std::string kNotFound = "Error: File not found (missing.tw).\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Compiles", {"ok.tw"}, "", 0},
         ArgumentCase{"ChecksOnly", {"/CHECK", "/OPTIMIZEJS", "ok.tw"}, "", 0},
         // With /STANDBY the banner is silent and the STARTING line comes first.
-        ArgumentCase{"Standby", {"/STANDBY"}, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nREADY\n", 0},
+        ArgumentCase{"Standby", {"/STANDBY"}, "STARTING\t4.00\tTarnwick 4.00 (Linux - x64)\nREADY\n", 0},
         ArgumentCase{"StandbyMissingSubsystem", {"-sb", "-S", "nothere"},
-                     "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nERROR\tSUBSYSTEM\tnothere\n", 1}),
+                     "STARTING\t4.00\tTarnwick 4.00 (Linux - x64)\nERROR\tSUBSYSTEM\tnothere\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsageTest, MatchesTheGoldenText) {
@@ -198,7 +198,7 @@ TEST(TerminalTest, ConsoleMessagesShowOnATerminalOnly) {
   TempFolder folder;
   ASSERT_TRUE(tw::os::writeFileAtomic(folder / "ok.tw", ""));
   const std::string banner =
-      "\n******************************************\nTarnwick 4.00 (Windows - x86)\n"
+      "\n******************************************\nTarnwick 4.00 (Linux - x64)\n"
       "******************************************\n\n";
   RunResult r = RunOnTerminal({"ok.tw"}, folder.path());
   EXPECT_EQ(r.output, banner +
@@ -211,7 +211,7 @@ TEST(TerminalTest, ConsoleMessagesShowOnATerminalOnly) {
   EXPECT_EQ(r.exitCode, 1);
 
   r = RunOnTerminal({"--standby"}, folder.path());
-  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nREADY\n");
+  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Linux - x64)\nREADY\n");
 }
 
 // A private installation: the compiler finds its home from its own path.
@@ -249,7 +249,7 @@ TEST_F(InstallationTest, MissingResidentsFolder) {
   EXPECT_EQ(r.output, "Error: Can't load any residents.\n");
   EXPECT_EQ(r.exitCode, 1);
   r = Compile({"/STANDBY"});
-  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)\nERROR\tCan't load any residents.\n");
+  EXPECT_EQ(r.output, "STARTING\t4.00\tTarnwick 4.00 (Linux - x64)\nERROR\tCan't load any residents.\n");
   EXPECT_EQ(r.exitCode, 1);
 }
 

@@ -145,7 +145,7 @@ const ErrorCase kErrorCases[] = {
     {"DisabledLibraryHidesItsCommands", "DisableQuorLibrary string\nDebug Len(\"abc\")\n",
      "Error: Line 2 - Len() is not a function, array, list, map or macro."},
     // The page head would otherwise take the rest of the program.
-    {"UnclosedHeaderSection", "HeaderSection\n<meta>\n", "Error: 'EndHeaderSection' is missing."},
+    {"UnclosedHeaderSection", "HeaderSection\n<meta>\n", "Error: Line 2 - 'EndHeaderSection' is missing."},
     {"MacroNamedLikeAVariable", "abc = 1\nMacro abc : 1 : EndMacro\n",
      "Error: Line 2 - A macro can't have the same name as a variable: abc."},
     {"TooManyArguments", "Macro M(a, b = 2) : a : EndMacro\nM(1, 2, 3)\n",
@@ -164,7 +164,7 @@ const ErrorCase kErrorCases[] = {
     {"Recursion", "Macro R : Debug R : EndMacro\nR\n", "Error: Line 2 - Endless recursivity detected in the Macro."},
     {"MutualRecursion", "Macro A : B : EndMacro\nMacro B : A : EndMacro\nA\n",
      "Error: Line 3 - Endless recursivity detected in the Macro."},
-    {"UnclosedMacro", "Macro M\nDebug 1\n", "Error: 'EndMacro' is missing."},
+    {"UnclosedMacro", "Macro M\nDebug 1\n", "Error: Line 2 - 'EndMacro' is missing."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Directives, DirectiveError, ::testing::ValuesIn(kErrorCases),

@@ -150,7 +150,7 @@ const ErrorCase kErrorCases[] = {
      "EndDataSection\nEndProcedure\n",
      "Error: Line 9 - Duplicate label."},
     {"RestoreInUnknownModule", "Restore X::here\n", "Error: Line 1 - Module not found: X."},
-    {"UnclosedEnumeration", "Enumeration\n#A\n", "Error: 'EndEnumeration' is missing."},
+    {"UnclosedEnumeration", "Enumeration\n#A\n", "Error: Line 2 - 'EndEnumeration' is missing."},
     {"ByteRange", "DataSection\nData.b 300\nEndDataSection\n",
      "Error: Line 2 - Overflow error: a 'byte' value (.b) must be between -128 and +255."},
     {"LongRange", "DataSection\nData.l 4294967296\nEndDataSection\n",
@@ -224,6 +224,19 @@ TEST_F(DeclsProgram, ProgramWithRuntimeItemsRuns) {
   EXPECT_EQ(Run("#Limit = 10\n#Name$ = \"tw\"\nRuntime Enumeration\n#RA\nEndEnumeration\n"
                 "Procedure P()\nEndProcedure\na = 5\nRuntime #Limit, #Name$, a, P()\nDebug a + #Limit\n"),
             (std::vector<std::string>{"15"}));
+}
+
+// A runtime procedure of a module is found under "Module::Name()", one of the main program
+// under "Name()".
+TEST_F(DeclsProgram, RuntimeProceduresAreRegisteredWithTheirModule) {
+  EXPECT_EQ(Run("DeclareModule Tools\n  Declare Hello()\nEndDeclareModule\nModule Tools\n"
+                "  Runtime Procedure Hello()\n    Debug \"hello\"\n  EndProcedure\nEndModule\n"
+                "Runtime Procedure Main()\n  Debug \"main\"\nEndProcedure\n"
+                "! tarn.debug.Print(tarn_Runtime_GetProcedure(\"Tools::Hello()\") ? \"module\" : \"none\");\n"
+                "! tarn.debug.Print(tarn_Runtime_GetProcedure(\"Hello()\") ? \"bare\" : \"none\");\n"
+                "! tarn.debug.Print(tarn_Runtime_GetProcedure(\"Main()\") ? \"main\" : \"none\");\n"
+                "! tarn_Runtime_GetProcedure(\"Tools::Hello()\")();\n"),
+            (std::vector<std::string>{"module", "none", "main", "hello"}));
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error: Line 2 - Only a literal string can be put after 'As'."},
         BlockError{"FileNotLiteral", "Import x\nEndImport\n",
                    "Error: Line 1 - Only a literal string can be put after 'Import'."},
-        BlockError{"Unclosed", "Import \"\"\n  F(a)\n", "Error: 'EndImport' is missing."},
+        BlockError{"Unclosed", "Import \"\"\n  F(a)\n", "Error: Line 2 - 'EndImport' is missing."},
         BlockError{"VariableOfAnotherType", "x.d = 1\nImport \"\"\n  x.l\nEndImport\n",
                    "Error: Line 3 - Variable 'x' already declared with another type."},
         BlockError{"VariableNameNotLiteral", "Import \"\"\n  v As w\nEndImport\n",

@@ -204,7 +204,7 @@ const BlockCase kBlockCases[] = {
      "Error: Line 1 - Module 'Z' needs a DeclareModule section before being created."},
     {"InsideProcedure", "Procedure P()\nDeclareModule A\n",
      "Error: Line 2 - A module can't be declared in a procedure."},
-    {"UnclosedDeclaration", "DeclareModule A\n", "Error: 'EndDeclareModule' is missing."},
+    {"UnclosedDeclaration", "DeclareModule A\n", "Error: Line 1 - 'EndDeclareModule' is missing."},
     // Inside a module the main program's constants are out of sight.
     {"MainStructureHidden", "Structure Rec : a.i : EndStructure\nDeclareModule A\nDefine v.Rec\n",
      "Error: Line 3 - Structure not found: Rec."},

@@ -282,7 +282,7 @@ TEST_F(OutputTest, EmptyProgramFilesAreGolden) {
 TEST_F(OutputTest, CommentedFileHasTheBannerAndCrLfLineEnds) {
   WriteEmptyProgram(false, true, {}, {});
   std::string text = JavaScriptFileText(false, false, true);
-  EXPECT_EQ(text.rfind("// \r\n// Tarnwick 4.00 (Windows - x86) generated code\r\n// \r\n// \r\n", 0), 0u);
+  EXPECT_EQ(text.rfind("// \r\n// Tarnwick 4.00 (Linux - x64) generated code\r\n// \r\n// \r\n", 0), 0u);
   std::string lf;
   for (char c : text)
     if (c != '\r') lf.push_back(c);
@@ -428,7 +428,7 @@ TEST_F(CompileTest, NamedOutputsAndTheDebugger) {
 TEST_F(CompileTest, CommentedFileHasCrLfAndPreprocessedFileAByteOrderMark) {
   ASSERT_TRUE(Compile({"empty.tw", "/COMMENTED"}).ok());
   std::string commented = Read("tarnwick.js");
-  EXPECT_EQ(commented.rfind("// \r\n// Tarnwick 4.00 (Windows - x86) generated code\r\n", 0), 0u) << commented;
+  EXPECT_EQ(commented.rfind("// \r\n// Tarnwick 4.00 (Linux - x64) generated code\r\n", 0), 0u) << commented;
   for (std::size_t at = commented.find('\n'); at != std::string::npos; at = commented.find('\n', at + 1))
     ASSERT_EQ(commented[at - 1], '\r') << at;
 

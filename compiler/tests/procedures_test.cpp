@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, ProcedureErrorTest,
     ::testing::Values(
         ErrorCase{"DeclaredNeverDefined", "Declare A(a)\n\nA(1)\n",
-                  "Line 1 - The procedure 'A()' has been declared but not defined."},
+                  "Error: The procedure 'A()' has been declared but not defined.\n"},
         ErrorCase{"TooMany", "Procedure A(a)\nEndProcedure\nA(1, 2)\n", "Line 3 - A(): Incorrect number of parameters."},
         ErrorCase{"TooFew", "Procedure A(a, b = 1)\nEndProcedure\nA()\n",
                   "Line 3 - A(): Incorrect number of parameters."},

@@ -465,6 +465,19 @@ TEST_F(ResidentHome, ResidentWrittenByTheCompilerIsSeenByTheNextCompilation) {
             (std::vector<std::string>{"100", "-129", "40000", "5000000000", "0", "1.5", "resident", "3", "11", "7",
                                       "box", "24"}));
 
+  // Made again while it is installed, it holds all the source defines again.
+  std::string first;
+  ASSERT_TRUE(os::readFile(home_ + "residents/r.res", first));
+  made = RunCompiler({"/RESIDENT", "home/residents/r.res", "defs.tw"});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  std::string again;
+  ASSERT_TRUE(os::readFile(home_ + "residents/r.res", again));
+  EXPECT_EQ(again.size(), first.size());
+  for (const char* name : {"RPoint", "RBox", "RTwice", "RProto", "RByte"})
+    EXPECT_NE(again.find(name), std::string::npos) << name;
+  EXPECT_EQ(Run("Define b.RBox\nb\\a\\x = 3\nDebug b\\a\\x + RTwice(1)\nDebug SizeOf(RBox)\n"),
+            (std::vector<std::string>{"6", "24"}));
+
   // A resident made next to it writes only its own declarations.
   ASSERT_TRUE(os::writeFileAtomic(root_ + "more.tw", "#RMore = 1\n"));
   made = RunCompiler({"/RESIDENT", "home/residents/more.res", "more.tw"});

@@ -27,7 +27,7 @@ namespace {
 
 const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
 const std::string kFixtures = std::string(TW_TESTDATA_DIR) + "/compiler/standby";
-const std::string kStarting = "STARTING\t4.00\tTarnwick 4.00 (Windows - x86)";
+const std::string kStarting = "STARTING\t4.00\tTarnwick 4.00 (Linux - x64)";
 constexpr int kReadLimitMs = 60000;  // a hang guard, not a timing check
 const std::string kTimedOut = "<no line in time>";
 const std::string kEnded = "<output ended>";

@@ -295,7 +295,12 @@ const ErrorCase kErrorCases[] = {
     {"UnclosedInnermostNamed", "While 1\n Repeat\n", "Error: Line 2 - The following end condition keyword is missing: Until."},
     {"UnclosedSelect", "Select 1\nCase 1\n", "The following end condition keyword is missing: EndSelect."},
     {"UnclosedFor", "For i = 1 To 2\n", "The following end condition keyword is missing: Next."},
-    {"UnclosedWith", "With a\n", "'EndWith' is missing."},
+    // A region or With left open at the end names the last line.
+    {"UnclosedWith", "With a\n", "Error: Line 1 - 'EndWith' is missing."},
+    {"UnclosedProcedure", "Procedure P()\n  a = 1\n\n", "Error: Line 3 - 'EndProcedure' is missing."},
+    {"UnclosedStructure", "Structure Pt\n  x.i\n", "Error: Line 2 - 'EndStructure' is missing."},
+    {"UnclosedInterface", "Interface Shape\n  M()\n", "Error: Line 2 - 'EndInterface' is missing."},
+    {"UnclosedModule", "DeclareModule A\nEndDeclareModule\nModule A\n", "Error: Line 3 - 'EndModule' is missing."},
     {"DefaultBeforeCase", "Select 1\nDefault\nEndSelect\n", "Error: Line 2 - 'Default' without 'Case'."},
     {"SecondDefault", "Select 1\nCase 1\nDefault\nDefault\nEndSelect\n", "Error: Line 4 - 'Default' without 'Select'."},
     {"CaseAfterDefault", "Select 1\nCase 1\nDefault\nCase 2\nEndSelect\n",

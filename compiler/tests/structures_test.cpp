@@ -121,6 +121,33 @@ const RunCase kRunCases[] = {
      "  ProcedureReturn d(1) + g(2)\nEndProcedure\nProcedure Fill()\n  Global NewMap names.s()\n  names(\"k\") = \"v\"\n"
      "EndProcedure\nCount()\nCount()\nDebug Count()\nDebug Shadow()\nDebug d(1)\nFill()\nDebug names(\"k\")\n",
      {"3", "14", "4", "v"}},
+    // Interface values are object references held as integers: in variables, parameters
+    // without '*', arrays, lists, maps and structure fields; a method call may stand alone.
+    {"InterfaceValuesEverywhere",
+     "Interface Shape\n  Area()\n  Grow(n)\nEndInterface\nStructure Holder\n  s.Shape\n  List all.Shape()\n"
+     "  Map byName.Shape()\nEndStructure\nDefine o.Shape, p.Shape\n"
+     "! v_o = {w: 3, _vt: {_Area: function (me) { return me.w * 2; }, _Grow: function (me, n) { me.w += n; }}};\n! v_p = {w: 5, _vt: {_Area: function (me) { return me.w * 2; }, _Grow: function (me, n) { me.w += n; }}};\n"
+     "o\\Grow(1)\nDebug o\\Area()\nq.Shape = o\nq\\Grow(1)\nDebug o\\Area()\n"
+     "Procedure.i AreaOf(x.Shape)\n  x\\Grow(0)\n  ProcedureReturn x\\Area()\nEndProcedure\nDebug AreaOf(p)\n"
+     "Dim slots.Shape(1)\nslots(0) = o\nslots(1) = p\nslots(1)\\Grow(1)\nDebug slots(0)\\Area() + slots(1)\\Area()\n"
+     "NewList shapes.Shape()\nAddElement(shapes()) : shapes() = o\nAddElement(shapes()) : shapes() = p\n"
+     "shapes()\\Grow(1)\nForEach shapes()\n  Debug shapes()\\Area()\nNext\n"
+     "NewMap named.Shape()\nnamed(\"p\") = p\nDebug named(\"p\")\\Area()\nDebug AreaOf(named(\"p\"))\n"
+     "Define h.Holder\nh\\s = o\nh\\s\\Grow(1)\nDebug h\\s\\Area()\nAddElement(h\\all()) : h\\all() = p\n"
+     "Debug h\\all()\\Area()\nh\\byName(\"o\") = o\nDebug h\\byName(\"o\")\\Area()\nDebug Bool(slots(0) = o)\n",
+     {"8", "10", "10", "22", "10", "14", "14", "14", "12", "14", "12", "1"}},
+    // A Static list or map is made once: it keeps its elements between calls, and two
+    // procedures with a Static list of one name have a list each.
+    {"StaticListsAndMapsAcrossCalls",
+     "Procedure.i Count()\n  Static NewList seen.i()\n  AddElement(seen())\n  seen() = ListSize(seen())\n"
+     "  ProcedureReturn ListSize(seen())\nEndProcedure\n"
+     "Procedure.i Other()\n  Static NewList seen.i()\n  AddElement(seen())\n  ProcedureReturn ListSize(seen()) * 10\nEndProcedure\n"
+     "Procedure.i Keys(k$)\n  Static NewMap bag.i()\n  bag(k$) + 1\n  ProcedureReturn MapSize(bag()) * 100 + bag(k$)\nEndProcedure\n"
+     "Procedure Sum()\n  Static NewList seen.i()\n  t = 0\n  ForEach seen()\n    t + seen()\n  Next\n  AddElement(seen())\n"
+     "  seen() = 5\n  ProcedureReturn t\nEndProcedure\n"
+     "Debug Count()\nDebug Count()\nDebug Other()\nDebug Count()\nDebug Other()\n"
+     "Debug Keys(\"a\")\nDebug Keys(\"b\")\nDebug Keys(\"a\")\nSum()\nSum()\nDebug Sum()\n",
+     {"1", "2", "10", "3", "20", "101", "201", "202", "10"}},
     {"CompileTimeFunctions",
      "Structure Point\n  x.l\n  y.l\nEndStructure\nInterface Shape\n  A()\n  B()\n  C()\nEndInterface\n"
      "Define p.Point, s$, f.f\n#Known = 1\nDebug TypeOf(s$)\nDebug TypeOf(Point)\nDebug TypeOf(Shape)\n"
@@ -151,6 +178,44 @@ const RunCase kRunCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, TypesRunTest, ::testing::ValuesIn(kRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- list and map fields reached from every kind of operand ---------------------------------
+
+struct ContainerFieldCase {
+  const char* name;
+  const char* operand;  // the structured operand that holds the fields
+};
+
+class ContainerFieldTest : public TypesProgram, public ::testing::WithParamInterface<ContainerFieldCase> {};
+
+// Commands that take a whole list or map, and ForEach, over a field of the operand.
+TEST_P(ContainerFieldTest, CommandsAndForEachReachTheField) {
+  std::string body =
+      "AddElement(P\\members()) : P\\members() = \"a\"\nAddElement(P\\members()) : P\\members() = \"b\"\n"
+      "P\\stock(\"x\") = 1 : P\\stock(\"y\") = 2\n"
+      "Debug ListSize(P\\members())\nDebug MapSize(P\\stock())\n"
+      "ResetList(P\\members())\nNextElement(P\\members())\nDebug P\\members()\n"
+      "ResetMap(P\\stock())\nNextMapElement(P\\stock())\nDebug MapKey(P\\stock())\n"
+      "s$ = \"\"\nForEach P\\members()\n  s$ + P\\members()\nNext\nDebug s$\n"
+      "n = 0\nForEach P\\stock()\n  n + P\\stock()\nNext\nDebug n\n";
+  for (std::size_t at = body.find('P'); at != std::string::npos; at = body.find('P', at + 1)) {
+    if (body.compare(at, 2, "P\\") != 0) continue;
+    body.replace(at, 1, GetParam().operand);
+    at += std::string(GetParam().operand).size() - 1;
+  }
+  const std::string source =
+      "Structure Team\n  List members.s()\n  Map stock.i()\nEndStructure\n"
+      "Define t.Team, u.Team\n*p.Team = @u\nDim arr.Team(2)\nNewList teams.Team()\nAddElement(teams())\n"
+      "NewMap byName.Team()\nbyName(\"k\")\\stock(\"x\") = 0\n" + body;
+  EXPECT_EQ(Run(source), (std::vector<std::string>{"2", "2", "a", "x", "ab", "3"})) << source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ContainerFieldTest,
+                         ::testing::Values(ContainerFieldCase{"Variable", "t"}, ContainerFieldCase{"Pointer", "*p"},
+                                           ContainerFieldCase{"ArrayElement", "arr(1)"},
+                                           ContainerFieldCase{"ListElement", "teams()"},
+                                           ContainerFieldCase{"MapElement", "byName(\"k\")"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- layouts ------------------------------------------------------------------------------

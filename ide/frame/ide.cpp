@@ -3,7 +3,10 @@
 #include "buildinfo.h"
 #include "catalog.h"
 #include "crashreport.h"
+#include "editorservices.h"
 #include "environment.h"
+#include "keywords.h"
+#include "operations.h"
 #include "numbers.h"
 #include "os/files.h"
 #include "os/paths.h"
@@ -43,6 +46,8 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   programPath = QString::fromStdString(os::executablePath());
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
+  services.editor = std::make_unique<SourceEditorService>();
+  services.files = std::make_unique<SourcesService>();
   // The calls into subsystems that are not built yet show in the trace beside the steps.
   if (traceSteps_)
     serviceLog().sink = [](const QString& line) { std::fprintf(stderr, "service %s\n", line.toUtf8().constData()); };
@@ -74,6 +79,7 @@ void TarnwickIde::ensureApplication() {
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
   frameHooks().dispatchEvent = [this](int event) { DispatchEvent(*this, event); };
   frameHooks().handlePendingEditorClick = [this] { HandlePendingEditorClick(); };
+  frameHooks().setupReadOnlyEditor = SetupReadOnlyEditor;
   // The desktop session asks before it ends: modified sources may refuse the logout.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager& manager) {
     if (manager.allowsInteraction() && !services.files->CheckSourcesBeforeQuit()) manager.cancel();
@@ -176,6 +182,10 @@ void TarnwickIde::LoadPreferences() {
   state.filesToReopen = prefs.OpenedFiles;
   state.autoHide = prefs.AutoHide != 0;
   state.memorizeWindow = prefs.MemorizeWindow != 0;
+  editorSettings().EnableLineNumbers = prefs.EnableLineNumbers;
+  SharedZoom = 0;
+  BuildCustomKeywordTable(editorSettings());
+  BuildFoldingKeywordTables(editorSettings());
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -263,6 +273,7 @@ bool TarnwickIde::CreateMainGui() {
   ensureApplication();
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
+  SetEditorHost(main_.get());
   return main_->CreateMainGui(compilerVersionText);
 }
 
@@ -343,6 +354,7 @@ class ProgramStepHost : public TestStepHost {
     }
     return dump;
   }
+  QString editorDump() override { return DumpActiveEditor(); }
   bool writeFile(const QString& path, const QString& text) override {
     return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
   }
@@ -441,6 +453,10 @@ void TarnwickIde::StoreToolsPanelWidth() {
 }
 
 void TarnwickIde::CloseMainWindow() {
+  // The editors go with the window; no source stays active.
+  ActiveSource = nullptr;
+  OpenSources.clear();
+  SetEditorHost(nullptr);
   if (!qv::IsWindow(WINDOW_Main)) return;
   // Hidden first, so that the focused canvas loses its focus while its gadget still exists.
   qv::HideWindow(WINDOW_Main, true);

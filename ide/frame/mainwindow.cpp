@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "catalog.h"
+#include "operations.h"
 #include "numbers.h"
 #include "tabbardraw.h"
 #include "os/system.h"
@@ -145,8 +146,66 @@ void MainWindow::ResizeSourceArea() {
   const int w = qv::GadgetWidth(GADGET_SourceContainer);
   qv::ResizeGadget(GADGET_FilesPanel, 0, 0, w, qv::Ignore);
   RedrawTabBar();
-  // The editors, the project page and the form designer come with their own issues.
+  const int h = qv::GadgetHeight(GADGET_SourceContainer);
+  const int top = qv::GadgetHeight(GADGET_FilesPanel);
+  // The project page and the form designer come with their own issues.
+  if (ActiveSource && ActiveSource->EditorGadget)
+    qv::ResizeGadget(ActiveSource->EditorGadget, 0, top, w, std::max(h - top, 0));
 }
+
+void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
+  if (!previous) previous = ActiveSource;
+  // Item index of the source left, the auto-complete list and the options windows come with
+  // the scanner, the completion and the compiler interface.
+  ActiveSource = source;
+  if (!source) return;
+  const int index = SourceIndex(source);
+  if (tabBar_ && index >= 0) tabBar_->SelectItem(index);
+  // Line-number margin, block-selection history and error log come with their subsystems.
+  UpdateMainWindowTitle();
+  ResizeMainWindow();
+  if (source->EditorGadget) {
+    qv::HideGadget(source->EditorGadget, false);
+    if (QWidget* w = qv::gadgetWidget(source->EditorGadget)) w->raise();
+    if (shownEditor_ && shownEditor_ != source->EditorGadget && qv::IsGadget(shownEditor_))
+      qv::HideGadget(shownEditor_, true);
+    shownEditor_ = source->EditorGadget;
+    qv::SetActiveGadget(source->EditorGadget);
+  }
+  // Forms keep Return and the Tabs for the designer; every other source sends them on.
+  qv::AddKeyboardShortcut(WINDOW_Main, 13, 770);
+  qv::AddKeyboardShortcut(WINDOW_Main, 9, 771);
+  qv::AddKeyboardShortcut(WINDOW_Main, 9 | qv::ShortcutShift, 772);
+  UpdateCursorPositionStatus();
+  // Whole-source scan and folding, tool panels, menu states and quick help come later.
+  ShowStatusMessage("", 0);
+}
+
+void MainWindow::AddSourceTab(const QString& title) {
+  if (tabBar_) tabBar_->SetItem(TabBarNone, title, 0, 0);
+  RedrawTabBar();
+}
+
+void MainWindow::SetSourceTabText(int index, const QString& title) {
+  if (tabBar_) tabBar_->SetItemText(index, title);
+  RedrawTabBar();
+}
+
+void MainWindow::UpdateCursorPositionStatus() {
+  if (!ActiveSource || !ActiveSource->EditorGadget) return;
+  UpdateCursorPosition();
+  int selected = -1;
+  ScintillaEditor e(ActiveSource->EditorGadget);
+  if (e.SelectionStart() != e.SelectionEnd()) selected = e.CountCodeUnits(e.SelectionStart(), e.SelectionEnd());
+  UpdateCursorPositionStatus(ActiveSource->CurrentLine, ActiveSource->CurrentColumnDisplay, selected);
+}
+
+void MainWindow::FlushEvents() {
+  if (flushEvents) flushEvents();
+  else tw::ide::FlushEvents();
+}
+void MainWindow::ActivateMainWindow() { qv::SetActiveWindow(WINDOW_Main); }
+int MainWindow::SourceContainer() { return GADGET_SourceContainer; }
 
 void MainWindow::RedrawTabBar() {
   if (!tabBar_ || !qv::IsGadget(GADGET_FilesPanel)) return;
@@ -189,9 +248,11 @@ void MainWindow::UpdateCursorPositionStatus(int line, int column, int selectedCh
 }
 
 void MainWindow::UpdateErrorLogVisibility(bool wanted, bool resize) {
-  if (!prefs_.AlwaysHideLog && wanted) layout_.ShowErrorLog();
+  const bool shown = !prefs_.AlwaysHideLog && wanted;
+  if (shown) layout_.ShowErrorLog();
   else layout_.HideErrorLog();
-  // Menu item 72 and the error-log actions come with the menus and the compiler interface.
+  qv::SetMenuItemState(0, 72, shown);
+  services_->compiler->UpdateErrorLogActions();
   if (resize) ResizeMainWindow();
 }
 

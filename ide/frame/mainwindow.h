@@ -3,6 +3,7 @@
 #pragma once
 #include "layout.h"
 #include "services/services.h"
+#include "sourceeditor.h"
 #include "startprefs.h"
 #include "tabbar.h"
 
@@ -19,14 +20,13 @@ constexpr int kSpaceImage = 180, kMissingImage = 181;
 // The file manager's name in menu texts.
 QString SystemFileManagerName();
 
-class MainWindow : public LayoutParts {
+class MainWindow : public LayoutParts, public EditorHost {
  public:
   // Without services of its own the window calls the do-nothing defaults.
   explicit MainWindow(FramePreferences& prefs, Services* services = nullptr);
   ~MainWindow() override;
 
   bool CreateMainGui(const QString& compilerVersionText);
-  void ResizeMainWindow() { layout_.ResizeMainWindow(); }
   void ResizeSourceArea();
   void UpdateMainWindowTitle();
   void ShowStatusMessage(const QString& text, int displayMs);
@@ -92,6 +92,18 @@ class MainWindow : public LayoutParts {
   int tabBarHeight() override;
   void resizeSourceArea() override { ResizeSourceArea(); }
 
+  // The source half of the active-source change; the steps of subsystems not built yet are
+  // named hooks below. previous: the source that was active.
+  void ChangeActiveSource(SourceFile* source, SourceFile* previous) override;
+  // EditorHost over the tab bar, the status bar and the layout.
+  void AddSourceTab(const QString& title) override;
+  void SetSourceTabText(int index, const QString& title) override;
+  void UpdateCursorPositionStatus() override;
+  void ResizeMainWindow() override { layout_.ResizeMainWindow(); }
+  void FlushEvents() override;
+  void ActivateMainWindow() override;
+  int SourceContainer() override;
+
  private:
   void routeReturn();
   void routeTab(bool backwards);
@@ -110,6 +122,7 @@ class MainWindow : public LayoutParts {
   std::unique_ptr<TabBar> tabBar_;
   std::int64_t statusExpiry_ = 0;
   std::int64_t hideDeadline_ = 0;
+  int shownEditor_ = 0;  // the editor gadget that is shown
 };
 
 }  // namespace tw::ide

@@ -23,6 +23,8 @@ class TestStepHost {
   // The window's gadget dump, with its menu, toolbar and status bar where it has them.
   virtual QString windowDump(int window) = 0;
   virtual bool writeFile(const QString& path, const QString& text) = 0;
+  // The active source's editor: its tab, focus, caret, text and set-up; empty without one.
+  virtual QString editorDump() { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
   virtual std::int64_t nowMs() = 0;

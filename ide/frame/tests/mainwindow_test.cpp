@@ -118,6 +118,16 @@ TEST_F(MainWindowTest, CursorPositionInTheFirstField) {
   EXPECT_EQ(qv::GetStatusBarText(0, 0), "Line: 1   Column: 1 - [0]");
 }
 
+TEST_F(MainWindowTest, ErrorLogStartsWithTheWelcomeLine) {
+  open();
+  char name[] = "Tarnwick";
+  char* argv[] = {name, nullptr};
+  TarnwickIde ide(1, argv);
+  ide.AddWelcomeLine();
+  ASSERT_EQ(qv::CountGadgetItems(GADGET_ErrorLog), 1);
+  EXPECT_EQ(qv::GetGadgetItemText(GADGET_ErrorLog, 0), "Welcome aboard !");
+}
+
 TEST_F(MainWindowTest, TabBarChangesArriveAsOneUpdateEvent) {
   prefs.FilesPanelMultiline = 1;
   open();

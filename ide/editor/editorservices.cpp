@@ -1,0 +1,83 @@
+#include "editorservices.h"
+
+#include "keywords.h"
+#include "operations.h"
+#include "sourceeditor.h"
+
+namespace tw::ide {
+
+void SourceEditorService::InitKeywordTables() { tw::ide::InitKeywordTables(); }
+int SourceEditorService::GetLineCount() { return tw::ide::GetLineCount(); }
+void SourceEditorService::GoToLine(int line, int context) { tw::ide::GoToLine(line, context); }
+void SourceEditorService::Undo() { tw::ide::Undo(); }
+void SourceEditorService::Redo() { tw::ide::Redo(); }
+void SourceEditorService::Cut() { tw::ide::Cut(); }
+void SourceEditorService::Copy() { tw::ide::Copy(); }
+void SourceEditorService::Paste() { tw::ide::Paste(); }
+void SourceEditorService::SelectAll() { tw::ide::SelectAll(); }
+void SourceEditorService::ToggleMarker() { tw::ide::ToggleMarker(); }
+void SourceEditorService::ClearMarkers() { tw::ide::ClearMarkers(); }
+void SourceEditorService::SetSourceEncoding(int utf8) {
+  if (tw::ide::ActiveSource) tw::ide::SetSourceEncoding(*tw::ide::ActiveSource, utf8);
+}
+void SourceEditorService::Zoom(int delta) { tw::ide::Zoom(delta); }
+void SourceEditorService::ResetZoom() { tw::ide::ResetZoom(); }
+
+QString SourceEditorService::GetWordAtCursor() { return tw::ide::GetWordAtCursor(); }
+
+void SourceEditorService::UpdateCursorPosition() { tw::ide::UpdateCursorPosition(); }
+int SourceEditorService::CaretLine() { return tw::ide::ActiveSource ? tw::ide::ActiveSource->CurrentLine : 1; }
+
+void SourceEditorService::GetSelectionRange(int& startLine, int& endLine) {
+  startLine = endLine = CaretLine();
+  tw::ide::GetSelectionRange(&startLine, nullptr, &endLine, nullptr);
+}
+
+bool SourceEditorService::IsFoldHeader(int line) { return tw::ide::IsFoldHeader(line) != 0; }
+void SourceEditorService::SetFoldExpanded(int line, int expand) { tw::ide::SetFoldExpanded(line, expand); }
+
+int SourceEditorService::NextMarkerLine(int line) {
+  SourceFile* s = tw::ide::ActiveSource;
+  if (!s || !s->EditorGadget) return -1;
+  return EditorOf(*s).NextMarkerLine(line + 1, 1u << 22);
+}
+
+void SourceEditorService::EditorNewLine() { tw::ide::EditorNewLine(); }
+void SourceEditorService::EditorTab() { tw::ide::EditorTab(); }
+void SourceEditorService::EditorBackTab() { tw::ide::EditorBackTab(); }
+
+SourceView SourcesService::ActiveSource() {
+  SourceView v;
+  const SourceFile* s = tw::ide::ActiveSource;
+  if (!s) return v;
+  v.present = true;
+  v.infoPage = s == ProjectInfoSource;
+  v.code = s->IsCode != 0;
+  v.form = s->Form != nullptr;
+  v.projectFile = s->ProjectFile != nullptr;
+  v.fileName = s->FileName;
+  v.modified = IsSourceModified(s) != 0;
+  v.utf8 = s->Parser.Encoding != 0;
+  v.newline = s->NewLineType;
+  v.showErrorLog = s->ErrorLog != 0;
+  v.editorGadget = s->EditorGadget;
+  return v;
+}
+
+int SourcesService::OpenSourceCount() { return int(OpenSources.size()); }
+int SourcesService::ActiveSourcePosition() { return SourceIndex(tw::ide::ActiveSource); }
+
+void SourcesService::ActivateSource(int position) {
+  if (position < 0 || position >= int(OpenSources.size())) return;
+  editorHost().ChangeActiveSource(OpenSources[size_t(position)].get(), tw::ide::ActiveSource);
+}
+
+void SourcesService::NewSource(const QString& file, int trigger) { tw::ide::NewSource(file, trigger); }
+void SourcesService::SetSourceModified(int flag) { tw::ide::SetSourceModified(flag); }
+
+QString SourcesService::GetSourceTabTitle(int position) {
+  if (position < 0 || position >= int(OpenSources.size())) return {};
+  return tw::ide::GetSourceTabTitle(*OpenSources[size_t(position)]);
+}
+
+}  // namespace tw::ide

@@ -1,0 +1,113 @@
+// The one wrapper over the editing component: typed calls for everything the IDE asks of an
+// editor. No other file knows Scintilla's message numbers.
+#pragma once
+#include "document.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace tw::ide {
+
+using Position = std::intptr_t;
+
+class ScintillaEditor : public EditorDocument {
+ public:
+  explicit ScintillaEditor(int gadget) : gadget_(gadget) {}
+  int gadget() const { return gadget_; }
+
+  // Set-up.
+  void ConfigureSourceEditor(int zoom, const QByteArray& wordChars);
+  void ConfigureViewer(bool lineNumbers, const QByteArray& wordChars);
+  // Both kinds: CR LF line ends, pasted text converted, UTF-8 with the invalid bytes drawn
+  // as their Windows-1252 characters.
+  void ConfigureCommon();
+  void SetWordChars(const QByteArray& chars);
+  void ApplyFont(const QString& fontName, int fontSize);
+  void ApplyFixedStyle(const QString& fontName, int fontSize, int tabLength, bool realTab, bool whiteSpace,
+                       bool indentGuides, bool lineNumbers);
+  // Styles the text up to `end` with the normal style (the notification's answer).
+  void StyleUpTo(Position end);
+  // Every part of the set-up that tests compare, one item a line.
+  QString DumpSetup();
+
+  // Clipboard, undo, zoom.
+  void Cut();
+  void Copy();
+  void Paste();
+  void Undo();
+  void Redo();
+  bool CanUndo();
+  void SelectAll();
+  void ZoomIn();
+  void ZoomOut();
+  void SetZoom(int zoom);
+  int Zoom();
+  void ClearAllStyles();
+  // The keys the main window sends on: Enter, Tab and Shift+Tab.
+  void NewLine();
+  void Tab();
+  void BackTab();
+
+  // Text.
+  Position Length();
+  int LineCount() override;
+  int FirstVisibleLine();
+  Position PositionFromLine(int line) override;
+  Position LineEndPosition(int line) override;
+  int LineFromPosition(Position position);
+  Position LineLength(int line);
+  QByteArray TextRange(Position start, Position end) override;
+  void ReplaceRange(Position start, Position end, const QByteArray& bytes) override;
+  QByteArray Text();
+  void ClearAll();
+  void AddText(const QByteArray& bytes);  // with its length: zero bytes go in too
+  void EmptyUndoBuffer();
+  void BeginUndoAction();
+  void EndUndoAction();
+  void ReplaceSelection(const QByteArray& bytes);
+  Position FindText(const QByteArray& what, Position start, Position end);  // -1 when not found
+  void DeleteRange(Position start, Position length);
+  int CountCodeUnits(Position start, Position end);
+  int Column(Position position);  // tabs expanded
+  int PointX(Position position);  // in the editor's window
+  int PointY(Position position);
+
+  // Caret and selection.
+  Position CurrentPosition();
+  Position SelectionStart();
+  Position SelectionEnd();
+  void SetSelection(Position anchor, Position caret);
+  void GoToPosition(Position position);
+  void GoToLine(int line);
+  void LineScroll(int columns, int lines);
+  void EnsureVisible(int line);
+  void GrabFocus();
+
+  // State.
+  bool IsModified();
+  void SetSavePoint();
+  bool IsReadOnly();
+  void SetReadOnly(bool readOnly);
+
+  // Markers and folds.
+  std::uint32_t MarkersOnLine(int line);
+  void AddMarker(int line, int marker);
+  void DeleteMarker(int line, int marker);
+  void DeleteAllMarkers(int marker);
+  int NextMarkerLine(int line, std::uint32_t mask);
+  int FoldLevel(int line);
+  void SetFoldLevel(int line, int level);
+  bool FoldExpanded(int line);
+  void ToggleFold(int line);
+
+ private:
+  std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0);
+  int gadget_;
+};
+
+// Fold-level flag of a header line.
+constexpr int kFoldHeaderFlag = 0x2000;
+constexpr int kFoldBaseLevel = 0x400;
+
+}  // namespace tw::ide

@@ -1,0 +1,59 @@
+// The editor of a source and the read-only viewer: creation, configuration, the zoom that
+// all source editors share, and the services of the main window that the editor calls.
+#pragma once
+#include "gui/scintilla.h"
+#include "scintilla.h"
+#include "sourcefile.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tw::ide {
+
+// What the editor asks of the main window; the frame installs its own. Without one, a source
+// still becomes active, so editors work in windows of their own (tests, viewers).
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+  virtual void AddSourceTab(const QString& title) {}
+  virtual void SetSourceTabText(int index, const QString& title) {}
+  // Makes the source active and shows it; previous was active before.
+  virtual void ChangeActiveSource(SourceFile* source, SourceFile* previous) { ActiveSource = source; }
+  virtual void UpdateCursorPositionStatus();
+  virtual void ResizeMainWindow() {}
+  virtual void FlushEvents() {}
+  virtual void ActivateMainWindow() {}
+  // The container that source editors are created in.
+  virtual int SourceContainer() { return 0; }
+};
+EditorHost& editorHost();
+void SetEditorHost(EditorHost* host);  // null: the plain host again
+
+// The zoom of every source editor; a new editor starts at it.
+extern int SharedZoom;
+// 1 while text is put into or taken out of an editor: edits then start no rescans.
+extern int EditorLoading;
+
+// Creates and configures the editor of the source, which becomes the active source. The
+// editor lives in the host's source container (the current gadget list when there is none).
+int CreateSourceEditor(SourceFile& source);
+// Prepares an editor made elsewhere as a read-only viewer.
+void SetupReadOnlyEditor(int gadget, bool lineNumbers);
+// Replaces a viewer's text (editor bytes; every editor runs in UTF-8, so the flag sends no
+// code page change, which would undo the display of invalid bytes).
+void SetViewerText(int gadget, const QByteArray& bytes, int utf8Flag);
+// The word characters to the editor, or with -1 to every source editor.
+void ApplyWordChars(int gadget);
+// One fixed style until the colouring applies its own.
+void ApplySourceStyles(SourceFile& source);
+void ApplyViewerStyles(int gadget);
+
+// The notification callback of every source editor.
+void EditorNotification(int gadget, const qv::ScintillaNotification& note);
+// After one editor's zoom changed: every other source editor takes it.
+void SyncEditorZoom();
+
+// The editor of a source, for the typed calls; gadget 0 when it has none.
+inline ScintillaEditor EditorOf(const SourceFile& source) { return ScintillaEditor(source.EditorGadget); }
+
+}  // namespace tw::ide
