@@ -165,6 +165,7 @@ void ForEach(SourceReader&) {
   if (Failed()) return;
   if (js.empty()) return SetCompileError(MsgForEachExpectsContainer);
   if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  CheckBlockNesting();
   Block b;
   b.kind = kBlockForEach;
   b.label = ++Statements().labelCounter;

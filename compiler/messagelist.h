@@ -375,7 +375,10 @@
   X(366, MsgJava17Needed, "Java 17 is needed to create Android package on MacOS. It can be found here: https://www.oracle.com/java/technologies/downloads/#java17 (get the DMG installer).") \
   X(367, MsgEndHeaderSectionWithoutHeader, "'EndHeaderSection' without 'HeaderSection'.") \
   X(368, MsgMissingOpenParenAfterMacro, "Missing '(' after macro '%s'.") \
-  X(369, MsgUnused369, "")
+  X(369, MsgUnused369, "") \
+  X(370, MsgNulInSource, "NUL character (byte 0) in the source line: a source can't contain it.") \
+  X(371, MsgForeignSourceEncoding, "The source is encoded in %s: save it as UTF-8.") \
+  X(372, MsgNestingTooDeep, "Blocks are nested too deeply (%s).")
 
 namespace tw::compiler {
 

@@ -11,7 +11,7 @@
 
 namespace tw::compiler {
 
-inline constexpr int kMessageCount = 370;  // numbers 0..369
+inline constexpr int kMessageCount = 373;  // numbers 0..372
 inline constexpr std::size_t kConsoleMessageMax = 2046;
 inline constexpr std::size_t kWarningMessageMax = 515;
 inline constexpr std::size_t kErrorMessageMax = 547;

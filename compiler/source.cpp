@@ -19,8 +19,29 @@ namespace {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// Outside strings, only line ends, quotes and comments change how a line splits.
-bool IsPlainCharacter(char c) { return c != '\n' && c != '\r' && c != '"' && c != '\'' && c != ';'; }
+// Outside strings, only line ends, quotes and comments change how a line splits (and a NUL,
+// which is refused).
+bool IsPlainCharacter(char c) {
+  return c != '\n' && c != '\r' && c != '"' && c != '\'' && c != ';' && c != '\0';
+}
+
+// A NUL would end the line in the middle and drop the rest of it without a word; the error
+// names the physical line it is on, in code that is compiled or skipped alike.
+void RefuseNulByte(const char* at) {
+  gState.line.readingPosition = at;
+  SetCompileErrorAlways(MsgNulInSource);
+}
+
+// The encoding that a byte-order mark other than UTF-8's names, or none.
+const char* ForeignByteOrderMark(const char* text, std::size_t length) {
+  auto starts = [&](std::string_view mark) { return std::string_view(text, length).starts_with(mark); };
+  using namespace std::string_view_literals;
+  if (starts("\xFF\xFE\0\0"sv)) return "UTF-32 LE";
+  if (starts("\0\0\xFE\xFF"sv)) return "UTF-32 BE";
+  if (starts("\xFF\xFE"sv)) return "UTF-16 LE";
+  if (starts("\xFE\xFF"sv)) return "UTF-16 BE";
+  return nullptr;
+}
 
 bool StartsWithWordNoCase(const char* p, const char* end, std::string_view word) {
   if (static_cast<std::size_t>(end - p) < word.size()) return false;
@@ -327,6 +348,14 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   char* const callerEnd = textEnd_;
   textEnd_ = end;
   char* line = text < end ? text : nullptr;
+  // Read as bytes, such a file would give a syntax error or a NUL on its first line.
+  if (const char* encoding = ForeignByteOrderMark(text, static_cast<std::size_t>(end - text))) {
+    token_.Begin(text);
+    SyncReadingPosition(token_);
+    SetCompileErrorText(MsgForeignSourceEncoding, encoding);
+    FinishLine(isInclude);
+    line = nullptr;
+  }
   while (line != nullptr && !CompileErrorIsSet()) {
     client_->PhysicalLine(
         *this, std::string_view(
@@ -384,7 +413,13 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
 
   // Ends the line at the line end at p; returns where the next line begins.
   auto endLine = [&](char* q) -> char* {
-    while (q < end && *q != '\n' && *q != '\r') ++q;
+    while (q < end && *q != '\n' && *q != '\r') {
+      if (*q == '\0') {
+        RefuseNulByte(q);
+        return nullptr;
+      }
+      ++q;
+    }
     if (q >= end) return nullptr;
     char* next = q + ((q[0] == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1);
     for (char* z = q; z < next; ++z) *z = '\0';
@@ -410,6 +445,10 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
     }
     if (p >= end) return nullptr;
     char c = *p;
+    if (c == '\0') {
+      RefuseNulByte(p);
+      return nullptr;
+    }
     if (IsLineEnd(c)) {
       bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
       if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
@@ -456,7 +495,13 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       inCharacter = true;
     } else if (c == ';') {
       char* commentEnd = p;
-      while (commentEnd < end && !IsLineEnd(*commentEnd)) ++commentEnd;
+      while (commentEnd < end && !IsLineEnd(*commentEnd)) {
+        if (*commentEnd == '\0') {
+          RefuseNulByte(commentEnd);
+          return nullptr;
+        }
+        ++commentEnd;
+      }
       if (last != 0 && IsContinuationOperator(last, physicalStart, p)) {
         std::memset(p, ' ', static_cast<std::size_t>(commentEnd - p));
       } else {

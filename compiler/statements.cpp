@@ -36,7 +36,18 @@ void Marker() { EmitDebuggerLineMarker(LineId()); }
 
 Block* Innermost() { return gStatements.blocks.empty() ? nullptr : &gStatements.blocks.back(); }
 
+// One more branch of the innermost block's chain: error 372 past kMaxOpenBranches.
+void CountBranch(Block& b) {
+  ++b.branches;
+  int open = 0;
+  for (const Block& o : gStatements.blocks) open += o.branches;
+  if (open > kMaxOpenBranches)
+    SetCompileErrorText(MsgNestingTooDeep,
+                        (std::to_string(kMaxOpenBranches) + " ElseIf, Else, Case and Default in the open blocks at most").c_str());
+}
+
 Block& PushBlock(std::uint8_t kind, std::int32_t labelAdvance) {
+  CheckBlockNesting();
   gStatements.labelCounter += labelAdvance;
   Block b;
   b.kind = kind;
@@ -101,6 +112,7 @@ void ElseIfStatement(SourceReader&) {
   if (!b) return SetCompileError(MsgElseWithoutIf);
   if (b->kind == kBlockElse) return SetCompileError(MsgElseIfAfterElse);
   if (b->kind != kBlockIf) return SetCompileError(MsgEndConditionOperandExpected);
+  CountBranch(*b);
   Marker();
   b->label = (gStatements.labelCounter += 1);
   StatementValue c;
@@ -112,6 +124,7 @@ void ElseStatement(SourceReader&) {
   Block* b = Innermost();
   if (!b) return SetCompileError(MsgElseWithoutIf);
   if (b->kind != kBlockIf) return SetCompileError(MsgEndConditionOperandExpected);
+  CountBranch(*b);
   b->kind = kBlockElse;
   b->label = (gStatements.labelCounter += 1);
   Marker();
@@ -268,6 +281,7 @@ void CaseStatement(SourceReader&) {
   if (!b || (b->kind != kBlockSelect && b->kind != kBlockCase) || gStatements.selects.empty())
     return SetCompileError(MsgCaseWithoutSelect);
   SelectLevel& select = gStatements.selects.back();
+  if (b->kind != kBlockSelect) CountBranch(*b);
   Marker();
   std::string line = b->kind == kBlockSelect ? "if (" : "} else if (";
   if (t.kind != kTokenWord && (t.precedence == 1 || t.precedence == 2)) return SetCompileError(MsgSyntaxError);
@@ -307,6 +321,7 @@ void DefaultStatement(SourceReader&) {
   if (!b || gStatements.selects.empty() || b->kind == kBlockDefault) return SetCompileError(MsgDefaultWithoutSelect);
   if (b->kind == kBlockSelect) return SetCompileError(MsgDefaultWithoutCase);
   if (b->kind != kBlockCase) return SetCompileError(MsgDefaultWithoutSelect);
+  CountBranch(*b);
   Marker();
   EmitElse();
   Marker();
@@ -656,6 +671,11 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
 }  // namespace
 
 StatementState& Statements() { return gStatements; }
+
+void CheckBlockNesting() {
+  if (static_cast<int>(gStatements.blocks.size()) >= kMaxBlockNesting)
+    SetCompileErrorText(MsgNestingTooDeep, (std::to_string(kMaxBlockNesting) + " levels at most").c_str());
+}
 
 RegionLineHandler& StructureRegionLines() {
   static RegionLineHandler handler = nullptr;

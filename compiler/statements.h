@@ -28,8 +28,16 @@ inline bool IsLoopBlock(std::uint8_t kind) {
   return kind == kBlockWhile || kind == kBlockRepeat || kind == kBlockFor || kind == kBlockForEach;
 }
 
+// Node.js and Chromium parse nested blocks, and the else-if chains of ElseIf and Case, by
+// recursion and refuse a program past some depth (about 1,600 blocks or 3,600 branches, less
+// inside a deep expression). The compiler refuses it first, with room to spare for the deepest
+// expression (kMaxExpressionNesting): error 372 past either bound.
+inline constexpr int kMaxBlockNesting = 256;
+inline constexpr int kMaxOpenBranches = 1024;  // ElseIf, Else, Case and Default of open blocks
+
 struct Block {
   std::uint8_t kind = 0;
+  std::int32_t branches = 0;  // ElseIf, Else, Case (after the first) and Default so far
   std::int32_t label = 0;
   std::string variable;  // For: the counter's JavaScript text; ForEach: the list or map
   std::int32_t step = 1;
@@ -47,6 +55,9 @@ struct StatementRegions {
   bool procedure = false, structure = false, interfaceBlock = false, enumeration = false;
   bool import = false, declareModule = false, module = false, macro = false, dataSection = false;
 };
+
+// Error 372 when one more block would be nested past kMaxBlockNesting.
+void CheckBlockNesting();
 
 struct StatementState {
   std::vector<Block> blocks;  // back() is the innermost

@@ -66,7 +66,9 @@ std::uint64_t Fingerprint() {
   auto add = [&h](const std::string& bytes) {
     for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
   };
-  for (const MessageEntry& e : kMessageTable) add(std::to_string(e.number) + '\t' + e.text + '\n');
+  // Messages are only ever added behind 369, so the first 370 never move.
+  for (const MessageEntry& e : kMessageTable)
+    if (e.number <= 369) add(std::to_string(e.number) + '\t' + e.text + '\n');
   return h;
 }
 

@@ -2,6 +2,7 @@
 // `node --check` and run by the Node.js runner, the Debug lines compared.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +39,18 @@ class StatementProgram : public programs::ScratchProgram {
 };
 
 using programs::RunCase;
+
+std::string Times(int n, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += line;
+  return text;
+}
+
+// The deepest program the compiler accepts: 256 nested blocks, 1,024 open branches (Case after
+// the first) and at the innermost point an expression nested as deep as expressions go.
+const std::string kDeepestProgram = "x = 1\n" + Times(255, "If 1\n") + "Select x\nCase 0\n" + Times(1023, "Case 0\n") +
+                                    "Case 1\nDebug " + Times(127, "Abs(") + Times(127, "(") + "x" + Times(254, ")") +
+                                    "\nEndSelect\n" + Times(255, "EndIf\n");
 
 class RunTest : public StatementProgram, public ::testing::WithParamInterface<RunCase> {};
 
@@ -86,10 +99,27 @@ const RunCase kRunCases[] = {
     {"EndStopsTheProgram", "Debug 1\nEnd\nDebug 2\n", {"1"}},
     {"CompilerConstants", "Debug #QV_Compiler_Version\nDebug #QV_Compiler_Debugger\nDebug #QV_Compiler_64Bit\n",
      {"400", "1", "1"}},
+    // What compiles must load: Node.js parses nesting by recursion.
+    {"DeepestAcceptedNesting", kDeepestProgram.c_str(), {"1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, RunTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The deepest accepted program loads in Chromium too, as the page the compiler writes.
+TEST_F(StatementProgram, DeepestAcceptedNestingRunsInChromium) {
+  const std::optional<std::string> chromium = os::findProgram("chromium");
+  if (!chromium) GTEST_SKIP() << "no chromium";
+  Compiled c = Compile(kDeepestProgram);
+  ASSERT_EQ(c.exitCode, 0) << c.messages;
+  os::ProcessOptions o;
+  o.program = "node";
+  o.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/tests/browser-test.js", *chromium, TW_HOME_DIR, "--program",
+                 root_ + "out/p.html", "{\"command\":5,\"text\":\"1\"}"};
+  o.timeoutMs = 120000;
+  const os::ProcessResult r = os::runProcess(o);
+  EXPECT_TRUE(r.ok()) << r.output;
+}
 
 TEST_F(StatementProgram, FixtureProgramRuns) {
   std::string source, expected;
@@ -244,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ErrorCase {
   const char* name;
-  const char* source;
+  std::string source;
   const char* error;  // the whole error line
 };
 
@@ -305,6 +335,53 @@ const ErrorCase kErrorCases[] = {
     {"ConditionStartsWithComparison", "If = 1\nEndIf\n", "Error: Line 1 - Syntax error."},
     {"LaterKeywordNotSupportedYet", "ImportC \"x\"\n", "Error: Line 1 - 'ImportC' is not supported yet."},
     {"GarbageAfterStatement", "Repeat x\nForever\n", "Error: Line 1 - Garbage at the end of the line."},
+    // One block past what the JavaScript engines parse, of every kind, and one branch past it.
+    {"NestedIfs", Times(257, "If 1\n"), "Error: Line 257 - Blocks are nested too deeply (256 levels at most)."},
+    {"NestedWhile", Times(256, "If 1\n") + "While 1\n", "Error: Line 257 - Blocks are nested too deeply (256 levels at most)."},
+    {"NestedRepeat", Times(256, "While 1\n") + "Repeat\n", "Error: Line 257 - Blocks are nested too deeply (256 levels at most)."},
+    {"NestedFor", Times(256, "Repeat\n") + "For i = 1 To 2\n",
+     "Error: Line 257 - Blocks are nested too deeply (256 levels at most)."},
+    {"NestedSelect", Times(256, "If 1\n") + "Select 1\n",
+     "Error: Line 257 - Blocks are nested too deeply (256 levels at most)."},
+    {"NestedForEach", "NewList l.i()\n" + Times(256, "Select 1\nCase 1\n") + "ForEach l()\n",
+     "Error: Line 514 - Blocks are nested too deeply (256 levels at most)."},
+    {"ElseIfBranches", "If 0\n" + Times(1025, "ElseIf 0\n"),
+     "Error: Line 1026 - Blocks are nested too deeply (1024 ElseIf, Else, Case and Default in the open blocks at most)."},
+    {"ElseBranch", "If 0\n" + Times(1024, "ElseIf 0\n") + "Else\n",
+     "Error: Line 1026 - Blocks are nested too deeply (1024 ElseIf, Else, Case and Default in the open blocks at most)."},
+    {"CaseBranches", "Select 1\nCase 0\n" + Times(1025, "Case 0\n"),
+     "Error: Line 1027 - Blocks are nested too deeply (1024 ElseIf, Else, Case and Default in the open blocks at most)."},
+    {"DefaultBranch", "Select 1\nCase 0\n" + Times(1024, "Case 0\n") + "Default\n",
+     "Error: Line 1027 - Blocks are nested too deeply (1024 ElseIf, Else, Case and Default in the open blocks at most)."},
+    // The branches of every open block count; a closed block's no longer do.
+    {"BranchesAddUpOverOpenBlocks",
+     "If 0\n" + Times(600, "ElseIf 0\n") + "EndIf\nIf 0\n" + Times(512, "ElseIf 0\n") + "Else\nIf 0\n" +
+         Times(512, "ElseIf 0\n"),
+     "Error: Line 1629 - Blocks are nested too deeply (1024 ElseIf, Else, Case and Default in the open blocks at most)."},
+    // A NUL byte would end its line early: it is refused wherever it stands.
+    {"NulInALine", std::string("Debug 1\nDebug 2 \0 Debug 3\nDebug 4\n", 34),
+     "Error: Line 2 - NUL character (byte 0) in the source line: a source can't contain it."},
+    {"NulInAString", std::string("a$ = \"x\0y\"\n", 11),
+     "Error: Line 1 - NUL character (byte 0) in the source line: a source can't contain it."},
+    {"NulInACharacter", std::string("a = 'x\0'\n", 9),
+     "Error: Line 1 - NUL character (byte 0) in the source line: a source can't contain it."},
+    {"NulInAComment", std::string("Debug 1\n; a\0b\n", 14),
+     "Error: Line 2 - NUL character (byte 0) in the source line: a source can't contain it."},
+    {"NulOnAContinuationLine", std::string("a = 1 +\n 2\0\nDebug a\n", 20),
+     "Error: Line 2 - NUL character (byte 0) in the source line: a source can't contain it."},
+    {"NulInInlineJavaScript", std::string("! var q = 1;\0\n", 14),
+     "Error: Line 1 - NUL character (byte 0) in the source line: a source can't contain it."},
+    {"NulInSkippedCode", std::string("CompilerIf 0\n x\0\nCompilerEndIf\n", 31),
+     "Error: Line 2 - NUL character (byte 0) in the source line: a source can't contain it."},
+    {"NulAtTheEnd", std::string("Debug 1\n\0", 9),
+     "Error: Line 2 - NUL character (byte 0) in the source line: a source can't contain it."},
+    // A source saved in another Unicode form names it.
+    {"Utf16LittleEndian", std::string("\xFF\xFE" "D\0e\0b\0u\0g\0 \0" "1\0\n\0", 18),
+     "Error: Line 1 - The source is encoded in UTF-16 LE: save it as UTF-8."},
+    {"Utf16BigEndian", std::string("\xFE\xFF\0D\0e\0b\0u\0g", 12),
+     "Error: Line 1 - The source is encoded in UTF-16 BE: save it as UTF-8."},
+    {"Utf32LittleEndian", std::string("\xFF\xFE\0\0" "D\0\0\0", 8),
+     "Error: Line 1 - The source is encoded in UTF-32 LE: save it as UTF-8."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, BlockErrorTest, ::testing::ValuesIn(kErrorCases),

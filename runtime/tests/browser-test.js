@@ -2,6 +2,9 @@
 // under /tarnwick/ from a loopback-only server of its own, and checks that every script
 // loads, the empty program runs to its end, and no console error appears.
 // Usage: node browser-test.js <chromium> <home folder> <golden pages folder>
+//    or: node browser-test.js <chromium> <home folder> --program <page.html> [expected report]...
+// The second form opens a page compiled with /DEBUGGER (its tarnwick.js beside it) and checks
+// that it runs to its end with the given debugger reports.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -9,9 +12,11 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 
-const [chromium, home, pages] = process.argv.slice(2);
-if (!chromium || !home || !pages) {
-  console.error('Usage: node browser-test.js <chromium> <home folder> <golden pages folder>');
+const [chromium, home, pages, ...expectedReports] = process.argv.slice(2);
+const programMode = pages === '--program';
+if (!chromium || !home || !pages || (programMode && !expectedReports.length)) {
+  console.error('Usage: node browser-test.js <chromium> <home folder> <golden pages folder>\n' +
+                '   or: node browser-test.js <chromium> <home folder> --program <page.html> [expected report]...');
   process.exit(2);
 }
 
@@ -28,7 +33,7 @@ const debugRecorder =
   '<script>window.tarnDebug = function (m) { var r = document.documentElement;' +
   " r.setAttribute('data-tarn-debug', (r.getAttribute('data-tarn-debug') || '') + JSON.stringify(m)); };</script>\n";
 
-const cases = [
+const goldenCases = [
   { page: 'web.html', js: 'empty.js' },
   { page: 'web-icon.html', js: 'empty.js' },
   { page: 'web-debugger.html', js: 'empty-debugger.js', debug: true },
@@ -41,6 +46,11 @@ const cases = [
     state: 'failed', console: /nothing is not defined/,
     reports: ['{"command":5,"text":"3.5"}{"command":5,"text":"Hi"}{"command":8,"lineId":3,"text":"nothing is not defined"}"'] },
 ];
+
+const cases = programMode
+  ? [{ folder: path.dirname(expectedReports[0]), page: path.basename(expectedReports[0]), js: 'tarnwick.js',
+       debug: true, program: true, reports: expectedReports.slice(1) }]
+  : goldenCases;
 
 function serve(root, misses) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png' };
@@ -87,10 +97,11 @@ async function main() {
   for (const c of cases) {
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-browser-'));
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-chromium-'));
-    let page = fs.readFileSync(path.join(pages, c.page), 'utf8');
+    const source = c.folder || pages;
+    let page = fs.readFileSync(path.join(source, c.page), 'utf8');
     if (c.debug) page = page.replace('<head>\n', '<head>\n' + debugRecorder);
     fs.writeFileSync(path.join(root, 'index.html'), page);
-    let js = fs.readFileSync(path.join(pages, c.js), 'utf8');
+    let js = fs.readFileSync(path.join(source, c.js), 'utf8');
     if (c.statements) js = js.replace(' tarn_InitFunctions();\n', ' tarn_InitFunctions();\n' + c.statements);
     fs.writeFileSync(path.join(root, 'tarnwick.js'), js);
     fs.writeFileSync(path.join(root, 'favicon.png'), png);
@@ -123,7 +134,7 @@ async function main() {
       const reports = /data-tarn-debug="([^"]*)"/.exec(r.out);
       // Closed by a quote, so that a report sent twice shows.
     const text = reports ? reports[1].replace(/&quot;/g, '"') + '"' : '';
-      if (!text.includes('{"command":0,"filename":"/home/user/src/empty.tw","sourcePath":"/home/user/src/",' +
+      if (!c.program && !text.includes('{"command":0,"filename":"/home/user/src/empty.tw","sourcePath":"/home/user/src/",' +
                          '"includes":["/home/user/src/a.twi","/home/user/src/b.twi"]}'))
         problems.push('debugger init report missing: ' + text);
       for (const expected of c.reports || [])
