@@ -2,6 +2,7 @@
 
 #include "buildinfo.h"
 #include "catalog.h"
+#include "compilerui.h"
 #include "crashreport.h"
 #include "environment.h"
 #include "numbers.h"
@@ -180,6 +181,23 @@ void TarnwickIde::LoadLanguage() {
   prefs.LanguageFile = ls.languageFile;
 }
 
+void TarnwickIde::StartCompiler() {
+  StartIdeCompiler(environment().installationFolder, prefs.CurrentLanguage, commandLine.buildMode, commandLine.quiet);
+  compilerVersionText = compilerSession().DefaultCompiler.VersionText;
+}
+
+void TarnwickIde::WaitCompilerReady() { WaitIdeCompilerReady(); }
+
+void TarnwickIde::StopCompiler() { StopIdeCompiler(); }
+
+void TarnwickIde::DeleteTemporaryBuildFiles() {
+  const QString folder = environment().temporaryFolder;
+  DeleteIdeBuildFiles(folder);
+  // The run's private folder goes with everything in it.
+  if (QString::fromStdString(os::filePart(os::withoutTrailingSeparator(folder.toStdString()))).startsWith("tarnwick-"))
+    os::deleteFolder(folder.toStdString());
+}
+
 void TarnwickIde::OpenSplashScreen() {
   ensureApplication();
   if (!qv::OpenWindow(WINDOW_Startup, 0, 0, 500, 200, "Tarnwick loading...",
@@ -338,6 +356,9 @@ int TarnwickIde::MainWindowEvents(int event) {
     case qv::TimerEvent:
       if (qv::EventTimer() == 5) main_->CheckToolsPanelAutoHide();
       break;
+    case qv::MenuEvent:
+      CompilerMenuCommand(qv::EventMenu());
+      break;
     case qv::GadgetEvent:
       if (qv::EventGadget() == GADGET_FilesPanel) main_->TabBarGadgetEvent(qv::EventType(), qv::EventData());
       if (qv::EventGadget() == GADGET_LogSplitter || qv::EventGadget() == GADGET_ToolsSplitter) main_->ResizeSourceArea();
@@ -351,6 +372,10 @@ int TarnwickIde::MainWindowEvents(int event) {
 bool TarnwickIde::IsWindowOpen(int window) { return applicationReady_ && qv::IsWindow(window); }
 
 void TarnwickIde::WindowEvents(int window, int event) {
+  if (window == WINDOW_Compiler) {
+    CompilerWindowEvents(event);
+    return;
+  }
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

@@ -44,9 +44,12 @@ class TarnwickIde : public IdeHooks {
   void PrepareEnvironment() override;
   void LoadPreferences() override;
   void LoadLanguage() override;
+  void StartCompiler() override;
   void OpenSplashScreen() override;
   void FlushEvents() override;
   void BuildTargetsFromCommandLine() override;
+  void StopCompiler() override;
+  void DeleteTemporaryBuildFiles() override;
   void DeleteRegisteredTempFiles() override;
   bool CreateMainGui() override;
   void ShowMessage(const QString& title, const QString& text, int flags) override;
@@ -60,6 +63,7 @@ class TarnwickIde : public IdeHooks {
   void AskForScreenReaderMode() override;
   // 1 when the desktop reports a running screen reader.
   virtual int IsScreenReaderActive();
+  void WaitCompilerReady() override;
   void AddWelcomeLine() override;
   int WaitWindowEvent() override;
   int EventWindow() override;
