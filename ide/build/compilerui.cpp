@@ -3,8 +3,10 @@
 #include "catalog.h"
 #include "compiletarget.h"
 #include "environment.h"
+#include "mainfilesettings.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "os/paths.h"
 #include "qv.h"
 #include "ui_utilities.h"
 
@@ -144,10 +146,10 @@ class IdeRequests : public CompileRequestHost {
     return buildHooks().saveSourceCopy && buildHooks().saveSourceCopy(path);
   }
   bool readSourceSettings(CompileTarget& target, const QByteArray& bytes) override {
-    return buildHooks().readSourceSettings && buildHooks().readSourceSettings(target, bytes);
+    return ReadMainFileSettings(target, bytes, buildPreferences().SaveSettingsMode);
   }
   bool appendSourceSettings(const CompileTarget& target, const QString& path) override {
-    return buildHooks().appendSourceSettings && buildHooks().appendSourceSettings(target, path);
+    return AppendMainFileSettings(target, path, buildPreferences().SaveSettingsMode);
   }
   void runToolsForTrigger(int trigger, CompileTarget& target) override {
     if (buildHooks().runToolsForTrigger) buildHooks().runToolsForTrigger(trigger, target);
@@ -321,50 +323,60 @@ void CompilerWindowEvents(int event) {
   }
 }
 
-void StartIdeCompiler(const QString& installationFolder, const QString& language, bool buildMode, bool quiet) {
-  runMode() = {buildMode, quiet};
+bool IdeCompilerService::IsCompilerReady() { return compilerSession().CompilerReady; }
+bool IdeCompilerService::IsCompilerBusy() { return compilerSession().CompilerBusy; }
+
+TargetView IdeCompilerService::ActiveCompileTarget() {
+  TargetView view;
+  if (CompileTarget* t = ideCompileRequests().activeSource()) {
+    view.present = true;
+    view.debugger = t->EnableDebugger != 0;
+    view.isDefault = t->Default != 0;
+    view.enabled = t->Enabled != 0;
+  }
+  return view;
+}
+
+void IdeCompilerService::SetForceDebugger(int on, int off) { debugger_ = {on != 0, off != 0}; }
+
+void IdeCompilerService::StartCompiler() {
+  const LanguageSettings& ls = languageSettings();
+  runMode() = {ls.buildMode, ls.quiet};
   CompilerSession& s = compilerSession();
   s.host = &ideCompilerHost();
-  s.installationFolder = installationFolder;
-  s.language = language;
+  s.installationFolder = tw::ide::environment().installationFolder;
+  s.language = ls.currentLanguage;
   s.jdk = buildPreferences().JDK;
   s.StartCompiler(s.DefaultCompiler);
 }
 
-void WaitIdeCompilerReady() { compilerSession().WaitCompilerReady(false); }
+void IdeCompilerService::StopCompiler() { compilerSession().StopCompiler(); }
 
-void StopIdeCompiler() { compilerSession().StopCompiler(); }
+void IdeCompilerService::WaitCompilerReady() { compilerSession().WaitCompilerReady(false); }
 
-void DeleteIdeBuildFiles(const QString& temporaryFolder) { DeleteTemporaryBuildFiles(temporaryFolder); }
+void IdeCompilerService::DeleteTemporaryBuildFiles() {
+  const QString folder = tw::ide::environment().temporaryFolder;
+  tw::ide::DeleteTemporaryBuildFiles(folder);
+  // The run's private folder goes with everything still in it.
+  const std::string path = os::withoutTrailingSeparator(folder.toStdString());
+  if (os::filePart(path).rfind("tarnwick-", 0) == 0) os::deleteFolder(path);
+}
 
-bool CompilerMenuCommand(int item) {
+void IdeCompilerService::CompileRunActiveSource(int check) {
+  const DebuggerChoice debugger = debugger_;
+  debugger_ = {};
+  tw::ide::CompileRunActiveSource(ideCompileRequests(), compilerSession(), check != 0, debugger);
+}
+
+void IdeCompilerService::CompileRunProjectTarget(int check) {
+  // Compiling a target to a file comes with the builds; until then this names the step.
+  if (buildHooks().compileRunProjectTarget) buildHooks().compileRunProjectTarget();
+  else CompilerService::CompileRunProjectTarget(check);
+}
+
+void IdeCompilerService::RestartCompiler(int quiet) {
   CompilerSession& s = compilerSession();
-  DebuggerChoice debugger;
-  switch (item) {
-    case 52:
-    case 54:
-      break;
-    case 55:
-      debugger.forcedOn = true;
-      break;
-    case 56:
-      debugger.forcedOff = true;
-      break;
-    case 57:
-      if (s.CompilerBusy) tw::ide::ShowMessage(QStringLiteral("Tarnwick"), CompilerText("Busy"), 0);
-      else s.RestartCompiler(s.DefaultCompiler, false);
-      return true;
-    default:
-      return false;
-  }
-  const bool checkSyntax = item == 54;
-  if (buildHooks().projectTabActive && buildHooks().projectTabActive()) {
-    if (buildHooks().compileRunProjectTarget) buildHooks().compileRunProjectTarget();
-    return true;
-  }
-  if (buildHooks().regenerateFormSource) buildHooks().regenerateFormSource();
-  CompileRunActiveSource(ideCompileRequests(), s, checkSyntax, debugger);
-  return true;
+  s.RestartCompiler(s.DefaultCompiler, quiet != 0);
 }
 
 }  // namespace tw::ide

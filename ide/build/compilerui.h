@@ -4,6 +4,7 @@
 #include "compilerequest.h"
 #include "compilerprocess.h"
 #include "replies.h"
+#include "services/compilerservice.h"
 
 #include <QString>
 #include <functional>
@@ -28,8 +29,6 @@ BuildPreferences& buildPreferences();
 struct BuildHooks {
   std::function<CompileTarget*()> activeSource;              // none: not a code source
   std::function<bool(const QString& path)> saveSourceCopy;
-  std::function<bool(CompileTarget&, const QByteArray&)> readSourceSettings;
-  std::function<bool(const CompileTarget&, const QString&)> appendSourceSettings;
   std::function<void(const QString& file, int line)> showErrorPosition;  // open, go to, select
   std::function<void()> focusEditor;
   std::function<void(const QString& text)> addErrorLogLine;  // to the active source's log
@@ -64,14 +63,23 @@ CompilerHost& ideCompilerHost();
 CompileOutput& ideCompileOutput();
 CompileRequestHost& ideCompileRequests();
 
-// Start-up and shutdown of the compiler, with the installation, language and mode of the run.
-void StartIdeCompiler(const QString& installationFolder, const QString& language, bool buildMode, bool quiet);
-void WaitIdeCompilerReady();
-void StopIdeCompiler();
-void DeleteIdeBuildFiles(const QString& temporaryFolder);
+// The compiler service the main window and the start-up call.
+class IdeCompilerService : public CompilerService {
+ public:
+  bool IsCompilerReady() override;
+  bool IsCompilerBusy() override;
+  TargetView ActiveCompileTarget() override;
+  void SetForceDebugger(int on, int off) override;
+  void StartCompiler() override;
+  void StopCompiler() override;
+  void WaitCompilerReady() override;
+  void DeleteTemporaryBuildFiles() override;
+  void CompileRunActiveSource(int check) override;
+  void CompileRunProjectTarget(int check) override;
+  void RestartCompiler(int quiet) override;
 
-// Menu items 52 Compile/Run, 54 SyntaxCheck, 55 DebuggerCompile, 56 NoDebuggerCompile and
-// 57 RestartCompiler; false for other items.
-bool CompilerMenuCommand(int item);
+ private:
+  DebuggerChoice debugger_;
+};
 
 }  // namespace tw::ide

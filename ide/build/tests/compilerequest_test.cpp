@@ -4,6 +4,9 @@
 
 #include "catalog.h"
 #include "compiletarget.h"
+#include "mainfilesettings.h"
+#include "optionsblock.h"
+#include "sourcefile.h"
 #include "os/files.h"
 #include "os/process.h"
 #include "recording.h"
@@ -39,6 +42,20 @@ class FakeSources : public CompileRequestHost {
   void runCompiledApp(CompileTarget& t, int compiled) override { calls << "run " + t.RunOutputFile; }
   QString temporaryFolder() override { return tmp; }
   QString environment(const QString& name) override { return name == "TW_TEST" ? "hello from the test" : QString(); }
+  bool readSourceSettings(CompileTarget& target, const QByteArray& bytes) override {
+    return ReadMainFileSettings(target, bytes, settingsMode);
+  }
+  bool appendSourceSettings(const CompileTarget& target, const QString& path) override {
+    calls << "append settings";
+    return AppendMainFileSettings(target, path, settingsMode);
+  }
+  int saveSettingsMode() override { return settingsMode; }
+  CompileTarget* openSource(const QString& path) override { return path == openPath ? openTarget : nullptr; }
+  void markSourceCounted(CompileTarget&) override { calls << "counted"; }
+
+  int settingsMode = 0;
+  QString openPath;
+  CompileTarget* openTarget = nullptr;
 
   CompilerSession* session = nullptr;
   CompileTarget* active = nullptr;
@@ -224,6 +241,68 @@ TEST_F(Requests, ErrorsWarningsAndSyntaxCheck) {
   EXPECT_TRUE(Transcript().last().endsWith("\tCHECKSYNTAX"));
   EXPECT_EQ(sources.out.shown(), (QStringList{"close window", "log [COMPILER] Syntax check finished (3 lines)"}));
   EXPECT_FALSE(sources.calls.join(' ').contains("run "));
+}
+
+// A source that names a main file compiles the main file with the main file's settings, in
+// each of the three places they can be kept.
+class MainFileTest : public Requests, public testing::WithParamInterface<int> {};
+TEST_P(MainFileTest, SettingsOfTheMainFile) {
+  const int mode = GetParam();
+  sources.settingsMode = mode;
+  SourceFile main;
+  main.FileName = Src("main.tw");
+  main.Optimizer = main.EnableXP = main.DPIAware = 1;
+  main.EnableCompileCount = 1;
+  main.CompileCount = 6;
+  main.ConstantCount = 1;
+  main.Constants[0] = "#GREETING = $TW_TEST";
+  main.ConstantEnabled[0] = 1;
+  OptionsSettings settings;
+  settings.SaveSettingsMode = mode;
+  const SettingsOutput block = SaveSourceSettings(main, true, false, settings, EditorSnapshot{});
+  test::writeBytes(src / "main.tw", "Debug #GREETING\nDebug #QV_Editor_CompileCount\n" + block.block);
+  QString error;
+  ASSERT_TRUE(WriteSideFile(block, &error)) << error.toStdString();
+
+  source.FileName = Src("part.twi");
+  source.UseMainFile = 1;
+  source.MainFile = "main.tw";
+  source.EnableDebugger = 1;  // the active source's own choice counts, not the main file's
+  CompileRunActiveSource(sources, session, false);
+  const QStringList expected = {"SOURCE\t<tmp>/QV_EditorOutput.qv", "TARGET\t<tmp>/Tarnwick_Compilation0.html",
+                                "JAVASCRIPTNAME\tTarnwick_Compilation0.js", "INCLUDEPATH\t<src>/",
+                                "SOURCEALIAS\t<src>/main.tw", "CONSTANT\tQV_Editor_CompileCount=6",
+                                "CONSTANT\tGREETING=hello from the test",
+                                "COMPILE\tPROGRESS\tWARNINGS\tOPTIMIZER\tDEBUGGER\tDPIAWARE\tXPSKIN"};
+  EXPECT_EQ(Transcript(), expected);
+  EXPECT_EQ(sources.calls.contains("append settings"), mode != 0);
+  EXPECT_EQ(Run(sources.tmp + "Tarnwick_Compilation0.html"), "hello from the test\n6\n");
+  // The count is written into the file that holds the main file's settings.
+  const std::string holder = mode == 0 ? src / "main.tw" : mode == 1 ? src / "main.tw.cfg" : src / "project.cfg";
+  EXPECT_NE(test::readBytes(holder).find("EnableCompileCount = 7"), std::string::npos) << test::readBytes(holder);
+  EXPECT_EQ(source.RunOutputFile, sources.tmp + "Tarnwick_Compilation0.html");
+
+  // Open in a tab, the main file's own record counts instead.
+  CompileTarget open;
+  sources.openPath = Src("main.tw");
+  sources.openTarget = &open;
+  CompileRunActiveSource(sources, session, false);
+  EXPECT_EQ(open.CompileCount, 1);
+  EXPECT_EQ(sources.calls.last(), "counted");
+  // A syntax check never counts.
+  CompileRunActiveSource(sources, session, true);
+  EXPECT_EQ(open.CompileCount, 1);
+}
+INSTANTIATE_TEST_SUITE_P(Modes, MainFileTest, testing::Values(0, 1, 2));
+
+TEST_F(Requests, UnreadableMainFile) {
+  source.FileName = Src("part.twi");
+  source.UseMainFile = 1;
+  source.MainFile = "missing.tw";
+  CompileRunActiveSource(sources, session, false);
+  EXPECT_EQ(sources.out.calls,
+            (QStringList{"box Tarnwick [" + C("ReadMainError") + "\r\nmissing.tw] 16", "focus editor"}));
+  EXPECT_TRUE(Transcript().isEmpty());
 }
 
 TEST_F(Requests, NotReadyOrBusyAnswersNotReady) {
