@@ -94,8 +94,16 @@ bool PrepareEnvironment(CommandLine& cl, const QString& programPath) {
   }
   if (env.installationFolder.isEmpty())
     env.installationFolder = QString::fromStdString(os::pathPart(programPath.toStdString()));
-  env.temporaryFolder =
-      QString::fromStdString(os::withTrailingSeparator(os::getEnv("TMPDIR").value_or(std::string("/tmp"))));
+  // One private folder (mode 0700) per run for the compile copies and outputs; the run
+  // removes it at its end.
+  if (env.temporaryFolder.isEmpty()) {
+    std::string folder;
+    if (os::makeTempFolder("tarnwick-", folder))
+      env.temporaryFolder = QString::fromStdString(os::withTrailingSeparator(folder));
+    else
+      env.temporaryFolder =
+          QString::fromStdString(os::withTrailingSeparator(os::getEnv("TMPDIR").value_or(std::string("/tmp"))));
+  }
   const bool needsConfig = cl.preferencesFile.isEmpty() || cl.toolsFile.isEmpty() || cl.templatesFile.isEmpty() ||
                            cl.historyFile.isEmpty();
   const QString config = needsConfig ? ConfigurationFolder() : QString();

@@ -2,6 +2,7 @@
 
 #include "buildinfo.h"
 #include "catalog.h"
+#include "compilerui.h"
 #include "crashreport.h"
 #include "editorservices.h"
 #include "environment.h"
@@ -47,6 +48,7 @@ void onSessionEnd(int) {
 TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   programPath = QString::fromStdString(os::executablePath());
   compilerVersionText = kDefaultCompilerVersionText;
+  services.compiler = std::make_unique<IdeCompilerService>();
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
   services.editor = std::make_unique<SourceEditorService>();
   services.files = std::make_unique<SourcesService>();
@@ -208,6 +210,12 @@ void TarnwickIde::LoadLanguage() {
   tw::ide::LoadLanguage();
   prefs.CurrentLanguage = ls.currentLanguage;
   prefs.LanguageFile = ls.languageFile;
+}
+
+void TarnwickIde::StartCompiler() {
+  services.compiler->StartCompiler();
+  // The title and the splash screen show what the compiler says it is.
+  if (compilerSession().CompilerStarting) compilerVersionText = compilerSession().DefaultCompiler.VersionText;
 }
 
 void TarnwickIde::OpenSplashScreen() {
@@ -448,6 +456,10 @@ int TarnwickIde::MainWindowEvents(int event) { return main_ ? main_->MainWindowE
 bool TarnwickIde::IsWindowOpen(int window) { return applicationReady_ && qv::IsWindow(window); }
 
 void TarnwickIde::WindowEvents(int window, int event) {
+  if (window == WINDOW_Compiler) {
+    CompilerWindowEvents(event);
+    return;
+  }
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

@@ -47,7 +47,7 @@ class TarnwickIde : public IdeHooks {
   void FillBlockKeywordTable() override;
   void LoadActionTable() override;
   void InitKeywordTables() override { services.editor->InitKeywordTables(); }
-  void StartCompiler() override { services.compiler->StartCompiler(); }
+  void StartCompiler() override;
   void LoadThemeImages() override;
   void LoadTools() override { services.files->LoadTools(); }
   void ScanHelpDirectory() override { services.tools->ScanHelpDirectory(); }

@@ -278,15 +278,24 @@ void FreePrefixTree(PrefixTree& tree) { tree.reset(); }
 
 // ---- version texts ------------------------------------------------------------------------------
 
+int VersionNumberFromWord(const QString& word) {
+  const QString w = word.trimmed();
+  const qsizetype dot = w.indexOf('.');
+  bool ok = false;
+  const int major = w.left(dot < 0 ? w.size() : dot).toInt(&ok);
+  if (!ok || major < 0 || major > 1000000) return 0;
+  if (dot < 0) return major * 100;
+  const int minor = w.mid(dot + 1, 2).leftJustified(2, '0').toInt(&ok);
+  return ok && minor >= 0 ? major * 100 + minor : 0;
+}
+
 bool ParseVersionString(const QString& input, VersionInfo& info) {
   QString text = input.toUpper().trimmed();
   QStringList fields = text.split(' ', Qt::SkipEmptyParts);
   if (fields.value(0) != QLatin1String("TARNWICK")) return false;
   text.replace(QStringLiteral(" LTS "), QStringLiteral(" "));
   fields = text.split(' ', Qt::SkipEmptyParts);
-  QString number = fields.value(1).remove('.');
-  number = number.left(3).leftJustified(3, '0');
-  info.version = number.toInt();
+  info.version = VersionNumberFromWord(fields.value(1));
   if (fields.value(2) == QLatin1String("ALPHA")) info.beta = fields.value(3).toInt();
   else if (fields.value(2) == QLatin1String("BETA")) info.beta = fields.value(3).toInt() * 256;
   else info.beta = 0xFFFF;

@@ -53,9 +53,13 @@ const PrefixTreeNode* FindPrefixTreeNode(const PrefixTree& tree, const QString& 
 std::int32_t PrefixTreeValue(const PrefixTree& tree, const QString& key);
 void FreePrefixTree(PrefixTree& tree);
 
+// major × 100 + minor of a version word: "4.00" 400, "4.1" 410, "10.00" 1000 ("10.00" must
+// not fall below "4.1"); 0 when it is no version word.
+int VersionNumberFromWord(const QString& word);
+
 // A compiler's version line: "Tarnwick 4.10 BETA 2 (Linux - x64)".
 struct VersionInfo {
-  int version = 0;  // three digits: "4.1" is 410
+  int version = 0;  // VersionNumberFromWord: "4.1" is 410
   int beta = 0;     // ALPHA n: n; BETA n: n * 256; a release 0xFFFF
   int os = 0;       // 1 Windows, 2 Linux, 4 MacOS, 3 other
   int cpu = 0;      // 2 x86, 4 x64, 3 PowerPC, 6 ARM64, 1 other

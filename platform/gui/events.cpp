@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QEventLoop>
 #include <QStyleFactory>
 #include <QThread>
@@ -33,6 +34,8 @@ struct Queue {
   QueuedEvent current;
   std::vector<Binding> bindings;
   int nextBinding = 1;
+  std::map<int, QSocketNotifier*> watched;  // owned by the application
+  bool readable = false;  // a watched descriptor woke the current wait
 };
 
 Queue& queue() {
@@ -120,8 +123,27 @@ void dropWindowEvents(int window) {
 
 using namespace detail;
 
+void WakeOnReadable(int fd, bool watch) {
+  auto& q = queue();
+  if (!watch) {
+    if (auto it = q.watched.find(fd); it != q.watched.end()) {
+      delete it->second;
+      q.watched.erase(it);
+    }
+    return;
+  }
+  if (fd < 0 || q.watched.count(fd) || !QCoreApplication::instance()) return;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    queue().readable = true;
+    wakeWaiter();
+  });
+  q.watched[fd] = notifier;
+}
+
 int WaitWindowEvent(int timeoutMs) {
   QueuedEvent e;
+  queue().readable = false;
   if (takeEvent(e)) return surface(std::move(e));
   if (!QCoreApplication::instance()) return NoEvent;
   if (timeoutMs == 0) {
@@ -154,6 +176,7 @@ int WaitWindowEvent(int timeoutMs) {
     if (empty) loop.exec();
     q.waiting.pop_back();
     if (takeEvent(e)) return surface(std::move(e));
+    if (q.readable) return NoEvent;
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (takeEvent(e)) return surface(std::move(e));
@@ -239,6 +262,8 @@ void ResetAll() {
   resetImages();
   auto& q = queue();
   q.bindings.clear();
+  for (auto& [fd, notifier] : q.watched) delete notifier;
+  q.watched.clear();
   for (const auto& line : WindowNumbers()) CloseWindow(line.section(' ', 0, 0).toInt());
   QCoreApplication::processEvents();
   std::lock_guard lock(q.mutex);

@@ -85,6 +85,10 @@ int BindEvent(int event, int window, EventCallback callback);
 int BindGadgetEvent(int gadget, EventCallback callback, int type = Any);
 void UnbindEvent(int binding);
 
+// While watched, data to read on the descriptor ends a WaitWindowEvent early (NoEvent), so
+// that a wait for window events and for a child's output is one wait.
+void WakeOnReadable(int fd, bool watch);
+
 // Dispatches every queued event through dispatch() without waiting; the current event seen
 // by the caller is restored afterwards, so a handler may flush and still read its own event.
 void FlushWindowEvents(const std::function<void(int event)>& dispatch);
@@ -105,6 +109,7 @@ enum WindowFlags : std::uint32_t {
   WindowMaximize = 1u << 10,
   WindowMinimize = 1u << 11,
   WindowNoActivate = 1u << 12,
+  WindowNoCloseButton = 1u << 13,  // a title bar without its close button
 };
 enum WindowState : int { WindowNormal = 0, WindowMaximized = 1, WindowMinimized = 2 };
 
@@ -126,6 +131,9 @@ int WindowWidth(int window, bool inner = true);
 int WindowHeight(int window, bool inner = true);
 void SetWindowState(int window, int state);
 int GetWindowState(int window);
+// A disabled window takes no input; the windows it owns stay usable.
+void DisableWindow(int window, bool disable);
+bool IsWindowDisabled(int window);
 void StickyWindow(int window, bool onTop);
 bool IsStickyWindow(int window);
 void WindowBounds(int window, int minWidth, int minHeight, int maxWidth = Ignore, int maxHeight = Ignore);

@@ -224,7 +224,8 @@ QString DumpWindow(int window) {
   if (!w) return {};
   if (auto* l = w->layout()) l->activate();
   QStringList out;
-  out << QString("window %1 \"%2\" %3x%4").arg(window).arg(escaped(w->windowTitle())).arg(w->client->width()).arg(w->client->height());
+  out << QString("window %1 \"%2\" %3x%4").arg(window).arg(escaped(w->windowTitle())).arg(w->client->width()).arg(w->client->height()) +
+             (IsWindowDisabled(window) ? " disabled" : "");
   dumpChildren(w->client, 1, out);
   return out.join('\n') + '\n';
 }

@@ -177,7 +177,8 @@ int OpenWindow(int window, int x, int y, int width, int height, const QString& t
   Qt::WindowFlags wf = (flags & WindowTool) ? Qt::Tool : Qt::Window;
   if (flags & WindowBorderLess) wf |= Qt::FramelessWindowHint;
   else {
-    wf |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    wf |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (!(flags & WindowNoCloseButton)) wf |= Qt::WindowCloseButtonHint;
     if (flags & WindowMinimizeGadget) wf |= Qt::WindowMinimizeButtonHint;
     if (flags & WindowMaximizeGadget) wf |= Qt::WindowMaximizeButtonHint;
   }
@@ -208,6 +209,22 @@ int OpenWindow(int window, int x, int y, int width, int height, const QString& t
 }
 
 bool IsWindow(int window) { return find(window) != nullptr; }
+
+void DisableWindow(int window, bool disable) {
+  auto* w = find(window);
+  if (!w) return;
+  // Disabling the window itself would disable the windows it owns: only its own parts are.
+  for (QObject* child : w->children()) {
+    auto* part = qobject_cast<QWidget*>(child);
+    if (part && !part->isWindow()) part->setEnabled(!disable);
+  }
+  w->setProperty("qvDisabled", disable);
+}
+
+bool IsWindowDisabled(int window) {
+  auto* w = find(window);
+  return w && w->property("qvDisabled").toBool();
+}
 
 void CloseWindow(int window) {
   auto* w = find(window);

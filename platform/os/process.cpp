@@ -125,7 +125,11 @@ bool spawnChild(const ProcessOptions& options, bool ownGroup, Spawned& spawned, 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  switch (options.errorOutput) {
+    case ErrorOutput::Merged: posix_spawn_file_actions_adddup2(&actions, out[1], 2); break;
+    case ErrorOutput::Inherited: break;
+    case ErrorOutput::Discarded: posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); break;
+  }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!options.workingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
@@ -459,6 +463,18 @@ bool ChildProcess::readLine(std::string& line, int timeoutMs) {
       return false;
     }
   }
+}
+
+bool ChildProcess::lineReady() {
+  if (pending_.find('\n') != std::string::npos || outFd_ < 0) return true;
+  pollfd p{outFd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (!drain(outFd_, pending_)) {
+    ::close(outFd_);
+    outFd_ = -1;
+    return true;
+  }
+  return pending_.find('\n') != std::string::npos;
 }
 
 std::optional<int> ChildProcess::wait(int timeoutMs) {

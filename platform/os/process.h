@@ -1,5 +1,6 @@
 // Child processes: an argument vector, never a shell; a program without "/" is looked up
-// on PATH only (never in the current folder). Standard output and standard error share one pipe.
+// on PATH only (never in the current folder). Standard output and standard error share one pipe
+// unless the options keep standard error apart.
 #pragma once
 #include <functional>
 #include <optional>
@@ -9,6 +10,13 @@
 #include <vector>
 
 namespace tw::os {
+
+// Where the child's standard error goes.
+enum class ErrorOutput {
+  Merged,     // into the output pipe with standard output
+  Inherited,  // to this process's standard error, never into the output
+  Discarded,  // to /dev/null
+};
 
 struct ProcessOptions {
   std::string program;                 // a path with "/", or a name looked up on PATH
@@ -26,6 +34,7 @@ struct ProcessOptions {
   // (a CR before it stays).
   std::function<void(std::string_view line)> onLine;
   bool lineForFinalPartial = false;    // also call onLine for a last line without LF
+  ErrorOutput errorOutput = ErrorOutput::Merged;
 };
 
 enum class ProcessStatus {
@@ -74,6 +83,8 @@ class ChildProcess {
   // LF comes when the output ends. False on time-out or when the output has ended; `ended()`
   // tells which.
   bool readLine(std::string& line, int timeoutMs);
+  // True when a whole line, or the end of the output, can be read without waiting.
+  bool lineReady();
   bool ended() const { return outputEnded_; }
   // Waits for the child to end; the exit code (128 + the signal when killed by one), or
   // nullopt on time-out (-1: wait forever).
@@ -81,6 +92,8 @@ class ChildProcess {
   void kill();
   bool running();
   int pid() const { return pid_; }
+  // Readable when output arrives; -1 once the output has ended (for an event loop to watch).
+  int outputFd() const { return outFd_; }
 
  private:
   int pid_ = -1;

@@ -235,6 +235,14 @@ TEST(Screens, WindowsMoveBackOntoADesktop) {
   }
 }
 
+TEST(Versions, VersionWords) {
+  const std::pair<const char*, int> cases[] = {
+      {"4.00", 400}, {"4.1", 410}, {"4.10", 410}, {"10.00", 1000}, {"4.123", 412},
+      {"4", 400},    {" 6.40 ", 640}, {"", 0}, {"x.10", 0}, {"4.x", 0},
+  };
+  for (const auto& [word, number] : cases) EXPECT_EQ(VersionNumberFromWord(word), number) << word;
+}
+
 TEST(Versions, ParseAndCompare) {
   struct Case {
     const char* text;
@@ -247,6 +255,7 @@ TEST(Versions, ParseAndCompare) {
       {"Tarnwick 4.10 BETA 2 (Linux - x64)", true, 410, 512, 2, 4},
       {"  tarnwick 4.1 alpha 3 (MacOS - arm64)  ", true, 410, 3, 4, 6},
       {"Tarnwick 4.123 (Solaris - sparc)", true, 412, 0xFFFF, 3, 1},
+      {"Tarnwick 10.00 (Linux - x64)", true, 1000, 0xFFFF, 2, 4},
       {"Other 4.00 (Windows - x86)", false, 0, 0, 0, 0},
       {"", false, 0, 0, 0, 0},
   };
@@ -260,6 +269,7 @@ TEST(Versions, ParseAndCompare) {
     EXPECT_EQ(v.cpu, c.cpu) << c.text;
   }
   EXPECT_TRUE(CompareVersionStrings("Tarnwick 4.00 (Windows - x64)", "Tarnwick 4.10 (Windows - x64)", 36));
+  EXPECT_TRUE(CompareVersionStrings("Tarnwick 4.10 (Linux - x64)", "Tarnwick 10.00 (Linux - x64)", 36));
   EXPECT_FALSE(CompareVersionStrings("Tarnwick 4.10 (Windows - x64)", "Tarnwick 4.00 (Windows - x64)", 36));
   EXPECT_FALSE(CompareVersionStrings("Tarnwick 4.00 (Windows - x64)", "Tarnwick 4.10 (Windows - x86)", 36));
   EXPECT_TRUE(CompareVersionStrings("Tarnwick 4.10 BETA 1 (Linux - x64)", "Tarnwick 4.10 (Linux - x64)", 50));

@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QAction>
 #include <thread>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -169,6 +170,43 @@ TEST_F(Gui, CloseBoxOnlyAsks) {
   EXPECT_TRUE(IsWindowVisible(5));
   CloseWindow(5);
   EXPECT_FALSE(IsWindow(5));
+}
+
+TEST_F(Gui, DisabledOwnerKeepsItsOwnedWindowUsable) {
+  OpenWindow(5, 10, 10, 200, 100, "owner");
+  ButtonGadget(51, 5, 5, 80, 20, "main");
+  OpenWindow(6, 20, 20, 150, 60, "owned", WindowTitleBar | WindowNoCloseButton, 5);
+  ButtonGadget(61, 5, 5, 80, 20, "abort");
+  DisableWindow(5, true);
+  EXPECT_TRUE(IsWindowDisabled(5));
+  EXPECT_FALSE(gadgetWidget(51)->isEnabled());
+  EXPECT_TRUE(gadgetWidget(61)->isEnabled());
+  EXPECT_TRUE(windowWidget(6)->isEnabled());
+  EXPECT_TRUE(DumpWindow(5).startsWith("window 5 \"owner\" 200x100 disabled\n"));
+  EXPECT_FALSE(windowWidget(6)->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(windowWidget(5)->windowFlags() & Qt::WindowCloseButtonHint);
+  DisableWindow(5, false);
+  EXPECT_FALSE(IsWindowDisabled(5));
+  EXPECT_TRUE(gadgetWidget(51)->isEnabled());
+}
+
+TEST_F(Gui, AWatchedDescriptorEndsTheWait) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  WakeOnReadable(fds[0], true);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    [[maybe_unused]] ssize_t n = ::write(fds[1], "x", 1);
+  });
+  // Without the wake the wait would last its whole minute.
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(WaitWindowEvent(60000), NoEvent);
+  writer.join();
+  EXPECT_LT(t.elapsed(), 30000);
+  WakeOnReadable(fds[0], false);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 // Closing must not let the focused canvas report its lost focus through a freed record

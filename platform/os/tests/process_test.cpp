@@ -255,6 +255,48 @@ TEST(ChildProcess, KillAndStartFailure) {
   EXPECT_FALSE(missing.running());
 }
 
+// Standard error reaches the output pipe only when merged; kept apart it never splits a line.
+TEST(ChildProcess, StandardErrorKeptOutOfTheOutput) {
+  TempFolder dir;
+  const std::string errors = dir / "errors";
+  struct Case {
+    ErrorOutput mode;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c : {Case{ErrorOutput::Merged, {"out1", "err", "out2"}}, Case{ErrorOutput::Inherited, {"out1", "out2"}},
+                        Case{ErrorOutput::Discarded, {"out1", "out2"}}}) {
+    ChildProcess child;
+    ProcessOptions o = shell("printf 'out1\\n'; sleep 0.05; printf 'err\\n' >&2; sleep 0.05; printf 'out2'");
+    o.errorOutput = c.mode;
+    ASSERT_TRUE(child.start(o));
+    std::vector<std::string> lines;
+    for (std::string line; child.readLine(line, 5000);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << static_cast<int>(c.mode);
+    EXPECT_TRUE(child.ended());
+    EXPECT_TRUE(child.lineReady());  // the end can be read at once
+    EXPECT_EQ(child.wait(5000), 0);
+  }
+  ProcessOptions o = shell("echo out; echo err >&2");
+  o.errorOutput = ErrorOutput::Discarded;
+  EXPECT_EQ(runProcess(o).output, "out\n");
+}
+
+TEST(ChildProcess, LineReadyOnlyForWholeLines) {
+  ChildProcess child;
+  ASSERT_TRUE(child.start(shell("printf part; read x; printf 'ial\\nnext'; read y")));
+  std::string line;
+  EXPECT_FALSE(child.readLine(line, 100));
+  EXPECT_FALSE(child.lineReady());  // "part" is no line yet
+  ASSERT_TRUE(child.write("go\n"));
+  for (int i = 0; i < 5000 && !child.lineReady(); ++i) ::usleep(1000);
+  ASSERT_TRUE(child.readLine(line, 0));
+  EXPECT_EQ(line, "partial");
+  child.closeInput();
+  ASSERT_TRUE(child.readLine(line, 5000));
+  EXPECT_EQ(line, "next");  // the last line without LF
+  EXPECT_FALSE(child.readLine(line, 5000));
+}
+
 TEST(ChildProcess, DestructorKillsRunningChild) {
   int pid;
   {

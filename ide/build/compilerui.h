@@ -1,0 +1,85 @@
+// The IDE's side of the compiler interface: the compile window #WINDOW_Compiler, the host
+// that shows the compiler's messages in the IDE, and the compile commands of the main menu.
+#pragma once
+#include "compilerequest.h"
+#include "compilerprocess.h"
+#include "replies.h"
+#include "services/compilerservice.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace tw::ide {
+
+struct CompileTarget;
+
+// The preferences read here, with their defaults until the preferences record holds them.
+struct BuildPreferences {
+  QString JDK;
+  int ShowCompilerProgress = 0;
+  int DisplayErrorWindow = 1;
+  int AutoClearLog = 0;
+  int AutoSave = 0;
+  int SaveSettingsMode = 0;
+};
+BuildPreferences& buildPreferences();
+
+// What the other subsystems give the compile commands; each is filled as they are built.
+struct BuildHooks {
+  std::function<CompileTarget*()> activeSource;              // none: not a code source
+  std::function<bool(const QString& path)> saveSourceCopy;
+  std::function<void(const QString& file, int line)> showErrorPosition;  // open, go to, select
+  std::function<void()> focusEditor;
+  std::function<void(const QString& text)> addErrorLogLine;  // to the active source's log
+  std::function<void()> clearErrorLog;
+  std::function<void()> saveSourcesBeforeCompile;
+  std::function<bool()> saveActiveSource;
+  std::function<void()> setActiveSourceModified;
+  std::function<CompileTarget*(const QString& path)> openSource;
+  std::function<void(CompileTarget&)> markSourceCounted;
+  std::function<void(int trigger, CompileTarget&)> runToolsForTrigger;
+  std::function<void(CompileTarget&, int compiled)> runCompiledApp;  // Part of the run commands
+  std::function<void()> openWarningsWindow;
+  std::function<void(int line, const QStringList& lines)> openMacroErrorWindow;
+  std::function<bool()> focusMacroErrorWindow;  // false when it is not open
+  std::function<void()> compilerReadyRefresh;   // lists, styles and rescans after a start
+  std::function<void()> compileRunProjectTarget;  // projects: a named operation until then
+  std::function<bool()> projectTabActive;
+  std::function<void()> regenerateFormSource;   // form designer: a named operation
+};
+BuildHooks& buildHooks();
+
+// The warnings of the last IDE compile.
+std::vector<CompilerWarning>& CompilerWarnings();
+
+void OpenCompilerWindow();
+void CloseCompilerWindow();
+void AddCompilerWindowLine(const QString& text);
+void CompilerWindowEvents(int event);
+
+// The host of the IDE and the output of an IDE compile.
+CompilerHost& ideCompilerHost();
+CompileOutput& ideCompileOutput();
+CompileRequestHost& ideCompileRequests();
+
+// The compiler service the main window and the start-up call.
+class IdeCompilerService : public CompilerService {
+ public:
+  bool IsCompilerReady() override;
+  bool IsCompilerBusy() override;
+  TargetView ActiveCompileTarget() override;
+  void SetForceDebugger(int on, int off) override;
+  void StartCompiler() override;
+  void StopCompiler() override;
+  void WaitCompilerReady() override;
+  void DeleteTemporaryBuildFiles() override;
+  void CompileRunActiveSource(int check) override;
+  void CompileRunProjectTarget(int check) override;
+  void RestartCompiler(int quiet) override;
+
+ private:
+  DebuggerChoice debugger_;
+};
+
+}  // namespace tw::ide
