@@ -10,6 +10,8 @@
 #include "os/process.h"
 #include "qv.h"
 #include "ui_utilities.h"
+#include "webview.h"
+#include "webviewtool.h"
 
 #include <QApplication>
 #include <QImage>
@@ -62,6 +64,7 @@ void TarnwickIde::ensureApplication() {
     std::fprintf(stderr, "Tarnwick: Critical Error! Can't create GUI! (no display)\n");
     std::exit(1);
   }
+  qv::PrepareWebView();
   qv::InitApplication(argc_, argv_);
   applicationReady_ = true;
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
@@ -161,6 +164,7 @@ void TarnwickIde::LoadPreferences() {
   state.filesToReopen = prefs.OpenedFiles;
   state.autoHide = prefs.AutoHide != 0;
   state.memorizeWindow = prefs.MemorizeWindow != 0;
+  frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -247,7 +251,28 @@ void TarnwickIde::DeleteRegisteredTempFiles() {
 bool TarnwickIde::CreateMainGui() {
   ensureApplication();
   main_ = std::make_unique<MainWindow>(prefs);
-  return main_->CreateMainGui(compilerVersionText);
+  if (!main_->CreateMainGui(compilerVersionText)) return false;
+  // The web view is the panel's one tool until the tools panel comes.
+  if (PanelHoldsWebView(prefsFile)) {
+    qv::UseGadgetList(WINDOW_Main);
+    AddWebViewToolToPanel();
+    main_->layout().toolsPresent = true;
+    state.toolsPanelHasTools = true;
+  }
+  WebServerSettings servers;
+  servers.installationFolder = environment().installationFolder;
+  servers.webServerPort = prefsFile.intValue("CompilerDefaults", "WebServerPort", 19080);
+  servers.showMessage = [](const QString& title, const QString& text, int flags) {
+    return tw::ide::ShowMessage(title, text, flags);
+  };
+  webServers = std::make_unique<WebServerRegistry>(servers);
+  // Compiling, the compiler's state, the log and the debugger's markers and instance are
+  // hooked in by their own subsystems.
+  runHooks.webViewToolOpen = [] { return IsWebViewToolOpen(); };
+  runHooks.showUrlInWebViewTool = [](const QString& url) { ShowUrlInWebViewTool(url); };
+  runHooks.openWebBrowser = [](const QString& url) { OpenWebBrowser(url); };
+  runHooks.showMessage = servers.showMessage;
+  return true;
 }
 
 void TarnwickIde::ShowMessage(const QString& title, const QString& text, int flags) {
@@ -338,7 +363,11 @@ int TarnwickIde::MainWindowEvents(int event) {
     case qv::TimerEvent:
       if (qv::EventTimer() == 5) main_->CheckToolsPanelAutoHide();
       break;
+    case qv::MenuEvent:
+      RunMenuCommand(qv::EventMenu());
+      break;
     case qv::GadgetEvent:
+      if (qv::EventGadget() == GADGET_WebView_OpenBrowser) WebViewEvents(qv::EventGadget());
       if (qv::EventGadget() == GADGET_FilesPanel) main_->TabBarGadgetEvent(qv::EventType(), qv::EventData());
       if (qv::EventGadget() == GADGET_LogSplitter || qv::EventGadget() == GADGET_ToolsSplitter) main_->ResizeSourceArea();
       break;
@@ -385,6 +414,31 @@ void TarnwickIde::CloseMainWindow() {
   // Hidden first, so that the focused canvas loses its focus while its gadget still exists.
   qv::HideWindow(WINDOW_Main, true);
   qv::CloseWindow(WINDOW_Main);
+}
+
+void TarnwickIde::RunMenuCommand(int item) {
+  constexpr int kRunExe = 53, kKill = 68, kWebView = 97;
+  switch (item) {
+    case kRunExe:
+      // The active source and its target come with the source files; until then no tab
+      // holds a code source and the command does nothing.
+      if (webServers) RunActiveSource(*webServers, RunTarget{}, false, runHooks);
+      break;
+    case kKill:
+      ShowUrlInWebViewTool("");
+      break;
+    case kWebView:
+      OpenWebViewTool();
+      break;
+    default:
+      break;
+  }
+}
+
+void TarnwickIde::DestroyPanelTools() { WebViewDestroy(); }
+
+void TarnwickIde::DeleteTemporaryBuildFiles() {
+  if (webServers) webServers->EndAll();
 }
 
 void TarnwickIde::SavePreferences() {

@@ -3,6 +3,7 @@
 #pragma once
 #include "commandline.h"
 #include "mainwindow.h"
+#include "run.h"
 #include "startprefs.h"
 #include "startup.h"
 #include "startuptables.h"
@@ -71,6 +72,13 @@ class TarnwickIde : public IdeHooks {
   void StoreToolsPanelWidth() override;
   void CloseMainWindow() override;
   void SavePreferences() override;
+  void DestroyPanelTools() override;
+  void DeleteTemporaryBuildFiles() override;
+
+  // Running compiled programs: their web servers, and the menu's run commands.
+  std::unique_ptr<WebServerRegistry> webServers;
+  RunHooks runHooks;
+  void RunMenuCommand(int item);
 
  private:
   void ensureApplication();

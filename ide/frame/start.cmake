@@ -29,7 +29,7 @@ tw_test(frame_start_core_test
 
 # The program, on the window layer.
 add_library(frame_start_ui STATIC mainwindow.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
-target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv)
+target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv run_core tools_ui)
 
 add_executable(Tarnwick main.cpp)
 target_link_libraries(Tarnwick PRIVATE frame_start_ui)
