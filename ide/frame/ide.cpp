@@ -8,7 +8,10 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
+#include "os/system.h"
 #include "qv.h"
+#include "teststeps.h"
+#include "themeimages.h"
 #include "ui_utilities.h"
 #include "webview.h"
 #include "webviewtool.h"
@@ -41,6 +44,13 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   programPath = QString::fromStdString(os::executablePath());
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
+  services.tools = std::make_unique<WebViewToolsService>();
+  auto run = std::make_unique<RunService>(services);
+  run_ = run.get();
+  services.compiler = std::move(run);
+  // The calls into subsystems that are not built yet show in the trace beside the steps.
+  if (traceSteps_)
+    serviceLog().sink = [](const QString& line) { std::fprintf(stderr, "service %s\n", line.toUtf8().constData()); };
 }
 
 TarnwickIde::~TarnwickIde() = default;
@@ -107,7 +117,6 @@ void TarnwickIde::FillBlockKeywordTable() { blockKeywords = BlockKeywordTable();
 
 void TarnwickIde::LoadActionTable() {
   actions = ActionTable();
-  toolbarLayout.assign(DefaultToolbarLayout().begin(), DefaultToolbarLayout().end());
   // Image 180 is a toolbar space, 181 an icon that could not be found: a small red cross.
   qv::CreateImage(180, 16, 16, 32, 0);
   qv::CreateImage(181, 16, 16, 32, 0);
@@ -119,6 +128,11 @@ void TarnwickIde::LoadActionTable() {
     }
   }
   if (QImage* space = qv::imageObject(180)) space->fill(Qt::transparent);
+}
+
+void TarnwickIde::LoadThemeImages() {
+  ensureApplication();
+  tw::ide::LoadThemeImages();
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -250,7 +264,8 @@ void TarnwickIde::DeleteRegisteredTempFiles() {
 
 bool TarnwickIde::CreateMainGui() {
   ensureApplication();
-  main_ = std::make_unique<MainWindow>(prefs);
+  main_ = std::make_unique<MainWindow>(prefs, &services);
+  main_->flushEvents = [this] { FlushEvents(); };
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   // The web view is the panel's one tool until the tools panel comes.
   if (PanelHoldsWebView(prefsFile)) {
@@ -262,16 +277,7 @@ bool TarnwickIde::CreateMainGui() {
   WebServerSettings servers;
   servers.installationFolder = environment().installationFolder;
   servers.webServerPort = prefsFile.intValue("CompilerDefaults", "WebServerPort", 19080);
-  servers.showMessage = [](const QString& title, const QString& text, int flags) {
-    return tw::ide::ShowMessage(title, text, flags);
-  };
-  webServers = std::make_unique<WebServerRegistry>(servers);
-  // Compiling, the compiler's state, the log and the debugger's markers and instance are
-  // hooked in by their own subsystems.
-  runHooks.webViewToolOpen = [] { return IsWebViewToolOpen(); };
-  runHooks.showUrlInWebViewTool = [](const QString& url) { ShowUrlInWebViewTool(url); };
-  runHooks.openWebBrowser = [](const QString& url) { OpenWebBrowser(url); };
-  runHooks.showMessage = servers.showMessage;
+  run_->Configure(servers);
   return true;
 }
 
@@ -299,10 +305,14 @@ void TarnwickIde::ApplyErrorLogHeight() {
 
 void TarnwickIde::ApplyToolsPanelWidth() {
   MainWindowLayout& l = main_->layout();
-  if (l.panelExpanded)
+  if (l.panelExpanded) {
     main_->setSplitterPosition(GADGET_ToolsSplitter, l.settings.side == 1 ? prefs.ToolsPanelWidth
                                                                           : qv::GadgetWidth(GADGET_ToolsSplitter) - prefs.ToolsPanelWidth);
-  else l.rememberedPanelWidth = prefs.ToolsPanelWidth;
+    // The source area (its tab bar) takes the width the panel leaves.
+    main_->ResizeSourceArea();
+  } else {
+    l.rememberedPanelWidth = prefs.ToolsPanelWidth;
+  }
 }
 
 void TarnwickIde::CollapseToolsPanel() { main_->layout().CollapseToolsPanel(); }
@@ -332,50 +342,90 @@ void TarnwickIde::AskForScreenReaderMode() {
 
 void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Language("Misc", "Welcome")); }
 
+namespace {
+
+// The running program as the test steps see it.
+class ProgramStepHost : public TestStepHost {
+ public:
+  explicit ProgramStepHost(TarnwickIde& ide) : ide_(ide) {}
+  void postCommand(int window, int command) override { qv::PostEvent(qv::MenuEvent, window, command); }
+  void typeKey(int window, int key) override { qv::SendKey(window, key); }
+  void typeText(int window, const QString& text) override { qv::SendText(window, text); }
+  bool windowOpen(int window) override { return qv::IsWindow(window); }
+  QString windowDump(int window) override {
+    QString dump = qv::DumpWindow(window);
+    // The main window's bars are numbered 0.
+    if (window == WINDOW_Main) {
+      for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';
+      for (const QString& line : qv::DumpToolBar(0)) dump += "toolbar " + line + '\n';
+      for (const QString& line : qv::DumpStatusBar(0)) dump += "statusbar " + line + '\n';
+    }
+    return dump;
+  }
+  bool writeFile(const QString& path, const QString& text) override {
+    return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
+  }
+  bool grab(int window, const QString& path) override {
+    ide_.FlushEvents();
+    return qv::GrabWindow(window, path);
+  }
+  void close(int window) override { qv::PostEvent(qv::CloseWindowEvent, window, 0); }
+  std::int64_t nowMs() override { return os::monotonicMs(); }
+
+ private:
+  TarnwickIde& ide_;
+};
+
+}  // namespace
+
+void TarnwickIde::loadTestSteps() {
+  testSteps_ = std::make_unique<TestSteps>();
+  QString error;
+  bool ok = true;
+  // The picture of the window for a person comes first, the close request last.
+  if (const auto grab = os::getEnv("TW_TEST_GRAB"); grab && !grab->empty())
+    ok = testSteps_->add("grab 2 " + QString::fromStdString(*grab), &error);
+  if (const auto file = os::getEnv("TW_TEST_STEPS"); ok && file && !file->empty()) {
+    std::string text;
+    if (!os::readFile(*file, text)) {
+      error = "cannot read " + QString::fromStdString(*file);
+      ok = false;
+    } else {
+      ok = testSteps_->parse(QString::fromUtf8(text), &error);
+    }
+  }
+  if (ok && os::getEnv("TW_TEST_CLOSE").value_or("") == "1") ok = testSteps_->add("close 2", &error);
+  if (!ok) failTestSteps(error);
+}
+
+void TarnwickIde::failTestSteps(const QString& message) {
+  std::fprintf(stderr, "Tarnwick: test steps: %s\n", message.toUtf8().constData());
+  ShutdownIde(*this);
+  std::exit(2);
+}
+
 int TarnwickIde::WaitWindowEvent() {
   if (firstWait_) {
     firstWait_ = false;
-    // Test side: a picture of the window for a person to look at, then the close request.
-    if (const auto grab = os::getEnv("TW_TEST_GRAB"); grab && !grab->empty()) {
-      FlushEvents();
-      qv::GrabWindow(WINDOW_Main, QString::fromStdString(*grab));
+    loadTestSteps();
+  }
+  if (testSteps_) {
+    ProgramStepHost host(*this);
+    while (!testSteps_->done()) {
+      // What earlier steps raised is dispatched before the next step runs.
+      if (const int event = qv::WindowEvent()) return event;
+      const StepResult r = testSteps_->advance(host);
+      if (r == StepResult::Failed) failTestSteps(testSteps_->error());
+      if (r == StepResult::Waiting)
+        if (const int event = qv::WaitWindowEvent(50)) return event;
     }
-    if (os::getEnv("TW_TEST_CLOSE").value_or("") == "1") qv::PostEvent(qv::CloseWindowEvent, WINDOW_Main, 0);
   }
   return qv::WaitWindowEvent(-1);
 }
 
 int TarnwickIde::EventWindow() { return qv::EventWindow(); }
 
-int TarnwickIde::MainWindowEvents(int event) {
-  // The main window's handler comes with the menus; this part keeps the window alive.
-  switch (event) {
-    case qv::CloseWindowEvent:
-      // Asking to save modified sources comes with the source files: nothing to save yet.
-      return 1;
-    case qv::SizeWindowEvent:
-      main_->ResizeMainWindow();
-      break;
-    case qv::MoveWindowEvent:
-      // A move alone changes the normal place that shutdown saves.
-      if (main_->windowIsNormal()) main_->windowNormalGeometry(main_->layout().normalGeometry);
-      break;
-    case qv::TimerEvent:
-      if (qv::EventTimer() == 5) main_->CheckToolsPanelAutoHide();
-      break;
-    case qv::MenuEvent:
-      RunMenuCommand(qv::EventMenu());
-      break;
-    case qv::GadgetEvent:
-      if (qv::EventGadget() == GADGET_WebView_OpenBrowser) WebViewEvents(qv::EventGadget());
-      if (qv::EventGadget() == GADGET_FilesPanel) main_->TabBarGadgetEvent(qv::EventType(), qv::EventData());
-      if (qv::EventGadget() == GADGET_LogSplitter || qv::EventGadget() == GADGET_ToolsSplitter) main_->ResizeSourceArea();
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
+int TarnwickIde::MainWindowEvents(int event) { return main_ ? main_->MainWindowEvents(event) : 0; }
 
 bool TarnwickIde::IsWindowOpen(int window) { return applicationReady_ && qv::IsWindow(window); }
 
@@ -416,30 +466,7 @@ void TarnwickIde::CloseMainWindow() {
   qv::CloseWindow(WINDOW_Main);
 }
 
-void TarnwickIde::RunMenuCommand(int item) {
-  constexpr int kRunExe = 53, kKill = 68, kWebView = 97;
-  switch (item) {
-    case kRunExe:
-      // The active source and its target come with the source files; until then no tab
-      // holds a code source and the command does nothing.
-      if (webServers) RunActiveSource(*webServers, RunTarget{}, false, runHooks);
-      break;
-    case kKill:
-      ShowUrlInWebViewTool("");
-      break;
-    case kWebView:
-      OpenWebViewTool();
-      break;
-    default:
-      break;
-  }
-}
-
 void TarnwickIde::DestroyPanelTools() { WebViewDestroy(); }
-
-void TarnwickIde::DeleteTemporaryBuildFiles() {
-  if (webServers) webServers->EndAll();
-}
 
 void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;

@@ -3,10 +3,13 @@
 #pragma once
 #include "commandline.h"
 #include "mainwindow.h"
-#include "run.h"
+#include "runservice.h"
+#include "services/services.h"
 #include "startprefs.h"
 #include "startup.h"
 #include "startuptables.h"
+#include "teststeps.h"
+#include "qv.h"
 
 #include <span>
 #include <vector>
@@ -31,7 +34,8 @@ class TarnwickIde : public IdeHooks {
   std::span<const ToolRegistration> registeredTools;
   std::span<const BlockKeyword> blockKeywords;
   std::span<const ActionRow> actions;
-  std::vector<ToolbarEntry> toolbarLayout;
+  // The neighbours that are not built yet answer through their do-nothing services.
+  Services services;
 
   void trace(const QString& step) override;
 
@@ -41,6 +45,40 @@ class TarnwickIde : public IdeHooks {
   void RegisterTools() override;
   void FillBlockKeywordTable() override;
   void LoadActionTable() override;
+  void InitKeywordTables() override { services.editor->InitKeywordTables(); }
+  void StartCompiler() override { services.compiler->StartCompiler(); }
+  void LoadThemeImages() override;
+  void LoadTools() override { services.files->LoadTools(); }
+  void ScanHelpDirectory() override { services.tools->ScanHelpDirectory(); }
+  void StopCompiler() override { services.compiler->StopCompiler(); }
+  void DeleteTemporaryBuildFiles() override { services.compiler->DeleteTemporaryBuildFiles(); }
+  void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }
+  void OpenHistoryDatabase() override { services.files->OpenHistoryDatabase(); }
+  bool IsProjectFile(const QString& file) override { return services.files->IsProjectFile(file) != 0; }
+  bool LoadProject(const QString& file) override { return services.files->LoadProject(file) != 0; }
+  void LoadSourceFile(const QString& file) override { services.files->LoadSourceFile(file, 1, 1); }
+  int GetLineCount() override { return services.editor->GetLineCount(); }
+  void GoToLine(int line, int context) override { services.editor->GoToLine(line, context); }
+  void NewSource() override { services.files->NewSource("", 1); }
+  void RecordHistoryEvent(int kind) override { services.files->RecordHistoryEvent(kind); }
+  void RunToolsForTrigger(int trigger) override { services.files->RunToolsForTrigger(trigger, 0); }
+  void WarnCrashedSessions() override { services.files->WarnCrashedSessions(); }
+  void WaitCompilerReady() override { services.compiler->WaitCompilerReady(); }
+  void FormDesignerEvents(int event) override {
+    services.formDesigner->FormDesignerEvents(event, qv::EventGadget(), qv::EventType());
+  }
+  bool OnDebuggerWindowMenu(int window, int event) override {
+    return services.debugger->OnDebuggerWindowMenu(window, event) != 0;
+  }
+  bool DispatchDebuggerWindowEvent(int window, int event) override {
+    return services.debugger->DispatchDebuggerWindowEvent(window, event) != 0;
+  }
+  void HandlePendingEditorClick() override { services.editor->HandlePendingEditorClick(); }
+  void CloseProject() override { services.files->CloseProject(1); }
+  void RecordCloseHistoryForAll() override { services.files->RecordCloseHistoryForAll(); }
+  void EndHistorySession() override { services.files->EndHistorySession(); }
+  void EndAllDebuggerInstances() override { services.debugger->EndAllDebuggerInstances(); }
+  void UnloadLibraryViewerPlugins() override { services.debugger->UnloadLibraryViewerPlugins(); }
   void ParseCommandLine() override;
   void PrepareEnvironment() override;
   void LoadPreferences() override;
@@ -73,15 +111,12 @@ class TarnwickIde : public IdeHooks {
   void CloseMainWindow() override;
   void SavePreferences() override;
   void DestroyPanelTools() override;
-  void DeleteTemporaryBuildFiles() override;
-
-  // Running compiled programs: their web servers, and the menu's run commands.
-  std::unique_ptr<WebServerRegistry> webServers;
-  RunHooks runHooks;
-  void RunMenuCommand(int item);
 
  private:
   void ensureApplication();
+  void loadTestSteps();
+  [[noreturn]] void failTestSteps(const QString& message);
+  std::unique_ptr<TestSteps> testSteps_;
   int argc_;
   char** argv_;
   bool splashClosed_ = false;
@@ -89,6 +124,7 @@ class TarnwickIde : public IdeHooks {
   bool firstWait_ = true;
   bool traceSteps_ = false;
   std::unique_ptr<MainWindow> main_;
+  RunService* run_ = nullptr;  // the compiler service, owned by `services`
 };
 
 }  // namespace tw::ide

@@ -17,8 +17,6 @@ namespace tw::ide {
 namespace {
 
 constexpr int kStatusBar = 0;
-constexpr int kMenu = 0;
-constexpr int kToolBar = 0;
 constexpr int kAutoHideTimer = 5;
 constexpr int kFileMonitorTimer = 1;
 
@@ -32,7 +30,10 @@ std::uint32_t fromQColor(const QColor& c) { return qv::RGBA(c.red(), c.green(), 
 
 }  // namespace
 
-MainWindow::MainWindow(FramePreferences& prefs) : prefs_(prefs) {}
+MainWindow::MainWindow(FramePreferences& prefs, Services* services)
+    : ownServices_(services ? nullptr : std::make_unique<Services>()),
+      services_(services ? services : ownServices_.get()),
+      prefs_(prefs) {}
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::CreateMainGui(const QString& versionText) {
@@ -43,12 +44,7 @@ bool MainWindow::CreateMainGui(const QString& versionText) {
                           qv::WindowMaximizeGadget | qv::WindowSizeGadget | qv::WindowInvisible))
     return false;
   qv::RemoveKeyboardShortcut(WINDOW_Main, qv::All);
-  bool ok = true;
-  // The menus and their texts come with their own issue; the bar is made here so that the
-  // window has its final layout.
-  // The layer returns the number made, which is 0 for bar 0: success is read back instead.
-  qv::CreateMenu(kMenu, WINDOW_Main);
-  if (!qv::IsMenu(kMenu)) ok = false;
+  bool ok = CreateMainMenu();
   if (ok) {
     qv::UseGadgetList(WINDOW_Main);
     // Containers and panels open their gadget list as they are made.
@@ -104,27 +100,44 @@ bool MainWindow::CreateMainGui(const QString& versionText) {
       qv::AddStatusBarField(230);
       qv::AddStatusBarField(qv::Ignore);
       qv::StatusBarText(kStatusBar, 1, "", qv::StatusBarBorderLess);
-      // The popup menus and the toolbar buttons come with their own issues.
-      qv::CreateToolBar(kToolBar, WINDOW_Main);
-      ok = qv::IsWindow(WINDOW_Main);
+      CreatePopupMenus();
+      ok = CreateToolbar() != 0;
     }
   }
   // SetupWindowMetrics: the client area already lies below the menu bar, so the menu counts 0.
   layout_.settings.menuHeight = 0;
-  layout_.settings.toolbarHeight = ok ? qv::ToolBarHeight(kToolBar) : 0;
+  layout_.settings.toolbarHeight = ok ? qv::ToolBarHeight(0) : 0;
   layout_.settings.statusBarHeight = ok ? qv::StatusBarHeight(kStatusBar) : 0;
   layout_.settings.showToolbar = prefs_.ShowToolbar != 0;
   layout_.settings.autoHide = prefs_.AutoHide != 0;
   layout_.errorLogHeightPreference = prefs_.ErrorLogHeight;
-  if (ok && !prefs_.ShowToolbar) qv::HideToolBar(kToolBar, true);
+  if (ok && !prefs_.ShowToolbar) qv::HideToolBar(0, true);
   qv::EnableWindowDrop(WINDOW_Main, true);
   ResizeMainWindow();
   qv::AddWindowTimer(WINDOW_Main, kAutoHideTimer, 500);
+  InstallMainShortcuts();
+  return ok;
+}
+
+void MainWindow::InstallMainShortcuts() {
+  // The fixed keys first: the table may not take them over.
   qv::AddKeyboardShortcut(WINDOW_Main, 13, 770);                       // Return
   qv::AddKeyboardShortcut(WINDOW_Main, 9, 771);                        // Tab
   qv::AddKeyboardShortcut(WINDOW_Main, 9 | qv::ShortcutShift, 772);    // Shift+Tab
-  // The configured shortcuts come with their own issue.
-  return ok;
+  InstallKeyboardShortcuts(WINDOW_Main, prefs_.Shortcuts,
+                           [](int key, int command) { qv::AddKeyboardShortcut(WINDOW_Main, key, command); });
+  // The external tools' keys were added with their menu items.
+}
+
+bool MainWindow::IsShortcutUsed(int key, int ownIndex, int ownTool) {
+  ShortcutContext context;
+  context.installed = &prefs_.Shortcuts;
+  if (qv::IsWindow(WINDOW_Preferences)) context.editCopy = services_->preferences->EditedShortcuts();
+  for (const ExternalToolView& tool : services_->files->ExternalTools())
+    context.installedToolKeys.push_back(tool.deactivate ? 0 : tool.shortcut);
+  if (qv::IsWindow(WINDOW_AddTools)) context.editedToolKeys = services_->files->EditedToolShortcuts();
+  context.menuTitles = ReservedMenuTitles();
+  return tw::ide::IsShortcutUsed(key, ownIndex, ownTool, context);
 }
 
 void MainWindow::ResizeSourceArea() {

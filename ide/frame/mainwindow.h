@@ -2,18 +2,27 @@
 // of open sources on its canvas, and the auto-hide of the tools panel.
 #pragma once
 #include "layout.h"
+#include "services/services.h"
 #include "startprefs.h"
 #include "tabbar.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tw::ide {
 
+// Image numbers of the theme: action-table row r is image kActionImageBase + r.
+constexpr int kActionImageBase = 200;
+constexpr int kSpaceImage = 180, kMissingImage = 181;
+// The file manager's name in menu texts.
+QString SystemFileManagerName();
+
 class MainWindow : public LayoutParts {
  public:
-  explicit MainWindow(FramePreferences& prefs);
+  // Without services of its own the window calls the do-nothing defaults.
+  explicit MainWindow(FramePreferences& prefs, Services* services = nullptr);
   ~MainWindow() override;
 
   bool CreateMainGui(const QString& compilerVersionText);
@@ -31,6 +40,36 @@ class MainWindow : public LayoutParts {
   // Gadget events of the tab bar's own types; false when the event is not the bar's.
   bool TabBarGadgetEvent(int type, std::intptr_t datum);
 
+  // Menus (menus.cpp).
+  bool CreateMainMenu();
+  void CreatePopupMenus();
+  void AddMenuItem(int number, const QString& text);
+  int MenuItemImage(int number) const;
+  void AddRecentMenuItems(bool projects);
+  void AddExternalToolMenuItems();
+  void OpenRecentEntry(int number);
+  void SyncSystemMenuItem(int number) {}  // Linux windows have no system menu
+  // Toolbar (toolbar.cpp).
+  int CreateToolbar();
+  void FreeToolbarImages();
+  void DisableMenuAndToolbarItem(int item, bool disabled);
+  // Shortcuts of window 2: the fixed 770 to 772, the table, the external tools.
+  void InstallMainShortcuts();
+  bool IsShortcutUsed(int key, int ownIndex, int ownTool);
+  // Events and commands (commands.cpp).
+  int MainWindowEvents(int event);
+  int MainMenuHandler(int command);
+  void UpdateMenuStates();
+  void UpdateDebuggerMenuStates();
+  void JumpToNextMarker();
+  // A drop of files on the window.
+  void OpenDroppedFiles(const QString& files);
+  // Field 1 with the quick help's marked argument.
+  void ShowMarkedStatus(const QString& text, int low, int high);
+  // Called with each event that a handler dispatches while it works.
+  std::function<void()> flushEvents;
+
+  Services& services() { return *services_; }
   MainWindowLayout& layout() { return layout_; }
   TabBar& tabBar() { return *tabBar_; }
   QString compilerVersionText;
@@ -52,6 +91,17 @@ class MainWindow : public LayoutParts {
   void resizeSourceArea() override { ResizeSourceArea(); }
 
  private:
+  void routeReturn();
+  void routeTab(bool backwards);
+  bool editorFocused();
+  void focusProjectList(int list);
+  void targetCommand(int command);
+  bool projectPage();
+  int toolbarHandle_ = 0;
+  std::unique_ptr<Services> ownServices_;
+  Services* services_;
+  int recentFileItems_ = 0, recentProjectItems_ = 0;
+  int toolsSplitterPosition_ = -1, logSplitterPosition_ = -1;
   FramePreferences& prefs_;
   MainWindowLayout layout_{*this};
   std::unique_ptr<TabBarMeasurer> measurer_;

@@ -14,7 +14,7 @@ endif()
 
 add_library(frame_start_core STATIC
   buildinfo.cpp commandline.cpp crashreport.cpp environment.cpp layout.cpp startprefs.cpp startuptables.cpp
-  startup.cpp tabbar.cpp)
+  shortcuts.cpp startup.cpp tabbar.cpp teststeps.cpp services/servicelog.cpp)
 target_include_directories(frame_start_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(frame_start_core PUBLIC frame_core Qt6::Core tw_os)
 set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
@@ -23,13 +23,14 @@ set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
 tw_test(frame_start_core_test
   SOURCES tests/commandline_test.cpp tests/tabbar_test.cpp tests/layout_test.cpp
           tests/startup_test.cpp tests/crashreport_test.cpp tests/startprefs_test.cpp
-          tests/environment_test.cpp tests/startuptables_test.cpp
+          tests/environment_test.cpp tests/startuptables_test.cpp tests/teststeps_test.cpp tests/shortcuts_test.cpp
   LIBS frame_start_core
   LABELS frame)
 
 # The program, on the window layer.
-add_library(frame_start_ui STATIC mainwindow.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
-target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv run_core tools_ui)
+add_library(frame_start_ui STATIC
+  mainwindow.cpp mainmenus.cpp toolbar.cpp commands.cpp themeimages.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
+target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv run_ui tools_ui)
 
 add_executable(Tarnwick main.cpp)
 target_link_libraries(Tarnwick PRIVATE frame_start_ui)

@@ -1,6 +1,9 @@
 #include "startprefs.h"
 
 #include "os/files.h"
+#include "startuptables.h"
+
+#include <algorithm>
 
 namespace tw::ide {
 
@@ -38,6 +41,12 @@ QString PreferenceFile::value(const QString& group, const QString& key, const QS
       for (const Entry& e : g.entries)
         if (e.key.compare(key, Qt::CaseInsensitive) == 0) return e.value;
   return defaultValue;
+}
+
+bool PreferenceFile::hasGroup(const QString& group) const {
+  for (std::size_t i = 1; i < groups_.size(); ++i)
+    if (groups_[i].name.compare(group, Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 int PreferenceFile::intValue(const QString& group, const QString& key, int defaultValue) const {
@@ -83,6 +92,27 @@ bool PreferenceFile::save(const QString& path, QString* error) const {
   return false;
 }
 
+FramePreferences::FramePreferences() : Shortcuts(DefaultShortcuts()) {
+  for (const ToolbarEntry& e : DefaultToolbarLayout()) Toolbar.push_back({e.icon, e.action, 0});
+}
+
+namespace {
+
+// Group "ToolbarNew", else the older "Toolbar"; missing keys keep the built-in entry.
+void readToolbar(const PreferenceFile& f, std::vector<ToolbarItem>& items) {
+  const QString group = f.hasGroup("ToolbarNew") ? "ToolbarNew" : "Toolbar";
+  const auto builtin = DefaultToolbarLayout();
+  const int count = std::clamp(f.intValue(group, "ItemCount", int(builtin.size())), 0, kMaxToolbarItems);
+  items.clear();
+  for (int i = 1; i <= count; ++i) {
+    const bool known = i <= int(builtin.size());
+    items.push_back({f.value(group, QStringLiteral("Icon_%1").arg(i), known ? builtin[i - 1].icon : ""),
+                     f.value(group, QStringLiteral("Action_%1").arg(i), known ? builtin[i - 1].action : ""), 0});
+  }
+}
+
+}  // namespace
+
 void ReadFramePreferences(const PreferenceFile& f, FramePreferences& p) {
   const FramePreferences d;
   p.RunOnce = f.intValue("Global", "RunOnce", d.RunOnce);
@@ -120,6 +150,10 @@ void ReadFramePreferences(const PreferenceFile& f, FramePreferences& p) {
   }
   p.OpenedProject = f.value("OpenedFiles", "OpenedProject", d.OpenedProject);
   p.ErrorLogHeight = f.intValue("Debugger", "ErrorLogHeight", d.ErrorLogHeight);
+  p.EnableFolding = f.intValue("Folding", "EnableFolding", d.EnableFolding);
+  p.HistorySize = std::clamp(f.intValue("RecentFiles", "HistorySize", d.HistorySize), 0, 100);
+  ReadShortcuts(f, p.Shortcuts);
+  readToolbar(f, p.Toolbar);
 }
 
 void WriteFramePreferences(const FramePreferences& p, PreferenceFile& f) {

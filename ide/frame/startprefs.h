@@ -2,6 +2,8 @@
 // over: "[Group]" and "Key = Value" lines, groups and keys compared ignoring case. Every line
 // read is kept, so a save changes only the keys the frame owns and loses nothing else.
 #pragma once
+#include "shortcuts.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -14,6 +16,7 @@ class PreferenceFile {
   void parse(const QByteArray& bytes);
   QString value(const QString& group, const QString& key, const QString& defaultValue) const;
   int intValue(const QString& group, const QString& key, int defaultValue) const;
+  bool hasGroup(const QString& group) const;
   void set(const QString& group, const QString& key, const QString& value);
   void set(const QString& group, const QString& key, int value) { set(group, key, QString::number(value)); }
   QByteArray serialize() const;
@@ -30,8 +33,17 @@ class PreferenceFile {
   std::vector<Group> groups_{Group{}};  // the first holds keys before any group line
 };
 
+// One toolbar position: an icon and an action specification, and the image made from an
+// "External:" icon while the toolbar stands.
+struct ToolbarItem {
+  QString icon, action;
+  int image = 0;
+};
+constexpr int kMaxToolbarItems = 50;
+
 // The values the frame reads at start-up and writes at shutdown, with their defaults.
 struct FramePreferences {
+  FramePreferences();
   int RunOnce = 1, NoSplashScreen = 0, MemorizeWindow = 1, AutoReload = 1, ShowToolbar = 1;
   int AlwaysHideLog = 0, DisplayFullPath = 0, EnableLineNumbers = 1, MonitorFileChanges = 1;
   int ScreenReaderChecked = 0, EnableAccessibility = 0, EnableMenuIcons = 1;
@@ -43,6 +55,9 @@ struct FramePreferences {
   QStringList OpenedFiles;
   QString OpenedProject;
   int ErrorLogHeight = 150;
+  int EnableFolding = 1, HistorySize = 10;
+  ShortcutKeys Shortcuts;
+  std::vector<ToolbarItem> Toolbar;  // the default layout until a file is read
 };
 
 void ReadFramePreferences(const PreferenceFile& file, FramePreferences& prefs);

@@ -17,8 +17,8 @@ std::span<const ActionRow> ActionTable();
 int ActionRowOfMenuItem(int menuItem);
 
 struct ToolbarEntry {
-  const char* action;  // "Separator" for a gap
-  const char* icon;    // "" for a gap
+  const char* icon;    // "Separator" for a gap
+  const char* action;  // "" for a gap
 };
 std::span<const ToolbarEntry> DefaultToolbarLayout();
 

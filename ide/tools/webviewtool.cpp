@@ -112,4 +112,17 @@ void ShowUrlInWebViewTool(const QString& url) {
   qv::SetActiveGadget(GADGET_WebView_WebView);
 }
 
+void WebViewToolsService::OpenTool(const QString& key) {
+  if (key.compare("WebView", Qt::CaseInsensitive) == 0 && IsWebViewToolOpen()) OpenWebViewTool();
+  else ToolsService::OpenTool(key);
+}
+
+void WebViewToolsService::PanelToolEvents(int gadget, int type) {
+  if (gadget == GADGET_WebView_OpenBrowser) WebViewEvents(gadget);
+}
+
+void WebViewToolsService::ResizePanelTool() {
+  if (IsWebViewToolOpen()) WebViewResize(PanelItemWidth(GADGET_ToolsPanel), PanelItemHeight(GADGET_ToolsPanel));
+}
+
 }  // namespace tw::ide

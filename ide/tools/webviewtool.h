@@ -3,6 +3,8 @@
 #pragma once
 #include <QString>
 
+#include "services/toolsservice.h"
+
 namespace tw::ide {
 
 class PreferenceFile;
@@ -25,5 +27,15 @@ void OpenWebViewTool();
 // The URL into the read-only field and the view, the tool forward, the view focused. An
 // empty URL ends the page that runs there.
 void ShowUrlInWebViewTool(const QString& url);
+
+// The tools panel as the frame calls it while the web view is its one tool.
+class WebViewToolsService : public ToolsService {
+ public:
+  void OpenTool(const QString& key) override;
+  bool PanelHasTools() override { return IsWebViewToolOpen(); }
+  void PanelToolEvents(int gadget, int type) override;
+  void ResizePanelTool() override;
+  void SelectPanelTool(int tab) override {}
+};
 
 }  // namespace tw::ide

@@ -152,6 +152,8 @@ void dropWindowGadgets(int window);
 // A closed window's queued events would name gadgets that no longer exist.
 void dropWindowEvents(int window);
 Window* windowByNumber(int number);
+// While set, the shortcut filter lets key events pass (DeliverKey).
+extern int shortcutBypass;
 QString dropText(const QMimeData* mime);
 
 }  // namespace qv::detail

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QToolBar>
+#include <optional>
 
 namespace qv {
 namespace detail {
@@ -50,12 +52,48 @@ struct ToolBarRec {
   int window = 0;
   std::map<int, QPointer<QAction>> items;
 };
+
+// The image an item or button was made with, for the dumps.
+const char* const kImageProperty = "qv_image";
 std::map<int, std::unique_ptr<ToolBarRec>>& toolbars() {
   static std::map<int, std::unique_ptr<ToolBarRec>> t;
   return t;
 }
 ToolBarRec* buildingToolBar = nullptr;
 int nextToolBar = 100000;
+
+// The three parts of a marked text: before, bold, after.
+struct MarkedParts {
+  QString before, bold, after;
+};
+MarkedParts splitMarked(const QString& text, std::uint32_t marks) {
+  const int n = int(text.size());
+  const int low = std::clamp(int(marks & 0xFFFF), 0, n);
+  const int high = std::clamp(int(marks >> 16) - 1, low, n);
+  return {text.left(low), text.mid(low, high - low), text.mid(high)};
+}
+
+class Field : public QLabel {
+ public:
+  explicit Field(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+  std::optional<std::uint32_t> marks;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (!marks) return QLabel::paintEvent(e);
+    QPainter p(this);
+    const MarkedParts parts = splitMarked(text(), *marks);
+    QFont bold = font();
+    bold.setBold(true);
+    const int y = (height() - fontMetrics().height()) / 2 + fontMetrics().ascent();
+    int x = 1;
+    for (auto [part, isBold] : {std::pair{parts.before, false}, {parts.bold, true}, {parts.after, false}}) {
+      p.setFont(isBold ? bold : font());
+      p.drawText(x, y, part);
+      x += QFontMetrics(p.font()).horizontalAdvance(part);
+    }
+  }
+};
 
 class StatusBar : public QWidget {
  public:
@@ -69,7 +107,7 @@ class StatusBar : public QWidget {
     return {s.width(), std::max(s.height(), fontMetrics().height() + 8)};
   }
   QHBoxLayout* layout;
-  std::vector<QLabel*> fields;
+  std::vector<Field*> fields;
 };
 
 struct StatusBarRec {
@@ -88,7 +126,10 @@ QMenu* top() { return building.stack.empty() ? nullptr : building.stack.back(); 
 void addAction(QMenu* into, int item, const QString& text, int image) {
   if (!into || !building.menu) return;
   auto* a = into->addAction(text);  // text after TAB fills the shortcut column
-  if (image) a->setIcon(QIcon(pixmapOf(image)));
+  if (image) {
+    a->setIcon(QIcon(pixmapOf(image)));
+    a->setProperty(kImageProperty, image);
+  }
   MenuRec* m = building.menu;
   QObject::connect(a, &QAction::triggered, [m, item] {
     queueEvent({MenuEvent, m->window, item, 0, 0, {}});
@@ -248,6 +289,7 @@ QStringList DumpMenu(int menu) {
         QString line = pad + QString::number(ids.count(a) ? ids[a] : -1) + ' ' + a->text();
         if (a->isChecked()) line += " [x]";
         if (!a->isEnabled()) line += " (disabled)";
+        if (int image = a->property(kImageProperty).toInt()) line += QStringLiteral(" {image %1}").arg(image);
         out << line;
       }
     }
@@ -296,6 +338,7 @@ void ToolBarImageButton(int item, int image, bool toggle) {
   if (!t || !t->bar) return;
   QAction* a = t->bar->addAction(image ? QIcon(pixmapOf(image)) : QIcon(), QString::number(item));
   a->setCheckable(toggle);
+  a->setProperty(kImageProperty, image);
   int window = t->window;
   QObject::connect(a, &QAction::triggered, [window, item] { queueEvent({MenuEvent, window, item, 0, 0, {}}); });
   t->items[item] = a;
@@ -316,7 +359,10 @@ QAction* toolItem(int toolbar, int item) {
 }  // namespace
 
 void ToolBarToolTip(int toolbar, int item, const QString& text) {
-  if (QAction* a = toolItem(toolbar, item)) a->setToolTip(text.toHtmlEscaped());
+  if (QAction* a = toolItem(toolbar, item)) {
+    a->setToolTip(text.toHtmlEscaped());
+    a->setProperty("qv_tooltip", text);
+  }
 }
 
 void SetToolBarButtonState(int toolbar, int item, bool state) {
@@ -330,6 +376,27 @@ bool GetToolBarButtonState(int toolbar, int item) {
 
 void DisableToolBarButton(int toolbar, int item, bool disable) {
   if (QAction* a = toolItem(toolbar, item)) a->setDisabled(disable);
+}
+
+QStringList DumpToolBar(int toolbar) {
+  QStringList out;
+  auto it = toolbars().find(toolbar);
+  if (it == toolbars().end() || !it->second->bar) return out;
+  std::map<QAction*, int> ids;
+  for (auto& [id, a] : it->second->items)
+    if (a) ids[a.data()] = id;
+  for (QAction* a : it->second->bar->actions()) {
+    if (a->isSeparator()) {
+      out << "---";
+      continue;
+    }
+    QString line = QString::number(ids.count(a) ? ids[a] : -1) + " image " + QString::number(a->property(kImageProperty).toInt());
+    if (a->isCheckable()) line += a->isChecked() ? " toggle on" : " toggle off";
+    if (!a->isEnabled()) line += " disabled";
+    line += " \"" + a->property("qv_tooltip").toString() + '"';
+    out << line;
+  }
+  return out;
 }
 
 int ToolBarHeight(int toolbar) {
@@ -374,8 +441,7 @@ void FreeStatusBar(int statusbar) {
 void AddStatusBarField(int width) {
   if (!buildingStatusBar || !buildingStatusBar->bar) return;
   StatusBar* bar = buildingStatusBar->bar;
-  auto* l = new QLabel(bar);
-  l->setTextFormat(Qt::PlainText);
+  auto* l = new Field(bar);
   l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   if (width == Ignore) bar->layout->addWidget(l, 1);
   else {
@@ -391,10 +457,41 @@ void StatusBarText(int statusbar, int field, const QString& text, int flags) {
   if (it == statusbars().end() || !it->second->bar) return;
   auto& fields = it->second->bar->fields;
   if (field < 0 || field >= int(fields.size())) return;
-  QLabel* l = fields[field];
+  Field* l = fields[field];
+  l->marks.reset();
   l->setText(text);
   l->setAlignment(Qt::AlignVCenter | (flags & StatusBarCenter ? Qt::AlignHCenter : flags & StatusBarRight ? Qt::AlignRight : Qt::AlignLeft));
   l->setFrameStyle(flags & StatusBarBorderLess ? QFrame::NoFrame : QFrame::Panel | (flags & StatusBarRaised ? QFrame::Raised : QFrame::Sunken));
+}
+
+void StatusBarMarkedText(int statusbar, int field, const QString& text, std::uint32_t marks) {
+  StatusBarText(statusbar, field, text, StatusBarBorderLess);
+  auto it = statusbars().find(statusbar);
+  if (it == statusbars().end() || !it->second->bar) return;
+  auto& fields = it->second->bar->fields;
+  if (field < 0 || field >= int(fields.size())) return;
+  fields[field]->marks = marks;
+  fields[field]->update();
+}
+
+QStringList DumpStatusBar(int statusbar) {
+  QStringList out;
+  auto it = statusbars().find(statusbar);
+  if (it == statusbars().end() || !it->second->bar) return out;
+  auto quoted = [](const QString& t) { return '"' + t + '"'; };
+  const auto& fields = it->second->bar->fields;
+  for (int i = 0; i < int(fields.size()); ++i) {
+    const Field* f = fields[i];
+    QString line = QString::number(i) + ' ';
+    if (f->marks) {
+      const MarkedParts p = splitMarked(f->text(), *f->marks);
+      line += quoted(p.before) + " *" + quoted(p.bold) + "* " + quoted(p.after);
+    } else {
+      line += quoted(f->text());
+    }
+    out << line;
+  }
+  return out;
 }
 
 QString GetStatusBarText(int statusbar, int field) {

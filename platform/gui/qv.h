@@ -373,6 +373,8 @@ void DisableMenuItem(int menu, int item, bool disable);
 void SetMenuTitleText(int menu, int title, const QString& text);
 // Shows a popup; its items raise MenuEvent on the window. Tests answer it with a responder.
 void DisplayPopupMenu(int menu, int window, int x = Ignore, int y = Ignore);
+// One line per item: number, text, " [x]" when checked, " (disabled)", " {image n}" when the
+// item shows image n; "---" for separators, "> text" for submenus; titles unindented.
 QStringList DumpMenu(int menu);
 
 int CreateToolBar(int toolbar, int window);
@@ -385,6 +387,8 @@ bool GetToolBarButtonState(int toolbar, int item);
 void DisableToolBarButton(int toolbar, int item, bool disable);
 int ToolBarHeight(int toolbar);
 void HideToolBar(int toolbar, bool hide);
+// One line per button: "number image n [toggle on|off] [disabled] \"tooltip\""; "---" for separators.
+QStringList DumpToolBar(int toolbar);
 
 enum StatusBarFlags : int { StatusBarCenter = 1, StatusBarRight = 2, StatusBarRaised = 4, StatusBarBorderLess = 8 };
 int CreateStatusBar(int statusbar, int window);
@@ -393,6 +397,11 @@ void AddStatusBarField(int width);  // width Ignore takes what is left
 void StatusBarText(int statusbar, int field, const QString& text, int flags = 0);
 QString GetStatusBarText(int statusbar, int field);
 int StatusBarHeight(int statusbar);
+// Field `field` shows its text with the characters L + 1 to H - 1 (1-based) in bold, where L
+// and H are the low and high 16 bits of marks: a marked quick-help text, plain text only.
+void StatusBarMarkedText(int statusbar, int field, const QString& text, std::uint32_t marks);
+// One line per field: "field \"text\"", with " marks L,H" for a marked field.
+QStringList DumpStatusBar(int statusbar);
 
 // ---- Requesters --------------------------------------------------------------------------
 
@@ -435,8 +444,14 @@ void SetResponder(Responder responder);  // an empty function restores the real 
 // One line per gadget, indented by nesting: kind number x,y w×h "text" state.
 QString DumpWindow(int window);
 bool GrabWindow(int window, const QString& pngPath);
-// Delivers a key press to the focused widget of the window as a user would type it.
+// Delivers a key press to the focused widget of the window as a user would type it; the
+// window's shortcuts see it first.
 void SendKey(int window, int key);
+// Types each character of the text into the focused widget, as SendKey does.
+void SendText(int window, const QString& text);
+// Delivers the key press and release to the focused widget past the shortcut filter: a
+// shortcut's handler passes its key on with this without getting it back.
+void DeliverKey(int window, int key);
 
 // ---- Images and drawing ------------------------------------------------------------------
 

@@ -236,7 +236,9 @@ bool GrabWindow(int window, const QString& pngPath) {
   return w->grab().save(pngPath, "PNG");
 }
 
-void SendKey(int window, int key) {
+namespace {
+
+void sendKeyTo(int window, int key, bool pastShortcuts) {
   Window* w = windowByNumber(window);
   if (!w) return;
   QWidget* target = w->focusWidget() ? w->focusWidget() : w->client;
@@ -249,13 +251,38 @@ void SendKey(int window, int key) {
     if (vk == 0x0D) text = "\r";
     else if (vk == 0x09) text = "\t";
     else if (vk == 0x1B) text = QString(QChar(27));
+    else if (vk == 0x20) text = " ";
     else if (vk >= 0x41 && vk <= 0x5A) text = QChar(key & ShortcutShift ? vk : vk + 32);
     else if (vk >= 0x30 && vk <= 0x39) text = QChar(vk);
   }
-  QKeyEvent press(QEvent::KeyPress, c.key(), c.keyboardModifiers(), text);
+  // Shift+Tab arrives from Qt as Backtab.
+  Qt::Key k = c.key() == Qt::Key_Tab && (c.keyboardModifiers() & Qt::ShiftModifier) ? Qt::Key_Backtab : c.key();
+  if (pastShortcuts) ++shortcutBypass;
+  QKeyEvent press(QEvent::KeyPress, k, c.keyboardModifiers(), text);
   QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, c.key(), c.keyboardModifiers(), text);
+  QKeyEvent release(QEvent::KeyRelease, k, c.keyboardModifiers(), text);
   QApplication::sendEvent(target, &release);
+  if (pastShortcuts) --shortcutBypass;
+}
+
+}  // namespace
+
+void SendKey(int window, int key) { sendKeyTo(window, key, false); }
+void DeliverKey(int window, int key) { sendKeyTo(window, key, true); }
+
+void SendText(int window, const QString& text) {
+  Window* w = windowByNumber(window);
+  if (!w) return;
+  for (QChar ch : text) {
+    QWidget* target = w->focusWidget() ? w->focusWidget() : w->client;
+    // The key of a character as a US layout reports it; Qt's keys of Latin letters are upper case.
+    const int qtKey = ch.isLetter() && ch.unicode() < 128 ? ch.toUpper().unicode() : ch.unicode();
+    const Qt::KeyboardModifiers mods = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, QString(ch));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, QString(ch));
+    QApplication::sendEvent(target, &release);
+  }
 }
 
 }  // namespace qv

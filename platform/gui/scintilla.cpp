@@ -3,13 +3,28 @@
 #include "internal.h"
 
 #include <Qsci/qsciscintillabase.h>
+#include <QContextMenuEvent>
 
 namespace qv {
 namespace {
 
+int ideChangeDepth = 0;
+
+// The component with its context menu turned into the gadget's right-click event.
+class Editor : public QsciScintillaBase {
+ public:
+  detail::Gadget* gadget = nullptr;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    e->accept();
+    if (gadget) gadget->emitEvent(EventTypeRightClick);
+  }
+};
+
 class ScintillaKind : public detail::Gadget {
  public:
-  explicit ScintillaKind(QsciScintillaBase* s) : Gadget(Kind::Scintilla, s), s(s) {}
+  explicit ScintillaKind(Editor* s) : Gadget(Kind::Scintilla, s), s(s) { s->gadget = this; }
   void setText(const QString& t) override {
     QByteArray bytes = t.toUtf8();
     s->SendScintilla(QsciScintillaBase::SCI_SETTEXT, std::uintptr_t(0), bytes.constData());
@@ -21,30 +36,90 @@ class ScintillaKind : public detail::Gadget {
     bytes.truncate(int(n));
     return QString::fromUtf8(bytes);
   }
-  QsciScintillaBase* s;
+  Editor* s;
 };
+
+void connectNotifications(QsciScintillaBase* s, int n, const ScintillaCallback& callback) {
+  auto send = [n, callback](ScintillaNotification note) {
+    note.ideChange = ideChangeDepth > 0;
+    callback(n, note);
+  };
+  using B = QsciScintillaBase;
+  auto simple = [send](int code) {
+    return [send, code] {
+      ScintillaNotification note;
+      note.code = code;
+      send(note);
+    };
+  };
+  QObject::connect(s, &B::SCN_FOCUSIN, simple(ScnFocusIn));
+  QObject::connect(s, &B::SCN_FOCUSOUT, simple(ScnFocusOut));
+  QObject::connect(s, &B::SCN_MODIFYATTEMPTRO, simple(ScnModifyAttemptRO));
+  QObject::connect(s, &B::SCN_SAVEPOINTLEFT, simple(ScnSavePointLeft));
+  QObject::connect(s, &B::SCN_SAVEPOINTREACHED, simple(ScnSavePointReached));
+  QObject::connect(s, &B::SCN_ZOOM, simple(ScnZoom));
+  QObject::connect(s, &B::SCN_DOUBLECLICK, [send](int position, int line, int modifiers) {
+    ScintillaNotification note;
+    note.code = ScnDoubleClick, note.position = position, note.line = line, note.modifiers = modifiers;
+    send(note);
+  });
+  QObject::connect(s, &B::SCN_UPDATEUI, [send](int updated) {
+    ScintillaNotification note;
+    note.code = ScnUpdateUI, note.updated = updated;
+    send(note);
+  });
+  QObject::connect(s, &B::SCN_MODIFIED,
+                   [send](int position, int type, const char* text, int length, int linesAdded, int line,
+                          int foldNow, int foldPrev, int, int) {
+                     ScintillaNotification note;
+                     note.code = ScnModified, note.position = position, note.modificationType = type;
+                     note.text = text, note.length = length, note.linesAdded = linesAdded, note.line = line;
+                     note.foldLevelNow = foldNow, note.foldLevelPrev = foldPrev;
+                     send(note);
+                   });
+  QObject::connect(s, &B::SCN_NEEDSHOWN, [send](int position, int length) {
+    ScintillaNotification note;
+    note.code = ScnNeedShown, note.position = position, note.length = length;
+    send(note);
+  });
+  QObject::connect(s, &B::SCN_MARGINCLICK, [send](int position, int modifiers, int margin) {
+    ScintillaNotification note;
+    note.code = ScnMarginClick, note.position = position, note.modifiers = modifiers, note.margin = margin;
+    send(note);
+  });
+  QObject::connect(s, &B::SCN_CHARADDED, [send](int ch) {
+    ScintillaNotification note;
+    note.code = ScnCharAdded, note.ch = ch;
+    send(note);
+  });
+  QObject::connect(s, &B::SCN_STYLENEEDED, [send](int position) {
+    ScintillaNotification note;
+    note.code = ScnStyleNeeded, note.position = position;
+    send(note);
+  });
+  auto dwell = [send](int code) {
+    return [send, code](int position, int x, int y) {
+      ScintillaNotification note;
+      note.code = code, note.position = position, note.x = x, note.y = y;
+      send(note);
+    };
+  };
+  QObject::connect(s, &B::SCN_DWELLSTART, dwell(ScnDwellStart));
+  QObject::connect(s, &B::SCN_DWELLEND, dwell(ScnDwellEnd));
+}
 
 }  // namespace
 
+ScintillaIdeChange::ScintillaIdeChange() { ++ideChangeDepth; }
+ScintillaIdeChange::~ScintillaIdeChange() { --ideChangeDepth; }
+bool InScintillaIdeChange() { return ideChangeDepth > 0; }
+
 int ScintillaGadget(int gadget, int x, int y, int w, int h, ScintillaCallback callback) {
-  auto* s = new QsciScintillaBase;
+  auto* s = new Editor;
   s->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, std::uintptr_t(QsciScintillaBase::SC_CP_UTF8));
-  auto g = std::make_unique<ScintillaKind>(s);
-  auto* kind = g.get();
-  int n = detail::registerGadget(gadget, std::move(g), x, y, w, h);
-  if (n && callback) {
-    QObject::connect(s, &QsciScintillaBase::SCN_MODIFIED,
-                     [n, callback](int position, int, const char*, int, int, int, int, int, int, int) {
-                       callback(n, 2008, position);
-                     });
-    QObject::connect(s, &QsciScintillaBase::SCN_UPDATEUI, [n, callback](int) { callback(n, 2007, 0); });
-    QObject::connect(s, &QsciScintillaBase::SCN_CHARADDED, [n, callback](int ch) { callback(n, 2001, ch); });
-    QObject::connect(s, &QsciScintillaBase::SCN_MARGINCLICK,
-                     [n, callback](int position, int, int) { callback(n, 2010, position); });
-    QObject::connect(s, &QsciScintillaBase::SCN_DOUBLECLICK,
-                     [n, callback](int position, int, int) { callback(n, 2006, position); });
-  }
-  (void)kind;
+  s->SendScintilla(QsciScintillaBase::SCI_USEPOPUP, std::uintptr_t(0));
+  int n = detail::registerGadget(gadget, std::make_unique<ScintillaKind>(s), x, y, w, h);
+  if (n && callback) connectNotifications(s, n, callback);
   return n;
 }
 

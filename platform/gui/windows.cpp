@@ -35,7 +35,7 @@ class ShortcutFilter : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-    if (!object->isWidgetType()) return false;
+    if (!object->isWidgetType() || shortcutBypass) return false;
     if (QApplication::activePopupWidget()) return false;
     auto* widget = static_cast<QWidget*>(object);
     // A shortcut gadget records the key the user presses, whatever it is.
@@ -66,6 +66,8 @@ void installFilter() {
 }
 
 }  // namespace
+
+int shortcutBypass = 0;
 
 Client::Client(Window* owner) : QWidget(owner), owner(owner) {}
 

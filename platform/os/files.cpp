@@ -222,6 +222,12 @@ std::optional<std::int64_t> modifiedTime(const std::string& path) {
   return static_cast<std::int64_t>(st.st_mtime);
 }
 
+std::optional<std::int64_t> lastWriteDate(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 std::optional<FileIdentity> fileIdentity(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;

@@ -27,6 +27,9 @@ bool isFolder(const std::string& path);      // links followed
 bool isRegularFile(const std::string& path); // links followed
 std::optional<std::uint64_t> fileSize(const std::string& path);
 std::optional<std::int64_t> modifiedTime(const std::string& path);  // seconds since the epoch
+// The modification time in nanoseconds since the epoch (links followed): two writes within
+// one second still differ.
+std::optional<std::int64_t> lastWriteDate(const std::string& path);
 
 // Two names are the same file when device and inode match (links followed).
 struct FileIdentity {

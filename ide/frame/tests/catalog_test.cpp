@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <random>
 #include <set>
 
@@ -96,7 +97,7 @@ TEST_F(Catalog, LookupTable) {
     EXPECT_EQ(Language(QString::fromUtf8(c.group), QString::fromUtf8(c.key)).toStdString(), c.text) << c.group << "/" << c.key;
   // The group cache must not answer for another group.
   EXPECT_EQ(Language("Misc", "Close"), "Close");
-  EXPECT_EQ(Language("FileViewer", "Close"), "Close");
+  EXPECT_EQ(Language("FileViewer", "Close"), "Close File");
   EXPECT_EQ(Language("MenuItem", "Close"), "&Close");
 }
 
@@ -140,6 +141,164 @@ TEST_F(Catalog, PatternTextsHoldTheirPlaceholders) {
       QString text = Language(w.section('/', 0, 0), w.section('/', 1));
       EXPECT_TRUE(text.contains(QString::fromLatin1(token), Qt::CaseInsensitive)) << where << " lacks " << token;
     }
+}
+
+// The texts that callers fill through LanguagePattern read as the windows show them.
+TEST_F(Catalog, PatternsFillToTheShownTexts) {
+  struct Case {
+    const char *group, *key, *token, *value, *shown;
+  };
+  const Case cases[] = {
+      {"Project", "FileMissing", "%filename%", "main.tw", "The file 'main.tw' cannot be found.\r\nDo you want to search for it?"},
+      {"Project", "RemoveMany", "%count%", "3", "Do you really want to remove these 3 files from the project?"},
+      {"Project", "AddManyFiles", "%filecount%", "51", "Do you really want to add 51 files to the project?"},
+      {"Project", "PanelOpenIn", "%name%", "Explorer", "Open in Explorer"},
+      {"FileStuff", "AddNewFileQuestion", "%filename%", "b.tw", "The file 'b.tw' doesn't exists on disk.\r\nDo you want to create it ?"},
+      {"FileStuff", "AddNewFileError", "%filename%", "b.tw", "The file 'b.tw' can't be created on disk."},
+      {"History", "FileError", "%filename%", "/h/history.db",
+       "Could not open history database: \r\n/h/history.db\r\n\r\nNo history will be recorded for this session."},
+      {"Diff", "FileError", "%file%", "a.txt", "The file 'a.txt' could not be opened."},
+      {"Diff", "FileBinary", "%file%", "a.bin", "The file 'a.bin' is a binary file.\r\nOnly text files can be compared."},
+      {"Compiler", "WarningTotals", "%warnings%", "2", "Compilation succeeded with 2 warning(s)."},
+      {"Compiler", "ResponseError", "%product%", "Tarnwick",
+       "Wrong compiler response. Probably not the correct compiler version.\r\nPlease reinstall Tarnwick."},
+      {"Debugger", "CheckLines", "%lines%", "100", "Every 100 lines"},
+      {"Preferences", "IssueCodeLineLimit", "%limit%", "6", "Only up to 6 issues that change the line background can be defined."},
+      {"Misc", "PreferenceError", "%filename%", "/p/Tarnwick.prefs",
+       "Your settings can't be saved!\r\nThe file '/p/Tarnwick.prefs' cannot be created."},
+      {"Form", "OutOfMemoryError", "%size%", "4000x3000", "Can't render gadget of 4000x3000 pixels (out of memory)."},
+      {"Form", "EditItemsTitle", "%id%", "#List", "Edit Items For '#List'"},
+      {"Form", "EditColumnsTitle", "%id%", "#List", "Edit Columns For '#List'"},
+      {"Form", "MessageOlder", "%s%", "6.21",
+       "This file was created with an older version of the designer (6.21) and will be upgraded to the current version."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LanguagePattern(c.group, c.key, c.token, c.value).toStdString(), c.shown) << c.group << "/" << c.key;
+}
+
+// A date mask as the log and the history fill it: two-digit fields, letters in any case.
+QString fillDateMask(QString mask, int year, int month, int day, int hour, int minute, int second) {
+  const std::pair<const char*, QString> fields[] = {
+      {"%yyyy", QString::number(year)}, {"%yy", QString::number(year % 100).rightJustified(2, '0')},
+      {"%mm", QString::number(month).rightJustified(2, '0')},  {"%dd", QString::number(day).rightJustified(2, '0')},
+      {"%hh", QString::number(hour).rightJustified(2, '0')},   {"%ii", QString::number(minute).rightJustified(2, '0')},
+      {"%ss", QString::number(second).rightJustified(2, '0')}};
+  for (const auto& [token, value] : fields) mask.replace(QString::fromLatin1(token), value, Qt::CaseInsensitive);
+  return mask;
+}
+
+TEST_F(Catalog, DateMasksGiveTheShownTimes) {
+  struct Case {
+    const char *group, *key, *shown;
+  };
+  const Case cases[] = {
+      {"Debugger", "TimeStamp", "09:05:07"},
+      {"History", "TimeFormat", "09:05:07"},
+      {"History", "DateTimeFormat", "12/03/2026 09:05:07"},
+      {"Diff", "DateFormat", "12/03/2026 09:05"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fillDateMask(Language(c.group, c.key), 2026, 12, 3, 9, 5, 7).toStdString(), c.shown) << c.key;
+}
+
+// Lines that the code builds around catalog texts: a label and ": ", a sentence and ".", a bracketed
+// prefix. Each reads as the windows show it, with no punctuation twice.
+TEST_F(Catalog, TextsBuiltAroundCatalogTextsReadOnce) {
+  auto L = [](const char* group, const char* key) { return Language(group, key); };
+  const QString stamp = fillDateMask(L("Debugger", "TimeStamp"), 2026, 12, 3, 9, 5, 7);
+  const std::pair<QString, const char*> lines[] = {
+      {"[" + stamp + "] " + L("Debugger", "LogError") + " main.tw (" + L("Misc", "Line") + ": 12)",
+       "[09:05:07] [ERROR] main.tw (Line: 12)"},
+      {L("Debugger", "LogWarning") + " " + L("Misc", "Line") + ": 3", "[WARNING] Line: 3"},
+      {L("Compiler", "LogCompiler") + " " + L("Compiler", "ErrorLine") + " 4: " + L("Compiler", "Warning") + ": unused",
+       "[COMPILER] Line 4: Warning: unused"},
+      {L("Misc", "Line") + ": 12   " + L("Misc", "Column") + ": 5", "Line: 12   Column: 5"},
+      {L("Find", "NoMoreMatches") + ".\r\n" + L("Find", "ContinueSearch"),
+       "No more matches found.\r\nDo you want to search from the start of the file?"},
+      {L("Find", "SearchComplete") + ".\r\n3 " + L("Find", "MatchesFound") + ".", "Search/Replace complete.\r\n3 matches found."},
+      {"; " + L("Find", "Started") + ". 'Dim'...", "; Search started. 'Dim'..."},
+      {"; " + L("Find", "Finished") + ". 7 " + L("Find", "LinesFound") + ".", "; Search finished. 7 Line(s) found."},
+      {"; " + L("Find", "Aborted") + ". 0 " + L("Find", "LinesFound") + ".", "; Search aborted. 0 Line(s) found."},
+      {L("Find", "NeedPath") + ".", "You have to choose a root path."},
+      {"a.bin: " + L("Find", "BinaryFile") + " (12)", "a.bin: Binary file (12)"},
+      {L("Updates", "MessageSingle") + ":\r\n\r\n", "A new version is available:\r\n\r\n"},
+      {L("Updates", "MessageMulti") + ":\r\n\r\n", "New versions are available:\r\n\r\n"},
+      {L("Compiler", "SubsystemError") + ": gtk", "The following subsystem cannot be found: gtk"},
+      {L("Compiler", "StartError") + ": Tarnwick 1.0", "Cannot start compiler: Tarnwick 1.0"},
+      {L("Compiler", "BuildUseCompiler") + ": Tarnwick 1.0", "Using compiler: Tarnwick 1.0"},
+      {L("Compiler", "CompilerNotFound") + ":\r\n1.0", "The required compiler cannot be found:\r\n1.0"},
+      {L("App", "Creating") + ": 20 %", "Creating app: 20 %"},
+      {L("Compiler", "ErrorMainFile") + " 'main.tw'", "Error in the MainFile 'main.tw'"},
+      {L("Project", "FilesChanged") + ":\r\na.tw", "The following files were modified while the project was closed:\r\na.tw"},
+      {L("Misc", "ToolbarError") + ":\r\nicon.png", "The toolbar icon cannot be loaded:\r\nicon.png"},
+      {L("Shortcuts", "Menu") + ": " + L("MenuTitle", "File"), "Menu: &File"},
+      {L("Preferences", "ActionTool") + ": Tool_1", "Run Tool: Tool_1"},
+      {L("Preferences", "HistoryFile") + ": /h.db\r\n" + L("Preferences", "HistoryFileSize") + ": 0",
+       "Database location: /h.db\r\nDatabase size: 0"},
+      {L("FileViewer", "SizeWarning") + " (12.5 MB)\r\n" + L("FileViewer", "SizeQuestion"),
+       "Warning! This file is very large. (12.5 MB)\r\nDo you still want to load it?"},
+  };
+  for (const auto& [built, shown] : lines) EXPECT_EQ(built.toStdString(), shown);
+  // Labels that the windows follow with ":" and sentences that the code ends with ".".
+  const std::pair<char, std::vector<const char*>> endings[] = {
+      {':', {"Misc/Line", "Misc/Column", "Templates/EnterName", "Templates/EnterDirName", "FileStuff/SaveConfigError",
+             "Preferences/ExplorerMode", "Preferences/Keyword", "Preferences/Before", "Preferences/After",
+             "Preferences/LanguageInfo", "Preferences/LastUpdated", "Preferences/Creator", "Preferences/Email",
+             "Preferences/FileName", "Preferences/SaveTo", "Preferences/LoadFrom", "Debugger/Debug", "History/Session",
+             "History/File", "Diff/File1", "Diff/File2", "Diff/Directory1", "Diff/Directory2", "Find/SearchFor",
+             "Find/ReplaceWith", "Find/RootDirectory", "Find/Extensions", "Project/ProjectName", "Project/ProjectFile",
+             "Project/ProjectVersion", "Project/CurrentVersion", "Project/LastWrittenBy", "Project/LastOpen",
+             "Project/LastOpenEditor", "Project/Comments", "Compiler/BuildRunTool", "Compiler/EditorConstants",
+             "Compiler/MainFile", "Compiler/InputFile", "Compiler/OutputFile", "Compiler/UseCompiler",
+             "Compiler/WindowTheme", "Compiler/GadgetTheme", "Compiler/SubSystem", "ToolsPanel/Color_Filter",
+             "Preferences/ActionMenu", "Shortcuts/Menu"}},
+      {'.', {"Find/NoMoreMatches", "Find/SearchComplete", "Find/MatchesFound", "Find/Started", "Find/Finished",
+             "Find/Aborted", "Find/LinesFound", "Find/NeedPath", "Find/NeedString"}},
+  };
+  for (const auto& [mark, keys] : endings)
+    for (const char* where : keys) {
+      const QString w = QString::fromLatin1(where);
+      const QString text = Language(w.section('/', 0, 0), w.section('/', 1));
+      ASSERT_NE(text, kStringNotFound) << where;
+      EXPECT_FALSE(text.endsWith(QChar::fromLatin1(mark)) || text.endsWith(' ')) << where << ": " << text.toStdString();
+    }
+  // No text ends in a stray double full stop, and none carries blanks the catalog reader would lose.
+  QRegularExpression doubledStop(R"([^.]\.\.$)");
+  for (const auto& g : BuiltinCatalog())
+    for (const auto& [key, text] : g.pairs) {
+      EXPECT_FALSE(doubledStop.match(text).hasMatch()) << g.name.toStdString() << "/" << key.toStdString();
+      EXPECT_EQ(text, text.trimmed()) << g.name.toStdString() << "/" << key.toStdString();
+    }
+}
+
+// A translation that names one key changes that key alone: every other key, the keys it was written
+// before included, keeps its built-in text.
+TEST_F(Catalog, TranslationWithOneKeyFallsBackForAllOthers) {
+  QTemporaryDir install;
+  ASSERT_TRUE(install.isValid());
+  ASSERT_TRUE(QDir(install.path()).mkpath("catalogs"));
+  QFile file(install.path() + "/catalogs/Kurz.catalog");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[LanguageInfo]\r\nApplication = ZI_DUD\r\nLanguage = Kurz\r\n\r\n[Debugger]\r\nTimeStamp = %hh.%ii\r\n");
+  file.close();
+  reset("Kurz");
+  languageSettings().installationFolder = install.path() + "/";
+  catchMessages();
+  LoadLanguage();
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(languageSettings().currentLanguage, "Kurz");
+  EXPECT_EQ(Language("Debugger", "TimeStamp"), "%hh.%ii");
+  int kept = 0;
+  for (const auto& g : BuiltinCatalog()) {
+    std::map<QString, QStringList> texts;
+    for (const auto& [key, text] : g.pairs) texts[key] << QString(text).replace("%newline%", "\r\n", Qt::CaseInsensitive);
+    for (const auto& [key, own] : texts) {
+      if (g.name == "Debugger" && key == "TimeStamp") continue;
+      EXPECT_TRUE(own.contains(Language(g.name, key))) << g.name.toStdString() << "/" << key.toStdString();
+      ++kept;
+    }
+  }
+  EXPECT_GT(kept, 1500);
 }
 
 TEST_F(Catalog, OverlayFromABomFileChangesOnlyWhatItNames) {

@@ -179,6 +179,50 @@ TEST(Program, SessionEndShutsDownInOrder) {
   EXPECT_TRUE(run.prefs().contains("[Debugger]\r\nErrorLogHeight = "));
 }
 
+// The step file drives the real program from its first wait on.
+TEST(Program, StepFileDrivesTheProgramAndItsFailureEndsIt) {
+  IdeRun run;
+  run.offscreen();
+  QTemporaryDir dir;
+  const QString dump = dir.path() + "/main window.txt";
+  const QString steps = dir.path() + "/steps";
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("wait-window 2\nwait-text 2 20000 statusbar 0\ndump 2 " + dump + "\nclose\n").toUtf8());
+  }
+  run.options.setEnvironment.push_back({"TW_TEST_STEPS", steps.toStdString()});
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  std::string text;
+  ASSERT_TRUE(os::readFile(dump.toStdString(), text));
+  EXPECT_EQ(text.rfind("window 2 \"", 0), 0u) << text;
+  // The log splitter sits in the window, or inside the tools splitter while the panel holds a tool.
+  EXPECT_NE(text.find(" splitter 6 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nstatusbar 1 \""), std::string::npos) << text;
+
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("wait-text 2 200 no such text\nclose\n");
+  }
+  const os::ProcessResult late = run.start({"/NOEXT"});
+  EXPECT_EQ(late.status, os::ProcessStatus::Exited);
+  EXPECT_EQ(late.exitCode, 2);
+  EXPECT_NE(late.output.find("Tarnwick: test steps: line 1 (wait-text): window 2 did not show \"no such text\" within 200 ms"),
+            std::string::npos)
+      << late.output;
+
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("close\nfly away\n");
+  }
+  const os::ProcessResult bad = run.start({"/NOEXT"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.output.find("Tarnwick: test steps: line 2: unknown step \"fly\""), std::string::npos) << bad.output;
+}
+
 TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
   if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   IdeRun run;

@@ -29,9 +29,9 @@ TEST(StartupTables, DefaultToolbarButtonsAndGaps) {
   ASSERT_EQ(toolbar.size(), 23u);
   int separators = 0;
   for (const ToolbarEntry& e : toolbar) {
-    if (std::string(e.action) == "Separator") {
+    if (std::string(e.icon) == "Separator") {
       ++separators;
-      EXPECT_STREQ(e.icon, "");
+      EXPECT_STREQ(e.action, "");
     } else {
       EXPECT_STREQ(e.action, e.icon);
     }

@@ -580,7 +580,8 @@ TEST_F(Gui, MenusToolbarAndStatusBar) {
   MenuItem(18, "Undo");
   SetMenuItemState(0, 18, true);
   DisableMenuItem(0, 1, true);
-  EXPECT_EQ(DumpMenu(0), (QStringList{"File", "  1 New\tCtrl+N (disabled)", "  ---", "  > Recent", "    164 a.tw", "Edit", "  18 Undo [x]"}));
+  EXPECT_EQ(DumpMenu(0), (QStringList{"File", "  1 New\tCtrl+N (disabled) {image " + QString::number(img) + "}", "  ---",
+                                      "  > Recent", "    164 a.tw", "Edit", "  18 Undo [x]"}));
   CreateToolBar(0, 2);
   ToolBarImageButton(5, img);
   ToolBarSeparator();
@@ -589,6 +590,9 @@ TEST_F(Gui, MenusToolbarAndStatusBar) {
   SetToolBarButtonState(0, 6, true);
   EXPECT_TRUE(GetToolBarButtonState(0, 6));
   DisableToolBarButton(0, 5, true);
+  ToolBarToolTip(0, 6, "Use <&Debugger>");
+  const QString i = QString::number(img);
+  EXPECT_EQ(DumpToolBar(0), (QStringList{"5 image " + i + " disabled \"\"", "---", "6 image " + i + " toggle on \"Use <&Debugger>\""}));
   drain();
   auto* bar = windowWidget(2)->findChild<QToolBar*>();
   ASSERT_NE(bar, nullptr);

@@ -1,5 +1,6 @@
 #include "os/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,12 @@ TEST(Files, QueriesAndIdentity) {
   EXPECT_EQ(fileSize(t / "l"), 5u);
   EXPECT_FALSE(fileSize(t / "none"));
   EXPECT_GT(modifiedTime(t / "f").value_or(0), 1000000000);
+  // Nanoseconds: a time set with a fraction of a second reads back whole.
+  const timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (t / "f").c_str(), times, 0), 0);
+  EXPECT_EQ(lastWriteDate(t / "l"), 1700000000123456789LL);
+  EXPECT_EQ(modifiedTime(t / "f"), 1700000000);
+  EXPECT_FALSE(lastWriteDate(t / "none"));
   EXPECT_EQ(fileIdentity(t / "l"), fileIdentity(t / "f"));
   ASSERT_EQ(::link((t / "f").c_str(), (t / "hard").c_str()), 0);
   EXPECT_EQ(fileIdentity(t / "hard"), fileIdentity(t / "f"));

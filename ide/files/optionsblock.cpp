@@ -1,0 +1,685 @@
+#include "optionsblock.h"
+
+#include <cstring>
+#include <optional>
+
+#include "filenames.h"
+#include "os/files.h"
+#include "os/text.h"
+#include "utilities.h"
+
+namespace tw::ide {
+namespace {
+
+// A value holding a line break would split into block lines that read back as other options.
+QString oneLine(QString line) {
+  for (QChar& c : line)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+  return line;
+}
+
+QString decode(std::string_view bytes) { return QString::fromStdU16String(os::utf8ToUtf16(bytes)); }
+
+QString pathValue(const QString& v) { return QString(v).replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+// The lines of a side file, any line break, a stray UTF-8 mark dropped.
+QStringList textLines(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  QStringList lines;
+  size_t start = 0;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
+    lines << decode(bytes.substr(start, i - start));
+    if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+bool hasContent(const QStringList& lines) {
+  for (const QString& l : lines)
+    if (!l.trimmed().isEmpty()) return true;
+  return false;
+}
+
+std::string readBytes(const QString& path) {
+  std::string bytes;
+  const std::string p = path.toStdString();
+  if (!os::isRegularFile(p) || !os::readFile(p, bytes)) bytes.clear();
+  return bytes;
+}
+
+class Lines {
+ public:
+  explicit Lines(QStringList& out) : out_(out) {}
+  void add(const QString& line) { out_ << oneLine(line); }
+  void text(const char* key, const QString& value, bool when = true) {
+    if (when && !value.isEmpty()) add(QLatin1String(key) + " = " + value);
+  }
+  void flag(const char* key, int value, bool when = true) {
+    if (when && value) add(QLatin1String(key));
+  }
+  void number(const char* key, int value) { add(QLatin1String(key) + " = " + QString::number(value)); }
+  bool room() const { return out_.size() < kMaxOptionLines; }
+  QStringList& list() { return out_; }
+
+ private:
+  QStringList& out_;
+};
+
+// The lines of the table from the executable format on; `source` is null for a project target.
+void compileOptionLines(Lines& L, const CompileTarget& t, const SourceFile* source, bool isCode, bool forCopy,
+                        const OptionsSettings& s, const EditorSnapshot* editor) {
+  if (isCode && t.ExecutableFormat == 1) L.add("ExecutableFormat = Console");
+  if (isCode && t.ExecutableFormat == 2) L.add("ExecutableFormat = Shared dll");
+  if (source) {
+    const bool cursor = s.MemorizeCursor || forCopy;
+    if (cursor && source->CurrentLine > 1) L.number("CursorPosition", source->CurrentLine - 1);
+    if (forCopy) L.number("CursorColumn", source->CurrentColumnBytes);
+    if (editor && editor->isActive) {
+      if (cursor && editor->firstLine > 0) L.number("FirstLine", editor->firstLine);
+      L.text("Folding", editor->foldStates, s.EnableFolding && isCode);
+      L.text("Markers", editor->markers, !s.buildMode && (s.MemorizeMarkers || forCopy));
+    }
+  }
+  if (!isCode) {
+    if (source && !forCopy)
+      for (const QString& u : source->UnknownIDEOptionsList)
+        if (L.room()) L.add(u);
+    return;
+  }
+  L.text("WindowTheme", t.WindowTheme);
+  L.text("GadgetTheme", t.GadgetTheme);
+  L.text("WebServerAddress", t.WebServerAddress);
+  L.text("WebAppName", t.WebAppName);
+  L.text("WebAppIcon", t.WebAppIcon);
+  L.text("HtmlFilename", t.HtmlFilename);
+  L.text("JavaScriptFilename", t.JavaScriptFilename);
+  L.text("JavaScriptPath", t.JavaScriptPath);
+  L.text("ExportCommandLine", t.ExportCommandLine);
+  L.text("ExportArguments", t.ExportArguments);
+  L.text("ResourceDirectory", t.ResourceDirectory);
+  L.flag("EnableResourceDirectory", t.EnableResourceDirectory);
+  L.flag("CopyJavaScriptLibrary", t.CopyJavaScriptLibrary);
+  L.flag("WebAppEnableDebugger", t.WebAppEnableDebugger);
+  L.text("iOSAppName", t.iOSAppName);
+  L.text("iOSAppIcon", t.iOSAppIcon);
+  L.text("iOSAppVersion", t.iOSAppVersion);
+  L.text("iOSAppPackageID", t.iOSAppPackageID);
+  L.text("iOSAppStartupImage", t.iOSAppStartupImage);
+  L.text("iOSAppOutput", t.iOSAppOutput);
+  L.text("iOSAppResourceDirectory", t.iOSAppResourceDirectory);
+  L.flag("iOSAppEnableResourceDirectory", t.iOSAppEnableResourceDirectory);
+  L.number("iOSAppOrientation", t.iOSAppOrientation);
+  L.flag("iOSAppFullScreen", t.iOSAppFullScreen);
+  L.flag("iOSAppAutoUpload", t.iOSAppAutoUpload);
+  L.flag("iOSAppEnableDebugger", t.iOSAppEnableDebugger);
+  L.flag("iOSAppKeepAppDirectory", t.iOSAppKeepAppDirectory);
+  L.text("AndroidAppName", t.AndroidAppName);
+  L.text("AndroidAppIcon", t.AndroidAppIcon);
+  L.text("AndroidAppVersion", t.AndroidAppVersion);
+  L.number("AndroidAppCode", t.AndroidAppCode);
+  L.text("AndroidAppPackageID", t.AndroidAppPackageID);
+  L.text("AndroidAppIAPKey", t.AndroidAppIAPKey);
+  L.text("AndroidAppStartupImage", t.AndroidAppStartupImage);
+  L.text("AndroidAppStartupColor", t.AndroidAppStartupColor);
+  L.text("AndroidAppOutput", t.AndroidAppOutput);
+  L.text("AndroidAppResourceDirectory", t.AndroidAppResourceDirectory);
+  L.flag("AndroidAppEnableResourceDirectory", t.AndroidAppEnableResourceDirectory);
+  L.number("AndroidAppOrientation", t.AndroidAppOrientation);
+  L.flag("AndroidAppFullScreen", t.AndroidAppFullScreen);
+  L.flag("AndroidAppAutoUpload", t.AndroidAppAutoUpload);
+  L.flag("AndroidAppEnableDebugger", t.AndroidAppEnableDebugger);
+  L.flag("AndroidAppKeepAppDirectory", t.AndroidAppKeepAppDirectory);
+  L.flag("AndroidAppInsecureFileMode", t.AndroidAppInsecureFileMode);
+  L.flag("Optimizer", t.Optimizer);
+  L.flag("EnableAsm", t.EnableAsm);
+  L.flag("EnableThread", t.EnableThread);
+  L.flag("EnableXP", t.EnableXP);
+  L.flag("EnableWayland", t.EnableWayland);
+  L.flag("EnableAdmin", t.EnableAdmin);
+  L.flag("EnableUser", t.EnableUser);
+  L.flag("DPIAware", t.DPIAware);
+  L.flag("DllProtection", t.DllProtection);
+  L.flag("SharedUCRT", t.SharedUCRT);
+  L.flag("EnableOnError", t.EnableOnError);
+  if (t.UseIcon) L.add("UseIcon = " + t.Icon);
+  if (t.UseMainFile) L.add("UseMainFile = " + t.MainFile);
+  if (!t.Executable.isEmpty())
+    L.add("Executable = " +
+          (t.FileName.isEmpty() ? t.Executable : CreateRelativePath(FolderPart(t.FileName), t.Executable)));
+  if (t.CPU != 0) L.number("CPU", t.CPU);
+  L.text("SubSystem", t.SubSystem);
+  L.text("LinkerOptions", t.LinkerOptions);
+  L.flag("DisableDebugger", !t.EnableDebugger);
+  L.flag("HideErrorLog", source && !source->ErrorLog);
+  L.text("CommandLine", t.CommandLine);
+  L.text("CurrentDirectory", t.CurrentDirectory);
+  L.flag("CompileSourceDirectory", t.CompileSourceDirectory);
+  L.text("EnabledTools", t.EnabledTools);
+  if (t.CustomCompiler) L.add("Compiler = " + t.CompilerVersion);
+  if (t.CustomDebugger)
+    L.add(t.DebuggerType == 2 ? "Debugger = Standalone" : t.DebuggerType == 3 ? "Debugger = Console" : "Debugger = IDE");
+  if (t.CustomWarning)
+    L.add(t.WarningMode == 0 ? "Warnings = Ignore" : t.WarningMode == 2 ? "Warnings = Error" : "Warnings = Display");
+  if (t.EnablePurifier && !t.PurifierGranularity.isEmpty()) L.add("EnablePurifier = " + t.PurifierGranularity);
+  else if (t.EnablePurifier) L.add("EnablePurifier");
+  else if (!t.PurifierGranularity.isEmpty()) L.add("DisablePurifier = " + t.PurifierGranularity);
+  if (t.EnableCompileCount) L.number("EnableCompileCount", t.CompileCount);
+  else if (t.CompileCount > 0) L.number("DisableCompileCount", t.CompileCount);
+  if (t.EnableBuildCount) L.number("EnableBuildCount", t.BuildCount);
+  else if (t.BuildCount > 0) L.number("DisableBuildCount", t.BuildCount);
+  L.flag("EnableExeConstant", t.EnableExeConstant);
+  for (int i = 0; i < t.ConstantCount && i < kMaxConstants; ++i)
+    L.add((t.ConstantEnabled[i] ? "Constant = " : "ConstantOff = ") + t.Constants[i]);
+  L.flag("IncludeVersionInfo", t.IncludeVersionInfo);
+  for (int k = 0; k < kVersionFields; ++k)
+    if (!t.VersionField[k].isEmpty()) L.add("VersionField" + QString::number(k) + " = " + t.VersionField[k]);
+  if (!t.Watchlist.isEmpty() && L.room()) {
+    QString line = "Watchlist = ";
+    int entries = 0;
+    for (const QString& entry : t.Watchlist.split(QLatin1Char(';'))) {
+      if (entry.isEmpty()) break;
+      if (line.size() > 80 && L.room()) {
+        line.chop(1);
+        L.add(line);
+        line = "Watchlist = ";
+      }
+      line += entry + ";";
+      ++entries;
+    }
+    if (entries) {
+      line.chop(1);
+      L.add(line);
+    }
+  }
+  for (int i = 0; i < t.ResourceCount && i < kMaxResources; ++i)
+    if (L.room()) L.add("AddResource = " + t.Resources[i]);
+  if (source && !forCopy)
+    for (const QString& u : source->UnknownIDEOptionsList)
+      if (L.room()) L.add(u);
+}
+
+int leadingNumber(const QString& text) {
+  int i = 0;
+  while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+  const int start = i;
+  if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
+  while (i < text.size() && text[i].isDigit()) ++i;
+  bool ok = false;
+  const int v = text.mid(start, i - start).toInt(&ok);
+  return ok ? v : 0;
+}
+
+QString noTabs(QString s) { return s.remove(QLatin1Char('\t')).trimmed(); }
+
+bool isBreak(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void ApplyDefaultCompileOptions(CompileTarget& t, const CompilerDefaults& d) {
+  t.EnableDebugger = d.Debugger;
+  t.EnablePurifier = d.Purifier;
+  t.Optimizer = d.Optimizer;
+  t.EnableAsm = d.InlineASM;
+  t.EnableXP = d.XPSkin;
+  t.EnableWayland = d.Wayland;
+  t.EnableAdmin = d.VistaAdmin;
+  t.EnableUser = d.VistaUser;
+  t.DPIAware = d.DPIAware;
+  t.DllProtection = d.DllProtection;
+  t.SharedUCRT = d.SharedUCRT;
+  t.EnableThread = d.Thread;
+  t.EnableOnError = d.OnError;
+  t.ExecutableFormat = d.ExeFormat;
+  t.CPU = d.CPU;
+  t.SubSystem = d.SubSystem;
+  t.EnableExeConstant = d.UseCreateExe;
+  t.EnableBuildCount = d.UseBuildCount;
+  t.EnableCompileCount = d.UseCompileCount;
+  t.CompileSourceDirectory = 1;  // the compile-in-source-folder default is always on
+  t.CustomCompiler = d.CustomCompiler;
+  t.CompilerVersion = d.CompilerVersion;
+}
+
+QStringList BuildOptionLines(const SourceFile& source, bool isCode, bool forCopy, const OptionsSettings& settings,
+                             const EditorSnapshot& editor) {
+  QStringList out;
+  Lines L(out);
+  L.add("IDE Options = " + settings.versionText);
+  compileOptionLines(L, source, &source, isCode, forCopy, settings, &editor);
+  return out;
+}
+
+QStringList BuildOptionLines(const CompileTarget& target, bool forCopy, const OptionsSettings& settings) {
+  QStringList out;
+  Lines L(out);
+  L.add("IDE Options = " + settings.versionText);
+  compileOptionLines(L, target, nullptr, true, forCopy, settings, nullptr);
+  return out;
+}
+
+std::string InSourceBlock(const QStringList& lines, int newLineType) {
+  const char* brk = newLineType == 1 ? "\n" : newLineType == 2 ? "\r" : "\r\n";
+  std::string out;
+  for (const QString& line : lines) {
+    out += brk;
+    out += "; ";
+    out += line.toStdString();
+  }
+  return out;
+}
+
+std::string CfgFileText(const QStringList& lines) {
+  std::string out;
+  for (const QString& line : lines) out += line.toStdString() + "\r\n";
+  return out;
+}
+
+std::string ProjectCfgText(std::string_view oldText, const QString& filePart, const QStringList& lines) {
+  const QString header = "[" + filePart + "]";
+  std::string out;
+  bool skipping = false;
+  for (const QString& line : textLines(oldText)) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char('['))) {
+      if (trimmed == header) {
+        skipping = true;
+        continue;
+      }
+      if (skipping) out += "\r\n";
+      skipping = false;
+    }
+    if (skipping || trimmed.isEmpty()) continue;
+    out += line.toStdString() + "\r\n";
+  }
+  out += header.toStdString();
+  for (const QString& line : lines) out += "\r\n  " + line.toStdString();
+  return out;
+}
+
+QString CfgFilePath(const QString& sourcePath) { return sourcePath + ".cfg"; }
+QString ProjectCfgFilePath(const QString& sourcePath) { return FolderPart(sourcePath) + "project.cfg"; }
+
+SettingsOutput SaveSourceSettings(const SourceFile& source, bool isCode, bool forCopy, const OptionsSettings& s,
+                                  const EditorSnapshot& editor) {
+  SettingsOutput out;
+  const int mode = s.SaveSettingsMode;
+  if (!forCopy && (mode == 3 || (mode == 0 && !isCode))) return out;
+  const QStringList lines = BuildOptionLines(source, isCode, forCopy, s, editor);
+  if (forCopy || mode == 0) {
+    out.block = InSourceBlock(lines, forCopy ? 0 : source.NewLineType);
+  } else if (source.IsProject == 0 && mode == 1) {
+    out.sideFilePath = CfgFilePath(source.FileName);
+    out.sideFileText = CfgFileText(lines);
+  } else if (source.IsProject == 0 && mode == 2) {
+    out.sideFilePath = ProjectCfgFilePath(source.FileName);
+    out.sideFileText = ProjectCfgText(readBytes(out.sideFilePath), FilePart(source.FileName), lines);
+  }
+  return out;
+}
+
+bool WriteSideFile(const SettingsOutput& output, QString* error) {
+  if (output.sideFilePath.isEmpty()) return true;
+  std::string reason;
+  if (os::writeFileAtomic(output.sideFilePath.toStdString(), output.sideFileText, &reason)) return true;
+  if (error) *error = QString::fromStdString(reason);
+  return false;
+}
+
+size_t FindInSourceBlock(std::string_view b, QStringList& lines) {
+  lines.clear();
+  QStringList stored;  // bottom line first
+  size_t end = b.size();
+  while (end > 0) {
+    size_t p = end;
+    while (p > 0 && !isBreak(b[p - 1])) --p;
+    if (p == 0) break;  // the first line is never part of a block
+    const size_t lineBreak = p - 1;
+    QString line = decode(b.substr(p, end - p));
+    int lead = 0;
+    while (lead < line.size() && line[lead] == QLatin1Char(' ')) ++lead;
+    line.remove(0, lead);
+    end = lineBreak;
+    if (line.isEmpty()) continue;
+    if (line.startsWith(QLatin1String("; IDE Options"))) {
+      stored << line.mid(1);
+      for (auto it = stored.crbegin(); it != stored.crend(); ++it) lines << *it;
+      size_t code = lineBreak;
+      if (code > 0 && isBreak(b[code - 1]) && b[code - 1] != b[code]) --code;
+      return code;
+    }
+    if (!line.startsWith(QLatin1Char(';')) || stored.size() >= kMaxOptionLines) break;
+    stored << line.mid(1);
+  }
+  return std::string_view::npos;
+}
+
+void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state) {
+  state.markers.clear();
+  for (QString& v : r.VersionField) v.clear();
+  r.ResourceCount = 0;
+  r.EnableXP = r.DPIAware = r.DllProtection = r.SharedUCRT = r.EnableWayland = 0;
+  r.UnknownIDEOptionsList.clear();
+  r.IncludeVersionInfo = 0;
+  r.Watchlist.clear();
+  r.ConstantCount = 0;
+  for (QString& c : r.Constants) c.clear();
+  r.ConstantEnabled.fill(0);
+  QString format;
+  bool formatSeen = false;
+  const QString folder = FolderPart(r.FileName);
+
+  struct Text {
+    const char* key;
+    QString CompileTarget::*field;
+    bool path;
+  };
+  static const Text texts[] = {
+      {"WEBSERVERADDRESS", &CompileTarget::WebServerAddress, false},
+      {"WINDOWTHEME", &CompileTarget::WindowTheme, false},
+      {"GADGETTHEME", &CompileTarget::GadgetTheme, false},
+      {"WEBAPPNAME", &CompileTarget::WebAppName, false},
+      {"WEBAPPICON", &CompileTarget::WebAppIcon, true},
+      {"HTMLFILENAME", &CompileTarget::HtmlFilename, false},
+      {"JAVASCRIPTFILENAME", &CompileTarget::JavaScriptFilename, false},
+      {"JAVASCRIPTPATH", &CompileTarget::JavaScriptPath, true},
+      {"EXPORTCOMMANDLINE", &CompileTarget::ExportCommandLine, false},
+      {"EXPORTARGUMENTS", &CompileTarget::ExportArguments, false},
+      {"RESOURCEDIRECTORY", &CompileTarget::ResourceDirectory, true},
+      {"IOSAPPNAME", &CompileTarget::iOSAppName, false},
+      {"IOSAPPICON", &CompileTarget::iOSAppIcon, true},
+      {"IOSAPPVERSION", &CompileTarget::iOSAppVersion, false},
+      {"IOSAPPPACKAGEID", &CompileTarget::iOSAppPackageID, false},
+      {"IOSAPPSTARTUPIMAGE", &CompileTarget::iOSAppStartupImage, true},
+      {"IOSAPPOUTPUT", &CompileTarget::iOSAppOutput, true},
+      {"IOSAPPRESOURCEDIRECTORY", &CompileTarget::iOSAppResourceDirectory, true},
+      {"ANDROIDAPPNAME", &CompileTarget::AndroidAppName, false},
+      {"ANDROIDAPPICON", &CompileTarget::AndroidAppIcon, true},
+      {"ANDROIDAPPVERSION", &CompileTarget::AndroidAppVersion, false},
+      {"ANDROIDAPPPACKAGEID", &CompileTarget::AndroidAppPackageID, false},
+      {"ANDROIDAPPIAPKEY", &CompileTarget::AndroidAppIAPKey, false},
+      {"ANDROIDAPPSTARTUPIMAGE", &CompileTarget::AndroidAppStartupImage, true},
+      {"ANDROIDAPPSTARTUPCOLOR", &CompileTarget::AndroidAppStartupColor, false},
+      {"ANDROIDAPPOUTPUT", &CompileTarget::AndroidAppOutput, true},
+      {"ANDROIDAPPRESOURCEDIRECTORY", &CompileTarget::AndroidAppResourceDirectory, true},
+      {"SUBSYSTEM", &CompileTarget::SubSystem, false},
+      {"LINKEROPTIONS", &CompileTarget::LinkerOptions, true},
+      {"COMMANDLINE", &CompileTarget::CommandLine, false},
+      {"CURRENTDIRECTORY", &CompileTarget::CurrentDirectory, true},
+  };
+  struct Flag {
+    const char* key;
+    int CompileTarget::*field;
+  };
+  static const Flag flags[] = {
+      {"OPTIMIZEJS", &CompileTarget::Optimizer},
+      {"OPTIMIZER", &CompileTarget::Optimizer},
+      {"COPYJAVASCRIPTLIBRARY", &CompileTarget::CopyJavaScriptLibrary},
+      {"ENABLERESOURCEDIRECTORY", &CompileTarget::EnableResourceDirectory},
+      {"WEBAPPENABLEDEBUGGER", &CompileTarget::WebAppEnableDebugger},
+      {"IOSAPPFULLSCREEN", &CompileTarget::iOSAppFullScreen},
+      {"IOSAPPAUTOUPLOAD", &CompileTarget::iOSAppAutoUpload},
+      {"IOSAPPENABLERESOURCEDIRECTORY", &CompileTarget::iOSAppEnableResourceDirectory},
+      {"IOSAPPENABLEDEBUGGER", &CompileTarget::iOSAppEnableDebugger},
+      {"IOSAPPKEEPAPPDIRECTORY", &CompileTarget::iOSAppKeepAppDirectory},
+      {"ANDROIDAPPFULLSCREEN", &CompileTarget::AndroidAppFullScreen},
+      {"ANDROIDAPPAUTOUPLOAD", &CompileTarget::AndroidAppAutoUpload},
+      {"ANDROIDAPPENABLERESOURCEDIRECTORY", &CompileTarget::AndroidAppEnableResourceDirectory},
+      {"ANDROIDAPPENABLEDEBUGGER", &CompileTarget::AndroidAppEnableDebugger},
+      {"ANDROIDAPPKEEPAPPDIRECTORY", &CompileTarget::AndroidAppKeepAppDirectory},
+      {"ANDROIDAPPINSECUREFILEMODE", &CompileTarget::AndroidAppInsecureFileMode},
+      {"ENABLEASM", &CompileTarget::EnableAsm},
+      {"ENABLEXP", &CompileTarget::EnableXP},
+      {"ENABLEWAYLAND", &CompileTarget::EnableWayland},
+      {"ENABLEADMIN", &CompileTarget::EnableAdmin},
+      {"ENABLEUSER", &CompileTarget::EnableUser},
+      {"DPIAWARE", &CompileTarget::DPIAware},
+      {"DLLPROTECTION", &CompileTarget::DllProtection},
+      {"SHAREDUCRT", &CompileTarget::SharedUCRT},
+      {"ENABLETHREAD", &CompileTarget::EnableThread},
+      {"ENABLEONERROR", &CompileTarget::EnableOnError},
+      {"INCLUDEVERSIONINFO", &CompileTarget::IncludeVersionInfo},
+      {"COMPILESOURCEDIRECTORY", &CompileTarget::CompileSourceDirectory},
+      {"ENABLEEXECONSTANT", &CompileTarget::EnableExeConstant},
+  };
+  static const Flag numbers[] = {
+      {"IOSAPPORIENTATION", &CompileTarget::iOSAppOrientation},
+      {"ANDROIDAPPCODE", &CompileTarget::AndroidAppCode},
+      {"ANDROIDAPPORIENTATION", &CompileTarget::AndroidAppOrientation},
+      {"CPU", &CompileTarget::CPU},
+  };
+
+  for (const QString& line : lines) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    const QString key = noTabs(eq < 0 ? line : line.left(eq)).toUpper();
+    const QString value = eq < 0 ? QString() : noTabs(line.mid(eq + 1));
+    const int val = leadingNumber(value);
+    bool done = false;
+    for (const Text& t : texts)
+      if (key == QLatin1String(t.key)) {
+        r.*t.field = t.path ? pathValue(value) : value;
+        done = true;
+        break;
+      }
+    for (const Flag& f : flags)
+      if (!done && key == QLatin1String(f.key)) {
+        r.*f.field = 1;
+        done = true;
+      }
+    for (const Flag& f : numbers)
+      if (!done && key == QLatin1String(f.key)) {
+        r.*f.field = val;
+        done = true;
+      }
+    if (done) continue;
+    if (key == "IDE OPTIONS") state.found = true;
+    else if (key == "DISABLEDEBUGGER") r.EnableDebugger = 0;
+    else if (key == "HIDEERRORLOG") r.ErrorLog = 0;
+    else if (key == "EXECUTABLE") r.Executable = folder.isEmpty() ? pathValue(value) : ResolvePath(folder, value);
+    else if (key == "EXECUTABLEFORMAT") {
+      format = value.toUpper();
+      formatSeen = true;
+    } else if (key == "USEICON") {
+      r.UseIcon = 1;
+      r.Icon = pathValue(value);
+    } else if (key == "USEMAINFILE") {
+      r.UseMainFile = 1;
+      r.MainFile = pathValue(value);
+    } else if (key == "CURSORPOSITION") state.cursorPosition = val;
+    else if (key == "CURSORCOLUMN") state.cursorColumn = val;
+    else if (key == "FIRSTLINE") state.firstLine = val;
+    else if (key == "FOLDING") state.foldStates = value;
+    else if (key == "MARKERS") state.markers = QString(value).remove(QLatin1Char(' '));
+    else if (key == "ENABLEDTOOLS") r.EnabledTools = value.toUpper().remove(QLatin1Char(' '));
+    else if (key == "COMPILER") {
+      r.CustomCompiler = 1;
+      r.CompilerVersion = value;
+    } else if (key == "ENABLECOMPILECOUNT" || key == "DISABLECOMPILECOUNT") {
+      r.EnableCompileCount = key.startsWith(QLatin1String("ENABLE"));
+      r.CompileCount = val;
+    } else if (key == "ENABLEBUILDCOUNT" || key == "DISABLEBUILDCOUNT") {
+      r.EnableBuildCount = key.startsWith(QLatin1String("ENABLE"));
+      r.BuildCount = val;
+    } else if (key == "DEBUGGER") {
+      const QString v = value.toUpper();
+      r.CustomDebugger = 1;
+      r.DebuggerType = v == "STANDALONE" ? 2 : v == "CONSOLE" ? 3 : 1;
+    } else if (key == "WARNINGS") {
+      const QString v = value.toUpper();
+      r.CustomWarning = 1;
+      r.WarningMode = v == "IGNORE" ? 0 : v == "ERROR" ? 2 : 1;
+    } else if (key == "ENABLEPURIFIER" || key == "DISABLEPURIFIER") {
+      r.EnablePurifier = key.startsWith(QLatin1String("ENABLE"));
+      r.PurifierGranularity = value;
+    } else if (key == "CONSTANT" || key == "CONSTANTOFF") {
+      if (r.ConstantCount < kMaxConstants) {
+        r.Constants[r.ConstantCount] = value;
+        r.ConstantEnabled[r.ConstantCount] = key == "CONSTANT";
+        ++r.ConstantCount;
+      }
+    } else if (key == "ADDRESOURCE") {
+      if (r.ResourceCount < kMaxResources) r.Resources[r.ResourceCount++] = pathValue(value);
+    } else if (key == "WATCHLIST") {
+      if (!r.Watchlist.isEmpty()) r.Watchlist += ";";
+      r.Watchlist += QString(value).remove(QLatin1Char(' '));
+    } else if (key.isEmpty() || key == "FOLDLINES") {
+    } else if (key.startsWith(QLatin1String("VERSIONFIELD"))) {
+      const QString rest = key.mid(12);
+      bool digits = !rest.isEmpty();
+      for (QChar c : rest) digits = digits && c.isDigit();
+      const int k = leadingNumber(rest);
+      if (digits && k >= 0 && k < kVersionFields) r.VersionField[k] = value;
+    } else {
+      r.UnknownIDEOptionsList << line.trimmed();
+    }
+  }
+  r.ExecutableFormat = !formatSeen ? 0
+                       : format == "CONSOLE" ? 1
+                       : (format == "SHARED DLL" || format == "SHARED .SO" || format == "SHARED .DYLIB") ? 2
+                                                                                                         : 0;
+}
+
+size_t ReadOldFormatBlock(SourceFile& r, std::string_view b, const OptionsSettings& s, ReadState& state) {
+  bool found = false;
+  QString format;
+  bool formatSeen = false;
+  size_t end = b.size();
+  size_t codeEnd = b.size();
+  for (;;) {
+    size_t p = end;
+    while (p > 0 && b[p - 1] != '\n') --p;
+    std::string_view raw = b.substr(p, end - p);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const QString line = decode(raw);
+    auto after = [&](const char* prefix) -> std::optional<QString> {
+      if (!line.startsWith(QLatin1String(prefix))) return std::nullopt;
+      return line.mid(int(strlen(prefix)));
+    };
+    bool known = true;
+    if (line == "; EOF") {
+    } else if (line == "; EnableAsm") r.EnableAsm = 1;
+    else if (line == "; EnableXP") r.EnableXP = 1;
+    else if (line == "; EnableWayland") r.EnableWayland = 1;
+    else if (line == "; EnableOnError") r.EnableOnError = 1;
+    else if (line == "; DisableDebugger") r.EnableDebugger = 0;
+    else if (auto v = after("; Executable=")) r.Executable = pathValue(*v);
+    else if (auto v = after("; ExecutableFormat=")) {
+      format = *v;
+      formatSeen = true;
+    } else if (auto v = after("; CommandLine=")) r.CommandLine = *v;
+    else if (auto v = after("; UseIcon=")) {
+      r.UseIcon = 1;
+      r.Icon = pathValue(*v);
+    } else if (auto v = after("; UseMainFile=")) {
+      r.UseMainFile = 1;
+      r.MainFile = pathValue(*v);
+    } else if (auto v = after("; CPU=")) r.CPU = leadingNumber(*v);
+    else if (auto v = after("; CursorPosition=")) state.cursorPosition = leadingNumber(*v) + 1;
+    else if (auto v = after("; FirstLine=")) state.firstLine = leadingNumber(*v);
+    else if (after("; SubSystem=")) {
+    } else if (auto v = after("; Folding=")) state.foldStates = *v;
+    else known = false;
+    if (!known) break;
+    found = true;
+    // The code ends with the line above; the break between them goes with the block.
+    codeEnd = p == 0 ? 0 : (p >= 2 && b[p - 2] == '\r' ? p - 2 : p - 1);
+    if (p == 0) break;
+    end = p - 1;
+  }
+  if (formatSeen) {
+    if (format == "Windows" || format == "Linux" || format == "MacOS") r.ExecutableFormat = 0;
+    else if (format == "Console") r.ExecutableFormat = 1;
+    else if (format == "Shared Dll") r.ExecutableFormat = 2;
+  }
+  if (!found) return std::string_view::npos;
+  state.found = true;
+  r.SubSystem = s.defaults.SubSystem;
+  r.ErrorLog = s.defaults.ShowErrorLog;
+  return codeEnd;
+}
+
+QStringList ReadCfgFile(const QString& sourcePath) {
+  const std::string bytes = readBytes(CfgFilePath(sourcePath));
+  QStringList lines = textLines(bytes);
+  if (lines.size() > kMaxOptionLines) lines = lines.mid(0, kMaxOptionLines);
+  return hasContent(lines) ? lines : QStringList();
+}
+
+QStringList ReadProjectCfgSection(const QString& sourcePath) {
+  const std::string bytes = readBytes(ProjectCfgFilePath(sourcePath));
+  const QString header = "[" + FilePart(sourcePath) + "]";
+  QStringList out;
+  bool inside = false;
+  for (const QString& line : textLines(bytes)) {
+    const QString trimmed = line.trimmed();
+    if (!inside) {
+      inside = trimmed == header;
+      continue;
+    }
+    if (trimmed.startsWith(QLatin1Char('[')) || out.size() >= kMaxOptionLines) break;
+    out << line;
+  }
+  return hasContent(out) ? out : QStringList();
+}
+
+size_t ReadSourceSettings(SourceFile& r, std::string_view buffer, int reloadMode, const OptionsSettings& s,
+                          ReadState& state) {
+  const int mode = s.SaveSettingsMode;
+  state = ReadState{};
+  if (mode == 3 && reloadMode == 0) return buffer.size();
+  if (reloadMode == 0) {
+    r.EnableDebugger = 1;
+    r.ErrorLog = 1;
+    r.EnableAsm = r.EnableThread = 0;
+    r.EnableXP = 1;
+    r.EnableWayland = r.EnableAdmin = r.EnableUser = 0;
+    r.DPIAware = 1;
+    r.DllProtection = r.SharedUCRT = r.EnableOnError = 0;
+    r.IncludeVersionInfo = 0;
+    r.ConstantCount = 0;
+    r.LineCount = 0;
+    r.CustomDebugger = 0;
+    r.DebuggerType = 1;
+    r.CustomWarning = 0;
+    r.WarningMode = 1;
+    r.CustomCompiler = 0;
+    r.EnablePurifier = 0;
+    r.PurifierGranularity.clear();
+  }
+  size_t code = buffer.size();
+  auto inSource = [&]() {
+    QStringList lines;
+    const size_t n = FindInSourceBlock(buffer, lines);
+    if (n == std::string_view::npos) return false;
+    ParseOptionLines(r, lines, state);
+    code = n;
+    return true;
+  };
+  auto sideFile = [&](bool cfg) {
+    const QStringList lines = cfg ? ReadCfgFile(r.FileName) : ReadProjectCfgSection(r.FileName);
+    if (lines.isEmpty()) return false;
+    ParseOptionLines(r, lines, state);
+    return true;
+  };
+  const bool named = !r.FileName.isEmpty();
+  std::string_view tail = buffer.size() > 20 ? buffer.substr(buffer.size() - 20) : std::string_view();
+  if (buffer.size() > 20 && os::toLowerAscii(tail).find("; eof") != std::string::npos) {
+    const size_t n = ReadOldFormatBlock(r, buffer, s, state);
+    if (n != std::string_view::npos) code = n;
+  } else if (reloadMode == 1 || mode == 0) {
+    if (!inSource() && reloadMode == 0 && named && !sideFile(true)) sideFile(false);
+  } else if (mode == 1) {
+    if (!(named && (sideFile(true) || sideFile(false)))) inSource();
+  } else if (mode == 2) {
+    if (!(named && (sideFile(false) || sideFile(true)))) inSource();
+  }
+  if (!state.found) {
+    ApplyDefaultCompileOptions(r, s.defaults);
+    r.ErrorLog = s.defaults.ShowErrorLog;
+  }
+  return code;
+}
+
+}  // namespace tw::ide

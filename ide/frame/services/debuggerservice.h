@@ -1,0 +1,32 @@
+// What the frame calls of the debugger. Not built yet: no program runs, every operation
+// does nothing.
+#pragma once
+#include "servicelog.h"
+#include "views.h"
+
+namespace tw::ide {
+
+class DebuggerService {
+ public:
+  virtual ~DebuggerService() = default;
+  virtual DebuggerView GetDebuggerOfSource() { return {}; }
+  virtual void StopProgram() { NotBuilt(0, "StopProgram"); }
+  virtual void ContinueProgram() { NotBuilt(0, "ContinueProgram"); }
+  virtual void DebuggerStep() { NotBuilt(0, "DebuggerStep"); }
+  virtual void DebuggerStepX() { NotBuilt(0, "DebuggerStepX"); }
+  virtual void DebuggerStepOver() { NotBuilt(0, "DebuggerStepOver"); }
+  virtual void DebuggerStepOut() { NotBuilt(0, "DebuggerStepOut"); }
+  virtual void ToggleBreakpoint(int line) { NotBuilt(0, "ToggleBreakpoint", line); }
+  virtual void ClearAllBreakpoints() { NotBuilt(0, "ClearAllBreakpoints"); }
+  virtual void ClearDebuggerMarkers() { NotBuilt(0, "ClearDebuggerMarkers"); }
+  // Commands 71 and 76 to 84 open the program's windows by name.
+  virtual void OpenDebuggerWindow(const char* operation) { NotBuilt(0, operation); }
+  virtual void EndAllDebuggerInstances() { NotBuilt(0, "EndAllDebuggerInstances"); }
+  virtual void UnloadLibraryViewerPlugins() { NotBuilt(0, "UnloadLibraryViewerPlugins"); }
+  virtual int OnDebuggerWindowMenu(int window, int event) { return NotBuilt(0, "OnDebuggerWindowMenu", window, event); }
+  virtual int DispatchDebuggerWindowEvent(int window, int event) {
+    return NotBuilt(0, "DispatchDebuggerWindowEvent", window, event);
+  }
+};
+
+}  // namespace tw::ide

@@ -1,0 +1,18 @@
+// What the frame calls of the preferences subsystem. Not built yet: the frame reads the
+// preferences it needs itself (startprefs.h); the window and the edit copy do not exist.
+#pragma once
+#include "servicelog.h"
+#include "shortcuts.h"
+
+namespace tw::ide {
+
+class PreferencesService {
+ public:
+  virtual ~PreferencesService() = default;
+  virtual void OpenPreferencesWindow() { NotBuilt(0, "OpenPreferencesWindow"); }
+  // The shortcut table being edited while the preferences window is open, else null.
+  virtual const ShortcutKeys* EditedShortcuts() { return nullptr; }
+  virtual QString ConvertLegacyToolbarItem(const QString& icon) { return icon; }
+};
+
+}  // namespace tw::ide

@@ -1,0 +1,169 @@
+#include "shortcuts.h"
+
+#include "catalog.h"
+#include "startprefs.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tw::ide {
+namespace {
+
+TEST(Shortcuts, TableDefaultsAndActionTexts) {
+  const ShortcutKeys keys = DefaultShortcuts();
+  const std::pair<int, int> defaults[] = {
+      {0, 0x2004E},  {6, 0x20057},  {3, 0},        {17, 0},      {23, 0x30056}, {31, 0x73},   {32, 0x20073},
+      {38, 0x10072}, {52, 0x74},    {53, 0x10074}, {85, 0x40056}, {99, 0x70},   {102, 0x20009}, {103, 0x30009},
+      {108, 0x30026}, {116, 0x200BB}, {117, 0x200BD}, {118, 0x20030}, {119, 0x20020}, {120, 9}, {121, 0x1B},
+      {122, 0x7B},
+  };
+  for (auto [entry, key] : defaults) EXPECT_EQ(keys[entry], key) << entry;
+  int set = 0;
+  for (int k : keys) set += k != 0;
+  EXPECT_EQ(set, 64);
+  EXPECT_EQ(ShortcutActionText(0).toStdString(), "File -> New");
+  EXPECT_EQ(ShortcutActionText(59).toStdString(), "Compiler -> Create App...");
+  EXPECT_EQ(ShortcutActionText(116), Language("Shortcuts", "ZoomIn"));
+  EXPECT_TRUE(ShortcutActionText(123).isEmpty());
+  // Every title key is a menu title of the catalog, every key of 0 to 101 an item of it.
+  for (int i = 0; i < kShortcutCount; ++i) {
+    const ShortcutEntry& e = ShortcutTable()[i];
+    EXPECT_EQ(*e.menuTitle != 0, i <= 101) << i;
+    if (i <= 101) EXPECT_NE(Language("MenuItem", e.key), kStringNotFound) << e.key;
+  }
+}
+
+TEST(Shortcuts, ReadFromPreferencesWithTheOldFoldDefaultMended) {
+  struct Case {
+    const char* file;
+    int entry31, entry32, entry0;
+  };
+  const Case cases[] = {
+      {"", 0x73, 0x20073, 0x2004E},
+      // Both fold commands on F4: the second moves to Control+F4.
+      {"[Shortcuts]\nToggleThisFold = 115\nToggleFolds = 115\n", 0x73, 0x20073, 0x2004E},
+      {"[Shortcuts]\nToggleThisFold = 116\nToggleFolds = 115\nNew = 0\n", 0x74, 0x73, 0},
+      {"[shortcuts]\ntogglefolds = 131187\nnew = 131151\n", 0x73, 0x20073, 0x2004F},
+  };
+  for (const Case& c : cases) {
+    PreferenceFile file;
+    file.parse(c.file);
+    FramePreferences prefs;
+    ReadFramePreferences(file, prefs);
+    EXPECT_EQ(prefs.Shortcuts[31], c.entry31) << c.file;
+    EXPECT_EQ(prefs.Shortcuts[32], c.entry32) << c.file;
+    EXPECT_EQ(prefs.Shortcuts[0], c.entry0) << c.file;
+  }
+}
+
+TEST(Shortcuts, FoldingHistoryAndToolbarLayoutAreRead) {
+  PreferenceFile file;
+  file.parse("[Folding]\nEnableFolding = 0\n[RecentFiles]\nHistorySize = 500\n"
+             "[Toolbar]\nItemCount = 2\nIcon_1 = Space\nAction_1 =\nIcon_2 = Menu:Find\n"
+             "[ToolbarNew]\nItemCount = 3\nIcon_1 = Separator\nAction_1 =\nIcon_3 = Space\nAction_3 =\n");
+  FramePreferences prefs;
+  ReadFramePreferences(file, prefs);
+  EXPECT_EQ(prefs.EnableFolding, 0);
+  EXPECT_EQ(prefs.HistorySize, 100);
+  // ToolbarNew wins; its missing keys keep the built-in entries.
+  ASSERT_EQ(prefs.Toolbar.size(), 3u);
+  EXPECT_EQ(prefs.Toolbar[0].icon.toStdString(), "Separator");
+  EXPECT_EQ(prefs.Toolbar[1].icon.toStdString(), "Menu:Open");
+  EXPECT_EQ(prefs.Toolbar[1].action.toStdString(), "Menu:Open");
+  EXPECT_EQ(prefs.Toolbar[2].icon.toStdString(), "Space");
+
+  PreferenceFile old;
+  old.parse("[Toolbar]\nItemCount = 60\nIcon_1 = Space\nAction_1 =\n");
+  ReadFramePreferences(old, prefs);
+  ASSERT_EQ(prefs.Toolbar.size(), 50u);
+  EXPECT_EQ(prefs.Toolbar[0].icon.toStdString(), "Space");
+  EXPECT_EQ(prefs.Toolbar[3].icon.toStdString(), "Separator");
+  EXPECT_EQ(prefs.Toolbar[30].icon.toStdString(), "");
+
+  FramePreferences fresh;
+  ASSERT_EQ(fresh.Toolbar.size(), 23u);
+  EXPECT_EQ(fresh.Toolbar[3].icon.toStdString(), "Separator");
+  EXPECT_EQ(fresh.Toolbar[3].action.toStdString(), "");
+}
+
+std::map<int, int> installed(int window, const ShortcutKeys& keys) {
+  std::map<int, int> out;
+  InstallKeyboardShortcuts(window, keys, [&](int key, int command) { out[command] = key; });
+  return out;
+}
+
+TEST(Shortcuts, ConfirmAndAbortGoWhereTheyBelong) {
+  struct Case {
+    int window, confirm;
+    bool hasConfirm, hasAbort;
+  };
+  const Case cases[] = {
+      {2, 0x09, false, false}, {2, 0x0D, false, false}, {2, 0x20, true, false},
+      {16, 0x09, true, true},  {16, 0x0D, true, true},  {7, 0x09, true, false},
+  };
+  for (const Case& c : cases) {
+    ShortcutKeys keys = DefaultShortcuts();
+    keys[120] = c.confirm;
+    keys[0] = -1;
+    const auto map = installed(c.window, keys);
+    EXPECT_EQ(map.count(120) == 1, c.hasConfirm) << c.window << " " << c.confirm;
+    EXPECT_EQ(map.count(121) == 1, c.hasAbort) << c.window;
+    EXPECT_EQ(map.count(0), 0u);
+    EXPECT_EQ(map.count(3), 0u);
+    EXPECT_EQ(map.at(116), 0x200BB);
+  }
+}
+
+TEST(Shortcuts, MenuTitleLetters) {
+  const std::pair<const char*, int> cases[] = {
+      {"&File", 'F'}, {"E&dit", 'D'}, {"Help", 'H'}, {"a&&b", 'A'}, {"tools&", 'T'}, {"", 0}, {"&über", 0xDC},
+  };
+  for (auto [title, key] : cases) EXPECT_EQ(MenuTitleKey(QString::fromUtf8(title)), key) << title;
+}
+
+TEST(Shortcuts, ConflictTest) {
+  const ShortcutKeys live = DefaultShortcuts();
+  ShortcutKeys edited = live;
+  edited[1] = 0x20055;  // Ctrl+U given to Open in the window
+  const std::vector<int> editedTools = {0x40031, 0x40032};
+  struct Case {
+    const char* name;
+    int key, own, ownTool;
+    bool preferencesOpen, toolsOpen, used;
+  };
+  const Case cases[] = {
+      {"none", 0, 0, -1, false, false, false},
+      {"none -1", -1, 0, -1, false, false, false},
+      {"another command's key", 0x2004F, 0, -1, false, false, true},
+      {"own key, window closed", 0x2004E, 0, -1, false, false, true},
+      {"own key, window open", 0x2004E, 0, -1, true, false, false},
+      {"the edited copy counts", 0x20055, 0, -1, true, false, true},
+      {"not the live table then", 0x2004F, 0, -1, true, false, false},
+      {"a tool's key", 0x40039, 5, -1, false, false, true},
+      {"the tool's own key in its window", 0x40031, -1, 0, false, true, false},
+      {"another edited tool", 0x40032, -1, 0, false, true, true},
+      {"Alt+F reserved by File", 0x40046, 5, -1, false, false, true},
+      {"Alt+E reserved by Edit", 0x40045, 5, -1, false, false, true},
+      {"Alt+P free although Project is a title", 0x40050, 5, -1, false, false, false},
+      {"Tab", 0x09, 5, -1, false, false, true},
+      {"Shift+Tab", 0x10009, 5, -1, false, false, true},
+      {"Tab for the confirmation", 0x09, 120, -1, false, false, false},
+      {"Return for the confirmation", 0x0D, 120, -1, false, false, false},
+      {"Control+Alt+Delete", 0x6002E, 5, -1, false, false, true},
+      {"Alt+F4", 0x40073, 5, -1, false, false, true},
+      {"free key", 0x20050, 5, -1, false, false, false},
+  };
+  for (const Case& c : cases) {
+    ShortcutContext context;
+    context.installed = &live;
+    context.editCopy = c.preferencesOpen ? &edited : nullptr;
+    context.installedToolKeys = {0, 0x40039, -1};
+    context.editedToolKeys = c.toolsOpen ? &editedTools : nullptr;
+    context.menuTitles = ReservedMenuTitles();
+    EXPECT_EQ(IsShortcutUsed(c.key, c.own, c.ownTool, context), c.used) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tw::ide

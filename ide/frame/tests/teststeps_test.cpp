@@ -1,0 +1,153 @@
+#include "teststeps.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tw::ide {
+namespace {
+
+// Logs what the steps do; windows open and dumps change as a test scripts them.
+struct FakeHost : TestStepHost {
+  QStringList log;
+  std::map<int, QString> dumps;  // open windows and their dumps
+  std::int64_t now = 0;
+  bool writable = true;
+  void postCommand(int window, int command) override { log << QStringLiteral("command %1 %2").arg(window).arg(command); }
+  void typeKey(int window, int key) override { log << QStringLiteral("key %1 0x%2").arg(window).arg(key, 0, 16); }
+  void typeText(int window, const QString& text) override { log << QStringLiteral("text %1 [%2]").arg(window).arg(text); }
+  bool windowOpen(int window) override { return dumps.count(window) != 0; }
+  QString windowDump(int window) override { return dumps[window]; }
+  bool writeFile(const QString& path, const QString& text) override {
+    log << "write " + path + " [" + text + "]";
+    return writable;
+  }
+  bool grab(int window, const QString& path) override {
+    log << QStringLiteral("grab %1 %2").arg(window).arg(path);
+    return windowOpen(window);
+  }
+  void close(int window) override { log << QStringLiteral("close %1").arg(window); }
+  std::int64_t nowMs() override { return now; }
+};
+
+// Runs every step that does not wait; returns the last result.
+StepResult runAll(TestSteps& steps, FakeHost& host) {
+  StepResult r = StepResult::Done;
+  while (!steps.done() && (r = steps.advance(host)) == StepResult::Done) {
+  }
+  return r;
+}
+
+TEST(TestSteps, EachKindDoesItsAction) {
+  FakeHost host;
+  host.dumps[2] = "window 2 \"Tarnwick\"\n";
+  TestSteps steps;
+  QString error;
+  ASSERT_TRUE(steps.parse("# comment\n\n"
+                          "command 17\n"
+                          "command 5 7\n"
+                          "key Ctrl+N Shift+F3 Ctrl+Shift+Tab F4 Ctrl+= Return\n"
+                          "key Ctrl++ 0x2004E Alt+F\n"
+                          "text  Hello  World \n"
+                          "dump 2 /tmp/a dump.txt\n"
+                          "grab 2 /tmp/w.png\n"
+                          "close\n"
+                          "close 7\n",
+                          &error))
+      << error.toStdString();
+  EXPECT_EQ(runAll(steps, host), StepResult::Done);
+  EXPECT_TRUE(steps.done());
+  EXPECT_EQ(host.log, (QStringList{"command 2 17", "command 7 5", "key 2 0x2004e", "key 2 0x10072", "key 2 0x30009",
+                                   "key 2 0x73", "key 2 0x200bb", "key 2 0xd", "key 2 0x200bb", "key 2 0x2004e",
+                                   "key 2 0x40046", "text 2 [Hello  World]",
+                                   "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
+                                   "close 2", "close 7"}));
+}
+
+TEST(TestSteps, WaitsHoldUntilTheirConditionOrFailAtTheirBound) {
+  FakeHost host;
+  TestSteps steps;
+  QString error;
+  ASSERT_TRUE(steps.parse("wait-window 9 500\nwait-text 9 1000 Ready now\ncommand 1\n", &error));
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.now = 400;
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.dumps[9] = "text \"Not yet\"";
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  // The second wait's clock starts when it is first tried.
+  host.now = 1300;
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.dumps[9] = "text \"Ready now\"";
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(host.log, QStringList{"command 2 1"});
+
+  TestSteps late;
+  ASSERT_TRUE(late.parse("wait-text 2 100 never\ncommand 1\n", &error));
+  host.dumps[2] = "";
+  EXPECT_EQ(late.advance(host), StepResult::Waiting);
+  host.now += 101;
+  EXPECT_EQ(late.advance(host), StepResult::Failed);
+  EXPECT_EQ(late.error().toStdString(), "line 1 (wait-text): window 2 did not show \"never\" within 100 ms");
+  // A failed run runs nothing after it.
+  EXPECT_TRUE(late.done());
+}
+
+TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"dump 4 /tmp/x", "line 1 (dump): window 4 is not open"},
+      {"grab 4 /tmp/x.png", "line 1 (grab): cannot grab window 4 into /tmp/x.png"},
+      {"key Ctrl+Nothing", "line 1 (key): not a key: Ctrl+Nothing"},
+      {"key Hyper+N", "line 1 (key): not a key: Hyper+N"},
+      {"command x", "line 1 (command): not a command number: x"},
+      {"wait-window 2 soon", "line 1 (wait-window): bad number"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    TestSteps steps;
+    QString error;
+    ASSERT_TRUE(steps.parse(c.line, &error)) << c.line;
+    EXPECT_EQ(runAll(steps, host), StepResult::Failed) << c.line;
+    EXPECT_EQ(steps.error().toStdString(), c.error);
+  }
+}
+
+TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"command 1\nfly 2", "line 2: unknown step \"fly\""},
+      {"command", "line 1: usage: command <number> [<window>]"},
+      {"command 1 2 3", "line 1: usage: command <number> [<window>]"},
+      {"wait-text 2 100", "line 1: usage: wait-text <window> <ms> <text>"},
+      {"dump 2", "line 1: usage: dump <window> <file>"},
+      {"grab", "line 1: usage: grab <window> <file.png>"},
+      {"close 2 3", "line 1: usage: close [<window>]"},
+  };
+  for (auto [text, message] : cases) {
+    TestSteps steps;
+    QString error;
+    EXPECT_FALSE(steps.parse(text, &error)) << text;
+    EXPECT_EQ(error.toStdString(), message);
+  }
+  TestSteps steps;
+  QString error;
+  EXPECT_TRUE(steps.add("close 2", &error));
+  EXPECT_FALSE(steps.add("closed", &error));
+  EXPECT_EQ(error.toStdString(), "line 0: unknown step \"closed\"");
+}
+
+TEST(TestSteps, KeysByName) {
+  const std::pair<const char*, int> cases[] = {
+      {"N", 0x4E},           {"ctrl+n", 0x2004E}, {"Control+Alt+Delete", 0x6002E}, {"Shift+Tab", 0x10009},
+      {"PageUp", 0x21},       {"F24", 0x87},       {"Escape", 0x1B},               {"Ctrl+Minus", 0x200BD},
+      {"Ctrl+-", 0x200BD},   {"0x73", 0x73},      {"Numpad", -1},                 {"", -1}, {"NumpadN", -1}, {"Numpad5", 0x65},
+      {"Ctrl+", -1},         {"7", 0x37},
+  };
+  for (auto [text, key] : cases) EXPECT_EQ(ParseStepKey(text), key) << text;
+}
+
+}  // namespace
+}  // namespace tw::ide

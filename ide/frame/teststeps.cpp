@@ -1,0 +1,238 @@
+#include "teststeps.h"
+
+#include "catalog.h"
+
+#include <QRegularExpression>
+
+namespace tw::ide {
+namespace {
+
+constexpr int kMainWindow = 2;
+constexpr std::int64_t kDefaultWaitMs = 10000;
+
+bool toInt(const QString& word, int& value) {
+  bool ok = false;
+  value = word.toInt(&ok, 0);
+  return ok;
+}
+
+int windowWord(const TestStep& s, int index) {
+  int window = kMainWindow;
+  if (index < s.words.size()) toInt(s.words[index], window);
+  return window;
+}
+
+// Starts a wait's clock on its first try; true once its bound has passed.
+bool expired(TestStep& s, TestStepHost& host, std::int64_t bound) {
+  const std::int64_t now = host.nowMs();
+  if (s.deadline < 0) s.deadline = now + bound;
+  return now > s.deadline;
+}
+
+using StepRun = StepResult (*)(TestStep&, TestStepHost&, QString& error);
+
+struct StepKind {
+  const char* name;
+  const char* usage;
+  int fixedWords;    // arguments before the rest of the line
+  int optionalWords; // of those, how many may be left out at the end
+  int rest;          // 0: no text after the words, 1: a text, 2: a text that must not be empty
+  StepRun run;
+};
+
+// The step kinds. A new kind is a row here; the usage is what an error shows.
+const StepKind kStepKinds[] = {
+    // Posts a menu event, as a menu item, toolbar button or shortcut would.
+    {"command", "command <number> [<window>]", 2, 1, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int command = 0;
+       if (!toInt(s.words[0], command)) {
+         error = "not a command number: " + s.words[0];
+         return StepResult::Failed;
+       }
+       host.postCommand(windowWord(s, 1), command);
+       return StepResult::Done;
+     }},
+    // Types keys one after another: key <key> [<key> ...] on window 2.
+    {"key", "key <key> [<key> ...]", 0, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       const QStringList keys = s.rest.split(' ', Qt::SkipEmptyParts);
+       if (keys.isEmpty()) {
+         error = "no key given";
+         return StepResult::Failed;
+       }
+       for (const QString& k : keys) {
+         const int key = ParseStepKey(k);
+         if (key <= 0) {
+           error = "not a key: " + k;
+           return StepResult::Failed;
+         }
+         host.typeKey(kMainWindow, key);
+       }
+       return StepResult::Done;
+     }},
+    // Types the rest of the line as characters into window 2's focused gadget.
+    {"text", "text <characters>", 0, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString&) {
+       host.typeText(kMainWindow, s.rest);
+       return StepResult::Done;
+     }},
+    {"wait-window", "wait-window <window> [<ms>]", 2, 1, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, bound = int(kDefaultWaitMs);
+       if (!toInt(s.words[0], window) || (s.words.size() > 1 && !toInt(s.words[1], bound))) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (host.windowOpen(window)) return StepResult::Done;
+       if (!expired(s, host, bound)) return StepResult::Waiting;
+       error = QStringLiteral("window %1 did not open within %2 ms").arg(window).arg(bound);
+       return StepResult::Failed;
+     }},
+    // Waits until the window's dump holds the text (the rest of the line).
+    {"wait-text", "wait-text <window> <ms> <text>", 2, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, bound = 0;
+       if (!toInt(s.words[0], window) || !toInt(s.words[1], bound)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (s.rest.isEmpty()) {
+         error = "no text to wait for";
+         return StepResult::Failed;
+       }
+       if (host.windowOpen(window) && host.windowDump(window).contains(s.rest)) return StepResult::Done;
+       if (!expired(s, host, bound)) return StepResult::Waiting;
+       error = QStringLiteral("window %1 did not show \"%2\" within %3 ms").arg(window).arg(s.rest).arg(bound);
+       return StepResult::Failed;
+     }},
+    {"dump", "dump <window> <file>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       const int window = windowWord(s, 0);
+       const QString file = s.rest.trimmed();
+       if (!host.windowOpen(window)) {
+         error = QStringLiteral("window %1 is not open").arg(window);
+         return StepResult::Failed;
+       }
+       if (!host.writeFile(file, host.windowDump(window))) {
+         error = "cannot write " + file;
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
+    {"grab", "grab <window> <file.png>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       const int window = windowWord(s, 0);
+       const QString file = s.rest.trimmed();
+       if (!host.grab(window, file)) {
+         error = QStringLiteral("cannot grab window %1 into %2").arg(window).arg(file);
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
+    // Asks the window to close, as its close box does.
+    {"close", "close [<window>]", 1, 1, 0,
+     [](TestStep& s, TestStepHost& host, QString&) {
+       host.close(windowWord(s, 0));
+       return StepResult::Done;
+     }},
+};
+
+const StepKind* findKind(const QString& name) {
+  for (const StepKind& k : kStepKinds)
+    if (name == QLatin1String(k.name)) return &k;
+  return nullptr;
+}
+
+}  // namespace
+
+int ParseStepKey(const QString& text) {
+  if (text.isEmpty()) return -1;
+  if (text.startsWith("0x")) {
+    int value = 0;
+    return toInt(text, value) && value > 0 ? value : -1;
+  }
+  QStringList parts = text.split('+');
+  // "Ctrl++" names the key "+"; the table calls it "Plus".
+  if (text.endsWith("++")) {
+    parts.removeLast();
+    parts.last() = "Plus";
+  }
+  int value = 0;
+  for (int i = 0; i + 1 < parts.size(); ++i) {
+    const QString m = parts[i].toLower();
+    if (m == "ctrl" || m == "control") value |= 0x20000;
+    else if (m == "alt") value |= 0x40000;
+    else if (m == "shift") value |= 0x10000;
+    else return -1;
+  }
+  const QString name = parts.last();
+  if (name == "=") return value | 0xBB;
+  if (name == "-") return value | 0xBD;
+  for (int code = 1; code <= 0xFF; ++code)
+    if (QString known = KeyName(code).remove(' '); !known.isEmpty() && known.compare(name, Qt::CaseInsensitive) == 0)
+      return value | code;
+  return -1;
+}
+
+bool TestSteps::parseLine(const QString& raw, int number, QString* error) {
+  const QString line = raw.trimmed();
+  if (line.isEmpty() || line.startsWith('#')) return true;
+  const QString kindName = line.section(' ', 0, 0, QString::SectionSkipEmpty);
+  const StepKind* kind = findKind(kindName);
+  auto fail = [&](const QString& why) {
+    if (error) *error = QStringLiteral("line %1: %2").arg(number).arg(why);
+    return false;
+  };
+  if (!kind) return fail("unknown step \"" + kindName + "\"");
+  TestStep step;
+  step.line = number;
+  step.kind = kindName;
+  const QString after = line.mid(kindName.size()).trimmed();
+  if (kind->rest) {
+    // The fixed words come first, the text after them keeps its inner spaces.
+    QString rest = after;
+    for (int i = 0; i < kind->fixedWords; ++i) {
+      const QString word = rest.section(' ', 0, 0, QString::SectionSkipEmpty);
+      if (word.isEmpty()) return fail("usage: " + QLatin1String(kind->usage));
+      step.words << word;
+      rest = rest.mid(rest.indexOf(word) + word.size());
+      if (rest.startsWith(' ')) rest = rest.mid(1);
+    }
+    step.rest = kind->rest == 2 ? rest.trimmed() : rest;
+    if (kind->rest == 2 && step.rest.isEmpty()) return fail("usage: " + QLatin1String(kind->usage));
+  } else {
+    step.words = after.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    const int n = int(step.words.size());
+    if (n > kind->fixedWords || n < kind->fixedWords - kind->optionalWords)
+      return fail("usage: " + QLatin1String(kind->usage));
+  }
+  steps_.push_back(std::move(step));
+  return true;
+}
+
+bool TestSteps::parse(const QString& text, QString* error) {
+  const QStringList lines = text.split('\n');
+  for (int i = 0; i < lines.size(); ++i)
+    if (!parseLine(lines[i], i + 1, error)) return false;
+  return true;
+}
+
+bool TestSteps::add(const QString& line, QString* error) { return parseLine(line, 0, error); }
+
+StepResult TestSteps::advance(TestStepHost& host) {
+  if (next_ >= steps_.size()) return StepResult::Done;
+  TestStep& s = steps_[next_];
+  QString why;
+  const StepResult r = findKind(s.kind)->run(s, host, why);
+  if (r == StepResult::Waiting) return r;
+  if (r == StepResult::Failed) {
+    error_ = (s.line ? QStringLiteral("line %1 (%2): ").arg(s.line).arg(s.kind) : s.kind + ": ") + why;
+    next_ = steps_.size();
+    return r;
+  }
+  ++next_;
+  return StepResult::Done;
+}
+
+}  // namespace tw::ide

@@ -1,0 +1,66 @@
+// The test side of the real program: a file of steps (TW_TEST_STEPS) that drives the IDE from
+// its first wait on, one step a line. Tests of every subsystem drive the program through it;
+// a subsystem that needs another kind of step adds a row to the step table (teststeps.cpp)
+// and, when the step needs the program, an operation to TestStepHost.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tw::ide {
+
+// What steps do to the running program.
+class TestStepHost {
+ public:
+  virtual ~TestStepHost() = default;
+  virtual void postCommand(int window, int command) = 0;
+  // Typed as a person types: the keys pass the window's shortcut filter.
+  virtual void typeKey(int window, int key) = 0;
+  virtual void typeText(int window, const QString& text) = 0;
+  virtual bool windowOpen(int window) = 0;
+  // The window's gadget dump, with its menu, toolbar and status bar where it has them.
+  virtual QString windowDump(int window) = 0;
+  virtual bool writeFile(const QString& path, const QString& text) = 0;
+  virtual bool grab(int window, const QString& path) = 0;
+  virtual void close(int window) = 0;
+  virtual std::int64_t nowMs() = 0;
+};
+
+struct TestStep {
+  int line = 0;          // in the file, 0 for steps added from the environment
+  QString kind;          // the table row's name
+  QStringList words;     // the arguments after the kind
+  QString rest;          // the text after the kind's fixed arguments (text and wait-text)
+  std::int64_t deadline = -1;  // of a wait, set when it starts
+};
+
+enum class StepResult { Done, Waiting, Failed };
+
+class TestSteps {
+ public:
+  // Reads the steps of a file's text; false with a message naming the line on a bad step.
+  bool parse(const QString& text, QString* error);
+  // Adds one step written as a file line (the environment's grab and close).
+  bool add(const QString& line, QString* error);
+  bool empty() const { return steps_.empty(); }
+  bool done() const { return next_ >= steps_.size(); }
+  // Runs the next step once: Done when it finished (the caller dispatches the events it
+  // raised before the next), Waiting while a wait is not met, Failed (message in error()).
+  StepResult advance(TestStepHost& host);
+  const QString& error() const { return error_; }
+
+ private:
+  bool parseLine(const QString& line, int number, QString* error);
+  std::vector<TestStep> steps_;
+  std::size_t next_ = 0;
+  QString error_;
+};
+
+// A key as a step writes it: "Ctrl+Shift+Tab", "F4", "Return", "Ctrl+Plus", "PageUp", or a
+// number ("0x2004E"). The names are the key-name table's without their blanks; -1 when the
+// text names no key.
+int ParseStepKey(const QString& text);
+
+}  // namespace tw::ide

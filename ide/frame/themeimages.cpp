@@ -1,0 +1,91 @@
+#include "themeimages.h"
+
+#include "mainwindow.h"
+#include "qv.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QScreen>
+
+namespace tw::ide {
+namespace {
+
+// Action-table rows by their position (kActionImageBase + row), then the popup images.
+constexpr ThemeIconName kIcons[] = {
+    {kActionImageBase + 1, "document-new"},  // New
+    {kActionImageBase + 2, "document-open"},  // Open
+    {kActionImageBase + 3, "document-save"},  // Save
+    {kActionImageBase + 4, "document-save-as"},  // SaveAs
+    {kActionImageBase + 6, "document-revert"},  // Reload
+    {kActionImageBase + 7, "window-close"},  // Close
+    {kActionImageBase + 15, "preferences-system"},  // Preferences
+    {kActionImageBase + 16, "document-open-recent"},  // EditHistory
+    {kActionImageBase + 17, "application-exit"},  // Quit
+    {kActionImageBase + 18, "edit-undo"},  // Undo
+    {kActionImageBase + 19, "edit-redo"},  // Redo
+    {kActionImageBase + 20, "edit-cut"},  // Cut
+    {kActionImageBase + 21, "edit-copy"},  // Copy
+    {kActionImageBase + 22, "edit-paste"},  // Paste
+    {kActionImageBase + 23, "format-indent-more"},  // InsertComment
+    {kActionImageBase + 24, "format-indent-less"},  // RemoveComment
+    {kActionImageBase + 25, "format-justify-left"},  // AutoIndent
+    {kActionImageBase + 26, "edit-select-all"},  // SelectAll
+    {kActionImageBase + 27, "go-jump"},  // Goto
+    {kActionImageBase + 29, "go-previous"},  // LastViewedLine
+    {kActionImageBase + 32, "bookmark-new"},  // AddMarker
+    {kActionImageBase + 33, "go-down"},  // JumpToMarker
+    {kActionImageBase + 34, "edit-clear"},  // ClearMarkers
+    {kActionImageBase + 35, "edit-find"},  // Find
+    {kActionImageBase + 36, "go-next"},  // FindNext
+    {kActionImageBase + 38, "system-search"},  // FindInFiles
+    {kActionImageBase + 39, "edit-find-replace"},  // Replace
+    {kActionImageBase + 40, "folder-new"},  // NewProject
+    {kActionImageBase + 41, "folder-open"},  // OpenProject
+    {kActionImageBase + 43, "document-properties"},  // ProjectOptions
+    {kActionImageBase + 44, "list-add"},  // AddProjectFile
+    {kActionImageBase + 45, "list-remove"},  // RemoveProjectFile
+    {kActionImageBase + 46, "system-file-manager"},  // OpenProjectFolder
+    {kActionImageBase + 47, "window-new"},  // NewForm
+    {kActionImageBase + 50, "insert-image"},  // FormImageManager
+    {kActionImageBase + 51, "media-playback-start"},  // Compile
+    {kActionImageBase + 52, "system-run"},  // RunExe
+    {kActionImageBase + 53, "tools-check-spelling"},  // SyntaxCheck
+    {kActionImageBase + 56, "view-refresh"},  // RestartCompiler
+    {kActionImageBase + 57, "preferences-other"},  // CompilerOptions
+    {kActionImageBase + 59, "applications-development"},  // Debugger
+    {kActionImageBase + 60, "process-stop"},  // Kill
+    {kActionImageBase + 63, "text-x-generic"},  // FileViewer
+    {kActionImageBase + 66, "accessories-character-map"},  // AsciiTable
+    {kActionImageBase + 67, "system-file-manager"},  // Explorer
+    {kActionImageBase + 69, "dialog-warning"},  // Issues
+    {kActionImageBase + 73, "internet-web-browser"},  // WebView
+    {kActionImageBase + 75, "help-contents"},  // Help
+    {kActionImageBase + 76, "system-software-update"},  // UpdateCheck
+    {kActionImageBase + 77, "help-about"},  // About
+    {62, "document-properties"},  // edit target
+    {75, "document-open"},        // project panel: open
+    {76, "list-add"},             // project panel: add
+    {77, "list-remove"},          // project panel: remove
+    {78, "view-refresh"},         // project panel: rescan
+};
+
+}  // namespace
+
+std::span<const ThemeIconName> ThemeIconNames() { return kIcons; }
+
+void LoadThemeImages(std::span<const ThemeIconName> names) {
+  QIcon::setThemeName(QStringLiteral("breeze"));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double scale = screen ? std::max(1.0, screen->logicalDotsPerInch() / 96.0) : 1.0;
+  const int size = int(16 * scale + 0.5);
+  for (const ThemeIconName& icon : names) {
+    qv::FreeImage(icon.image);
+    if (!QIcon::hasThemeIcon(QString::fromUtf8(icon.name))) continue;
+    const QImage picture = QIcon::fromTheme(QString::fromUtf8(icon.name)).pixmap(size, size).toImage();
+    if (picture.isNull() || !qv::CreateImage(icon.image, size, size, 32)) continue;
+    *qv::imageObject(icon.image) = picture.convertToFormat(QImage::Format_ARGB32).scaled(size, size);
+  }
+}
+
+}  // namespace tw::ide

@@ -1,0 +1,19 @@
+// Images of the icon theme: one per action-table row that names a standard icon, and the
+// popup images 62 and 75 to 78.
+#pragma once
+#include <span>
+
+namespace tw::ide {
+
+struct ThemeIconName {
+  int image;         // the image number it loads into
+  const char* name;  // a name of the freedesktop icon naming scheme
+};
+// Every themed image with its icon; rows without a fitting standard icon are absent.
+std::span<const ThemeIconName> ThemeIconNames();
+
+// Sets the theme ("breeze", so that every machine shows the same pictures) and loads each
+// named icon at 16 x 16 scaled for the screen; an icon the theme lacks leaves its image unset.
+void LoadThemeImages(std::span<const ThemeIconName> names = ThemeIconNames());
+
+}  // namespace tw::ide
