@@ -7,11 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "mainwindow.h"
 #include "numbers.h"
@@ -19,24 +15,13 @@
 #include "qv.h"
 #include "startprefs.h"
 #include "testsupport/files.h"
+#include "testsupport/loopback.h"
 #include "testsupport/temp_folder.h"
 #include "ui_utilities.h"
 #include "webview.h"
 
 namespace tw::ide {
 namespace {
-
-int freePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 class WebViewToolTest : public testing::Test {
  protected:
@@ -106,7 +91,7 @@ TEST_F(WebViewToolTest, ShowsTheServedPageAndEndsIt) {
   test::TempFolder site;
   test::writeBytes(site / "Tarnwick_Compilation0.html",
                    "<html><head><title>TarnApp</title></head><body>Hello from Tarnwick</body></html>");
-  const int port = freePort();
+  const int port = test::freeLoopbackPort();
   os::ChildProcess server;
   os::ProcessOptions o;
   o.program = std::string(TW_HOME_DIR) + "/compilers/twmongoose";
