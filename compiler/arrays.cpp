@@ -58,18 +58,18 @@ void DimStatement(bool redim) {
   TokenState& t = CurrentToken();
   bool pointer = false;
   if (t.kind == '*') {
-    if (IsBlank(*t.pos)) return SetCompileError(1);
+    if (IsBlank(*t.pos)) return SetCompileError(MsgSyntaxError);
     pointer = true;
   }
   ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
-    return SetCompileError(77);
+    return SetCompileError(MsgDimSyntax);
   const std::string name = t.word;
-  if (IsReservedKeyword(name)) return SetCompileErrorText(143, name.c_str());
-  if (FindList(name)) return SetCompileError(99);
-  if (FindMap(name)) return SetCompileError(140);
-  if (FindProcedure(name)) return SetCompileError(100);
+  if (IsReservedKeyword(name)) return SetCompileErrorText(MsgArrayIsKeyword, name.c_str());
+  if (FindList(name)) return SetCompileError(MsgNameIsList);
+  if (FindMap(name)) return SetCompileError(MsgNameIsMap);
+  if (FindProcedure(name)) return SetCompileError(MsgNameIsProcedure);
   const bool dollar = t.dollar;
   SuffixState& st = TypeSuffix();
   const SuffixState saved = st;
@@ -95,22 +95,22 @@ void DimStatement(bool redim) {
   const bool prototype = st.prototype != nullptr;
   const std::int32_t fixedLength = st.fixedLength;
   st = saved;
-  if (prototype) return SetCompileError(227);
-  if (pointer && written && type != TypeStructure) return SetCompileError(264);
-  if (t.kind != '(') return SetCompileError(77);
+  if (prototype) return SetCompileError(MsgPrototypeArray);
+  if (pointer && written && type != TypeStructure) return SetCompileError(MsgNativeTypePointer);
+  if (t.kind != '(') return SetCompileError(MsgDimSyntax);
 
   ArrayRecord* a = FindArray(name);
-  if (redim && !a) return SetCompileErrorText(190, name.c_str());
+  if (redim && !a) return SetCompileErrorText(MsgReDimUndeclared, name.c_str());
   if (a && written && (a->type != type || a->structure != structure))
-    return SetCompileErrorText(163, redim ? "ReDim" : "Dim");
+    return SetCompileErrorText(MsgArrayTypeChange, redim ? "ReDim" : "Dim");
 
   const ScopeKeyword keyword = Scope().keyword;
   const bool isStatic = keyword == ScopeKeyword::Static && CurrentProcedure();
   if (a && !redim && keyword == ScopeKeyword::Global && !a->global && !a->local)
-    return SetCompileErrorText(231, name.c_str());
+    return SetCompileErrorText(MsgArrayGlobalRedeclare, name.c_str());
   if (a && !redim && ((keyword == ScopeKeyword::Protected && a->local) || keyword == ScopeKeyword::Define))
-    return SetCompileErrorText(217, name.c_str());
-  if (a && !redim && !a->procedure.empty()) return SetCompileErrorText(228, name.c_str());
+    return SetCompileErrorText(MsgArrayAlreadyDeclared, name.c_str());
+  if (a && !redim && !a->procedure.empty()) return SetCompileErrorText(MsgStaticArrayTwice, name.c_str());
   // Protected and Static make a new array of the procedure even when the main program has one.
   if (a && !redim && (keyword == ScopeKeyword::Protected || isStatic) && !a->local) a = nullptr;
   std::vector<std::string> dims;
@@ -118,17 +118,17 @@ void DimStatement(bool redim) {
     CompileExpression(0, ModeInteger32);
     if (Failed()) return;
     const ExpressionType& e = Expression();
-    if (e.kind == KindString) return SetCompileError(77);
-    if (e.kind == KindConstant && e.integer < 0) return SetCompileError(136);
-    if (isStatic && e.kind != KindConstant) return SetCompileError(207);
+    if (e.kind == KindString) return SetCompileError(MsgDimSyntax);
+    if (e.kind == KindConstant && e.integer < 0) return SetCompileError(MsgNegativeNotAllowed);
+    if (isStatic && e.kind != KindConstant) return SetCompileError(MsgStaticArrayLiteralSize);
     dims.push_back(e.text);
     if (t.kind == ')') break;
-    if (t.kind != ',') return SetCompileError(77);
+    if (t.kind != ',') return SetCompileError(MsgDimSyntax);
   }
-  if (static_cast<int>(dims.size()) > kMaxDimensions) return SetCompileErrorText(176, name.c_str());
+  if (static_cast<int>(dims.size()) > kMaxDimensions) return SetCompileErrorText(MsgArrayDimensionsRange, name.c_str());
   ReadOperatorOnly(t);
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
-  if (a && a->dimensions != static_cast<int>(dims.size()) && redim) return SetCompileError(1);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  if (a && a->dimensions != static_cast<int>(dims.size()) && redim) return SetCompileError(MsgSyntaxError);
 
   LinkArrayRuntime();
   if (!a) {
@@ -192,7 +192,7 @@ bool CompileArrayOperand(const ArrayRecord& a) {
     // The whole array, for an Array parameter.
     t.pos = p + 1;
     ReadOperatorOnly(t);
-    if (t.kind == '\\') return SetCompileErrorText(186, a.name.c_str()), true;
+    if (t.kind == '\\') return SetCompileErrorText(MsgArrayParametersMissing, a.name.c_str()), true;
     ExpressionType& e = Expression();
     e = ExpressionType{};
     e.kind = KindComputed;
@@ -204,7 +204,7 @@ bool CompileArrayOperand(const ArrayRecord& a) {
   SetElementOperand(text, a.structure ? static_cast<std::uint8_t>(TypeStructure) : a.type, a.structure,
                     a.elementSize, 0, false);
   if (t.kind == '\\') {
-    if (!a.structure) return SetCompileError(24), true;
+    if (!a.structure) return SetCompileError(MsgArrayNotStructured), true;
     ExpressionResolvers().compileStructureAccess();
   }
   return true;
@@ -254,18 +254,18 @@ bool CompileArrayIndexes(std::string& text, int dimensions, const std::string& n
     CompileExpression(0, ModeInteger32);
     if (Failed()) return false;
     if (Expression().kind == KindString) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
     }
     indexes.push_back(Expression().text);
     if (t.kind == ')') break;
     if (t.kind != ',') {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
     }
   }
   if (static_cast<int>(indexes.size()) != dimensions) {
-    SetCompileErrorText(176, name.c_str());
+    SetCompileErrorText(MsgArrayDimensionsRange, name.c_str());
     return false;
   }
   if (dimensions == 1) {
@@ -290,7 +290,7 @@ ArrayRecord* FindArray(std::string_view name) {
     if (a->key.find("::") == std::string::npos) return ItemVisibility::Public;
     return a->publicItem ? ItemVisibility::Public : ItemVisibility::Private;
   };
-  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  const std::string key = ResolveModuleKey(name, probe, MsgModuleItemNotPublic, MsgNone, name);
   return key.empty() ? nullptr : FindArrayKey(key);
 }
 

@@ -94,15 +94,15 @@ void CompileConstantDefinition() {
   ReadSourceToken(t);  // the name after '#'
   const std::string name = t.word;
   if (name.empty()) {
-    SetCompileError(64);
+    SetCompileError(MsgConstantNameStart);
     return;
   }
   if (t.kind == '.' && !t.blankBefore) {
-    SetCompileError(185);
+    SetCompileError(MsgConstantWithType);
     return;
   }
   if (t.kind != '=') {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   const bool saved = x.constantDefinition;
@@ -123,11 +123,11 @@ void CompileConstantDefinition() {
       value.integer = e.integer;
     }
   } else {
-    SetCompileError(62);
+    SetCompileError(MsgConstantNotConstant);
     return;
   }
   if (t.kind != kTokenEndOfStatement) {
-    SetCompileError(4);
+    SetCompileError(MsgGarbageAtEndOfLine);
     return;
   }
   DefineConstant(name.c_str(), value);
@@ -143,11 +143,11 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
   x.target = x.result;
   const ExpressionType& target = x.target;
   if (target.IsLiteral() || target.kind == KindConstant || target.kind == KindComputed) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   if (x.inDataSection) {
-    SetCompileError(221);
+    SetCompileError(MsgCodeInDataSection);
     return;
   }
   ResetTemporarySlots();
@@ -167,12 +167,12 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
   if (Failed()) return;
   ExpressionType value = x.result;
   if (value.kind == KindNone) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   // For's start assignment ends at To; the statement parser refuses anything left over.
   if (wholeStatement && t.kind != kTokenEndOfStatement && t.kind != kTokenTo) {
-    SetCompileError(4);
+    SetCompileError(MsgGarbageAtEndOfLine);
     return;
   }
   FinishLiteralOperand(value);
@@ -180,9 +180,9 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
 
   if ((target.flags & FlagStructured) && !target.pointerMark) {
     if (!(value.flags & FlagStructured)) {
-      SetCompileError(137);
+      SetCompileError(MsgAssignToStructure);
     } else if (value.structure != target.structure) {
-      SetCompileError(269);
+      SetCompileError(MsgStructuredCopyMismatch);
     } else {
       WriteLine(value.text + ".copy(" + target.text + ");");
     }
@@ -190,15 +190,15 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
     return;
   }
   if (target.IsFloat() && (value.flags & (FlagPointer | FlagAddress))) {
-    SetCompileError(344);
+    SetCompileError(MsgPointerIntoFloat);
     return;
   }
   if (target.kind == KindString && value.kind != KindString) {
-    SetCompileError(7);
+    SetCompileError(MsgNumberIntoString);
     return;
   }
   if (target.kind != KindString && value.kind == KindString) {
-    SetCompileError(9);
+    SetCompileError(MsgStringIntoNumber);
     return;
   }
   EmitAssignment(target, value);
@@ -240,7 +240,7 @@ void CompileAssignmentStatement(bool wholeStatement) {
   }
   // A call on its own: the statement parser writes its text as the statement.
   if (t.kind == kTokenEndOfStatement && (first.flags & FlagCall)) return;
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
 }
 
 }  // namespace tw::compiler

@@ -25,15 +25,15 @@ void NewContainer(bool isMap) {
   TokenState& t = CurrentToken();
   bool pointer = false;
   if (t.kind == '*') {
-    if (IsBlank(*t.pos)) return SetCompileError(1);
+    if (IsBlank(*t.pos)) return SetCompileError(MsgSyntaxError);
     pointer = true;
   }
   ReadTokenBeforeWord(t);
   if (Failed()) return;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
-    return SetCompileError(1);
+    return SetCompileError(MsgSyntaxError);
   const std::string name = t.word;
-  if (FindArray(name)) return SetCompileError(98);
+  if (FindArray(name)) return SetCompileError(MsgNameIsArray);
   SuffixState& st = TypeSuffix();
   const SuffixState saved = st;
   st.written = false;
@@ -52,7 +52,7 @@ void NewContainer(bool isMap) {
   }
   if (t.kind != '(') {
     st = saved;
-    return SetCompileError(1);
+    return SetCompileError(MsgSyntaxError);
   }
   std::int32_t slots = 0;
   const char* p = t.pos;
@@ -63,19 +63,19 @@ void NewContainer(bool isMap) {
     CompileExpression(ExprIntegerOnly, ModeInteger32);
     if (Failed() || t.kind != ')') {
       st = saved;
-      if (!Failed()) SetCompileError(1);
+      if (!Failed()) SetCompileError(MsgSyntaxError);
       return;
     }
     slots = static_cast<std::int32_t>(Expression().integer);
   } else {
     st = saved;
-    return SetCompileError(1);
+    return SetCompileError(MsgSyntaxError);
   }
   ReadOperatorOnly(t);
   ContainerRecord* c = isMap ? DeclareMap(name, pointer, slots) : DeclareList(name, pointer);
   st = saved;
   if (!c) return;
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
   const std::string descriptor = ElementDescriptor(c->elementType, c->structure, pointer);
   const bool native = !pointer && !c->structure;
   std::string line;
@@ -119,7 +119,7 @@ std::string ContainerOperand(bool& isMap) {
   int prefix = -1;
   if (t.kind == kTokenModuleSeparator) {
     const ModuleRecord* m = FindModule(t.word);
-    if (!m) return SetCompileErrorText(278, t.word.c_str()), std::string();
+    if (!m) return SetCompileErrorText(MsgModuleNotFound, t.word.c_str()), std::string();
     prefix = static_cast<int>(m - Modules().modules.data());
     ReadTokenBeforeWord(t);
     if (Failed()) return {};
@@ -150,8 +150,8 @@ void ForEach(SourceReader&) {
   bool isMap = false;
   const std::string js = ContainerOperand(isMap);
   if (Failed()) return;
-  if (js.empty()) return SetCompileError(160);
-  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (js.empty()) return SetCompileError(MsgForEachExpectsContainer);
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
   Block b;
   b.kind = kBlockForEach;
   b.label = ++Statements().labelCounter;
@@ -176,10 +176,10 @@ void ForEachNext(const Block& block) {
     bool isMap = false;
     const std::string js = ContainerOperand(isMap);
     if (Failed()) return;
-    if (js.empty()) return SetCompileError(168);
+    if (js.empty()) return SetCompileError(MsgNextExpectsContainer);
     if ((isMap ? "m:" : "l:") + js != block.variable) {
       const bool blockIsMap = block.variable.rfind("m:", 0) == 0;
-      return SetCompileError(blockIsMap ? 206 : 169);
+      return SetCompileError(blockIsMap ? MsgForEachMapMismatch : MsgForEachListMismatch);
     }
   }
   EmitLine("}");

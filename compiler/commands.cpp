@@ -267,7 +267,7 @@ bool WholeContainerArgument(const char* start, bool list, std::string& text, std
   const ModuleRecord* module = nullptr;
   if (!name.empty() && p[0] == ':' && p[1] == ':') {
     module = FindModule(name);
-    if (!module) return SetCompileErrorText(278, name.c_str()), false;
+    if (!module) return SetCompileErrorText(MsgModuleNotFound, name.c_str()), false;
     nameStart = p += 2;
     while (IsNameCharacter(*p)) ++p;
     name.assign(nameStart, p);

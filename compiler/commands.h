@@ -7,17 +7,9 @@
 #include <vector>
 
 #include "libraries.h"
+#include "messages.h"
 
 namespace tw::compiler {
-
-enum : int {
-  MsgStringExpected = 14,
-  MsgArrayExpected = 15,
-  MsgListExpected = 16,
-  MsgNumberExpected = 36,
-  MsgIncorrectParameterCount = 49,
-  MsgMapExpected = 103,
-};
 
 // One written argument of a call, compiled.
 struct CallArgument {

@@ -45,7 +45,7 @@ bool Close() {
   TokenState& t = CurrentToken();
   if (Failed()) return false;
   if (t.kind != ')') {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   ReadOperatorOnly(t);
@@ -59,7 +59,7 @@ void ReadPrefixedToken(TokenState& t) {
   const std::string module = t.word;
   auto use = ExpressionResolvers().useModulePrefix;
   if (!use || !use(module)) {
-    if (!Failed()) SetCompileErrorText(278, module.c_str());
+    if (!Failed()) SetCompileErrorText(MsgModuleNotFound, module.c_str());
     return;
   }
   ReadTokenBeforeWord(t);
@@ -73,7 +73,7 @@ bool ReadName(std::string& name, bool& pointer) {
   pointer = false;
   if (t.word.empty() && t.kind == '*') {
     if (IsBlank(*t.pos)) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
     }
     pointer = true;
@@ -97,7 +97,7 @@ void CompileSizeOf() {
   const int prefix = Modules().prefix;
   StructureRecord* s = pointer ? nullptr : FindStructure(name);
   // "Module::name" that is no structure of the module may be one of its variables.
-  if (!s && prefix >= 0 && gState.error.number == 284) {
+  if (!s && prefix >= 0 && gState.error.number == MsgModuleStructureNotFound) {
     gState.error = ErrorState{};
     Modules().prefix = prefix;
   }
@@ -109,20 +109,20 @@ void CompileSizeOf() {
     VariableRecord* v = nullptr;
     if (!name.empty()) v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
     if (Failed()) return;
-    if (!v) return SetCompileError(92);
+    if (!v) return SetCompileError(MsgSizeOfOperand);
     size = v->size;
     s = v->pointer ? nullptr : v->structure;
     SkipFieldSuffix();
   }
   if (t.kind == '\\') {
-    if (!s) return SetCompileError(1);
+    if (!s) return SetCompileError(MsgSyntaxError);
     ReadTokenBeforeWord(t);
     if (Failed()) return;
     if (s->IsInterface()) {
       size = 8;
     } else {
       const StructureField* f = FindStructureField(*s, t.word);
-      if (!f) return SetCompileError(1);
+      if (!f) return SetCompileError(MsgSyntaxError);
       size = f->staticCount >= 0 ? static_cast<std::int64_t>(f->elementSize) * f->staticCount : f->elementSize;
     }
     SkipFieldSuffix();
@@ -136,23 +136,23 @@ void CompileOffsetOf() {
   if (Failed()) return;
   StructureRecord* s = FindStructure(t.word);
   if (Failed()) return;
-  if (!s) return SetCompileErrorText(71, t.word.c_str());
-  if (t.kind != '\\') return SetCompileError(1);
+  if (!s) return SetCompileErrorText(MsgStructureNotFound, t.word.c_str());
+  if (t.kind != '\\') return SetCompileError(MsgSyntaxError);
   ReadTokenBeforeWord(t);
   if (Failed()) return;
   const std::string field = t.word;
   std::int64_t offset = 0;
   if (s->IsInterface()) {
-    if (t.kind != '(') return SetCompileError(1);
+    if (t.kind != '(') return SetCompileError(MsgSyntaxError);
     ReadTokenBeforeWord(t);
-    if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
+    if (!t.word.empty() || t.kind != ')') return SetCompileError(MsgSyntaxError);
     ReadOperatorOnly(t);
     const int position = FindInterfaceMethod(*s, field);
-    if (!position) return SetCompileErrorText(167, field.c_str());
+    if (!position) return SetCompileErrorText(MsgMethodNotFound, field.c_str());
     offset = (position - 1) * 8;
   } else {
     const StructureField* f = FindStructureField(*s, field);
-    if (!f) return SetCompileErrorText(51, field.c_str());
+    if (!f) return SetCompileErrorText(MsgStructureFieldNotFound, field.c_str());
     offset = f->offset;
     SkipFieldSuffix();
   }
@@ -167,7 +167,7 @@ void CompileTypeOf() {
   const int prefix = Modules().prefix;
   StructureRecord* s = pointer ? nullptr : FindStructure(name);
   // "Module::name" that is no structure of the module may be one of its variables.
-  if (!s && prefix >= 0 && (gState.error.number == 284 || !Failed())) {
+  if (!s && prefix >= 0 && (gState.error.number == MsgModuleStructureNotFound || !Failed())) {
     gState.error = ErrorState{};
     Modules().prefix = prefix;
   }
@@ -179,26 +179,26 @@ void CompileTypeOf() {
     VariableRecord* v = nullptr;
     if (!name.empty()) v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
     if (Failed()) return;
-    if (!v) return SetCompileError(263);
+    if (!v) return SetCompileError(MsgTypeOfOperand);
     code = VariableTypeCode(*v);
     s = v->structure;
     SkipFieldSuffix();
   }
   if (t.kind == '\\') {
-    if (!s) return SetCompileError(1);
+    if (!s) return SetCompileError(MsgSyntaxError);
     ReadTokenBeforeWord(t);
     if (Failed()) return;
     if (s->IsInterface()) {
-      if (!FindInterfaceMethod(*s, t.word)) return SetCompileErrorText(167, t.word.c_str());
+      if (!FindInterfaceMethod(*s, t.word)) return SetCompileErrorText(MsgMethodNotFound, t.word.c_str());
       code = TypeInteger;
       if (t.kind == '(') {
         ReadTokenBeforeWord(t);
-        if (t.kind != ')') return SetCompileError(1);
+        if (t.kind != ')') return SetCompileError(MsgSyntaxError);
         ReadOperatorOnly(t);
       }
     } else {
       const StructureField* f = FindStructureField(*s, t.word);
-      if (!f) return SetCompileErrorText(51, t.word.c_str());
+      if (!f) return SetCompileErrorText(MsgStructureFieldNotFound, t.word.c_str());
       code = f->structure && f->structure->IsInterface() ? 52 : f->structure && !(f->flags & FieldPointer) ? TypeStructure : f->type;
       SkipFieldSuffix();
     }
@@ -207,7 +207,7 @@ void CompileTypeOf() {
 }
 
 // A prefixed name that its module lacks is not defined, not an error.
-bool IsNotFoundError(int number) { return number == 281 || number == 282 || number == 284 || number == 286; }
+bool IsNotFoundError(int number) { return number == MsgModuleProcedureNotFound || number == MsgModuleConstantNotFound || number == MsgModuleStructureNotFound || number == MsgModuleVariableNotFound; }
 
 void CompileDefined() {
   TokenState& t = CurrentToken();
@@ -217,13 +217,13 @@ void CompileDefined() {
   bool dollar = t.dollar;
   if (t.kind == '.' && !t.blankBefore) SkipFieldSuffix();
   if (Failed()) return;
-  if (t.kind != ',') return SetCompileError(1);
+  if (t.kind != ',') return SetCompileError(MsgSyntaxError);
   // The prefix belongs to the name, not to a constant in the kind expression.
   const int prefix = Modules().prefix;
   Modules().prefix = -1;
   CompileExpression(ExprIntegerOnly, ModeInteger32);
   if (Failed()) return;
-  if (Expression().kind != KindConstant) return SetCompileError(1);
+  if (Expression().kind != KindConstant) return SetCompileError(MsgSyntaxError);
   const std::int64_t kind = Expression().integer;
   const std::string key = dollar ? name + "$" : name;
   Modules().prefix = prefix;
@@ -246,7 +246,7 @@ void CompileDefined() {
     case 57: known = FindPrototype(name) != nullptr; break;
     case 58: known = prefix < 0 && FindModule(name) != nullptr; break;
     case 59: known = FindEnumeration(name) != nullptr; break;
-    default: Modules().prefix = -1; return SetCompileError(1);
+    default: Modules().prefix = -1; return SetCompileError(MsgSyntaxError);
   }
   Modules().prefix = -1;
   if (IsNotFoundError(gState.error.number)) gState.error = ErrorState{};
@@ -257,7 +257,7 @@ void CompileSubsystem() {
   TokenState& t = CurrentToken();
   ReadTokenBeforeWord(t);
   if (Failed()) return;
-  if (t.literalLength < 0 || !t.word.empty()) return SetCompileErrorText(25, "Subsystem");
+  if (t.literalLength < 0 || !t.word.empty()) return SetCompileErrorText(MsgLiteralStringExpected, "Subsystem");
   const std::string wanted = t.literal;
   bool found = false;
   for (const std::string& n : gState.subsystemNames)
@@ -274,8 +274,8 @@ void CompileBool() {
   x.condition = condition;
   if (Failed()) return;
   ExpressionType e = Expression();
-  if (e.IsLiteral()) return SetCompileError(182);
-  if (t.kind != ')') return SetCompileError(1);
+  if (e.IsLiteral()) return SetCompileError(MsgLiteralStringExpression);
+  if (t.kind != ')') return SetCompileError(MsgSyntaxError);
   ReadOperatorOnly(t);
   if (e.kind == KindConstant) return SetConstantResult(e.IsFloat() ? e.real != 0 : e.integer != 0);
   ExpressionType& r = Expression();

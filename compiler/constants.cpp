@@ -56,19 +56,19 @@ ConstantRecord* FindConstant(const char* name) {
     if (c->flags & (ConstResident | ConstBuiltin)) return ItemVisibility::GlobalBuiltin;
     return (c->flags & ConstPublic) ? ItemVisibility::Public : ItemVisibility::Private;
   };
-  const std::string key = ResolveModuleKey(name, probe, 283, 282, name);
+  const std::string key = ResolveModuleKey(name, probe, MsgModuleConstantNotPublic, MsgModuleConstantNotFound, name);
   return key.empty() ? nullptr : TableFindAs<ConstantRecord>(table, key.c_str());
 }
 
 ConstantRecord* DefineConstant(const char* name, const ConstantValue& value) {
   if (!IsNameStart(name[0])) {
-    SetCompileError(64);
+    SetCompileError(MsgConstantNameStart);
     return nullptr;
   }
   const std::string key = ModuleItemKey(name);
   if (ConstantRecord* found = TableFindAs<ConstantRecord>(GlobalConstants(), key.c_str())) {
     if (!SameValue(*found, value)) {
-      SetCompileErrorText(63, name);
+      SetCompileErrorText(MsgConstantValueClash, name);
       return nullptr;
     }
     return found;
@@ -80,7 +80,7 @@ ConstantRecord* DefineConstant(const char* name, const ConstantValue& value) {
   c->text = nullptr;
   const std::size_t length = std::strlen(name);
   if (length > 0 && name[length - 1] == '$' && value.kind != ConstantValue::String) {
-    SetCompileError(237);
+    SetCompileError(MsgNumberIntoStringConstant);
   }
   switch (value.kind) {
     case ConstantValue::Float:

@@ -69,7 +69,7 @@ void ChangeDirectory(const std::string& folder) {
 
 // The icon maker for the app folder; failure with output is reported, failure without
 // output gives `silentError` (0: none).
-void RunIconMaker(const char* mode, const std::string& image, int silentError) {
+void RunIconMaker(const char* mode, const std::string& image, MessageNumber silentError) {
   const CompilerSettings& s = gState.settings;
   ToolCommand command;
   std::optional<std::string> found = FindTool("twcreateappicons", gState.paths.compilerFolder);
@@ -106,7 +106,7 @@ bool IsColour(std::string_view text) {
   return true;
 }
 
-void RefuseAppText(const char* what) { SetCompileErrorText(330, what); }
+void RefuseAppText(const char* what) { SetCompileErrorText(MsgCannotCreateApp, what); }
 
 std::string AabName(const std::string& output) {
   std::string file = os::filePart(output);
@@ -287,7 +287,7 @@ void ReportAppProgress(int percent) {
 }
 
 void ForwardCordovaLine(std::string_view line) {
-  if (Contains(line, "not found: emulator")) SetCompileError(337);
+  if (Contains(line, "not found: emulator")) SetCompileError(MsgNoDevice);
   std::string text(line);
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (gState.settings.PROGRESS) {
@@ -342,8 +342,8 @@ bool RunCordova(const std::vector<std::string>& arguments) {
   ToolRun run;
   if (RunToolProcess(CordovaCommand(arguments), &output, ForwardCordovaLine, &run)) return true;
   // Not there at all, or failing without a word: most likely not installed.
-  if (!run.printed) SetCompileError(333);
-  else if (Contains(output, "Error: No emulator images (avds) found")) SetCompileError(337);
+  if (!run.printed) SetCompileError(MsgCordovaMissing);
+  else if (Contains(output, "Error: No emulator images (avds) found")) SetCompileError(MsgNoDevice);
   else ReportToolFailure(output);
   return false;
 }
@@ -353,7 +353,7 @@ bool RunCordovaCreate(const std::string& appFolder) {
   return RunCordova({"create", appFolder, Text(s.PACKAGEID), Text(s.APPNAME)});
 }
 
-void CreateAppIcons() { RunIconMaker("icon", Text(gState.settings.ICON), 0); }
+void CreateAppIcons() { RunIconMaker("icon", Text(gState.settings.ICON), MsgNone); }
 
 void SetCordovaRequestSource(std::function<CordovaRequests()> source) { gRequestSource = std::move(source); }
 
@@ -394,9 +394,9 @@ void BuildAppProject() {
   PrintCompilerMessage("Creating needed splashscreen images for the app...\n");
   ReportAppProgress(40);
   if (s.IOS) {
-    RunIconMaker("splashscreen", Text(s.STARTUPIMAGE), 339);
+    RunIconMaker("splashscreen", Text(s.STARTUPIMAGE), MsgCannotCreateSplashscreen);
   } else if (!os::copyFile(CombineWithSourceFolder(Text(s.STARTUPIMAGE)), app + "/splashscreen.png")) {
-    SetCompileError(339);
+    SetCompileError(MsgCannotCreateSplashscreen);
   }
   if (CompileErrorIsSet()) return;
 
@@ -423,7 +423,7 @@ void BuildAppProject() {
     if (s.IOS) RunCordova({"plugin", "add", kInAppPurchasePlugin});
     else if (IsGiven(s.IAPKEY))
       RunCordova({"plugin", "add", kInAppPurchasePlugin, "--variable", "BILLING_KEY=" + *s.IAPKEY});
-    else SetCompileError(338);
+    else SetCompileError(MsgApiKeyMissing);
   }
   RunLibraryCordovaCommands(requests);
   ReportAppProgress(50);
@@ -455,7 +455,7 @@ void BuildApp(const std::string& appFolder) {
   }
   std::string output;
   if (!RunToolProcess(CordovaCommand(build), &output, ForwardCordovaLine))
-    SetCompileError(Contains(output, "Code signing is required") ? 334 : 335);
+    SetCompileError(Contains(output, "Code signing is required") ? MsgAppSigningFailed : MsgAppBuildFailed);
   if (CompileErrorIsSet()) return;
 
   ReportAppProgress(90);
@@ -469,7 +469,7 @@ void BuildApp(const std::string& appFolder) {
               (debug ? "debug" : "release-unsigned") + ".apk";
   std::string target = gState.fullOutputPath.empty() ? CombineWithSourceFolder(Text(s.OUTPUT)) : gState.fullOutputPath;
   if (!os::copyFile(package, target)) {
-    SetCompileErrorText(360, package.c_str());
+    SetCompileErrorText(MsgPackageFileCopyFailed, package.c_str());
     return;
   }
   PrintCompilerMessage("App created: %s\n", Text(s.OUTPUT).c_str());
@@ -477,14 +477,14 @@ void BuildApp(const std::string& appFolder) {
     PrintCompilerMessage("Creating AAB for PlayStore release...\n");
     ChangeDirectory(appFolder);
     if (!RunToolProcess(CordovaCommand({"build", "android", "--prod", "--release"}), nullptr, ForwardCordovaLine))
-      SetCompileError(335);
+      SetCompileError(MsgAppBuildFailed);
     ChangeDirectory(gState.paths.sourceFolder);
     if (!CompileErrorIsSet()) {
       std::string bundle = appFolder + "/platforms/android/app/build/outputs/bundle/release/app-release.aab";
       std::string name = AabName(Text(s.OUTPUT));
       if (os::copyFile(bundle, CombineWithSourceFolder(name)))
         PrintCompilerMessage("AAB Bundle created: %s\n", name.c_str());
-      else SetCompileErrorText(360, bundle.c_str());
+      else SetCompileErrorText(MsgPackageFileCopyFailed, bundle.c_str());
     }
   }
   ReportAppProgress(100);
@@ -505,7 +505,7 @@ void BuildApp(const std::string& appFolder) {
     ToolRun run;
     if (!RunToolProcess(deploy, &deployOutput, ReportIosUploadProgress, &run)) {
       if (!run.started || run.printed) ReportToolFailure(deployOutput);
-      else SetCompileError(309);
+      else SetCompileError(MsgOptimizerFailed);
     }
   } else {
     ChangeDirectory(appFolder);

@@ -106,18 +106,18 @@ std::int32_t ModeOf(std::uint8_t type) {
 
 struct Range {
   std::int64_t low, high;
-  int error;
+  MessageNumber error;
 };
 
 // The accepted range of an integer item by the Data type; false for 64-bit types.
 bool RangeOf(std::uint8_t type, Range& r) {
   switch (type) {
-    case TypeByte: r = {-128, 255, 5}; return true;
-    case TypeWord: r = {-32768, 65535, 102}; return true;
-    case TypeLong: r = {-2147483648LL, 4294967295LL, 218}; return true;
-    case TypeAsciiCharacter: r = {0, 255, 202}; return true;
-    case TypeCharacter: case TypeUnicodeCharacter: r = {0, 65535, 203}; return true;
-    case TypeString: r = {0, 255, 171}; return true;
+    case TypeByte: r = {-128, 255, MsgByteOverflow}; return true;
+    case TypeWord: r = {-32768, 65535, MsgWordOverflow}; return true;
+    case TypeLong: r = {-2147483648LL, 4294967295LL, MsgLongOverflow}; return true;
+    case TypeAsciiCharacter: r = {0, 255, MsgAsciiOverflow}; return true;
+    case TypeCharacter: case TypeUnicodeCharacter: r = {0, 65535, MsgCharacterOverflow}; return true;
+    case TypeString: r = {0, 255, MsgAsciiRange}; return true;
     default: return false;
   }
 }
@@ -129,14 +129,14 @@ bool DataValue(std::uint8_t type) {
   const bool textType = type == TypeString || type == TypeAsciiCharacter || type == TypeUnicodeCharacter;
   if (v.literal) {
     if (!textType) {
-      SetCompileError(346);
+      SetCompileError(MsgDataStringType);
       return false;
     }
     gData.items += "\"" + JsStringText(v.nullString ? std::string() : v.literalText) + "\"";
     return true;
   }
   if (v.kind != StatementValue::Constant) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   if (type == TypeFloat || type == TypeDouble) {
@@ -159,15 +159,15 @@ bool DataValue(std::uint8_t type) {
 }
 
 void DataStatementOf(bool dollar) {
-  if (!Statements().regions.dataSection) return SetCompileError(116);
+  if (!Statements().regions.dataSection) return SetCompileError(MsgDataOutsideDataSection);
   TokenState& t = CurrentToken();
   std::uint8_t type = 0;
   if (!StatementType(t, dollar, type)) {
-    if (!Failed()) SetCompileError(115);
+    if (!Failed()) SetCompileError(MsgDataTypeMissing);
     return;
   }
-  if (type == TypeStructure || type == TypeFixedString || type == TypeNone) return SetCompileError(1);
-  if (t.kind == kTokenEndOfStatement) return SetCompileError(1);
+  if (type == TypeStructure || type == TypeFixedString || type == TypeNone) return SetCompileError(MsgSyntaxError);
+  if (t.kind == kTokenEndOfStatement) return SetCompileError(MsgSyntaxError);
   if (gData.count > 0) gData.items += ",";
   gData.headWritten = true;
   StepBackBeforeExpression(t);
@@ -177,7 +177,7 @@ void DataStatementOf(bool dollar) {
     if (t.kind != ',') break;
     gData.items += ",";
   }
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
   gData.items += "\n";
 }
 
@@ -185,14 +185,14 @@ void DataStatement(SourceReader&) { DataStatementOf(false); }
 void DataStringStatement(SourceReader&) { DataStatementOf(true); }
 
 void DataSectionStatement(SourceReader&) {
-  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
   Statements().regions.dataSection = true;
   Expr().inDataSection = true;
 }
 
 void EndDataSectionStatement(SourceReader&) {
-  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
-  if (!Statements().regions.dataSection) return SetCompileError(240);
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  if (!Statements().regions.dataSection) return SetCompileError(MsgEndDataSectionWithoutDataSection);
   Statements().regions.dataSection = false;
   Expr().inDataSection = false;
 }
@@ -204,18 +204,18 @@ void ReadStatementOf(bool dollar) {
     if (Failed()) return;
     type = TypeSuffix().defaultType;
   }
-  if (t.kind == kTokenEndOfStatement) return SetCompileError(1);
+  if (t.kind == kTokenEndOfStatement) return SetCompileError(MsgSyntaxError);
   EmitDebuggerLineMarker(Statements().lineId);
   StepBackBeforeExpression(t);
   StatementValue v;
   if (!StatementExpressionCompiler().compile(kExprFreeSlots, ModeUntyped, v)) return;
   const bool textRead = type == TypeString;
   if (v.kind == StatementValue::String && !v.literal && v.plainVariable) {
-    if (!textRead) return SetCompileError(239);
+    if (!textRead) return SetCompileError(MsgReadNumberIntoString);
     EmitLine(v.text + "=tw_data[tw_datapointer++];");
     return;
   }
-  if (v.kind != StatementValue::Variable || !v.plainVariable) return SetCompileError(1);
+  if (v.kind != StatementValue::Variable || !v.plainVariable) return SetCompileError(MsgSyntaxError);
   const bool floatRead = type == TypeFloat || type == TypeDouble;
   if (floatRead && !v.IsFloatingPoint()) {
     EmitLine(v.text + "=tarn_CastQuad(tw_data[tw_datapointer++]);");
@@ -229,19 +229,19 @@ void ReadStringStatement(SourceReader&) { ReadStatementOf(true); }
 
 void RestoreStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (t.kind != kTokenWord || !IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
+  if (t.kind != kTokenWord || !IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(MsgSyntaxError);
   ReadTokenBeforeWord(t);
   if (Failed()) return;
   std::string module = CurrentModuleName();
   if (t.kind == kTokenModuleSeparator) {
     const ModuleRecord* m = FindModule(t.word);
-    if (!m) return SetCompileErrorText(278, t.word.c_str());
+    if (!m) return SetCompileErrorText(MsgModuleNotFound, t.word.c_str());
     module = m->name;
     ReadTokenBeforeWord(t);
     if (Failed()) return;
   }
-  if (t.word.empty()) return SetCompileError(1);
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (t.word.empty()) return SetCompileError(MsgSyntaxError);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
   EmitDebuggerLineMarker(Statements().lineId);
   // A prefixed label is always the module's outer one.
   const std::string procedure = module == CurrentModuleName() ? CurrentProcedureName() : std::string();
@@ -255,7 +255,7 @@ void RestoreStatement(SourceReader&) {
 void DefineDataLabel(const std::string& name) {
   const std::string module = CurrentModuleName();
   const std::string procedure = CurrentProcedureName();
-  if (FindLabel(name, module, procedure)) return SetCompileError(107);
+  if (FindLabel(name, module, procedure)) return SetCompileError(MsgDuplicateLabel);
   gData.labels.push_back({name, gData.count, module, procedure});
 }
 
@@ -279,7 +279,7 @@ void CheckLabelReferences() {
     gState.line.includeFileLine = r.includeLine;
     gState.line.includeFileName = r.includeFile;
     gState.error.position = nullptr;
-    SetCompileErrorText(101, r.name.c_str());
+    SetCompileErrorText(MsgLabelNotFound, r.name.c_str());
     return;
   }
 }

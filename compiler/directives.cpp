@@ -32,8 +32,8 @@ void SetSkip(std::uint8_t depth) {
 }
 
 // Directive errors are reported also inside skipped regions.
-void DirectiveError(int n) { SetCompileErrorAlways(n); }
-void DirectiveErrorText(int n, const char* text) {
+void DirectiveError(MessageNumber n) { SetCompileErrorAlways(n); }
+void DirectiveErrorText(MessageNumber n, const char* text) {
   const bool inactive = gState.error.inactiveBranch;
   gState.error.inactiveBranch = false;
   SetCompileErrorText(n, text);
@@ -57,8 +57,8 @@ bool ConstantValue(TokenState& t, std::uint32_t flags, bool always, std::int64_t
   ex.raiseScanDepth(-1);
   const bool constant = ok && v.kind == StatementValue::Constant && !v.IsFloatingPoint();
   if (ok && !constant) {
-    if (always) DirectiveError(135);
-    else SetCompileError(135);
+    if (always) DirectiveError(MsgDirectiveConstantExpected);
+    else SetCompileError(MsgDirectiveConstantExpected);
   }
   SyncSkip();
   value = v.integer;
@@ -73,7 +73,7 @@ void CompilerIfStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (static_cast<int>(gDirectives.ifs.size()) + 1 >= kMaxDirectiveDepth) {
     SkipStatementTokens(t);
-    if (!Skipping()) DirectiveErrorText(29, "CompilerIf");
+    if (!Skipping()) DirectiveErrorText(MsgNestedTooDeeply, "CompilerIf");
     return;
   }
   CompilerIfLevel level;
@@ -96,14 +96,14 @@ void CompilerIfStatement(SourceReader&) {
 // CompilerElseIf expr
 void CompilerElseIfStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (gDirectives.ifs.empty()) return DirectiveError(133);
+  if (gDirectives.ifs.empty()) return DirectiveError(MsgCompilerElseWithoutIf);
   CompilerIfLevel& level = gDirectives.ifs.back();
   if (level.state == kIfInsideSkip) return SkipStatementTokens(t);
-  if (NothingFollows(t)) return DirectiveError(1);
+  if (NothingFollows(t)) return DirectiveError(MsgSyntaxError);
   // After CompilerElse the branches would flip again.
   if (level.elseSeen) {
     SkipStatementTokens(t);
-    return DirectiveErrorText(200, "'CompilerElseIf' can't be used after 'CompilerElse'.");
+    return DirectiveErrorText(MsgCompilerDirectiveText, "'CompilerElseIf' can't be used after 'CompilerElse'.");
   }
   if (level.state == kIfCompiling || level.state == kIfTakenBefore) {
     if (level.state == kIfCompiling) RaiseSkip();
@@ -119,11 +119,11 @@ void CompilerElseIfStatement(SourceReader&) {
 
 void CompilerElseStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (gDirectives.ifs.empty()) return DirectiveError(133);
+  if (gDirectives.ifs.empty()) return DirectiveError(MsgCompilerElseWithoutIf);
   CompilerIfLevel& level = gDirectives.ifs.back();
   if (level.state == kIfInsideSkip) return SkipStatementTokens(t);
-  if (!NothingFollows(t)) return DirectiveError(1);
-  if (level.elseSeen) return DirectiveErrorText(200, "'CompilerElse' can't be used twice in one 'CompilerIf'.");
+  if (!NothingFollows(t)) return DirectiveError(MsgSyntaxError);
+  if (level.elseSeen) return DirectiveErrorText(MsgCompilerDirectiveText, "'CompilerElse' can't be used twice in one 'CompilerIf'.");
   level.elseSeen = true;
   switch (level.state) {
     case kIfSkipping: LowerSkip(); level.state = kIfCompiling; break;
@@ -134,12 +134,12 @@ void CompilerElseStatement(SourceReader&) {
 
 void CompilerEndIfStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (gDirectives.ifs.empty()) return DirectiveError(130);
+  if (gDirectives.ifs.empty()) return DirectiveError(MsgCompilerEndIfWithoutIf);
   const std::uint8_t state = gDirectives.ifs.back().state;
   if (state == kIfInsideSkip) {
     SkipStatementTokens(t);
   } else {
-    if (!NothingFollows(t)) return DirectiveError(1);
+    if (!NothingFollows(t)) return DirectiveError(MsgSyntaxError);
     if (state == kIfSkipping || state == kIfTakenBefore) LowerSkip();
   }
   gDirectives.ifs.pop_back();
@@ -150,7 +150,7 @@ void CompilerSelectStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   if (static_cast<int>(gDirectives.selects.size()) + 1 >= kMaxDirectiveDepth) {
     SkipStatementTokens(t);
-    if (!Skipping()) DirectiveErrorText(29, "CompilerSelect");
+    if (!Skipping()) DirectiveErrorText(MsgNestedTooDeeply, "CompilerSelect");
     return;
   }
   CompilerSelectLevel level;
@@ -167,7 +167,7 @@ void CompilerSelectStatement(SourceReader&) {
 // CompilerCase expr
 void CompilerCaseStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (gDirectives.selects.empty()) return DirectiveError(132);
+  if (gDirectives.selects.empty()) return DirectiveError(MsgCompilerCaseWithoutSelect);
   CompilerSelectLevel& level = gDirectives.selects.back();
   SetSkip(level.skipDepth);
   if (Skipping()) return SkipStatementTokens(t);
@@ -179,16 +179,16 @@ void CompilerCaseStatement(SourceReader&) {
 
 void CompilerDefaultStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (gDirectives.selects.empty()) return DirectiveError(134);
-  if (!NothingFollows(t)) return DirectiveError(1);
+  if (gDirectives.selects.empty()) return DirectiveError(MsgCompilerDefaultWithoutSelect);
+  if (!NothingFollows(t)) return DirectiveError(MsgSyntaxError);
   const CompilerSelectLevel& level = gDirectives.selects.back();
   SetSkip(static_cast<std::uint8_t>(level.skipDepth + (level.matched ? 1 : 0)));
 }
 
 void CompilerEndSelectStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (gDirectives.selects.empty()) return DirectiveError(131);
-  if (!NothingFollows(t)) return DirectiveError(1);
+  if (gDirectives.selects.empty()) return DirectiveError(MsgCompilerEndSelectWithoutSelect);
+  if (!NothingFollows(t)) return DirectiveError(MsgSyntaxError);
   SetSkip(gDirectives.selects.back().skipDepth);
   gDirectives.selects.pop_back();
 }
@@ -231,21 +231,21 @@ void CloseRawRegion(SourceReader& reader) {
 }
 
 void HeaderSectionStatement(SourceReader& reader) {
-  if (gDirectives.rawMode) return SetCompileError(1);
-  if (!PushOutputBuffer(Output().page)) return SetCompileError(1);
+  if (gDirectives.rawMode) return SetCompileError(MsgSyntaxError);
+  if (!PushOutputBuffer(Output().page)) return SetCompileError(MsgSyntaxError);
   gDirectives.headerSection = true;
   OpenRawRegion(reader);
 }
 
 void EndHeaderSectionStatement(SourceReader& reader) {
-  if (!gDirectives.headerSection) return SetCompileError(367);
+  if (!gDirectives.headerSection) return SetCompileError(MsgEndHeaderSectionWithoutHeader);
   PopOutputBuffer();
   gDirectives.headerSection = false;
   CloseRawRegion(reader);
 }
 
 void EnableJSStatement(SourceReader& reader) {
-  if (gDirectives.rawMode) return SetCompileError(1);
+  if (gDirectives.rawMode) return SetCompileError(MsgSyntaxError);
   EmitDebuggerLineMarker(Statements().lineId);
   OpenRawRegion(reader);
 }
@@ -316,11 +316,11 @@ bool RawJavaScriptStatement(SourceReader& reader, const char* start) {
     t.pos = start;
     ReadSourceToken(t);
     if (t.kind != kTokenEndOfStatement) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return true;
     }
     if (header) EndHeaderSectionStatement(reader);
-    else if (gDirectives.headerSection) SetCompileError(1);
+    else if (gDirectives.headerSection) SetCompileError(MsgSyntaxError);
     else CloseRawRegion(reader);
     return true;
   }
@@ -338,14 +338,14 @@ int ReportUnclosedDirectives(std::int32_t& openedAt) {
   SetSkip(0);
   if (CompileErrorIsSet()) return gState.error.number;
   if (!gDirectives.ifs.empty()) {
-    SetCompileError(127);
+    SetCompileError(MsgCompilerIfWithoutEndIf);
     openedAt = gDirectives.ifs.back().lineId;
   } else if (!gDirectives.selects.empty()) {
-    SetCompileError(128);
+    SetCompileError(MsgCompilerSelectWithoutEndSelect);
     openedAt = gDirectives.selects.back().lineId;
   }
   // The page head would take the rest of the output.
-  else if (gDirectives.headerSection) SetCompileErrorText(162, "HeaderSection");
+  else if (gDirectives.headerSection) SetCompileErrorText(MsgEndMissing, "HeaderSection");
   return gState.error.number;
 }
 

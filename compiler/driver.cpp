@@ -38,12 +38,12 @@ bool ValidPackageId(const std::string& id) {
 // The first failing check sets its error.
 void CheckAppSettings() {
   const CompilerSettings& s = gState.settings;
-  if (!IsGiven(s.PACKAGEID)) SetCompileError(341);
-  else if (!ValidPackageId(*s.PACKAGEID)) SetCompileError(342);
-  else if (s.ANDROID && !s.APPVERSION) SetCompileError(347);
-  else if (s.ANDROID && !s.DEBUGGER && !s.APPVERSIONCODE) SetCompileError(348);
-  else if (s.IOS && !s.APPLETEAMID) SetCompileError(349);
-  else if (s.ANDROID && !s.JDK) SetCompileError(350);
+  if (!IsGiven(s.PACKAGEID)) SetCompileError(MsgPackageIdMissing);
+  else if (!ValidPackageId(*s.PACKAGEID)) SetCompileError(MsgPackageIdFormat);
+  else if (s.ANDROID && !s.APPVERSION) SetCompileError(MsgVersionStringMissing);
+  else if (s.ANDROID && !s.DEBUGGER && !s.APPVERSIONCODE) SetCompileError(MsgVersionCodeMissing);
+  else if (s.IOS && !s.APPLETEAMID) SetCompileError(MsgTeamIdMissing);
+  else if (s.ANDROID && !s.JDK) SetCompileError(MsgJdkMissing);
 }
 
 std::string CombineWithSourceFolder(const std::string& path) {
@@ -76,7 +76,7 @@ void CopyResources() {
   std::string setting = os::withoutTrailingSeparator(os::normalizeSeparators(*s.RESOURCEDIRECTORY));
   std::string destination = os::combinePath(gState.outputFolder, os::filePart(setting));
   std::string source = CombineWithSourceFolder(setting);
-  if (!os::copyFolder(source, destination)) SetCompileErrorText(328, source.c_str());
+  if (!os::copyFolder(source, destination)) SetCompileErrorText(MsgResourcesDirectoryCopyFailed, source.c_str());
 }
 
 void CopyJavaScriptLibraries() {
@@ -88,7 +88,7 @@ void CopyJavaScriptLibraries() {
   if (gState.appBuild) PrintCompilerMessage("Copying javascript dependencies...\n");
   else PrintCompilerMessage("Copying javascript dependencies to '%s'...\n", destination.c_str());
   os::createFolderChain(destination);  // its result is not checked; the copy reports
-  if (!os::copyFolder(source, destination)) SetCompileErrorText(311, destination.c_str());
+  if (!os::copyFolder(source, destination)) SetCompileErrorText(MsgDependenciesCopyFailed, destination.c_str());
 }
 
 void CopyIcon() {
@@ -103,7 +103,7 @@ void CopyIcon() {
   }
   std::string destination = os::combinePath(gState.outputFolder, "favicon.png");
   if (NamesEqual(s.ICON->c_str(), destination.c_str())) return;
-  if (!os::copyFile(*s.ICON, destination)) SetCompileErrorText(312, s.ICON->c_str());
+  if (!os::copyFile(*s.ICON, destination)) SetCompileErrorText(MsgIconFileCopyFailed, s.ICON->c_str());
 }
 
 // Produces the files once the source compiled: steps that always run once the work folder

@@ -41,7 +41,7 @@ void PublishValue(std::int64_t value) {
 
 // An integer constant expression from the reading position; `notInteger` is raised for a
 // float or string.
-bool IntegerConstant(int notInteger, std::int64_t& value) {
+bool IntegerConstant(MessageNumber notInteger, std::int64_t& value) {
   StatementValue v;
   if (!StatementExpressionCompiler().compile(kExprScanOnly, ModeInteger64, v)) return false;
   if (v.kind != StatementValue::Constant || v.IsFloatingPoint()) {
@@ -69,7 +69,7 @@ void UndoModuleSwitch() {
 
 void StartEnumeration(bool binary, bool runtime) {
   StatementState& st = Statements();
-  if (st.regions.enumeration) return SetCompileError(159);
+  if (st.regions.enumeration) return SetCompileError(MsgNestedEnumeration);
   UndoModuleSwitch();
   st.regions.enumeration = true;
   gEnum.savedLineMarkers = st.lineMarkers;
@@ -82,7 +82,7 @@ void StartEnumeration(bool binary, bool runtime) {
   gEnum.current = &a;
 
   TokenState& t = CurrentToken();
-  if (t.kind != kTokenWord && t.kind != kTokenEndOfStatement && !StartsAnOperand(t)) return SetCompileError(1);
+  if (t.kind != kTokenWord && t.kind != kTokenEndOfStatement && !StartsAnOperand(t)) return SetCompileError(MsgSyntaxError);
   if (t.kind == kTokenWord && IsWordStart(static_cast<unsigned char>(*t.pos))) {
     ReadTokenBeforeWord(t);
     if (Failed()) return;
@@ -90,14 +90,14 @@ void StartEnumeration(bool binary, bool runtime) {
     if (t.kind == kTokenModuleSeparator) {
       const std::string module = t.word;
       auto use = ExpressionResolvers().useModulePrefix;
-      if (!use || !use(module)) return SetCompileErrorText(278, module.c_str());
+      if (!use || !use(module)) return SetCompileErrorText(MsgModuleNotFound, module.c_str());
       prefix = Modules().prefix;
       ReadTokenBeforeWord(t);
       if (Failed()) return;
     }
     if (EnumerationRecord* found = FindEnumeration(t.word)) {
       gEnum.current = found;
-      if (t.kind != kTokenEndOfStatement) return SetCompileErrorText(289, t.word.c_str());
+      if (t.kind != kTokenEndOfStatement) return SetCompileErrorText(MsgEnumerationAttributesChanged, t.word.c_str());
       // Members added to another module's enumeration are that module's public constants.
       if (prefix >= 0 && prefix != Modules().current) {
         gEnum.switched = true;
@@ -120,10 +120,10 @@ void StartEnumeration(bool binary, bool runtime) {
   EnumerationRecord& e = *gEnum.current;
   if (t.kind != kTokenEndOfStatement) {
     StepBackBeforeExpression(t);
-    if (!IntegerConstant(154, e.current)) return;
+    if (!IntegerConstant(MsgEnumerationIntegerOnly, e.current)) return;
     if (t.kind == kTokenStep) {
-      if (e.flags & EnumBinary) return SetCompileError(313);
-      if (!IntegerConstant(20, e.step)) return;
+      if (e.flags & EnumBinary) return SetCompileError(MsgStepInBinaryEnumeration);
+      if (!IntegerConstant(MsgStepConstantExpected, e.step)) return;
     }
   }
   PublishValue(e.current);
@@ -135,8 +135,8 @@ void EnumerationBinaryStatement(SourceReader&) { StartEnumeration(true, false); 
 void EndEnumerationStatement(SourceReader&) {
   StatementState& st = Statements();
   TokenState& t = CurrentToken();
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
-  if (!st.regions.enumeration) return SetCompileError(161);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  if (!st.regions.enumeration) return SetCompileError(MsgEndEnumerationWithoutEnumeration);
   st.regions.enumeration = false;
   st.lineMarkers = gEnum.savedLineMarkers;
   gEnum.current = nullptr;
@@ -145,16 +145,16 @@ void EndEnumerationStatement(SourceReader&) {
 
 // "#Name [= value]"
 void EnumerationMember(TokenState& t) {
-  if (t.kind != '#' || !t.word.empty()) return SetCompileError(153);
+  if (t.kind != '#' || !t.word.empty()) return SetCompileError(MsgEnumerationConstantsOnly);
   ReadTokenBeforeWord(t);
   if (Failed()) return;
-  if (t.word.empty() || t.literalLength >= 0) return SetCompileError(64);
+  if (t.word.empty() || t.literalLength >= 0) return SetCompileError(MsgConstantNameStart);
   const std::string name = t.word;
   EnumerationRecord& e = *gEnum.current;
   if (t.kind == '=') {
-    if (!IntegerConstant(154, e.current)) return;
+    if (!IntegerConstant(MsgEnumerationIntegerOnly, e.current)) return;
   }
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
   ConstantValue v;
   v.integer = e.current;
   ConstantRecord* c = DefineConstant(name.c_str(), v);
@@ -177,7 +177,7 @@ EnumerationRecord* FindEnumeration(const std::string& name) {
     if (!e) return ItemVisibility::None;
     return (e->flags & EnumPublic) ? ItemVisibility::Public : ItemVisibility::Private;
   };
-  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  const std::string key = ResolveModuleKey(name, probe, MsgModuleItemNotPublic, MsgNone, name);
   return key.empty() ? nullptr : EnumerationByKey(key);
 }
 

@@ -130,7 +130,7 @@ void CompileNumericOperators(int level);
 struct NestingGuard {
   bool ok;
   NestingGuard() : ok(++gExpr.nesting <= kMaxExpressionNesting) {
-    if (!ok) SetCompileError(111);
+    if (!ok) SetCompileError(MsgTooComplexForCpu);
   }
   ~NestingGuard() { --gExpr.nesting; }
 };
@@ -149,7 +149,7 @@ void CompileNumberOperand(int radix) {
   NumberValue value;
   const bool rangeCheck = OutputEnabled() && !ScanMode() && !IsFloatMode(gExpr.mode);
   if (!ParseNumberLiteral(t, radix, value, rangeCheck)) {
-    if (!Failed()) SetCompileError(radix == 16 ? 57 : radix == 2 ? 58 : 1);
+    if (!Failed()) SetCompileError(radix == 16 ? MsgBadHexadecimalNumber : radix == 2 ? MsgBadBinaryNumber : MsgSyntaxError);
     return;
   }
   if (value.isFloat) {
@@ -165,20 +165,20 @@ void CompileConstantOperand() {
   ReadSourceToken(t);
   const std::string name = t.word;
   if (name.empty() || !IsWordStart(static_cast<unsigned char>(name[0]))) {
-    SetCompileError(64);
+    SetCompileError(MsgConstantNameStart);
     return;
   }
   if (t.kind == '.' && !t.blankBefore) {
-    SetCompileError(185);
+    SetCompileError(MsgConstantWithType);
     return;
   }
   if (t.kind == '(') {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   ConstantRecord* c = FindConstant(name.c_str());
   if (!c) {
-    if (!Failed()) SetCompileErrorText(60, name.c_str());
+    if (!Failed()) SetCompileErrorText(MsgConstantNotFound, name.c_str());
     return;
   }
   ExpressionType& e = gExpr.result;
@@ -201,7 +201,7 @@ void CompileConstantOperand() {
 // ( expression )
 void CompileParenthesis() {
   if (gExpr.inConcatenation) {
-    SetCompileError(245);
+    SetCompileError(MsgParensInStringOperation);
     return;
   }
   const bool savedConcatenation = gExpr.inConcatenation;
@@ -211,7 +211,7 @@ void CompileParenthesis() {
   if (Failed()) return;
   TokenState& t = Tok();
   if (t.kind != ')') {
-    SetCompileError(6);
+    SetCompileError(MsgCloseParenExpected);
     return;
   }
   ExpressionType& e = gExpr.result;
@@ -231,11 +231,11 @@ void CompileUnaryMinus() {
   if (Failed()) return;
   ExpressionType& e = gExpr.result;
   if (e.kind == KindString) {
-    SetCompileError(8);
+    SetCompileError(MsgMixStringsAndNumbers);
     return;
   }
   if ((e.flags & FlagStructured) && !e.pointerMark) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   if (e.kind == KindConstant) {
@@ -256,11 +256,11 @@ void CompileBinaryNot() {
   if (Failed()) return;
   ExpressionType& e = gExpr.result;
   if (e.kind == KindString) {
-    SetCompileError(8);
+    SetCompileError(MsgMixStringsAndNumbers);
     return;
   }
   if (e.IsFloat()) {
-    SetCompileError(156);
+    SetCompileError(MsgBinaryNotFloat);
     return;
   }
   if (e.kind == KindConstant) {
@@ -273,7 +273,7 @@ void CompileBinaryNot() {
 // Not operand [comparison]
 void CompileNotOperand() {
   if (!gExpr.condition) {
-    SetCompileError(261);
+    SetCompileError(MsgComparisonOutsideCondition);
     return;
   }
   ReadAndCompileOperand();
@@ -281,7 +281,7 @@ void CompileNotOperand() {
   if (Failed()) return;
   ExpressionType& e = gExpr.result;
   if (e.kind == KindString) {
-    SetCompileErrorText(260, "Not");
+    SetCompileErrorText(MsgStringOperand, "Not");
     return;
   }
   if (e.kind == KindConstant) {
@@ -295,15 +295,15 @@ void CompileNotOperand() {
 void FinishAddressOf() {
   ExpressionType& e = gExpr.result;
   if (e.kind == KindConstant) {
-    SetCompileError(236);
+    SetCompileError(MsgAddressOfLiteral);
     return;
   }
   if (gExpr.constantDefinition) {
-    SetCompileError(351);
+    SetCompileError(MsgDynamicAddressConstant);
     return;
   }
   if (e.kind == KindString && !(e.flags & (FlagListElement | FlagMapElement))) {
-    SetCompileError(331);
+    SetCompileError(MsgStringAddress);
     return;
   }
   e.flags &= ~(FlagFloat | FlagDouble | Flag64 | FlagFixedString | FlagStructured);
@@ -342,7 +342,7 @@ void CompileAddressOperand() {
       if (!js.empty()) {
         ReadSourceToken(t);
         if (!t.word.empty() || t.kind != ')') {
-          SetCompileError(1);
+          SetCompileError(MsgSyntaxError);
           return;
         }
         ReadNextOperator();
@@ -353,7 +353,7 @@ void CompileAddressOperand() {
         if (!Failed()) FinishAddressOf();
         return;
       }
-      if (!Failed()) SetCompileErrorText(232, name.c_str());
+      if (!Failed()) SetCompileErrorText(MsgNotDeclared, name.c_str());
       return;
     }
   }
@@ -380,7 +380,7 @@ bool TryFoldChr() {
   if (Failed()) return true;
   const std::int64_t code = gExpr.result.integer;
   if (code < 0 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    SetCompileError(356);
+    SetCompileError(MsgChrRange);
     return true;
   }
   std::string text;
@@ -414,22 +414,22 @@ void CompileNameOperand(bool modulePrefix) {
     if (Failed()) return;
     if (!modulePrefix && CompileContainerElement(name)) return;
     if (modulePrefix) {
-      SetCompileErrorText(281, name.c_str());
+      SetCompileErrorText(MsgModuleProcedureNotFound, name.c_str());
     } else {
-      SetCompileErrorText(12, name.c_str());
+      SetCompileErrorText(MsgNotFunctionArrayListMap, name.c_str());
     }
     return;
   }
   if (gExpr.mode & ModeStructureName) {
     if (!gHooks.structureOperand || !gHooks.structureOperand(name)) {
-      if (!Failed()) SetCompileErrorText(326, name.c_str());
+      if (!Failed()) SetCompileErrorText(MsgNotStructure, name.c_str());
     }
     return;
   }
   CompileVariableOperand(true, false);
   if (Failed()) return;
   ExpressionType& e = gExpr.result;
-  if (e.kind == KindNone) SetCompileError(17);
+  if (e.kind == KindNone) SetCompileError(MsgObjectTypeNotDetected);
   // A whole structured variable stands for its object reference.
   if ((e.flags & FlagStructured) && !e.pointerMark && e.variable) e.flags |= FlagAddress;
 }
@@ -459,14 +459,14 @@ bool ReadRightOperand(int level, ExpressionType& right) {
   ReadAndCompileOperand();
   if (Failed()) return false;
   if (gExpr.result.kind == KindNone) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   CompileOperatorsAbove(level);
   if (Failed()) return false;
   right = gExpr.result;
   if (right.kind == KindString) {
-    SetCompileError(8);
+    SetCompileError(MsgMixStringsAndNumbers);
     return false;
   }
   SwitchToFloatFor(right);
@@ -566,11 +566,11 @@ bool FoldConstants(std::int32_t op, const ExpressionType& l, const ExpressionTyp
   const bool isFloat = IsFloatMode(gExpr.mode);
   const bool bitOperator = op != '*' && op != '/';
   if (isFloat && bitOperator) {
-    SetCompileError(112);
+    SetCompileError(MsgFloatOperand);
     return false;
   }
   if ((op == '/' || op == '%') && (isFloat ? r.real == 0 : r.integer == 0)) {
-    SetCompileError(106);
+    SetCompileError(MsgDivisionByZero);
     return false;
   }
   if (isFloat) {
@@ -590,7 +590,7 @@ bool FoldConstants(std::int32_t op, const ExpressionType& l, const ExpressionTyp
     case kTokenShiftRight:
       if (b < 0) {
         if (!ScanMode()) {
-          SetCompileError(238);
+          SetCompileError(MsgShiftCountRangeExpression);
           return false;
         }
         v = 0;
@@ -618,7 +618,7 @@ bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType
   const std::string L = lc ? Const32Text(l) : l.text;
   const std::string R = r.text;
   if (isFloat && op != '*' && op != '/') {
-    SetCompileError(112);
+    SetCompileError(MsgFloatOperand);
     return false;
   }
   switch (op) {
@@ -652,7 +652,7 @@ bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType
     case kTokenShiftLeft:
     case kTokenShiftRight: {
       if (rc && (r.integer < 0 || r.integer > 63) && !ScanMode()) {
-        SetCompileError(238);
+        SetCompileError(MsgShiftCountRangeExpression);
         return false;
       }
       const std::string right = rc ? ConstText(r) : R;
@@ -684,7 +684,7 @@ bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType
       return true;
     }
     default:
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
   }
 }
@@ -695,7 +695,7 @@ void CompileComparison(ExpressionType left) {
   const std::int32_t op = t.kind;
   const int slot = gExpr.slots.index;
   if (left.flags & FlagBoolean) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   if (left.kind != KindConstant) KeepOperandInSlot(slot);
@@ -713,7 +713,7 @@ void CompileComparison(ExpressionType left) {
     const std::string R = right.kind == KindConstant ? ConstText(right) : right.text;
     SetComputed(gExpr.result, L + ComparisonOperatorText(op) + R, FlagBoolean);
   }
-  if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(1);
+  if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(MsgSyntaxError);
 }
 
 // left op right [op right ...], all operators of one precedence level
@@ -722,12 +722,12 @@ void CompileNumericOperators(int level) {
   PushTemporarySlot();
   if (Failed()) return;
   if (level == 2 && !gExpr.condition) {
-    SetCompileError(261);
+    SetCompileError(MsgComparisonOutsideCondition);
     return;
   }
   ExpressionType left = gExpr.result;
   if (left.kind == KindString) {
-    SetCompileError(8);
+    SetCompileError(MsgMixStringsAndNumbers);
     return;
   }
   SwitchToFloatFor(left);
@@ -746,7 +746,7 @@ void CompileNumericOperators(int level) {
   while (!Failed() && OperatorPrecedence(t.kind) == level) {
     const std::int32_t op = t.kind;
     if (op == '~') {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return;
     }
     ExpressionType right;
@@ -795,7 +795,7 @@ std::string Int64Text(std::int64_t value) {
 
 bool CheckExpressionText(const std::string& text) {
   if (text.size() <= kExpressionTextMax) return true;
-  SetCompileError(111);
+  SetCompileError(MsgTooComplexForCpu);
   return false;
 }
 
@@ -808,7 +808,7 @@ std::string LiteralPoolText(const std::string& literal, bool nullString) {
 void FinishLiteralOperand(ExpressionType& e) {
   if (!e.IsLiteral() || gExpr.keepLiteral) return;
   if (e.literal.size() > kMaxStringConstantBytes) {
-    SetCompileError(252);
+    SetCompileError(MsgLiteralStringTooLong);
     return;
   }
   e.text = LiteralPoolText(e.literal, (e.flags & FlagNullString) != 0);
@@ -821,7 +821,7 @@ void PushTemporarySlot() {
   if (s.index < 0) {
     s.index = 0;
     s.saved.back() = -1;  // nothing to step back from
-    SetCompileError(111);
+    SetCompileError(MsgTooComplexForCpu);
     return;
   }
   if (s.index < s.lowest) s.lowest = s.index;
@@ -918,7 +918,7 @@ void ReadAndCompileOperand() {
   const char* at = SkipBlanksAt(t.pos);
   if (std::int32_t keyword = KeywordAt(at)) {
     if (keyword != kTokenNot) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return;
     }
     t.pos = at + 3;
@@ -941,7 +941,7 @@ void ReadAndCompileOperand() {
     if (t.kind == kTokenModuleSeparator) {
       const std::string module = t.word;
       if (!gHooks.useModulePrefix || !gHooks.useModulePrefix(module)) {
-        if (!Failed()) SetCompileErrorText(278, module.c_str());
+        if (!Failed()) SetCompileErrorText(MsgModuleNotFound, module.c_str());
         return;
       }
       prefix = true;
@@ -950,7 +950,7 @@ void ReadAndCompileOperand() {
         if (t.kind == '#') {
           CompileConstantOperand();
         } else {
-          SetCompileError(1);
+          SetCompileError(MsgSyntaxError);
         }
         return;
       }
@@ -982,12 +982,12 @@ void ReadAndCompileOperand() {
     case '%': {
       const int radix = t.kind == '$' ? 16 : 2;
       if (IsBlank(*t.pos)) {
-        SetCompileError(1);
+        SetCompileError(MsgSyntaxError);
         return;
       }
       ReadSourceToken(t);
       if (t.word.empty()) {
-        SetCompileError(radix == 16 ? 57 : 58);
+        SetCompileError(radix == 16 ? MsgBadHexadecimalNumber : MsgBadBinaryNumber);
         return;
       }
       CompileNumberOperand(radix);
@@ -995,7 +995,7 @@ void ReadAndCompileOperand() {
     }
     case '*':
       if (!IsWordStart(static_cast<unsigned char>(*t.pos))) {
-        SetCompileError(1);
+        SetCompileError(MsgSyntaxError);
         return;
       }
       ReadSourceToken(t);
@@ -1005,7 +1005,7 @@ void ReadAndCompileOperand() {
       CompileAddressOperand();
       return;
     default:
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return;
   }
 }
@@ -1054,14 +1054,14 @@ int CompileExpression(std::uint32_t flags, std::int32_t numericMode) {
   ExpressionType& e = gExpr.result;
   if (!Failed()) {
     if (e.IsLiteral() && !gExpr.keepLiteral) FinishLiteralOperand(e);
-    if (e.kind == KindNone) SetCompileError(1);
+    if (e.kind == KindNone) SetCompileError(MsgSyntaxError);
   }
   if (!Failed()) {
     const bool isString = e.kind == KindString;
-    if ((flags & ExprIntegerOnly) && (isString || e.IsFloat())) SetCompileError(146);
-    else if ((flags & ExprNoString) && isString) SetCompileError(146);
-    else if ((flags & ExprStringRequired) && !isString) SetCompileError(13);
-    else if ((flags & ExprWholeLine) && Tok().kind != kTokenEndOfStatement) SetCompileError(4);
+    if ((flags & ExprIntegerOnly) && (isString || e.IsFloat())) SetCompileError(MsgIntegerExpressionExpected);
+    else if ((flags & ExprNoString) && isString) SetCompileError(MsgIntegerExpressionExpected);
+    else if ((flags & ExprStringRequired) && !isString) SetCompileError(MsgStringExpressionExpected);
+    else if ((flags & ExprWholeLine) && Tok().kind != kTokenEndOfStatement) SetCompileError(MsgGarbageAtEndOfLine);
   }
   if (flags & ExprScanOnly) --gExpr.scanDepth;
   gExpr.mode = savedMode;
@@ -1110,9 +1110,9 @@ bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterK
         break;
       }
       if (t.kind == kTokenEndOfStatement) {
-        SetCompileErrorText(49, name);
+        SetCompileErrorText(MsgIncorrectParameterCount, name);
       } else {
-        SetCompileError(1);
+        SetCompileError(MsgSyntaxError);
       }
       break;
     }

@@ -115,7 +115,7 @@ void ImportStatement(SourceReader& reader) {
   TokenState& t = CurrentToken();
   std::string file;
   if (!reader.ParseLiteralStringArgument("Import", file)) return;
-  if (st.regions.procedure) return SetCompileError(222);
+  if (st.regions.procedure) return SetCompileError(MsgImportInProcedure);
   if (!st.regions.import) {
     gBlock.savedLineMarkers = st.lineMarkers;
     st.lineMarkers = false;
@@ -132,8 +132,8 @@ void ImportStatement(SourceReader& reader) {
 void EndImportStatement(SourceReader&) {
   StatementState& st = Statements();
   TokenState& t = CurrentToken();
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
-  if (!st.regions.import) return SetCompileError(223);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  if (!st.regions.import) return SetCompileError(MsgEndImportWithoutImport);
   st.regions.import = false;
   t.modes.inImport = false;
   st.lineMarkers = gBlock.savedLineMarkers;
@@ -163,25 +163,25 @@ void DeclareImportedVariable(const char* start, const char* nameStart, bool poin
     suffix.type = TypeString;
     suffix.size = 8;
   } else if (dollar && suffix.type != TypeString && suffix.type != TypeFixedString) {
-    SetCompileErrorText(10, name.c_str());
+    SetCompileErrorText(MsgVariableTypeClash, name.c_str());
     return finish();
   }
   std::string jsName = name;
   if (t.kind == kTokenAs) {
     ReadTokenBeforeWord(t);
     if (t.literalLength < 0) {
-      SetCompileErrorText(25, "As");
+      SetCompileErrorText(MsgLiteralStringExpected, "As");
       return finish();
     }
     jsName = t.literal;
     ReadSourceToken(t);
   }
   if (t.kind != kTokenEndOfStatement) {
-    SetCompileError(4);
+    SetCompileError(MsgGarbageAtEndOfLine);
     return finish();
   }
   if (VariableRecord* old = FindVariableInScope(name, pointer)) {
-    if (old->type != suffix.type || old->structure != suffix.structure) SetCompileErrorText(10, name.c_str());
+    if (old->type != suffix.type || old->structure != suffix.structure) SetCompileErrorText(MsgVariableTypeClash, name.c_str());
     return finish();
   }
   ScopeState& scope = Scope();
@@ -201,7 +201,7 @@ void DeclareImportEntry(const char* start) {
   while (IsBlank(*p)) ++p;
   const bool pointer = *p == '*';
   if (pointer) {
-    if (IsBlank(p[1])) return SetCompileError(1);
+    if (IsBlank(p[1])) return SetCompileError(MsgSyntaxError);
     ++p;
   }
   if (!IsWordStart(static_cast<unsigned char>(*p))) {
@@ -220,11 +220,11 @@ void DeclareImportEntry(const char* start) {
     p = s;
   }
   if (p[*p == '$' ? 1 : 0] != '(') return DeclareImportedVariable(start, nameStart, pointer);
-  if (pointer) return SetCompileError(1);
+  if (pointer) return SetCompileError(MsgSyntaxError);
   if (*p == '$') {
-    return SetCompileError(234);
+    return SetCompileError(MsgImportStringReturn);
   }
-  if (!suffix.empty() && (suffix == "s" || suffix == "S")) return SetCompileError(234);
+  if (!suffix.empty() && (suffix == "s" || suffix == "S")) return SetCompileError(MsgImportStringReturn);
   // The header reader takes the type before the name, as a Procedure line writes it.
   std::string header = (suffix.empty() ? "" : "." + suffix + " ") + name + p;
   t.pos = header.c_str();
@@ -247,7 +247,7 @@ void DeclareImportEntry(const char* start) {
   if (t.kind == kTokenAs) {
     ReadTokenBeforeWord(t);
     if (t.literalLength < 0) {
-      SetCompileErrorText(25, "As");
+      SetCompileErrorText(MsgLiteralStringExpected, "As");
     } else {
       jsName = t.literal;
     }
@@ -257,7 +257,7 @@ void DeclareImportEntry(const char* start) {
   // The header copy dies here: leave the token at the end of the real line.
   t.kind = kTokenEndOfStatement;
   t.pos = start + std::strlen(start);
-  if (garbage) SetCompileError(4);
+  if (garbage) SetCompileError(MsgGarbageAtEndOfLine);
 }
 
 }  // namespace

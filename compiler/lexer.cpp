@@ -101,7 +101,7 @@ void ReadStringLiteral(TokenState& t) {
   bool tooLong = false;
   auto add = [&](std::string_view bytes) {
     if (out.size() + bytes.size() > kMaxLiteralBytes) {
-      if (!tooLong) SetCompileError(252);
+      if (!tooLong) SetCompileError(MsgLiteralStringTooLong);
       tooLong = true;
       return;
     }
@@ -114,7 +114,7 @@ void ReadStringLiteral(TokenState& t) {
       if (escaped < 0) {
         std::string bad;
         if (p[1] != 0) AppendSourceCharacter(p + 1, t.utf8, bad);
-        SetCompileErrorText(320, bad.c_str());
+        SetCompileErrorText(MsgInvalidEscapeSequence, bad.c_str());
         p += p[1] != 0 ? 2 : 1;
         continue;
       }
@@ -134,7 +134,7 @@ void ReadStringLiteral(TokenState& t) {
   if (*p == '"') {
     ++p;
   } else {
-    SetCompileError(108);
+    SetCompileError(MsgStringNotTerminated);
   }
   t.pos = p;
   t.literalLength = passOver ? 0 : static_cast<std::int32_t>(out.size());
@@ -146,12 +146,12 @@ void ReadCharacterLiteral(TokenState& t) {
   std::int64_t value = 0;
   if (*p != '\'') {
     if (*p == 0 || *p == kMacroSeparator) {
-      SetCompileError(54);
+      SetCompileError(MsgQuotedCharTooLong);
     } else {
       std::size_t length = 0;
       value = DecodeSourceCharacter(p, t.utf8, length);
       p += length;
-      if (*p != '\'') SetCompileError(54);
+      if (*p != '\'') SetCompileError(MsgQuotedCharTooLong);
     }
   }
   // Whatever followed, step past a closing quote so that reading goes on behind it.
@@ -285,7 +285,7 @@ void ReadOperatorOnly(TokenState& t) {
   ReadOperator(t, false);
 }
 void ClearWordAfterWord() {
-  if (gState.error.number == 79) gState.error = ErrorState{};
+  if (gState.error.number == MsgNotAnOperator) gState.error = ErrorState{};
 }
 
 namespace {
@@ -312,7 +312,7 @@ char ReadToken(TokenState& t, bool wordMayFollow) {
     while (IsWordCharacter(static_cast<unsigned char>(*p))) ++p;
     std::size_t length = static_cast<std::size_t>(p - start);
     if (length > kMaxNameLength) {
-      SetCompileError(295);
+      SetCompileError(MsgNameTooLong);
       length = kMaxNameLength;
     }
     t.word.assign(start, length);
@@ -371,7 +371,7 @@ void ReadOperator(TokenState& t, bool wordMayFollow) {
     }
     if (kind == kTokenWord) {
       // Formatting the message only to clear it again was a large share of all lexing.
-      if (!wordMayFollow) SetCompileErrorText(79, std::string(w).c_str());
+      if (!wordMayFollow) SetCompileErrorText(MsgNotAnOperator, std::string(w).c_str());
       t.pos = start;
       t.precedence = -1;
       SyncReadingPosition(t);
@@ -473,7 +473,7 @@ void SyncReadingPosition(const TokenState& t) { gState.line.readingPosition = t.
 
 bool ReadPointerName(TokenState& t) {
   if (t.kind != '*') return false;
-  if (!t.word.empty() || IsBlank(*t.pos)) SetCompileError(1);
+  if (!t.word.empty() || IsBlank(*t.pos)) SetCompileError(MsgSyntaxError);
   ReadSourceToken(t);
   return true;
 }

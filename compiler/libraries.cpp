@@ -17,12 +17,6 @@ namespace tw::compiler {
 
 namespace {
 
-enum : int {
-  MsgDuplicatedCommand = 95,
-  MsgCantLoadLibrary = 96,
-  MsgLibraryTooOld = 279,
-};
-
 struct LibraryTables {
   std::vector<std::unique_ptr<LibraryRecord>> libraries;
   SymbolList* commands = nullptr;
@@ -316,7 +310,7 @@ void DisableLibrary(std::string_view name) {
   if (LibraryRecord* library = FindLibrary(name)) library->disabled = true;
 }
 
-void LoadLibraryDirectory(const std::string& folder, LoadKind kind, int error) {
+void LoadLibraryDirectory(const std::string& folder, LoadKind kind, MessageNumber error) {
   std::string path = gState.paths.home + folder;
   std::vector<os::FolderEntry> entries;
   if (!os::listFolder(path, entries)) {
@@ -353,10 +347,10 @@ bool LoadSubsystems() {
       continue;
     }
     PrintCompilerMessage("Loading '%s' subsystem\n", name.c_str());
-    LoadLibraryDirectory(folder + "libraries/", LoadKind::Library, 0);
-    LoadLibraryDirectory(folder + "libraries/userlibraries/", LoadKind::Library, 0);
-    LoadLibraryDirectory(folder + "libraries/javascript/", LoadKind::Import, 0);
-    LoadLibraryDirectory(folder + "residents/", LoadKind::Resident, 0);
+    LoadLibraryDirectory(folder + "libraries/", LoadKind::Library, MsgNone);
+    LoadLibraryDirectory(folder + "libraries/userlibraries/", LoadKind::Library, MsgNone);
+    LoadLibraryDirectory(folder + "libraries/javascript/", LoadKind::Import, MsgNone);
+    LoadLibraryDirectory(folder + "residents/", LoadKind::Resident, MsgNone);
   }
   ResolveResidentStructureLinks();
   return true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messagelist.h"
 #include "libmaker/library_file.h"
 #include "symbols.h"
 
@@ -70,7 +71,7 @@ struct LibraryRecord {
 
 // Reads every file of `folder` (below the home folder) as the given kind; raises `error`
 // (when not 0) when the folder cannot be listed.
-void LoadLibraryDirectory(const std::string& folder, LoadKind kind, int error);
+void LoadLibraryDirectory(const std::string& folder, LoadKind kind, MessageNumber error);
 // The folders of every subsystem named with /SUBSYSTEM; false (standby) when one is missing
 // and the process must end.
 bool LoadSubsystems();

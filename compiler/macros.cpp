@@ -137,7 +137,7 @@ bool Expand(Expansion& x, const char* text, const char* end, const Arguments& ar
 bool Append(Expansion& x, std::string_view text) {
   x.out.append(text);
   if (gMacros.bytesInUse + x.out.size() > kMacroBufferLimit) {
-    SetCompileError(353);
+    SetCompileError(MsgMacroTooBig);
     return false;
   }
   return true;
@@ -175,11 +175,11 @@ bool SubstituteParameters(std::string_view text, const Arguments& args, std::str
 // Expands a macro body with its arguments, under the recursion guard.
 bool ExpandBody(Expansion& x, MacroRecord* m, const std::vector<std::string>& values) {
   if (m->flags & kMacroExpanding) {
-    SetCompileError(204);
+    SetCompileError(MsgMacroRecursion);
     return false;
   }
   if (x.depth >= kMaxMacroNesting) {
-    SetCompileError(204);
+    SetCompileError(MsgMacroRecursion);
     return false;
   }
   m->flags |= kMacroExpanding;
@@ -212,26 +212,26 @@ bool ExpandCall(Expansion& x, MacroRecord* m, const char*& p, const char* end,
     if (arg.empty()) {
       // Only `()` may be empty.
       if (!(raw.empty() && stop == ')')) {
-        SetCompileError(stop == ',' || stop == ')' ? 229 : 1);
+        SetCompileError(stop == ',' || stop == ')' ? MsgEmptyMacroParameter : MsgSyntaxError);
         return false;
       }
     } else {
       if (static_cast<int>(raw.size()) >= m->parameterCount) {
-        SetCompileError(1);
+        SetCompileError(MsgSyntaxError);
         return false;
       }
       raw.emplace_back(arg);
     }
     if (stop == ',') {
       if (static_cast<int>(raw.size()) >= m->parameterCount) {
-        SetCompileErrorText(52, m->name);
+        SetCompileErrorText(MsgTooManyParameters, m->name);
         return false;
       }
       q = argEnd + 1;
       continue;
     }
     if (stop != ')') {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
     }
     q = argEnd + 1;
@@ -239,7 +239,7 @@ bool ExpandCall(Expansion& x, MacroRecord* m, const char*& p, const char* end,
   }
   const int missing = m->parameterCount - static_cast<int>(raw.size());
   if (missing > m->defaultCount) {
-    SetCompileErrorText(214, m->name);
+    SetCompileErrorText(MsgMacroTooFewParameters, m->name);
     return false;
   }
   std::vector<std::string> values;
@@ -249,7 +249,7 @@ bool ExpandCall(Expansion& x, MacroRecord* m, const char*& p, const char* end,
     std::string expanded;
     Expansion sub{expanded, x.depth + 1};
     if (sub.depth >= kMaxMacroNesting) {
-      SetCompileError(204);
+      SetCompileError(MsgMacroRecursion);
       return false;
     }
     if (!Expand(sub, substituted.data(), substituted.data() + substituted.size(), Arguments{})) return false;
@@ -337,7 +337,7 @@ bool Expand(Expansion& x, const char* text, const char* end, const Arguments& ar
       auto* m = TableFindAs<MacroRecord>(MainMacroTable(), key.c_str());
       if (m && !(m->flags & kMacroPublic) && !(Modules().current >= 0 &&
                                                NamesEqual(Modules().modules[static_cast<std::size_t>(Modules().current)].name.c_str(), word.c_str()))) {
-        SetCompileErrorText(280, item.c_str());
+        SetCompileErrorText(MsgModuleItemNotPublic, item.c_str());
         return false;
       }
       if (!m) {
@@ -353,7 +353,7 @@ bool Expand(Expansion& x, const char* text, const char* end, const Arguments& ar
         bool called = false;
         if (!ExpandCall(x, m, after, end, args, called)) return false;
         if (!called) {
-          SetCompileErrorText(368, item.c_str());
+          SetCompileErrorText(MsgMissingOpenParenAfterMacro, item.c_str());
           return false;
         }
       }
@@ -414,12 +414,12 @@ bool InsideExpansion(const char* p) {
 void MacroStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   StatementState& st = Statements();
-  if (t.kind != kTokenWord) return SetCompileError(64);
+  if (t.kind != kTokenWord) return SetCompileError(MsgConstantNameStart);
   ReadSourceToken(t);
   if (CompileErrorIsSet()) return;
-  if (t.word.empty() || t.literalLength >= 0 || !WordStart(t.word[0])) return SetCompileError(64);
+  if (t.word.empty() || t.literalLength >= 0 || !WordStart(t.word[0])) return SetCompileError(MsgConstantNameStart);
   const std::string name = t.word;
-  if (FindMacro(name.c_str())) return SetCompileErrorText(194, name.c_str());
+  if (FindMacro(name.c_str())) return SetCompileErrorText(MsgMacroAlreadyDeclared, name.c_str());
 
   std::vector<std::string> parameters;
   std::vector<std::string> defaults;
@@ -434,30 +434,30 @@ void MacroStatement(SourceReader&) {
         ++p;
         break;
       }
-      if (!WordStart(*p)) return SetCompileError(1);
+      if (!WordStart(*p)) return SetCompileError(MsgSyntaxError);
       const char* q = p;
       while (WordChar(*q)) ++q;
       std::string parameter(p, static_cast<std::size_t>(q - p));
       for (const std::string& earlier : parameters)
         if (NamesEqual(earlier.c_str(), parameter.c_str()))
-          return SetCompileErrorText(235, parameter.c_str());
+          return SetCompileErrorText(MsgMacroParameterTwice, parameter.c_str());
       p = q;
       while (IsBlank(*p)) ++p;
       if (*p == '=') {
         const char* valueEnd = ScanArgument(p + 1, lineStart);
         std::string_view value = Trimmed(p + 1, valueEnd);
-        if (value.empty()) return SetCompileError(197);
+        if (value.empty()) return SetCompileError(MsgDefaultValueMissing);
         defaults.emplace_back(value);
         p = valueEnd;
       } else if (!defaults.empty()) {
-        return SetCompileError(205);
+        return SetCompileError(MsgOptionalParametersLast);
       }
       parameters.push_back(std::move(parameter));
       if (*p == ',') {
         ++p;
         continue;
       }
-      if (*p != ')') return SetCompileError(1);
+      if (*p != ')') return SetCompileError(MsgSyntaxError);
       ++p;
       break;
     }
@@ -470,14 +470,14 @@ void MacroStatement(SourceReader&) {
       t.macroSeparator = 1;
       ++p;
     } else if (*p != 0) {
-      return SetCompileError(1);
+      return SetCompileError(MsgSyntaxError);
     }
     t.pos = p;
     t.kind = kTokenEndOfStatement;
   } else {
-    if (t.kind != kTokenEndOfStatement || t.dollar) return SetCompileError(1);
-    if (IsReservedKeyword(name)) return SetCompileErrorText(195, name.c_str());
-    if (FindVariableInScope(name, false)) return SetCompileErrorText(199, name.c_str());
+    if (t.kind != kTokenEndOfStatement || t.dollar) return SetCompileError(MsgSyntaxError);
+    if (IsReservedKeyword(name)) return SetCompileErrorText(MsgMacroIsKeyword, name.c_str());
+    if (FindVariableInScope(name, false)) return SetCompileErrorText(MsgMacroIsVariable, name.c_str());
   }
 
   SymbolTable* table = MainMacroTable();
@@ -503,25 +503,25 @@ void MacroStatement(SourceReader&) {
 // UndefineMacro name
 void UndefineMacroStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (t.kind != kTokenWord) return SetCompileError(1);
+  if (t.kind != kTokenWord) return SetCompileError(MsgSyntaxError);
   ReadSourceToken(t);
   if (CompileErrorIsSet()) return;
   if (t.kind == kTokenModuleSeparator && !t.word.empty()) {
     ModuleRecord* module = FindModule(t.word);
-    if (!module) return SetCompileErrorText(278, t.word.c_str());
+    if (!module) return SetCompileErrorText(MsgModuleNotFound, t.word.c_str());
     const std::string prefix = module->name;
     ReadSourceToken(t);
     if (CompileErrorIsSet()) return;
-    if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
+    if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(MsgSyntaxError);
     auto* m = TableFindAs<MacroRecord>(MainMacroTable(), ModuleKey(prefix, t.word).c_str());
     if (!m) return;
-    if (m->flags & kMacroResident) return SetCompileError(262);
+    if (m->flags & kMacroResident) return SetCompileError(MsgUndefineResidentMacro);
     return TableRemove(m->owner, m);
   }
-  if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(1);
+  if (t.word.empty() || t.literalLength >= 0 || t.kind != kTokenEndOfStatement) return SetCompileError(MsgSyntaxError);
   MacroRecord* m = FindMacro(t.word.c_str());
   if (!m) return;
-  if (m->flags & kMacroResident) return SetCompileError(262);
+  if (m->flags & kMacroResident) return SetCompileError(MsgUndefineResidentMacro);
   TableRemove(m->owner, m);
 }
 
@@ -543,7 +543,7 @@ MacroRecord* FindMacro(const char* name) {
     if (m->flags & kMacroResident) return ItemVisibility::GlobalBuiltin;
     return (m->flags & kMacroPublic) ? ItemVisibility::Public : ItemVisibility::Private;
   };
-  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  const std::string key = ResolveModuleKey(name, probe, MsgModuleItemNotPublic, MsgNone, name);
   return key.empty() ? nullptr : TableFindAs<MacroRecord>(table, key.c_str());
 }
 
@@ -569,7 +569,7 @@ void RecordMacroLine(TokenState& t, const char* start) {
   t.kind = kTokenEndOfStatement;
 
   if (StartsWithWord(text.data(), "EndMacro")) {
-    if (!Trimmed(text.data() + 8, text.data() + text.size()).empty()) return SetCompileError(1);
+    if (!Trimmed(text.data() + 8, text.data() + text.size()).empty()) return SetCompileError(MsgSyntaxError);
     std::string& body = d.body;
     if (d.endedWithColon && !body.empty() && body.back() == ':') body.pop_back();
     while (!body.empty() && IsBlank(body.back())) body.pop_back();

@@ -113,22 +113,22 @@ void RestoreBuiltinMessages() {
   for (int n = 0; n < kMessageCount; ++n) Replaced()[n] = false;
 }
 
-void SetCompileError(int n) {
+void SetCompileError(MessageNumber n) {
   if (ErrorBlocked(false)) return;
   Remember(n, MessageText(n));
 }
 
-void SetCompileErrorAlways(int n) {
+void SetCompileErrorAlways(MessageNumber n) {
   if (ErrorBlocked(true)) return;
   Remember(n, MessageText(n));
 }
 
-void SetCompileErrorText(int n, const char* text) {
+void SetCompileErrorText(MessageNumber n, const char* text) {
   if (ErrorBlocked(false)) return;
   Remember(n, FillPlaceholders(MessageText(n), {text ? text : ""}));
 }
 
-void SetCompileErrorTexts(int n, std::initializer_list<std::string_view> texts) {
+void SetCompileErrorTexts(MessageNumber n, std::initializer_list<std::string_view> texts) {
   if (ErrorBlocked(false)) return;
   Remember(n, FillPlaceholders(MessageText(n), texts));
 }
@@ -138,7 +138,7 @@ std::string FormatErrorPosition(const char* text, const char* file, int line, bo
   return std::string(text) + " (" + file + " line " + std::to_string(line) + ")";
 }
 
-void ReportCompileWarning(int n, const char* text) {
+void ReportCompileWarning(MessageNumber n, const char* text) {
   std::string message = text ? FillPlaceholders(MessageText(n), {text}) : MessageText(n);
   message = CutUtf8(std::move(message), kWarningMessageMax);
   int line = gState.line.currentLine + 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "messagelist.h"
 #include "state.h"
 
 namespace tw::compiler {
@@ -14,18 +15,6 @@ inline constexpr int kMessageCount = 370;  // numbers 0..369
 inline constexpr std::size_t kConsoleMessageMax = 2046;
 inline constexpr std::size_t kWarningMessageMax = 515;
 inline constexpr std::size_t kErrorMessageMax = 547;
-
-// Message numbers the compiler itself raises outside the source parts.
-enum MessageNumber {
-  MsgSyntaxError = 1,
-  MsgBuiltinLibrariesMissing = 88,
-  MsgFileNotFound = 91,
-  MsgNoResidents = 114,
-  MsgCompilerDirectiveText = 200,
-  MsgDeprecatedFunction = 241,
-  MsgListParameterExport = 248,
-  MsgSubsystemMissing = 329,
-};
 
 // Progress and information: dropped with QUIET or when standard output is no terminal.
 void PrintCompilerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -40,20 +29,20 @@ void SetMessageText(int n, const char* text);
 void RestoreBuiltinMessages();
 
 // Only the first error of a compilation counts; ignored inside an inactive branch.
-void SetCompileError(int n);
+void SetCompileError(MessageNumber n);
 // As SetCompileError, also inside an inactive branch (compiler-directive checks).
-void SetCompileErrorAlways(int n);
+void SetCompileErrorAlways(MessageNumber n);
 // The text of message n formatted with one text argument.
-void SetCompileErrorText(int n, const char* text);
+void SetCompileErrorText(MessageNumber n, const char* text);
 // For the few texts with several placeholders: each "%s" in turn gets the next text.
-void SetCompileErrorTexts(int n, std::initializer_list<std::string_view> texts);
+void SetCompileErrorTexts(MessageNumber n, std::initializer_list<std::string_view> texts);
 inline bool CompileErrorIsSet() { return gState.error.number != 0; }
 
 // "%s (in a resident file)" or "%s (%s line %d)" with the declaration's file and 1-based line.
 std::string FormatErrorPosition(const char* text, const char* file, int line, bool inResident);
 
 // Never sets the error. text may be null (the message is entry n as it stands).
-void ReportCompileWarning(int n, const char* text);
+void ReportCompileWarning(MessageNumber n, const char* text);
 // The final report; prints nothing when no error is set or it was already reported.
 void ReportCompileResult();
 

@@ -67,13 +67,13 @@ void LeaveModule() {
 bool ReadModuleName(std::string& name) {
   TokenState& t = CurrentToken();
   if (t.kind != kTokenWord) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   ReadSourceToken(t);
   if (CompileErrorIsSet()) return false;
   if (t.word.empty() || t.literalLength >= 0 || t.dollar || t.kind != kTokenEndOfStatement) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   name = t.word;
@@ -90,12 +90,12 @@ int ModuleIndex(std::string_view name) {
 void DeclareModuleStatement(SourceReader& reader) {
   std::string name;
   if (!ReadModuleName(name)) return;
-  if (CurrentProcedure()) return SetCompileError(340);
-  if (gModules.current >= 0) return SetCompileError(273);
+  if (CurrentProcedure()) return SetCompileError(MsgModuleInProcedure);
+  if (gModules.current >= 0) return SetCompileError(MsgNestedModule);
   if (int existing = ModuleIndex(name); existing >= 0) {
     const ModuleRecord& m = gModules.modules[static_cast<std::size_t>(existing)];
     std::string where = FormatErrorPosition(m.name.c_str(), m.file.c_str(), m.line + 1, false);
-    return SetCompileErrorText(274, where.c_str());
+    return SetCompileErrorText(MsgModuleAlreadyDeclared, where.c_str());
   }
   EnterModuleContext();
   ModuleRecord m;
@@ -111,7 +111,7 @@ void DeclareModuleStatement(SourceReader& reader) {
 }
 
 void EndDeclareModuleStatement(SourceReader&) {
-  if (!gModules.insideDeclaration) return SetCompileError(276);
+  if (!gModules.insideDeclaration) return SetCompileError(MsgEndDeclareModuleWithoutDeclare);
   ModuleRecord& m = gModules.modules[static_cast<std::size_t>(gModules.current)];
   m.explicitMode = Statements().explicitMode;
   m.defaultType = TypeSuffix().defaultType;
@@ -125,10 +125,10 @@ void EndDeclareModuleStatement(SourceReader&) {
 void ModuleStatement(SourceReader&) {
   std::string name;
   if (!ReadModuleName(name)) return;
-  if (gModules.current >= 0) return SetCompileError(273);
+  if (gModules.current >= 0) return SetCompileError(MsgNestedModule);
   const int index = ModuleIndex(name);
   if (index < 0 || gModules.modules[static_cast<std::size_t>(index)].implemented)
-    return SetCompileErrorText(277, name.c_str());
+    return SetCompileErrorText(MsgModuleNotDeclared, name.c_str());
   EnterModuleContext();
   const ModuleRecord& m = gModules.modules[static_cast<std::size_t>(index)];
   SetExplicitMode(m.explicitMode);
@@ -141,7 +141,7 @@ void ModuleStatement(SourceReader&) {
 }
 
 void EndModuleStatement(SourceReader&) {
-  if (!gModules.insideImplementation) return SetCompileError(275);
+  if (!gModules.insideImplementation) return SetCompileError(MsgEndModuleWithoutModule);
   ModuleRecord& m = gModules.modules[static_cast<std::size_t>(gModules.current)];
   const std::string prefix = m.name + "::";
   SymbolTable* procedures = ProcedureTable();
@@ -151,7 +151,7 @@ void EndModuleStatement(SourceReader&) {
     if (strncasecmp(e->name, prefix.c_str(), prefix.size()) != 0) continue;
     if (!p->defined && (p->flags & ProcDeclared)) {
       TableResetWalk(procedures);
-      return SetCompileErrorText(293, p->name.c_str());
+      return SetCompileErrorText(MsgModuleProcedureNotDefined, p->name.c_str());
     }
   }
   TableResetWalk(procedures);
@@ -177,7 +177,7 @@ bool CheckUseClashes(int index) {
     if (FindVariableInScope(plain, v.pointer != 0)) clash = v.sourceName;
   });
   if (!clash.empty()) {
-    SetCompileErrorText(301, clash.c_str());
+    SetCompileErrorText(MsgModuleVariableClash, clash.c_str());
     return false;
   }
   // Structures and interfaces.
@@ -185,7 +185,7 @@ bool CheckUseClashes(int index) {
     if (clash.empty() && FindStructure(s.name)) clash = s.name;
   });
   if (!clash.empty()) {
-    SetCompileErrorText(302, clash.c_str());
+    SetCompileErrorText(MsgModuleStructureClash, clash.c_str());
     return false;
   }
   // Arrays, lists and maps, then procedures: each against what is visible under its bare name.
@@ -199,7 +199,7 @@ bool CheckUseClashes(int index) {
     if (clash.empty() && visibleItem(name)) clash = name;
   });
   if (!clash.empty()) {
-    SetCompileErrorText(287, clash.c_str());
+    SetCompileErrorText(MsgModuleItemClash, clash.c_str());
     return false;
   }
   SymbolTable* procedures = ProcedureTable();
@@ -210,7 +210,7 @@ bool CheckUseClashes(int index) {
     if (!name || !(p->secondFlags & ProcPublic)) continue;
     if (visibleItem(name)) {
       TableResetWalk(procedures);
-      SetCompileErrorText(287, p->name.c_str());
+      SetCompileErrorText(MsgModuleItemClash, p->name.c_str());
       return false;
     }
   }
@@ -223,7 +223,7 @@ bool CheckUseClashes(int index) {
     if (!name || !(static_cast<MacroRecord*>(e)->flags & kMacroPublic)) continue;
     if (FindMacro(name)) {
       TableResetWalk(macros);
-      SetCompileErrorText(287, name);
+      SetCompileErrorText(MsgModuleItemClash, name);
       return false;
     }
   }
@@ -243,7 +243,7 @@ bool CheckUseClashes(int index) {
                                                  : c->integer == seen->integer);
     if (!same) {
       TableResetWalk(constants);
-      SetCompileErrorText(63, name);
+      SetCompileErrorText(MsgConstantValueClash, name);
       return false;
     }
   }
@@ -256,7 +256,7 @@ void UseModuleStatement(SourceReader&) {
   std::string name;
   if (!ReadModuleName(name)) return;
   const int index = ModuleIndex(name);
-  if (index < 0) return SetCompileErrorText(278, name.c_str());
+  if (index < 0) return SetCompileErrorText(MsgModuleNotFound, name.c_str());
   if (std::find(gModules.used.begin(), gModules.used.end(), index) != gModules.used.end()) return;
   if (!CheckUseClashes(index)) return;
   gModules.used.push_back(index);
@@ -267,7 +267,7 @@ void UnuseModuleStatement(SourceReader&) {
   std::string name;
   if (!ReadModuleName(name)) return;
   const int index = ModuleIndex(name);
-  if (index < 0) return SetCompileErrorText(278, name.c_str());
+  if (index < 0) return SetCompileErrorText(MsgModuleNotFound, name.c_str());
   // A module never drops itself inside its own scope.
   if (index == gModules.current) return;
   auto& used = gModules.used;
@@ -314,7 +314,7 @@ bool ModulePrefixPending() { return gModules.prefix >= 0; }
 
 std::string ResolveModuleKey(std::string_view name,
                              const std::function<ItemVisibility(const std::string&)>& probe,
-                             int notPublic, int notFound, std::string_view text) {
+                             MessageNumber notPublic, MessageNumber notFound, std::string_view text) {
   if (gModules.prefix >= 0) {
     const int index = gModules.prefix;
     gModules.prefix = -1;
@@ -357,7 +357,7 @@ int ReportUnimplementedModules() {
   if (CompileErrorIsSet()) return gState.error.number;
   for (std::size_t i = 1; i < gModules.modules.size(); ++i) {
     if (gModules.modules[i].implemented) continue;
-    SetCompileErrorText(300, gModules.modules[i].name.c_str());
+    SetCompileErrorText(MsgModuleOnlyDeclared, gModules.modules[i].name.c_str());
     return gState.error.number;
   }
   return 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "messagelist.h"
+
 namespace tw::compiler {
 
 inline constexpr const char* kMainModuleName = ".Main";
@@ -54,7 +56,7 @@ std::string ModuleKey(std::string_view module, std::string_view name);
 // a missing one `notFound` (0: no error). `text` is what those messages name.
 std::string ResolveModuleKey(std::string_view name,
                              const std::function<ItemVisibility(const std::string&)>& probe,
-                             int notPublic, int notFound, std::string_view text);
+                             MessageNumber notPublic, MessageNumber notFound, std::string_view text);
 // True while a "Module::" prefix waits for its item.
 bool ModulePrefixPending();
 

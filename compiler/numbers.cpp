@@ -35,8 +35,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-int ParseBinaryOrHex(std::string_view text, int radix, NumberValue& out) {
-  const int invalid = radix == 2 ? 58 : 57;
+MessageNumber ParseBinaryOrHex(std::string_view text, int radix, NumberValue& out) {
+  const MessageNumber invalid = radix == 2 ? MsgBadBinaryNumber : MsgBadHexadecimalNumber;
   if (text.empty()) return invalid;
   std::uint64_t value = 0;
   for (char c : text) {
@@ -45,21 +45,21 @@ int ParseBinaryOrHex(std::string_view text, int radix, NumberValue& out) {
     // Bits beyond 64 wrap: the length limit below rejects such literals.
     value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit);
   }
-  if (text.size() > (radix == 2 ? kMaxBinaryDigits : kMaxHexDigits)) return 306;
+  if (text.size() > (radix == 2 ? kMaxBinaryDigits : kMaxHexDigits)) return MsgTooManyDigits;
   out.integer = static_cast<std::int64_t>(value);
-  return 0;
+  return MsgNone;
 }
 
 }  // namespace
 
-int ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberValue& out) {
+MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberValue& out) {
   out = NumberValue{};
   if (radix == 2 || radix == 16) {
-    int error = ParseBinaryOrHex(text, radix, out);
-    if (error == 0) out.is64 = out.integer < INT32_MIN || out.integer > INT32_MAX;
+    MessageNumber error = ParseBinaryOrHex(text, radix, out);
+    if (error == MsgNone) out.is64 = out.integer < INT32_MIN || out.integer > INT32_MAX;
     return error;
   }
-  if (text.empty() || !IsDigit(static_cast<unsigned char>(text[0]))) return 56;
+  if (text.empty() || !IsDigit(static_cast<unsigned char>(text[0]))) return MsgBadDecimalNumber;
 
   std::int64_t integer = 0;
   bool overflow = false;
@@ -74,30 +74,30 @@ int ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberVal
                    __builtin_add_overflow(integer, c - '0', &integer);
       }
     } else if (c == '.') {
-      if (fraction) return 87;
+      if (fraction) return MsgBadFloatNumber;
       fraction = true;
     } else if (c == 'e' || c == 'E') {
       exponent = true;
       ++i;
       break;
     } else {
-      return 56;
+      return MsgBadDecimalNumber;
     }
   }
   if (exponent) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (i == text.size()) return 1;
+    if (i == text.size()) return MsgSyntaxError;
     for (; i < text.size(); ++i) {
-      if (!IsDigit(static_cast<unsigned char>(text[i]))) return 1;
+      if (!IsDigit(static_cast<unsigned char>(text[i]))) return MsgSyntaxError;
     }
   }
-  if (overflow || text.size() > kMaxDecimalCharacters) return 306;
+  if (overflow || text.size() > kMaxDecimalCharacters) return MsgTooManyDigits;
 
   if (fraction || exponent) {
     bool infinite = false;
     double value = ReadDouble(std::string(text), infinite);
-    if (infinite) return 59;
-    if (rangeCheck && (value > kTooBig || value < -kTooBig)) return 59;
+    if (infinite) return MsgNumberTooBig;
+    if (rangeCheck && (value > kTooBig || value < -kTooBig)) return MsgNumberTooBig;
     out.isFloat = true;
     out.real = value;
     double rounded = std::nearbyint(value);
@@ -109,12 +109,12 @@ int ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberVal
     } else {
       out.integer = static_cast<std::int64_t>(rounded);
     }
-    return 0;
+    return MsgNone;
   }
   out.integer = integer;
   out.real = static_cast<double>(integer);
   out.is64 = integer < INT32_MIN || integer > INT32_MAX;
-  return 0;
+  return MsgNone;
 }
 
 bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
@@ -126,7 +126,7 @@ bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCh
   }
   while (t.kind == '.') {
     if (t.blankBefore || IsBlank(*t.pos)) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
     }
     ReadSourceToken(t);
@@ -140,8 +140,8 @@ bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCh
     text += t.word;
   }
   if (joined != nullptr) *joined = text;
-  int error = ParseNumberText(text, radix, rangeCheck, out);
-  if (error != 0) {
+  MessageNumber error = ParseNumberText(text, radix, rangeCheck, out);
+  if (error != MsgNone) {
     SetCompileError(error);
     return false;
   }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "messagelist.h"
+
 namespace tw::compiler {
 
 struct TokenState;
@@ -17,9 +19,9 @@ struct NumberValue {
 };
 
 // Converts the complete text of a literal ("255", "FF" in radix 16, "1.5e-3").
-// Returns 0, or the number of the error the text raises. With `rangeCheck` (output is
-// written and the numeric mode is not float) a value beyond +-9.2234e18 is error 59.
-int ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberValue& out);
+// Returns MsgNone, or the number of the error the text raises. With `rangeCheck` (output is
+// written and the numeric mode is not float) a value beyond +-9.2234e18 is MsgNumberTooBig.
+MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberValue& out);
 
 // Converts the number whose first word the lexer has just read; for a decimal point or an
 // exponent sign it reads the tokens that continue the number. Sets the error and returns

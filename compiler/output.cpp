@@ -369,7 +369,7 @@ void WriteJavaScriptHead() {
   std::vector<MissingLibrary> missing;
   gOutput.libraryOrder = OrderJavaScriptLibraries(libraries, missing);
   if (!missing.empty()) {
-    SetCompileErrorTexts(110, {missing[0].missing, missing[0].neededBy});
+    SetCompileErrorTexts(MsgLibraryMissing, {missing[0].missing, missing[0].neededBy});
     gState.line.currentLine = -1;
   }
   PushOutputBuffer(gOutput.head);

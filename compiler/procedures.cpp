@@ -129,7 +129,7 @@ bool ReadParameterDefault(ProcedureParameter& p) {
   p.hasDefault = true;
   if (IsStringPointerType(p.type)) {
     if (e.kind != KindConstant || e.IsFloat() || e.integer != 0) {
-      SetCompileError(303);
+      SetCompileError(MsgPseudotypeDefault);
       return false;
     }
     p.defaultInteger = 0;
@@ -151,7 +151,7 @@ bool ReadParameterDefault(ProcedureParameter& p) {
       p.defaultReal = static_cast<double>(e.integer);
     }
   } else {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   return t.kind == ',' || t.kind == ')' || t.kind == kTokenEndOfStatement;
@@ -168,7 +168,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
   if (Failed()) return false;
   if (t.word.empty() && t.kind == '*') {
     if (IsBlank(*t.pos)) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
     }
     p.pointerElements = true;
@@ -176,7 +176,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
     if (Failed()) return false;
   }
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
-    SetCompileError(85);
+    SetCompileError(MsgProcedureArgumentSyntax);
     return false;
   }
   p.name = t.word;
@@ -189,11 +189,11 @@ bool ReadContainerParameter(ProcedureInfo& info) {
   p.structure = p.pointerElements ? nullptr : s.structure;
   p.localType = p.type;
   if (s.prototype) {
-    SetCompileError(p.type == TypeArray ? 227 : 226);
+    SetCompileError(p.type == TypeArray ? MsgPrototypeArray : MsgPrototypeListMap);
     return false;
   }
   if (t.kind != '(') {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   const char* q = SkipBlanks(t.pos);
@@ -201,29 +201,29 @@ bool ReadContainerParameter(ProcedureInfo& info) {
     int count = 0;
     while (IsDigit(static_cast<unsigned char>(*q)) && count <= 255) count = count * 10 + (*q++ - '0');
     if (count < 1 || count > 255 || IsWordCharacter(static_cast<unsigned char>(*q))) {
-      SetCompileErrorText(176, p.name.c_str());
+      SetCompileErrorText(MsgArrayDimensionsRange, p.name.c_str());
       return false;
     }
     p.dimensions = count;
     q = SkipBlanks(q);
   }
   if (*q != ')') {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   t.pos = q + 1;
   ReadOperatorOnly(t);
   for (const ProcedureParameter& other : info.parameters) {
     if (other.type == p.type && NamesEqual(other.name.c_str(), p.name.c_str())) {
-      SetCompileErrorText(119, p.name.c_str());
+      SetCompileErrorText(MsgParameterTwice, p.name.c_str());
       return false;
     }
   }
   if (t.kind == '=' || info.defaultCount > 0) {
-    SetCompileError(205);
+    SetCompileError(MsgOptionalParametersLast);
     return false;
   }
-  if ((info.flags & ProcDLL) && gState.settings.DLL) ReportCompileWarning(248, nullptr);
+  if ((info.flags & ProcDLL) && gState.settings.DLL) ReportCompileWarning(MsgListParameterExport, nullptr);
   info.parameters.push_back(std::move(p));
   return true;
 }
@@ -236,7 +236,7 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   ProcedureParameter p;
   if (t.word.empty() && t.kind == '*') {
     if (IsBlank(*t.pos)) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return false;
     }
     p.pointer = true;
@@ -248,7 +248,7 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
        NamesEqual(t.word.c_str(), "Map")))
     return ReadContainerParameter(info);
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
-    SetCompileError(85);
+    SetCompileError(MsgProcedureArgumentSyntax);
     return false;
   }
   p.name = t.word;
@@ -262,29 +262,29 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   p.prototype = s.prototype;
   p.localType = p.type;
   if (p.type == TypeFixedString) {
-    SetCompileError(72);
+    SetCompileError(MsgFixedStringArgument);
     return false;
   }
   if (p.type == TypeStructure && !p.pointer) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   if (p.pointer) p.type = TypeInteger;
   for (const ProcedureParameter& other : info.parameters) {
     if (other.pointer == p.pointer && NamesEqual(other.name.c_str(), p.name.c_str())) {
-      SetCompileErrorText(119, p.name.c_str());
+      SetCompileErrorText(MsgParameterTwice, p.name.c_str());
       return false;
     }
   }
   if (t.kind == '=') {
     defaultsStarted = true;
     if (!ReadParameterDefault(p)) {
-      if (!Failed()) SetCompileError(85);
+      if (!Failed()) SetCompileError(MsgProcedureArgumentSyntax);
       return false;
     }
     ++info.defaultCount;
   } else if (defaultsStarted) {
-    SetCompileError(205);
+    SetCompileError(MsgOptionalParametersLast);
     return false;
   }
   info.parameters.push_back(std::move(p));
@@ -303,7 +303,7 @@ std::string DeclareContainerParameter(const ProcedureParameter& p) {
   if (const ContainerRecord* outer = isList ? FindList(p.name) : FindMap(p.name)) {
     if (outer->elementType != p.elementType || outer->structure != p.structure ||
         ((outer->flags & ContainerPointers) != 0) != p.pointerElements) {
-      SetCompileErrorText(isList ? 258 : 259, p.name.c_str());
+      SetCompileErrorText(isList ? MsgListTypeClash : MsgMapTypeClash, p.name.c_str());
       return {};
     }
     return outer->javaScriptName;
@@ -390,10 +390,10 @@ void SetProcedureConstant(const std::string& name) {
 void StartProcedure(std::uint32_t flags, bool stringReturn) {
   StatementState& st = Statements();
   const bool declaration = (flags & (ProcDeclared | ProcPrototype)) != 0;
-  if (st.regions.procedure) return SetCompileError(35);
+  if (st.regions.procedure) return SetCompileError(MsgProcedureInProcedure);
   if (!declaration) {
-    if (!st.blocks.empty()) return SetCompileError(113);
-    if (st.regions.declareModule) return SetCompileError(296);
+    if (!st.blocks.empty()) return SetCompileError(MsgProcedureInsideBlock);
+    if (st.regions.declareModule) return SetCompileError(MsgProcedureInDeclareModule);
   }
   ProcedureInfo* info = DeclareProcedure(flags, stringReturn);
   if (!info || declaration) return;
@@ -405,13 +405,13 @@ void StartProcedure(std::uint32_t flags, bool stringReturn) {
   if (st.lineMarkers) info->secondFlags |= ProcLineMarkers;
   SetProcedureConstant(info->name);
   OutputBuffer& body = Output().procedure;
-  if (!PushOutputBuffer(body)) return SetCompileError(243);
+  if (!PushOutputBuffer(body)) return SetCompileError(MsgProcedureStackNegative);
   info->bodyOffset = body.text.size();
 }
 
 void EndProcedureStatement(SourceReader&) {
   StatementState& st = Statements();
-  if (!st.regions.procedure || !gProcedures.current) return SetCompileError(37);
+  if (!st.regions.procedure || !gProcedures.current) return SetCompileError(MsgEndProcedureWithoutProcedure);
   if (ReportMissingBlockEnd()) return;
   ProcedureInfo& info = *gProcedures.current;
   EmitDebuggerLineMarker(st.lineId);
@@ -434,20 +434,20 @@ void EndProcedureStatement(SourceReader&) {
 void ProcedureReturnStatement(SourceReader&) {
   StatementState& st = Statements();
   TokenState& t = CurrentToken();
-  if (!st.regions.procedure || !gProcedures.current) return SetCompileErrorText(40, "ProcedureReturn");
+  if (!st.regions.procedure || !gProcedures.current) return SetCompileErrorText(MsgInsideProcedureOnly, "ProcedureReturn");
   const ProcedureInfo& info = *gProcedures.current;
   EmitDebuggerLineMarker(st.lineId);
   if (t.kind == kTokenEndOfStatement) {
     EmitLine(ProcedureReturnText(info, nullptr, false));
     return;
   }
-  if (t.kind >= kTokenTo && t.kind <= kTokenOr && t.kind != kTokenNot) return SetCompileError(1);
+  if (t.kind >= kTokenTo && t.kind <= kTokenOr && t.kind != kTokenNot) return SetCompileError(MsgSyntaxError);
   StepBackBeforeExpression(t);
   if (!CompileExpression(ExprResetSlots | 0x20, ModeOfType(info.returnType))) return;
   ExpressionType& e = Expression();
   const bool isString = e.kind == KindString;
-  if (info.returnType == TypeString && !isString) return SetCompileErrorText(94, "ProcedureReturn");
-  if (info.returnType != TypeString && isString) return SetCompileErrorText(189, "ProcedureReturn");
+  if (info.returnType == TypeString && !isString) return SetCompileErrorText(MsgStringExpectedNotNumber, "ProcedureReturn");
+  if (info.returnType != TypeString && isString) return SetCompileErrorText(MsgNumberExpectedNotStringFor, "ProcedureReturn");
   FinishLiteralOperand(e);
   if (Failed()) return;
   EmitLine(ProcedureReturnText(info, &e.text, e.IsFloat()));
@@ -493,18 +493,18 @@ bool StaticInitialValue(const VariableRecord& v, StaticRecord& r) {
   const ExpressionType& e = Expression();
   if (e.IsLiteral()) {
     if (!isString) {
-      SetCompileError(251);
+      SetCompileError(MsgStringIntoNumericType);
       return false;
     }
     r.literal = (e.flags & FlagNullString) || e.literal.empty() ? 0 : InternString(e.literal);
     return true;
   }
   if (e.kind != KindConstant) {
-    SetCompileError(198);
+    SetCompileError(MsgStaticLiteralOnly);
     return false;
   }
   if (isString) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   r.real = e.IsFloat() ? e.real : static_cast<double>(e.integer);
@@ -534,7 +534,7 @@ std::string StaticDeclaration(const StaticRecord& r) {
 }
 
 // Define, Global, Protected and Static items, and Shared.
-void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
+void ScopeItems(ScopeKeyword keyword, bool dollar, MessageNumber badItemError) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
   StatementState& st = Statements();
@@ -545,7 +545,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
     ReadTypeSuffix(0, false);
     ClearWordAfterWord();
     if (Failed()) return;
-    if (t.kind == kTokenEndOfStatement) return SetCompileError(1);
+    if (t.kind == kTokenEndOfStatement) return SetCompileError(MsgSyntaxError);
     s.defaultType = s.type;
     s.defaultSize = s.size;
   } else if (dollar) {
@@ -580,19 +580,19 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
     if (st.regions.procedure && (keyword == ScopeKeyword::Define || keyword == ScopeKeyword::Global) &&
         IsParameterName(name, pointer)) {
       restore();
-      return SetCompileErrorText(352, name.c_str());
+      return SetCompileErrorText(MsgVariableIsParameter, name.c_str());
     }
     if ((keyword == ScopeKeyword::Protected || keyword == ScopeKeyword::Static || keyword == ScopeKeyword::Shared) &&
         LocalNamed(name, pointer)) {
       restore();
-      return SetCompileErrorText(208, name.c_str());
+      return SetCompileErrorText(MsgLocalVariableTwice, name.c_str());
     }
     // A main-program variable that is not global cannot become global from a procedure.
     if (keyword == ScopeKeyword::Global && st.regions.procedure) {
       const VariableRecord* main = FindVariable((std::string(pointer ? "p_" : "v_") + name).c_str());
       if (main && !(main->flags & VarGlobal)) {
         restore();
-        return SetCompileErrorText(216, name.c_str());
+        return SetCompileErrorText(MsgVariableScopeClash, name.c_str());
       }
     }
     VariableRecord* shared = nullptr;
@@ -604,24 +604,24 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
         if (!c) c = FindMap(name);
         if ((!c || (c->flags & ContainerLocal)) && !ShareArray(name)) {
           restore();
-          return SetCompileErrorText(256, name.c_str());
+          return SetCompileErrorText(MsgNotDeclaredInMain, name.c_str());
         }
         const char* close = SkipBlanks(after + 1);
         if (*close != ')') {
           restore();
-          return SetCompileError(1);
+          return SetCompileError(MsgSyntaxError);
         }
         t.pos = close + 1;
         ReadOperatorOnly(t);
         if (t.kind == ',') continue;
-        if (t.kind != kTokenEndOfStatement) SetCompileError(1);
+        if (t.kind != kTokenEndOfStatement) SetCompileError(MsgSyntaxError);
         return restore();
       }
       std::string key = std::string(pointer ? "p_" : "v_") + name;
       shared = FindVariable(key.c_str());
       if (!shared && Scope().explicitMode) {
         restore();
-        return SetCompileErrorText(38, (pointer ? "*" + name : name).c_str());
+        return SetCompileErrorText(MsgExplicitUndeclared, (pointer ? "*" + name : name).c_str());
       }
       if (shared) shared->flags |= VarShared;
     }
@@ -648,13 +648,13 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
     if (t.kind == '=') {
       if (keyword == ScopeKeyword::Shared) {
         restore();
-        return SetCompileError(1);
+        return SetCompileError(MsgSyntaxError);
       }
       if (keyword == ScopeKeyword::Static) {
         StaticRecord* r = LastStaticRecord();
         if (!r || r->javaScriptName != v->javaScriptName) {
           restore();
-          return SetCompileError(1);
+          return SetCompileError(MsgSyntaxError);
         }
         if (!StaticInitialValue(*v, *r)) return restore();
       } else {
@@ -673,23 +673,23 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, int badItemError) {
   }
 }
 
-void DefineStatement(SourceReader&) { ScopeItems(ScopeKeyword::Define, false, 34); }
-void DefineStringStatement(SourceReader&) { ScopeItems(ScopeKeyword::Define, true, 34); }
-void GlobalStatement(SourceReader&) { ScopeItems(ScopeKeyword::Global, false, 1); }
-void GlobalStringStatement(SourceReader&) { ScopeItems(ScopeKeyword::Global, true, 1); }
+void DefineStatement(SourceReader&) { ScopeItems(ScopeKeyword::Define, false, MsgDefineOperator); }
+void DefineStringStatement(SourceReader&) { ScopeItems(ScopeKeyword::Define, true, MsgDefineOperator); }
+void GlobalStatement(SourceReader&) { ScopeItems(ScopeKeyword::Global, false, MsgSyntaxError); }
+void GlobalStringStatement(SourceReader&) { ScopeItems(ScopeKeyword::Global, true, MsgSyntaxError); }
 void ProtectedStatementOf(bool dollar) {
-  if (!Statements().regions.procedure) return SetCompileErrorText(40, "Protected");
-  ScopeItems(ScopeKeyword::Protected, dollar, 1);
+  if (!Statements().regions.procedure) return SetCompileErrorText(MsgInsideProcedureOnly, "Protected");
+  ScopeItems(ScopeKeyword::Protected, dollar, MsgSyntaxError);
 }
 void ProtectedStatement(SourceReader&) { ProtectedStatementOf(false); }
 void ProtectedStringStatement(SourceReader&) { ProtectedStatementOf(true); }
 void StaticStatement(SourceReader&) {
-  if (!Statements().regions.procedure) return SetCompileErrorText(40, "Static");
-  ScopeItems(ScopeKeyword::Static, false, 1);
+  if (!Statements().regions.procedure) return SetCompileErrorText(MsgInsideProcedureOnly, "Static");
+  ScopeItems(ScopeKeyword::Static, false, MsgSyntaxError);
 }
 void SharedStatement(SourceReader&) {
-  if (!Statements().regions.procedure) return SetCompileErrorText(40, "Shared");
-  ScopeItems(ScopeKeyword::Shared, false, 1);
+  if (!Statements().regions.procedure) return SetCompileErrorText(MsgInsideProcedureOnly, "Shared");
+  ScopeItems(ScopeKeyword::Shared, false, MsgSyntaxError);
 }
 
 // Runtime Procedure ... marks the procedure for access by name at run time.
@@ -714,12 +714,12 @@ void RuntimeStatement(SourceReader&) {
     const char* q = SkipBlanks(after);
     if (!pointer && *q == '(' && *SkipBlanks(q + 1) == ')') {
       ProcedureInfo* p = FindProcedure(word);
-      if (!p) return SetCompileErrorText(290, (word + "()").c_str());
+      if (!p) return SetCompileErrorText(MsgRuntimeUndeclared, (word + "()").c_str());
       p->secondFlags |= ProcRuntime;
       ++p->useCount;
       t.pos = SkipBlanks(q + 1) + 1;
       ReadOperatorOnly(t);
-      if (t.kind != kTokenEndOfStatement) SetCompileError(1);
+      if (t.kind != kTokenEndOfStatement) SetCompileError(MsgSyntaxError);
       return;
     }
   }
@@ -839,7 +839,7 @@ ProcedureInfo* FindProcedure(const std::string& name) {
     if (!r) return ItemVisibility::None;
     return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
   };
-  const std::string key = ResolveModuleKey(name, probe, 285, 281, name);
+  const std::string key = ResolveModuleKey(name, probe, MsgModuleProcedureNotPublic, MsgModuleProcedureNotFound, name);
   if (key.empty()) return nullptr;
   return TableFindAs<ProcedureRecord>(table, key.c_str())->info;
 }
@@ -857,7 +857,7 @@ ProcedureInfo* FindPrototype(const std::string& name) {
     if (!r) return ItemVisibility::None;
     return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
   };
-  const std::string key = ResolveModuleKey(name, probe, 304, 0, name);
+  const std::string key = ResolveModuleKey(name, probe, MsgModulePrototypeNotPublic, MsgNone, name);
   if (key.empty()) return nullptr;
   return TableFindAs<PrototypeRecord>(table, key.c_str())->info;
 }
@@ -871,8 +871,8 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   const bool prototype = (flags & ProcPrototype) != 0;
   const bool declaration = (flags & ProcDeclared) != 0;
   if (t.kind != kTokenWord && t.kind != '.' && t.kind != kTokenEndOfStatement) {
-    if (t.precedence > 0) SetCompileErrorText(210, TokenKindName(t.kind).c_str());
-    else SetCompileError(81);
+    if (t.precedence > 0) SetCompileErrorText(MsgProcedureIsOperand, TokenKindName(t.kind).c_str());
+    else SetCompileError(MsgProcedureNameStart);
     return nullptr;
   }
   std::uint8_t returnType = TypeInteger;
@@ -882,7 +882,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
     if (Failed()) return nullptr;
     returnType = TypeSuffix().type;
     if (returnType == TypeStructure) {
-      SetCompileError(86);
+      SetCompileError(MsgStructureReturn);
       return nullptr;
     }
   }
@@ -892,46 +892,46 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   const std::string name = t.word;
   if (name.empty() || t.literalLength >= 0 || !IsWordStart(static_cast<unsigned char>(name[0])) ||
       IsDigit(static_cast<unsigned char>(name[0]))) {
-    SetCompileError(81);
+    SetCompileError(MsgProcedureNameStart);
     return nullptr;
   }
   if (t.kind != '(') {
-    SetCompileError(82);
+    SetCompileError(MsgProcedureOpenParen);
     return nullptr;
   }
   if (IsReservedKeyword(name)) {
-    SetCompileErrorText(213, name.c_str());
+    SetCompileErrorText(MsgProcedureIsKeyword, name.c_str());
     return nullptr;
   }
   if (prototype) {
     if (IsNativeTypeName(name)) {
-      SetCompileErrorText(174, name.c_str());
+      SetCompileErrorText(MsgNativeTypeName, name.c_str());
       return nullptr;
     }
     if (FindPrototype(name)) {
-      SetCompileErrorText(305, name.c_str());
+      SetCompileErrorText(MsgPrototypeAlreadyDeclared, name.c_str());
       return nullptr;
     }
   } else {
     if (const LibraryCommand* command = FindLibraryCommand(name.c_str())) {
-      SetCompileErrorText(97, command->library ? command->library->name : "");
+      SetCompileErrorText(MsgNameIsCommand, command->library ? command->library->name : "");
       return nullptr;
     }
     if (FindArray(name)) {
-      SetCompileError(98);
+      SetCompileError(MsgNameIsArray);
       return nullptr;
     }
     if (FindList(name)) {
-      SetCompileError(99);
+      SetCompileError(MsgNameIsList);
       return nullptr;
     }
     if (FindMap(name)) {
-      SetCompileError(140);
+      SetCompileError(MsgNameIsMap);
       return nullptr;
     }
     VariableRecord* v = FindVariableInScope(name, false);
     if (v && v->prototype) {
-      SetCompileErrorText(225, name.c_str());
+      SetCompileErrorText(MsgPrototypeVariableTwice, name.c_str());
       return nullptr;
     }
   }
@@ -953,7 +953,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
         ReadOperatorOnly(t);
         break;
       }
-      SetCompileError(t.kind == kTokenEndOfStatement ? 84 : 85);
+      SetCompileError(t.kind == kTokenEndOfStatement ? MsgProcedureCloseParen : MsgProcedureArgumentSyntax);
       return nullptr;
     }
   }
@@ -961,17 +961,17 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
 
   ProcedureInfo* existing = prototype ? nullptr : FindOwnProcedure(name);
   if (existing && existing->defined) {
-    SetCompileErrorText(83, name.c_str());
+    SetCompileErrorText(MsgProcedureAlreadyDeclared, name.c_str());
     return nullptr;
   }
   if (existing) {
     // A definition (or a second Declare) of a declared procedure must repeat its header.
     if (!SameParameters(*existing, header)) {
-      SetCompileError(118);
+      SetCompileError(MsgDeclareMismatch);
       return nullptr;
     }
     if ((existing->flags & ProcDLL) != (header.flags & ProcDLL)) {
-      SetCompileError(345);
+      SetCompileError(MsgDeclareDllMismatch);
       return nullptr;
     }
     if (!declaration) {
@@ -1020,7 +1020,7 @@ namespace {
 // operator after it and `name` is its JavaScript reference.
 bool ReadContainerArgument(const ProcedureParameter& p, std::string& name) {
   TokenState& t = CurrentToken();
-  const int wrongKind = p.type == TypeArray ? 15 : p.type == TypeList ? 16 : 103;
+  const MessageNumber wrongKind = p.type == TypeArray ? MsgArrayExpected : p.type == TypeList ? MsgListExpected : MsgMapExpected;
   const char* q = SkipBlanks(t.pos);
   const char* start = q;
   while (IsWordCharacter(static_cast<unsigned char>(*q))) ++q;
@@ -1059,7 +1059,7 @@ bool ReadContainerArgument(const ProcedureParameter& p, std::string& name) {
   }
   if (elementType != p.elementType || structure != p.structure || pointerElements != p.pointerElements ||
       dimensions != p.dimensions) {
-    SetCompileError(p.type == TypeArray ? 73 : p.type == TypeList ? 212 : 242);
+    SetCompileError(p.type == TypeArray ? MsgArrayParameterMismatch : p.type == TypeList ? MsgListParameterMismatch : MsgMapParameterMismatch);
     return false;
   }
   t.pos = close + 1;
@@ -1072,7 +1072,7 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   TokenState& t = CurrentToken();
   ExpressionState& x = Expr();
   if (x.result.IsLiteral()) FinishLiteralOperand(x.result);
-  if (t.kind != '(') return SetCompileError(48);
+  if (t.kind != '(') return SetCompileError(MsgCallOpenParenMissing);
   const TokenState atParenthesis = t;
   ScannedArguments scanned;
   if (!ScanCallArguments(scanned, procedure.name.c_str())) return;
@@ -1080,7 +1080,7 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   const int written = scanned.count;
   const int count = static_cast<int>(procedure.parameters.size());
   if (written > count || written < count - procedure.defaultCount)
-    return SetCompileErrorText(49, procedure.name.c_str());
+    return SetCompileErrorText(MsgIncorrectParameterCount, procedure.name.c_str());
   // A scan only needs the call's type: compiling the arguments again at every level of
   // nested calls would double the work per level.
   if (ScanMode()) {
@@ -1100,7 +1100,7 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
       if (i) arguments += ",";
       arguments += name;
       if (i + 1 < written ? t.kind != ',' : t.kind != ')') {
-        SetCompileError(1);
+        SetCompileError(MsgSyntaxError);
         break;
       }
       continue;
@@ -1111,11 +1111,11 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
     const bool isString = e.kind == KindString;
     if (IsStringParameter(p.type) || IsStringPointerType(p.type)) {
       if (!isString) {
-        SetCompileError(14);
+        SetCompileError(MsgStringExpected);
         break;
       }
     } else if (isString) {
-      SetCompileError(36);
+      SetCompileError(MsgNumberExpected);
       break;
     }
     FinishLiteralOperand(e);
@@ -1125,7 +1125,7 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
     if (integerParameter && e.IsFloat()) arguments += "tarn_BankerRound(" + e.text + ")";
     else arguments += e.text;
     if (i + 1 < written ? t.kind != ',' : t.kind != ')') {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       break;
     }
   }
@@ -1172,7 +1172,7 @@ void CheckProceduresDefined() {
   while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
     const ProcedureInfo& p = *r->info;
     if (p.defined || !(p.flags & ProcDeclared) || p.useCount == 0) continue;
-    SetCompileErrorText(148, p.name.c_str());
+    SetCompileErrorText(MsgProcedureNotDefined, p.name.c_str());
     PointAtLineId(p.declarationLineId);
     break;
   }

@@ -368,7 +368,7 @@ bool ReadConstants(Cursor& c, const Reader& r) {
     k.name = c.Text();
     if (!ReadConstantValue(c, r.version, k)) return false;
     if (ConstantRecord* old = FindConstant(k.name.c_str())) {
-      if (!SameConstant(*old, k)) SetCompileErrorText(220, k.name.c_str());
+      if (!SameConstant(*old, k)) SetCompileErrorText(MsgConstantInOtherResident, k.name.c_str());
       continue;
     }
     auto* rec = TableAddAs<ConstantRecord>(GlobalConstants(), ResidentPoolCopyText(k.name.c_str()));
@@ -402,7 +402,7 @@ bool ReadMacros(Cursor& c, const Reader& r) {
     m.body = c.Text();
     if (!c.ok()) return false;
     if (FindResidentMacro(m.name)) {
-      SetCompileErrorTexts(39, {m.name, r.path});
+      SetCompileErrorTexts(MsgMacroInResident, {m.name, r.path});
       return true;
     }
     m.flags |= 0x1;
@@ -465,7 +465,7 @@ bool ReadPrototypes(Cursor& c, const Reader& r) {
     for (int i = 0; i < m && c.ok(); ++i) p.defaults.push_back(ReadDefault(c, p.parameters[n - m + i].type));
     if (!c.ok()) return false;
     if (FindResidentPrototype(p.name)) {
-      SetCompileErrorTexts(28, {p.name, r.path});
+      SetCompileErrorTexts(MsgPrototypeInResident, {p.name, r.path});
       return true;
     }
     p.info = PrototypeInfo(p);
@@ -815,7 +815,7 @@ void WriteResidentFile(const std::string& path) {
   }
   const std::string bytes = ResidentFileBytes(content);
   if (!os::writeFileAtomic(path, bytes)) {
-    SetCompileErrorText(317, path.c_str());
+    SetCompileErrorText(MsgCannotCreateResident, path.c_str());
     gState.line.currentLine = -1;
     return;
   }

@@ -33,35 +33,35 @@ void RuntimeItem(TokenState& t) {
     t.pos = p + 1;
     ReadTokenBeforeWord(t);
     if (CompileErrorIsSet()) return;
-    if (t.word.empty()) return SetCompileError(1);
+    if (t.word.empty()) return SetCompileError(MsgSyntaxError);
     ConstantRecord* c = FindConstant(t.word.c_str());
-    if (!c) return SetCompileErrorText(290, ("#" + t.word).c_str());
+    if (!c) return SetCompileErrorText(MsgRuntimeUndeclared, ("#" + t.word).c_str());
     c->flags |= ConstRuntime;
     return;
   }
   const bool pointer = *p == '*';
   t.pos = pointer ? p + 1 : p;
-  if (!IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(1);
+  if (!IsWordStart(static_cast<unsigned char>(*t.pos))) return SetCompileError(MsgSyntaxError);
   ReadTokenBeforeWord(t);
   if (CompileErrorIsSet()) return;
   const std::string name = t.word;
   if (t.kind == '(') {
     ReadTokenBeforeWord(t);
     if (CompileErrorIsSet()) return;
-    if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
+    if (!t.word.empty() || t.kind != ')') return SetCompileError(MsgSyntaxError);
     ProcedureInfo* procedure = FindProcedure(name);
-    if (!procedure) return SetCompileErrorText(290, (name + "()").c_str());
+    if (!procedure) return SetCompileErrorText(MsgRuntimeUndeclared, (name + "()").c_str());
     procedure->secondFlags |= ProcRuntime;
     ++procedure->useCount;
     ReadTokenBeforeWord(t);
-    if (!CompileErrorIsSet() && (!t.word.empty() || t.kind != kTokenEndOfStatement)) SetCompileError(1);
+    if (!CompileErrorIsSet() && (!t.word.empty() || t.kind != kTokenEndOfStatement)) SetCompileError(MsgSyntaxError);
     return;
   }
   const VariableRecord* v = FindVariableInScope(name, pointer);
   const std::string shown = (pointer ? "*" : "") + name;
-  if (!v) return SetCompileErrorText(290, shown.c_str());
-  if (v->type == TypeStructure && !pointer) return SetCompileErrorText(291, shown.c_str());
-  if (v->type == TypeFixedString) return SetCompileErrorText(292, shown.c_str());
+  if (!v) return SetCompileErrorText(MsgRuntimeUndeclared, shown.c_str());
+  if (v->type == TypeStructure && !pointer) return SetCompileErrorText(MsgRuntimeStructured, shown.c_str());
+  if (v->type == TypeFixedString) return SetCompileErrorText(MsgRuntimeFixedString, shown.c_str());
   gVariableRegistrations.push_back("tarn_Runtime_AddVariable(\"" + JsStringText(shown) + "\", \"" +
                                    std::string(v->javaScriptName ? v->javaScriptName : "") + "\");\n");
 }
@@ -80,7 +80,7 @@ void RuntimeItemsStatement() {
     if (CompileErrorIsSet()) return;
     return StartRuntimeEnumeration(word.size() > 11);
   }
-  if (t.kind != kTokenWord && t.kind != '#' && t.kind != '*') return SetCompileError(1);
+  if (t.kind != kTokenWord && t.kind != '#' && t.kind != '*') return SetCompileError(MsgSyntaxError);
   if (t.kind == '#' || t.kind == '*') --t.pos;
   for (;;) {
     RuntimeItem(t);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "constants.h"
+#include "memory.h"
 #include "messages.h"
 #include "os/files.h"
 #include "phases.h"
@@ -237,7 +239,7 @@ void SourceReader::Reset() {
 bool SourceReader::ReadMainSource(const std::string& path) {
   if (!os::isRegularFile(path) || !os::readFile(path, mainBuffer_)) {
     mainBuffer_.clear();
-    SetCompileErrorText(91, path.c_str());
+    SetCompileErrorText(MsgFileNotFound, path.c_str());
     return false;
   }
   std::string folder = os::pathPart(path);
@@ -262,6 +264,34 @@ void SourceReader::SetFileConstants(const std::string& name) {
   constants_.file = name;
   constants_.filePath = os::pathPart(name);
   constants_.filename = os::filePart(name);
+  PublishConstants();
+}
+
+// The built-in constants of the source position, as the program reads them.
+void SourceReader::PublishLineConstant() const {
+  if (ConstantRecord* c = FindConstant("QV_Compiler_Line")) {
+    c->integer = constants_.line;
+    c->real = static_cast<double>(constants_.line);
+  }
+}
+
+void SourceReader::PublishConstants() const {
+  auto text = [](const char* name, const std::string& value) {
+    if (ConstantRecord* c = FindConstant(name)) c->text = PoolCopyText(value.c_str());
+  };
+  auto number = [](const char* name, std::int64_t value) {
+    if (ConstantRecord* c = FindConstant(name)) {
+      c->integer = value;
+      c->real = static_cast<double>(value);
+    }
+  };
+  text("QV_Compiler_File", constants_.file);
+  text("QV_Compiler_FilePath", constants_.filePath);
+  text("QV_Compiler_Filename", constants_.filename);
+  text("QV_Compiler_Home", constants_.home);
+  PublishLineConstant();
+  number("QV_Compiler_IsMainFile", constants_.isMainFile);
+  number("QV_Compiler_IsIncludeFile", constants_.isIncludeFile);
 }
 
 void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std::string& name,
@@ -290,9 +320,9 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   currentFile_ = name;
   std::string callerInclude = std::move(at.readingIncludeName);
   at.readingIncludeName = isInclude ? name : std::string();
-  SetFileConstants(name);
   at.currentLine = 0;
   constants_.line = 1;
+  SetFileConstants(name);
 
   char* const callerEnd = textEnd_;
   textEnd_ = end;
@@ -311,6 +341,8 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
       token_.Begin(client_->ExpandLine(*this, line));
       token_.separator = 1;
       token_.precedence = 0;
+      constants_.line = at.currentLine + 1;
+      PublishLineConstant();
       while (!CompileErrorIsSet() && token_.separator == 1) {
         token_.separator = 0;
         client_->CompileStatement(*this);
@@ -382,11 +414,11 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
       if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
       if (inString) {
-        SetCompileError(267);
+        SetCompileError(MsgUnfinishedDoubleQuote);
         return nullptr;
       }
       if (inCharacter) {
-        SetCompileError(268);
+        SetCompileError(MsgUnfinishedSingleQuote);
         return nullptr;
       }
       char* next = p + ((c == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
@@ -397,11 +429,11 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       at.continuationStarts[static_cast<std::size_t>(at.continuationCount)] = next;
       ++at.continuationCount;
       if (q >= end || IsLineEnd(*q) || *q == ';') {
-        SetCompileError(365);
+        SetCompileError(MsgUnfinishedSplitLine);
         return nullptr;
       }
       if (at.continuationCount >= kMaxContinuationLines) {
-        SetCompileError(266);
+        SetCompileError(MsgTooManyContinuationLines);
         return nullptr;
       }
       physicalStart = next;
@@ -448,7 +480,7 @@ bool SourceReader::SourceFileIdentity(const std::string& path, bool registerOnly
                                       std::string_view literal) {
   std::optional<os::FileIdentity> id = os::fileIdentity(path);
   if (!id || !os::isRegularFile(path)) {
-    SetCompileErrorText(91, path.c_str());
+    SetCompileErrorText(MsgFileNotFound, path.c_str());
     return false;
   }
   if (!identities_.emplace(id->device, id->inode).second) return false;
@@ -465,15 +497,15 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
   includePath_.clear();
 
   if (includeDepth_ >= kMaxIncludeDepth) {
-    SetCompileError(233);
+    SetCompileError(MsgIncludeTooDeep);
   } else if (includeCount_ >= kMaxIncludeCount) {
-    SetCompileError(354);
+    SetCompileError(MsgTooManyIncludedFiles);
   }
   if (!path.empty() && !CompileErrorIsSet()) {
     std::string opened = client_->RedirectInclude(path);
     std::string text;
     if (!os::isRegularFile(opened) || !os::readFile(opened, text)) {
-      SetCompileErrorText(91, path.c_str());
+      SetCompileErrorText(MsgFileNotFound, path.c_str());
     } else {
       includeFiles_.push_back(path);
       client_->ProgressInclude(path);
@@ -484,6 +516,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
       currentIncludeName_ = path;
       constants_.isIncludeFile = 1;
       constants_.isMainFile = 0;
+      PublishConstants();
       client_->IncludingSource(literal);
 
       LinePosition& at = gState.line;
@@ -515,6 +548,7 @@ void SourceReader::IncludeSourceFile(const std::string& path, std::string_view l
         constants_.isIncludeFile = 0;
         constants_.isMainFile = 1;
       }
+      PublishConstants();
     }
   }
   token_.utf8 = savedUtf8;
@@ -528,7 +562,7 @@ bool SourceReader::ParseLiteralStringArgument(std::string_view statement, std::s
   if (token_.kind == '"') --token_.pos;
   ReadSourceToken(token_);
   if (token_.literalLength < 0 || token_.kind != kTokenEndOfStatement) {
-    SetCompileErrorText(25, std::string(statement).c_str());
+    SetCompileErrorText(MsgLiteralStringExpected, std::string(statement).c_str());
     return false;
   }
   value = token_.literal;
@@ -540,7 +574,7 @@ void SourceReader::IncludePathStatement() {
   if (!ParseLiteralStringArgument("IncludePath", value)) return;
   // A longer folder could not be named on the systems the sources come from.
   if (value.size() > kMaxIncludePathBytes) {
-    SetCompileErrorText(91, value.c_str());
+    SetCompileErrorText(MsgFileNotFound, value.c_str());
     return;
   }
   includePath_ = os::normalizeSeparators(value);

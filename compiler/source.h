@@ -143,6 +143,8 @@ class SourceReader {
 
  private:
   void SetFileConstants(const std::string& name);
+  void PublishConstants() const;
+  void PublishLineConstant() const;
   void FinishLine(bool isInclude);
 
   TokenState& token_;

@@ -48,7 +48,7 @@ Block& PushBlock(std::uint8_t kind, std::int32_t labelAdvance) {
 
 // Pops the innermost block when its kind is one of `kinds`; else errors `none` (no block)
 // or 18 (another block is innermost) and returns false.
-bool PopBlock(std::initializer_list<std::uint8_t> kinds, int none, Block* popped = nullptr) {
+bool PopBlock(std::initializer_list<std::uint8_t> kinds, MessageNumber none, Block* popped = nullptr) {
   Block* b = Innermost();
   if (!b) {
     SetCompileError(none);
@@ -61,7 +61,7 @@ bool PopBlock(std::initializer_list<std::uint8_t> kinds, int none, Block* popped
       return true;
     }
   }
-  SetCompileError(18);
+  SetCompileError(MsgEndConditionOperandExpected);
   return false;
 }
 
@@ -72,13 +72,13 @@ bool CompileValue(std::uint32_t flags, std::int32_t mode, StatementValue& out) {
 // Condition of If, ElseIf, While and Until.
 bool CompileCondition(TokenState& t, StatementValue& out) {
   if (t.precedence == 2 && t.kind != kTokenWord) {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return false;
   }
   StepBackBeforeExpression(t);
   if (!CompileValue(kExprFreeSlots | 0x20 | kExprCondition, 1, out)) return false;
   if (out.literal) {
-    SetCompileError(182);
+    SetCompileError(MsgLiteralStringExpression);
     return false;
   }
   return true;
@@ -98,9 +98,9 @@ void IfStatement(SourceReader&) {
 void ElseIfStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   Block* b = Innermost();
-  if (!b) return SetCompileError(41);
-  if (b->kind == kBlockElse) return SetCompileError(141);
-  if (b->kind != kBlockIf) return SetCompileError(18);
+  if (!b) return SetCompileError(MsgElseWithoutIf);
+  if (b->kind == kBlockElse) return SetCompileError(MsgElseIfAfterElse);
+  if (b->kind != kBlockIf) return SetCompileError(MsgEndConditionOperandExpected);
   Marker();
   b->label = (gStatements.labelCounter += 1);
   StatementValue c;
@@ -110,8 +110,8 @@ void ElseIfStatement(SourceReader&) {
 
 void ElseStatement(SourceReader&) {
   Block* b = Innermost();
-  if (!b) return SetCompileError(41);
-  if (b->kind != kBlockIf) return SetCompileError(18);
+  if (!b) return SetCompileError(MsgElseWithoutIf);
+  if (b->kind != kBlockIf) return SetCompileError(MsgEndConditionOperandExpected);
   b->kind = kBlockElse;
   b->label = (gStatements.labelCounter += 1);
   Marker();
@@ -120,7 +120,7 @@ void ElseStatement(SourceReader&) {
 }
 
 void EndIfStatement(SourceReader&) {
-  if (!PopBlock({kBlockIf, kBlockElse}, 44)) return;
+  if (!PopBlock({kBlockIf, kBlockElse}, MsgEndIfWithoutIf)) return;
   EmitBlockEnd();
   Marker();
 }
@@ -135,7 +135,7 @@ void WhileStatement(SourceReader&) {
 
 void WendStatement(SourceReader&) {
   Block b;
-  if (!PopBlock({kBlockWhile}, 42, &b)) return;
+  if (!PopBlock({kBlockWhile}, MsgWendWithoutWhile, &b)) return;
   Marker();
   EmitBlockEnd();
   EmitLine("il_wend" + std::to_string(b.label) + ":;");
@@ -149,7 +149,7 @@ void RepeatStatement(SourceReader&) {
 
 void UntilStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (!PopBlock({kBlockRepeat}, 43)) return;
+  if (!PopBlock({kBlockRepeat}, MsgUntilWithoutRepeat)) return;
   Marker();
   StatementValue c;
   if (!CompileCondition(t, c)) return;
@@ -157,14 +157,14 @@ void UntilStatement(SourceReader&) {
 }
 
 void ForeverStatement(SourceReader&) {
-  if (!PopBlock({kBlockRepeat}, 46)) return;
+  if (!PopBlock({kBlockRepeat}, MsgForeverWithoutRepeat)) return;
   Marker();
   EmitLine("} while(true);");
 }
 
 // Break and Continue: the JavaScript statement applies to the innermost JavaScript loop,
 // which is the innermost loop block, since If and Select are written as if chains.
-void LoopExit(const char* text, int noLoop, int garbage) {
+void LoopExit(const char* text, MessageNumber noLoop, MessageNumber garbage) {
   TokenState& t = CurrentToken();
   if (t.kind != kTokenEndOfStatement) {
     SetCompileError(garbage);
@@ -180,8 +180,8 @@ void LoopExit(const char* text, int noLoop, int garbage) {
   SetCompileError(noLoop);
 }
 
-void BreakStatement(SourceReader&) { LoopExit("break;", 164, 308); }
-void ContinueStatement(SourceReader&) { LoopExit("continue;", 257, 4); }
+void BreakStatement(SourceReader&) { LoopExit("break;", MsgBreakLevelTooHigh, MsgBreakParameter); }
+void ContinueStatement(SourceReader&) { LoopExit("continue;", MsgContinueOutsideLoop, MsgGarbageAtEndOfLine); }
 
 // For var = start To end [Step s]
 void ForStatement(SourceReader&) {
@@ -191,18 +191,18 @@ void ForStatement(SourceReader&) {
   StatementValue counter;
   bool written = false;
   if (!Ex().compileStatement(counter, written)) return;
-  if (!written) return SetCompileError(22);
-  if (counter.IsFloatingPoint()) return SetCompileError(172);
-  if (counter.kind != StatementValue::Variable) return SetCompileError(172);
-  if (!counter.plainVariable || counter.structured) return SetCompileError(187);
+  if (!written) return SetCompileError(MsgIllegalForExpression);
+  if (counter.IsFloatingPoint()) return SetCompileError(MsgForExpectsAssignment);
+  if (counter.kind != StatementValue::Variable) return SetCompileError(MsgForExpectsAssignment);
+  if (!counter.plainVariable || counter.structured) return SetCompileError(MsgStructuredForCounter);
   CloseWithSemicolon();
   OpenHead("for (;");
-  if (t.kind != kTokenTo) return SetCompileError(21);
+  if (t.kind != kTokenTo) return SetCompileError(MsgForWithoutTo);
   Block& b = PushBlock(kBlockFor, 2);
   b.variable = counter.text;
   StatementValue limit;
   if (!CompileValue(kExprFreeSlots | 0x20 | kExprNoString, 0, limit)) return;
-  if (limit.comparison) return SetCompileError(1);
+  if (limit.comparison) return SetCompileError(MsgSyntaxError);
   if (limit.kind != StatementValue::Constant && limit.IsFloatingPoint() && Ex().resetFloatForLimit)
     Ex().resetFloatForLimit(limit);
   std::int64_t step = 1;
@@ -210,10 +210,10 @@ void ForStatement(SourceReader&) {
     StatementValue s;
     if (!CompileValue(kExprFreeSlots, 0, s)) return;
     if (s.kind != StatementValue::Constant || s.IsFloatingPoint() || s.integer < INT32_MIN || s.integer > INT32_MAX)
-      return SetCompileError(20);
+      return SetCompileError(MsgStepConstantExpected);
     step = s.integer;
   } else if (t.kind != kTokenEndOfStatement) {
-    return SetCompileError(1);
+    return SetCompileError(MsgSyntaxError);
   }
   gStatements.blocks.back().step = static_cast<std::int32_t>(step);
   std::string head = limit.text + (step >= 0 ? ">=" : "<=") + counter.text + ";" + counter.text +
@@ -224,8 +224,8 @@ void ForStatement(SourceReader&) {
 void NextStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   Block* b = Innermost();
-  if (!b) return SetCompileError(47);
-  if (b->kind != kBlockFor && b->kind != kBlockForEach) return SetCompileError(18);
+  if (!b) return SetCompileError(MsgNextWithoutFor);
+  if (b->kind != kBlockFor && b->kind != kBlockForEach) return SetCompileError(MsgEndConditionOperandExpected);
   Block popped = *b;
   gStatements.blocks.pop_back();
   Marker();
@@ -240,7 +240,7 @@ void NextStatement(SourceReader&) {
     bool ok = CompileValue(kExprFreeSlots, 0, v);
     Ex().raiseScanDepth(-1);
     if (!ok) return;
-    if (v.text != popped.variable) return SetCompileError(23);
+    if (v.text != popped.variable) return SetCompileError(MsgWrongNextVariable);
   }
   EmitBlockEnd();
 }
@@ -255,7 +255,7 @@ void SelectStatement(SourceReader&) {
   StatementValue v;
   gStatements.selects.push_back(level);
   if (!CompileValue(kExprFreeSlots | 0x20, 0, v)) return;
-  if (v.literal) return SetCompileError(182);
+  if (v.literal) return SetCompileError(MsgLiteralStringExpression);
   gStatements.selects.back().isString = v.kind == StatementValue::String;
   EmitLine("var " + level.name + "=" + v.text + ";");
 }
@@ -264,32 +264,32 @@ void SelectStatement(SourceReader&) {
 void CaseStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   Block* b = Innermost();
-  if (b && b->kind == kBlockDefault) return SetCompileError(152);
+  if (b && b->kind == kBlockDefault) return SetCompileError(MsgDefaultNotLast);
   if (!b || (b->kind != kBlockSelect && b->kind != kBlockCase) || gStatements.selects.empty())
-    return SetCompileError(109);
+    return SetCompileError(MsgCaseWithoutSelect);
   SelectLevel& select = gStatements.selects.back();
   Marker();
   std::string line = b->kind == kBlockSelect ? "if (" : "} else if (";
-  if (t.kind != kTokenWord && (t.precedence == 1 || t.precedence == 2)) return SetCompileError(1);
+  if (t.kind != kTokenWord && (t.precedence == 1 || t.precedence == 2)) return SetCompileError(MsgSyntaxError);
   StepBackBeforeExpression(t);
   bool first = true;
   for (;;) {
     StatementValue a;
     if (!CompileValue(kExprFreeSlots, 0, a)) return;
-    if (a.logical) return SetCompileError(209);
+    if (a.logical) return SetCompileError(MsgLogicInCase);
     if (a.comparison || (t.kind != ',' && t.kind != kTokenTo && t.kind != kTokenEndOfStatement))
-      return SetCompileError(1);
+      return SetCompileError(MsgSyntaxError);
     const bool isString = a.kind == StatementValue::String;
-    if (select.isString && !isString) return SetCompileErrorText(94, "Case");
-    if (!select.isString && isString) return SetCompileErrorText(189, "Case");
+    if (select.isString && !isString) return SetCompileErrorText(MsgStringExpectedNotNumber, "Case");
+    if (!select.isString && isString) return SetCompileErrorText(MsgNumberExpectedNotStringFor, "Case");
     if (t.kind == kTokenTo) {
-      if (isString) return SetCompileError(1);
+      if (isString) return SetCompileError(MsgSyntaxError);
       line += (first ? "(" : " || (") + select.name + ">=" + a.text;
       StatementValue z;
       if (!CompileValue(kExprFreeSlots, 0, z)) return;
-      if (z.logical) return SetCompileError(209);
-      if (z.comparison || (t.kind != ',' && t.kind != kTokenEndOfStatement)) return SetCompileError(1);
-      if (z.kind == StatementValue::String) return SetCompileErrorText(189, "Case");
+      if (z.logical) return SetCompileError(MsgLogicInCase);
+      if (z.comparison || (t.kind != ',' && t.kind != kTokenEndOfStatement)) return SetCompileError(MsgSyntaxError);
+      if (z.kind == StatementValue::String) return SetCompileErrorText(MsgNumberExpectedNotStringFor, "Case");
       line += " && " + select.name + "<=" + z.text + ")";
     } else {
       line += (first ? "" : " || ") + select.name + "==" + a.text;
@@ -304,9 +304,9 @@ void CaseStatement(SourceReader&) {
 
 void DefaultStatement(SourceReader&) {
   Block* b = Innermost();
-  if (!b || gStatements.selects.empty() || b->kind == kBlockDefault) return SetCompileError(120);
-  if (b->kind == kBlockSelect) return SetCompileError(121);
-  if (b->kind != kBlockCase) return SetCompileError(120);
+  if (!b || gStatements.selects.empty() || b->kind == kBlockDefault) return SetCompileError(MsgDefaultWithoutSelect);
+  if (b->kind == kBlockSelect) return SetCompileError(MsgDefaultWithoutCase);
+  if (b->kind != kBlockCase) return SetCompileError(MsgDefaultWithoutSelect);
   Marker();
   EmitElse();
   Marker();
@@ -315,22 +315,22 @@ void DefaultStatement(SourceReader&) {
 }
 
 void EndSelectStatement(SourceReader&) {
-  if (gStatements.selects.empty()) return SetCompileError(45);
-  if (!PopBlock({kBlockSelect, kBlockCase, kBlockDefault}, 45)) return;
+  if (gStatements.selects.empty()) return SetCompileError(MsgEndSelectWithoutSelect);
+  if (!PopBlock({kBlockSelect, kBlockCase, kBlockDefault}, MsgEndSelectWithoutSelect)) return;
   if (gStatements.selects.back().branches > 0) EmitBlockEnd();
   gStatements.selects.pop_back();
 }
 
 void WithStatement(SourceReader&) {
   TokenState& t = CurrentToken();
-  if (gStatements.withOpen) return SetCompileErrorText(123, "With");
-  if (t.modes.inMacroText) return SetCompileError(230);
-  if (t.kind != kTokenWord && t.kind != '*') return SetCompileError(1);
+  if (gStatements.withOpen) return SetCompileErrorText(MsgCannotBeNested, "With");
+  if (t.modes.inMacroText) return SetCompileError(MsgWithInMacro);
+  if (t.kind != kTokenWord && t.kind != '*') return SetCompileError(MsgSyntaxError);
   if (t.kind == '*') --t.pos;
   const char* start = t.pos;
   const char* p = start;
   while (*p != 0 && *p != ':' && *p != ';' && *p != kMacroSeparator) ++p;
-  if (*p == ':' && p[1] != ':') return SetCompileError(215);
+  if (*p == ':' && p[1] != ':') return SetCompileError(MsgColonAfterWith);
   const char* end = p;
   while (end > start && IsBlank(end[-1])) --end;
   gStatements.withText.assign(start, static_cast<std::size_t>(end - start));
@@ -340,7 +340,7 @@ void WithStatement(SourceReader&) {
 }
 
 void EndWithStatement(SourceReader&) {
-  if (!gStatements.withOpen) return SetCompileError(196);
+  if (!gStatements.withOpen) return SetCompileError(MsgEndWithWithoutWith);
   gStatements.withOpen = false;
   gStatements.withText.clear();
 }
@@ -352,7 +352,7 @@ void SwapStatement(SourceReader&) {
   StepBackBeforeExpression(t);
   StatementValue a, b;
   if (!CompileValue(kExprFreeSlots, 0, a)) return;
-  if (t.kind != ',') return SetCompileError(1);
+  if (t.kind != ',') return SetCompileError(MsgSyntaxError);
   if (!CompileValue(kExprFreeSlots, 0, b)) return;
   auto native = [](const StatementValue& v) {
     return (v.kind == StatementValue::Variable || (v.kind == StatementValue::String && !v.literal && v.plainVariable)) &&
@@ -360,7 +360,7 @@ void SwapStatement(SourceReader&) {
   };
   if (!native(a) || !native(b) || a.kind != b.kind || a.size != b.size || a.isFloat != b.isFloat ||
       a.isDouble != b.isDouble || a.is64 != b.is64) {
-    return SetCompileError(26);
+    return SetCompileError(MsgSwapTypes);
   }
   EmitSwap(a.text, b.text);
   gStatements.usesSwap = true;
@@ -370,7 +370,7 @@ void SwapStatement(SourceReader&) {
 void EndStatement(SourceReader&) {
   TokenState& t = CurrentToken();
   Marker();
-  if (gState.settings.DLL) return SetCompileErrorText(211, "End");
+  if (gState.settings.DLL) return SetCompileErrorText(MsgCommandNotInDll, "End");
   if (t.kind != kTokenEndOfStatement) {
     StepBackBeforeExpression(t);
     StatementValue v;
@@ -398,7 +398,7 @@ void DebugStatement(SourceReader&) {
   if (t.kind == ',') {
     StatementValue level;
     if (!CompileValue(kExprFreeSlots, 0, level)) return;
-    if (level.kind != StatementValue::Constant || level.IsFloatingPoint()) return SetCompileError(1);
+    if (level.kind != StatementValue::Constant || level.IsFloatingPoint()) return SetCompileError(MsgSyntaxError);
     if (level.integer > gStatements.debugLevel && out.size() >= mark) out.resize(mark);
   }
 }
@@ -411,7 +411,7 @@ void DebugLevelStatement(SourceReader&) {
   bool ok = CompileValue(kExprFreeSlots, 0, v);
   Ex().raiseScanDepth(-1);
   if (!ok) return;
-  if (v.kind != StatementValue::Constant || v.IsFloatingPoint()) return SetCompileError(1);
+  if (v.kind != StatementValue::Constant || v.IsFloatingPoint()) return SetCompileError(MsgSyntaxError);
   gStatements.debugLevel = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.integer));
 }
 
@@ -443,7 +443,7 @@ void CallDebuggerStatement(SourceReader&) {
 void MarkerOnlyStatement(SourceReader&) { Marker(); }
 
 void ReturnStatement(SourceReader&) {
-  if (gStatements.regions.procedure) return SetCompileError(105);
+  if (gStatements.regions.procedure) return SetCompileError(MsgGosubInProcedure);
   Marker();
 }
 
@@ -610,8 +610,8 @@ bool IsCompilerDirective(const Keyword* k) { return k && std::strncmp(k->name, "
 
 // A word alone ended by ':': a label, which only a DataSection takes.
 void LabelStatement(TokenState& t) {
-  if (t.blankBefore) return SetCompileError(1);
-  if (!gStatements.regions.dataSection) return SetCompileError(325);
+  if (t.blankBefore) return SetCompileError(MsgSyntaxError);
+  if (!gStatements.regions.dataSection) return SetCompileError(MsgLabelOutsideDataSection);
   DefineDataLabel(t.word);
 }
 
@@ -639,7 +639,7 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
     bool accepted = k == '(' || k == '.' || k == '=' || k == '\\' || k == '{' || t.precedence >= 3 ||
                     k == kTokenModuleSeparator ||
                     (k == kTokenEndOfStatement && t.separator);
-    if (!accepted) return SetCompileError(1);
+    if (!accepted) return SetCompileError(MsgSyntaxError);
   }
   Marker();
   t.pos = start;
@@ -647,7 +647,7 @@ void CompileOtherStatement(TokenState& t, const char* start, bool startsWithWord
   bool written = false;
   if (!Ex().compileStatement(v, written)) return;
   if (written) return CloseWithSemicolon();
-  if (v.comparison) return SetCompileError(1);
+  if (v.comparison) return SetCompileError(MsgSyntaxError);
   if (v.text.empty() || v.text == "0") return;
   EmitLine(v.text);
   CloseWithSemicolon();
@@ -687,6 +687,11 @@ void ResetStatements() {
 
 void StepBackBeforeExpression(TokenState& t) {
   if (t.kind == kTokenWord || t.kind == kTokenEndOfStatement) return;
+  // A leading Not was read as the operator after the keyword: it belongs to the expression.
+  if (t.kind == kTokenNot) {
+    t.pos -= 3;
+    return;
+  }
   if (t.kind >= kTokenTo && t.kind <= kTokenOr) return;
   --t.pos;
 }
@@ -717,12 +722,12 @@ int ReportMissingBlockEnd() {
       case kBlockSelect: case kBlockCase: case kBlockDefault: end = "EndSelect"; break;
       case kBlockFor: case kBlockForEach: end = "Next"; break;
     }
-    if (end) SetCompileErrorText(177, end);
-    else SetCompileError(32);
+    if (end) SetCompileErrorText(MsgEndKeywordMissing, end);
+    else SetCompileError(MsgUnfinishedCondition);
     return gState.error.number;
   }
   if (gStatements.withOpen) {
-    SetCompileErrorText(162, "With");
+    SetCompileErrorText(MsgEndMissing, "With");
     return gState.error.number;
   }
   return 0;
@@ -745,7 +750,7 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (!(std::isalpha(c) || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
         c == static_cast<unsigned char>(kMacroSeparator) || c == 0 || c >= 0x80)) {
     t.pos = p;
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   if (c == '!') return InlineJavaScript(t, p);
@@ -760,7 +765,7 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (gState.error.inactiveBranch && !IsCompilerDirective(k)) return SkipStatementTokens(t);
 
   Block* inner = Innermost();
-  if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(151);
+  if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(MsgSelectExpectsCase);
 
   const StatementRegions& regions = gStatements.regions;
   const bool blockLine = k && (std::strncmp(k->name, "End", 3) == 0 || std::strncmp(k->name, "Compiler", 8) == 0 ||
@@ -775,7 +780,7 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   } else if (!t.word.empty() && t.literalLength < 0 && t.kind == kTokenEndOfStatement && t.separator &&
              !t.macroSeparator && IsWordStart(c)) {
     LabelStatement(t);
-    if (!CompileErrorIsSet() && t.kind != kTokenEndOfStatement) SetCompileError(1);
+    if (!CompileErrorIsSet() && t.kind != kTokenEndOfStatement) SetCompileError(MsgSyntaxError);
     return;
   } else if (t.word.empty() && t.kind == '#' && !gStatements.regions.enumeration) {
     const bool markers = gStatements.lineMarkers;
@@ -787,7 +792,7 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   } else {
     CompileOtherStatement(t, p, !t.word.empty() && t.literalLength < 0);
   }
-  if (!CompileErrorIsSet() && t.kind != kTokenEndOfStatement) SetCompileError(4);
+  if (!CompileErrorIsSet() && t.kind != kTokenEndOfStatement) SetCompileError(MsgGarbageAtEndOfLine);
 }
 
 // ---- the compilation's source phases ------------------------------------------------------
@@ -835,7 +840,7 @@ void CheckUnclosedBlocks() {
         {r.declareModule, "DeclareModule"}, {r.module, "Module"}};
     for (const auto& [open, name] : regions) {
       if (!open) continue;
-      SetCompileErrorText(162, name);
+      SetCompileErrorText(MsgEndMissing, name);
       gState.line.currentLine = -1;
       break;
     }

@@ -41,7 +41,7 @@ void CompileConcatenation() {
   TokenState& t = CurrentToken();
   if (++x.concatenationDepth > kMaxConcatenationLevels) {
     --x.concatenationDepth;
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
     return;
   }
   std::string buffer;
@@ -57,7 +57,7 @@ void CompileConcatenation() {
     havePending = false;
     if (pending.empty()) return true;
     if (pending.size() > kMaxStringConstantBytes) {
-      SetCompileError(252);
+      SetCompileError(MsgLiteralStringTooLong);
       return false;
     }
     std::string text = LiteralPoolText(pending, false);
@@ -76,7 +76,7 @@ void CompileConcatenation() {
       havePending = true;
     } else {
       if ((part.flags & FlagStructured) && !part.pointerMark) {
-        SetCompileError(272);
+        SetCompileError(MsgStructureToString);
         return false;
       }
       if (!flush()) return false;
@@ -85,7 +85,7 @@ void CompileConcatenation() {
       if (!append(std::string("tarn_") + command + "(" + part.text + ")")) return false;
     }
     if (pending.size() > kMaxStringConstantBytes) {
-      SetCompileError(252);
+      SetCompileError(MsgLiteralStringTooLong);
       return false;
     }
     return true;
@@ -99,13 +99,13 @@ void CompileConcatenation() {
     x.inConcatenation = saved;
     if (Failed()) break;
     if (x.result.kind == KindNone) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       break;
     }
     // Numbers in a concatenation are single operands.
     const int next = t.kind == kTokenWord ? 0 : OperatorPrecedence(t.kind);
     if (next > 3 || (next == 3 && t.kind != '+')) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       break;
     }
     ok = add(x.result);
@@ -133,7 +133,7 @@ void CompileStringComparison() {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
   if (!x.condition) {
-    SetCompileError(261);
+    SetCompileError(MsgComparisonOutsideCondition);
     return;
   }
   const std::int32_t op = t.kind;
@@ -143,7 +143,7 @@ void CompileStringComparison() {
   if (Failed()) return;
   ExpressionType right = x.result;
   if (right.kind != KindString) {
-    SetCompileError(right.kind == KindNone ? 1 : 117);
+    SetCompileError(right.kind == KindNone ? MsgSyntaxError : MsgCompareStringNumber);
     return;
   }
   if (left.IsLiteral() && right.IsLiteral() && !ScanMode()) {
@@ -173,7 +173,7 @@ void CompileStringComparison() {
     e.text = left.text + ComparisonOperatorText(op) + right.text;
     CheckExpressionText(e.text);
   }
-  if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(1);
+  if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(MsgSyntaxError);
 }
 
 std::string OperandText(const ExpressionType& e) {
@@ -192,7 +192,7 @@ void CompileStringOperators(int level) {
   } else if (level == 3 && t.kind == '+') {
     CompileConcatenation();
   } else {
-    SetCompileError(1);
+    SetCompileError(MsgSyntaxError);
   }
 }
 
@@ -202,12 +202,12 @@ void CompileLogicalOperators() {
   TokenState& t = CurrentToken();
   while (!Failed() && t.kind != kTokenWord && OperatorPrecedence(t.kind) == 1) {
     if (!x.condition) {
-      SetCompileError(261);
+      SetCompileError(MsgComparisonOutsideCondition);
       return;
     }
     const std::int32_t op = t.kind;
     if (op == kTokenNot) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return;
     }
     ExpressionType left = x.result;
@@ -216,13 +216,13 @@ void CompileLogicalOperators() {
     if (Failed()) return;
     ExpressionType right = x.result;
     if (right.kind == KindNone) {
-      SetCompileError(1);
+      SetCompileError(MsgSyntaxError);
       return;
     }
     ExpressionType& e = x.result;
     if (op == kTokenXOr) {
       if (left.kind == KindString || right.kind == KindString) {
-        SetCompileErrorText(260, "XOr");
+        SetCompileErrorText(MsgStringOperand, "XOr");
         return;
       }
       std::string text = "tarn_XOr(" + OperandText(left) + "," + OperandText(right) + ")";
@@ -234,7 +234,7 @@ void CompileLogicalOperators() {
       continue;
     }
     if (left.IsLiteral() || right.IsLiteral()) {
-      SetCompileError(182);
+      SetCompileError(MsgLiteralStringExpression);
       return;
     }
     if (left.kind == KindConstant && right.kind == KindConstant) {

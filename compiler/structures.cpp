@@ -50,7 +50,7 @@ bool Is(const std::string& word, const char* keyword) { return NamesEqual(word.c
 std::int32_t RoundUp(std::int32_t value, std::int32_t to) { return to > 1 ? (value + to - 1) / to * to : value; }
 
 // An integer constant expression from the reading position; false (with an error) otherwise.
-bool ReadIntegerConstant(std::int64_t& value, int error) {
+bool ReadIntegerConstant(std::int64_t& value, MessageNumber error) {
   CompileExpression(ExprIntegerOnly, ModeInteger32);
   if (Failed()) return false;
   if (Expression().kind != KindConstant || Expression().IsFloat()) {
@@ -98,7 +98,7 @@ bool FindStructureType(std::string_view name, SuffixState& out);
 bool FindQualifiedType(std::string_view module, std::string_view name, SuffixState& out) {
   ModuleRecord* m = FindModule(module);
   if (!m) {
-    SetCompileErrorText(278, std::string(module).c_str());
+    SetCompileErrorText(MsgModuleNotFound, std::string(module).c_str());
     return false;
   }
   const int index = static_cast<int>(m - Modules().modules.data());
@@ -108,7 +108,7 @@ bool FindQualifiedType(std::string_view module, std::string_view name, SuffixSta
   if (Failed()) return false;
   Modules().prefix = index;
   const std::string shown(name);
-  const std::string key = ResolveModuleKey(name, StructureVisibility, 280, 284, shown);
+  const std::string key = ResolveModuleKey(name, StructureVisibility, MsgModuleItemNotPublic, MsgModuleStructureNotFound, shown);
   if (key.empty()) return false;
   StructureRecord* s = FindStructureKey(key);
   out.type = TypeStructure;
@@ -150,32 +150,32 @@ StructureRecord* StartBlock(bool isInterface) {
   TokenState& t = CurrentToken();
   StatementRegions& r = Statements().regions;
   if (r.interfaceBlock) {
-    SetCompileErrorText(123, "Interface");
+    SetCompileErrorText(MsgCannotBeNested, "Interface");
     return nullptr;
   }
   if (r.structure) {
-    SetCompileError(69);
+    SetCompileError(MsgStructureInStructure);
     return nullptr;
   }
   ReadTokenBeforeWord(t);
   if (Failed()) return nullptr;
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
-    SetCompileError(isInterface ? 155 : 67);
+    SetCompileError(isInterface ? MsgInterfaceNameStart : MsgStructureNameStart);
     return nullptr;
   }
   const std::string name = t.word;
   if (IsNativeTypeName(name)) {
-    SetCompileErrorText(174, name.c_str());
+    SetCompileErrorText(MsgNativeTypeName, name.c_str());
     return nullptr;
   }
   const std::string key = ModuleItemKey(name);
   if (StructureRecord* old = FindStructureKey(key)) {
-    SetCompileErrorText(old->IsInterface() ? 68 : 298, Position(*old).c_str());
+    SetCompileErrorText(old->IsInterface() ? MsgInterfaceAlreadyDeclared : MsgStructureAlreadyDeclared, Position(*old).c_str());
     return nullptr;
   }
   SuffixState probe;
   if (TypeNameResolvers().findPrototype && TypeNameResolvers().findPrototype(name, probe)) {
-    SetCompileErrorText(305, name.c_str());
+    SetCompileErrorText(MsgPrototypeAlreadyDeclared, name.c_str());
     return nullptr;
   }
   auto record = std::make_unique<StructureRecord>();
@@ -201,7 +201,7 @@ void Extend(StructureRecord& s) {
   if (Failed()) return;
   if (t.kind == kTokenModuleSeparator) {
     const ModuleRecord* m = FindModule(t.word);
-    if (!m) return SetCompileErrorText(278, t.word.c_str());
+    if (!m) return SetCompileErrorText(MsgModuleNotFound, t.word.c_str());
     Modules().prefix = static_cast<int>(m - Modules().modules.data());
     ReadTokenBeforeWord(t);
     if (Failed()) return;
@@ -210,10 +210,10 @@ void Extend(StructureRecord& s) {
   Modules().prefix = -1;
   if (Failed()) return;
   if (!base || base->IsInterface() != s.IsInterface()) {
-    if (base == &s || NamesEqual(t.word.c_str(), s.name.c_str())) return SetCompileError(s.IsInterface() ? 319 : 318);
-    return SetCompileError(170);
+    if (base == &s || NamesEqual(t.word.c_str(), s.name.c_str())) return SetCompileError(s.IsInterface() ? MsgInterfaceExtendsItself : MsgStructureExtendsItself);
+    return SetCompileError(MsgExtendsExpectsType);
   }
-  if (base == &s) return SetCompileError(s.IsInterface() ? 319 : 318);
+  if (base == &s) return SetCompileError(s.IsInterface() ? MsgInterfaceExtendsItself : MsgStructureExtendsItself);
   if (s.IsInterface()) {
     s.methods = base->methods;
   } else {
@@ -237,10 +237,10 @@ void StructureStatement(SourceReader&) {
     } else if (Is(t.word, "Align")) {
       std::int64_t a = 0;
       StepBackBeforeExpression(t);
-      if (!ReadIntegerConstant(a, 265)) return;
+      if (!ReadIntegerConstant(a, MsgAlignConstant)) return;
       s->alignment = static_cast<std::int32_t>(a);
     } else {
-      return SetCompileError(1);
+      return SetCompileError(MsgSyntaxError);
     }
   }
 }
@@ -252,7 +252,7 @@ void InterfaceStatement(SourceReader&) {
   if (t.kind != kTokenWord) return;
   ReadTokenBeforeWord(t);
   if (Failed()) return;
-  if (!Is(t.word, "Extends")) return SetCompileError(1);
+  if (!Is(t.word, "Extends")) return SetCompileError(MsgSyntaxError);
   Extend(*s);
 }
 
@@ -269,9 +269,9 @@ void FinishStructure(StructureRecord& s) {
 
 void EndStructureStatement(SourceReader&) {
   StatementRegions& r = Statements().regions;
-  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
-  if (!r.structure || !gTables.builder.open) return SetCompileError(65);
-  if (gTables.builder.inUnion) return SetCompileError(145);
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  if (!r.structure || !gTables.builder.open) return SetCompileError(MsgEndStructureWithoutStructure);
+  if (gTables.builder.inUnion) return SetCompileError(MsgStructureUnionUnclosed);
   FinishStructure(*gTables.builder.open);
   gTables.builder = Builder{};
   r.structure = false;
@@ -279,8 +279,8 @@ void EndStructureStatement(SourceReader&) {
 
 void EndInterfaceStatement(SourceReader&) {
   StatementRegions& r = Statements().regions;
-  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(4);
-  if (!r.interfaceBlock || !gTables.builder.open) return SetCompileError(157);
+  if (CurrentToken().kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  if (!r.interfaceBlock || !gTables.builder.open) return SetCompileError(MsgEndInterfaceWithoutInterface);
   gTables.builder.open->size = 8;
   gTables.builder = Builder{};
   r.interfaceBlock = false;
@@ -289,7 +289,7 @@ void EndInterfaceStatement(SourceReader&) {
 void StructureUnionStatement(SourceReader&) {
   Builder& b = gTables.builder;
   // Unions do not nest and live only inside a structure.
-  if (!Statements().regions.structure || !b.open || b.inUnion) return SetCompileError(1);
+  if (!Statements().regions.structure || !b.open || b.inUnion) return SetCompileError(MsgSyntaxError);
   b.inUnion = true;
   b.unionStart = b.offset;
   b.unionSize = 0;
@@ -298,7 +298,7 @@ void StructureUnionStatement(SourceReader&) {
 
 void EndStructureUnionStatement(SourceReader&) {
   Builder& b = gTables.builder;
-  if (!b.inUnion) return SetCompileError(1);
+  if (!b.inUnion) return SetCompileError(MsgSyntaxError);
   b.offset = b.unionStart + b.unionSize;
   b.inUnion = false;
 }
@@ -327,15 +327,15 @@ void FieldLine() {
   if (Failed()) return;
   bool pointer = false;
   if (t.word.empty() && t.kind == '*') {
-    if (IsBlank(*t.pos)) return SetCompileError(1);
+    if (IsBlank(*t.pos)) return SetCompileError(MsgSyntaxError);
     pointer = true;
     ReadTokenBeforeWord(t);
     if (Failed()) return;
   }
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0)
-    return SetCompileErrorText(188, t.word.c_str());
+    return SetCompileErrorText(MsgInvalidName, t.word.c_str());
   f.name = t.word;
-  if (FindStructureField(s, f.name)) return SetCompileError(183);
+  if (FindStructureField(s, f.name)) return SetCompileError(MsgFieldTwice);
   SuffixState& st = TypeSuffix();
   const SuffixState saved = st;
   st.structure = nullptr;
@@ -355,7 +355,7 @@ void FieldLine() {
   const bool dollar = t.dollar;
   ReadTypeSuffix(kSuffixNoType, pointer);
   ClearWordAfterWord();
-  if ((gState.error.number == 71 || gState.error.number == 284) && pointer) {
+  if ((gState.error.number == MsgStructureNotFound || gState.error.number == MsgModuleStructureNotFound) && pointer) {
     // A pointer may name a structure declared later.
     gState.error = ErrorState{};
     st.type = TypeStructure;
@@ -371,14 +371,14 @@ void FieldLine() {
   if (!written) {
     if (!pointer && f.kind == FieldPlain) {
       st = saved;
-      return SetCompileError(66);
+      return SetCompileError(MsgFieldTypeMissing);
     }
     st.type = st.defaultType;
     st.size = st.defaultSize;
   }
   if (pointer && st.type != TypeStructure && NativeTypeSize(st.type) && written && f.kind == FieldPlain) {
     st = saved;
-    return SetCompileError(264);
+    return SetCompileError(MsgNativeTypePointer);
   }
   f.type = st.type;
   f.typeName = typeName;
@@ -394,7 +394,7 @@ void FieldLine() {
     f.structure = typeStructure;
     candidate = 8;
   } else if (typeStructure) {
-    if (typeStructure == &s && !pointer && f.kind != FieldList && f.kind != FieldMap) return SetCompileError(70);
+    if (typeStructure == &s && !pointer && f.kind != FieldList && f.kind != FieldMap) return SetCompileError(MsgEndlessRecursion);
     f.structure = typeStructure;
     if (!pointer) {
       s.flags |= typeStructure->flags & (StructHasString | StructHasArray | StructHasList | StructHasMap);
@@ -416,38 +416,38 @@ void FieldLine() {
   s.largestAlignment = static_cast<std::uint8_t>(std::max<std::int32_t>(s.largestAlignment, candidate));
 
   if (f.kind == FieldArray) {
-    if (t.kind != '(') return SetCompileError(77);
+    if (t.kind != '(') return SetCompileError(MsgDimSyntax);
     f.elementType = f.type;
     f.type = TypeArray;
     for (int guard = 0; guard < 255; ++guard) {
       std::int64_t bound = 0;
-      if (!ReadIntegerConstant(bound, 207)) return;
-      if (bound < 0) return SetCompileError(136);
+      if (!ReadIntegerConstant(bound, MsgStaticArrayLiteralSize)) return;
+      if (bound < 0) return SetCompileError(MsgNegativeNotAllowed);
       f.dimensions.push_back(bound);
       if (CurrentToken().kind == ')') break;
-      if (CurrentToken().kind != ',') return SetCompileError(77);
+      if (CurrentToken().kind != ',') return SetCompileError(MsgDimSyntax);
     }
     if (f.dimensions.size() > 1) f.elementSize = 8 + 8 * static_cast<std::int32_t>(f.dimensions.size());
     s.flags |= StructHasArray;
     ReadOperatorOnly(t);
   } else if (f.kind == FieldList || f.kind == FieldMap) {
-    if (t.kind != '(') return SetCompileError(1);
+    if (t.kind != '(') return SetCompileError(MsgSyntaxError);
     ReadTokenBeforeWord(t);
-    if (!t.word.empty() || t.kind != ')') return SetCompileError(1);
+    if (!t.word.empty() || t.kind != ')') return SetCompileError(MsgSyntaxError);
     ReadOperatorOnly(t);
     f.elementType = f.type;
     f.type = f.kind == FieldList ? TypeList : TypeMap;
     s.flags |= f.kind == FieldList ? StructHasList : StructHasMap;
   } else if (t.kind == '[') {
     std::int64_t count = 0;
-    if (!ReadIntegerConstant(count, 1)) return;
-    if (count < 0) return SetCompileError(136);
-    if (count * std::max<std::int32_t>(f.elementSize, 1) > kStaticArrayLimit) return SetCompileError(271);
-    if (CurrentToken().kind != ']') return SetCompileError(1);
+    if (!ReadIntegerConstant(count, MsgSyntaxError)) return;
+    if (count < 0) return SetCompileError(MsgNegativeNotAllowed);
+    if (count * std::max<std::int32_t>(f.elementSize, 1) > kStaticArrayLimit) return SetCompileError(MsgStaticArrayTooBig);
+    if (CurrentToken().kind != ']') return SetCompileError(MsgSyntaxError);
     ReadOperatorOnly(t);
     f.staticCount = static_cast<std::int32_t>(count);
   }
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
 
   Builder& b = gTables.builder;
   if (b.inUnion) {
@@ -512,10 +512,10 @@ std::vector<std::uint8_t> ParameterTypes(std::string_view list, std::vector<std:
 void MethodLine() {
   TokenState& t = CurrentToken();
   StructureRecord& s = *gTables.builder.open;
-  if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0]))) return SetCompileErrorText(188, t.word.c_str());
+  if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0]))) return SetCompileErrorText(MsgInvalidName, t.word.c_str());
   InterfaceMethod m;
   m.name = t.word;
-  if (FindInterfaceMethod(s, m.name)) return SetCompileErrorText(158, m.name.c_str());
+  if (FindInterfaceMethod(s, m.name)) return SetCompileErrorText(MsgDuplicatedMethod, m.name.c_str());
   SuffixState& st = TypeSuffix();
   const SuffixState saved = st;
   ReadTypeSuffix(kSuffixDefaultInteger, false);
@@ -523,7 +523,7 @@ void MethodLine() {
   if (Failed()) return;
   m.returnType = st.type;
   switch (st.type) {
-    case TypeStructure: st = saved; return SetCompileError(86);
+    case TypeStructure: st = saved; return SetCompileError(MsgStructureReturn);
     case TypeString: m.returnKind = 0x1; break;
     case TypeFloat: m.returnKind = 0x2; break;
     case TypeDouble: m.returnKind = 0x10; break;
@@ -532,7 +532,7 @@ void MethodLine() {
     default: m.returnKind = 0x4; break;
   }
   st = saved;
-  if (t.kind != '(') return SetCompileError(1);
+  if (t.kind != '(') return SetCompileError(MsgSyntaxError);
   // The parameters only count here: the call passes them as written.
   int depth = 1, count = 0;
   bool any = false;
@@ -543,24 +543,24 @@ void MethodLine() {
     else if (*p == ',' && depth == 1) ++count;
     else if (!IsBlank(*p)) any = true;
   }
-  if (depth != 0) return SetCompileError(85);
+  if (depth != 0) return SetCompileError(MsgProcedureArgumentSyntax);
   m.parameterCount = static_cast<std::uint8_t>(any ? count + 1 : 0);
   if (any) m.parameterTypes = ParameterTypes(std::string_view(t.pos, static_cast<std::size_t>(p - 1 - t.pos)), &m.defaults);
   // Optional parameters may only follow the required ones.
   bool optional = false;
   for (const std::string& d : m.defaults) {
     if (!d.empty()) optional = true;
-    else if (optional) return SetCompileError(85);
+    else if (optional) return SetCompileError(MsgProcedureArgumentSyntax);
   }
   t.pos = p;
   ReadOperatorOnly(t);
-  if (t.kind != kTokenEndOfStatement) return SetCompileError(4);
-  if (s.methods.size() >= kMaxInterfaceMethods) return SetCompileError(1);
+  if (t.kind != kTokenEndOfStatement) return SetCompileError(MsgGarbageAtEndOfLine);
+  if (s.methods.size() >= kMaxInterfaceMethods) return SetCompileError(MsgSyntaxError);
   s.methods.push_back(std::move(m));
 }
 
 void RegionLine(SourceReader&) {
-  if (!gTables.builder.open) return SetCompileError(1);
+  if (!gTables.builder.open) return SetCompileError(MsgSyntaxError);
   if (gTables.builder.open->IsInterface()) MethodLine();
   else FieldLine();
 }
@@ -603,7 +603,7 @@ void SetTypedResult(std::string text, std::uint8_t type, StructureRecord* struct
 
 // An index expression between the reading position and `close`; the operator after the
 // closing one is read.
-bool ReadIndex(std::string& index, std::int32_t close, int missing) {
+bool ReadIndex(std::string& index, std::int32_t close, MessageNumber missing) {
   TokenState& t = CurrentToken();
   CompileExpression(0, ModeInteger32);
   if (Failed()) return false;
@@ -630,23 +630,23 @@ bool CompileStructureAccess() {
     ExpressionType e = Expression();
     StructureRecord* s = e.structure;
     if (!s) {
-      SetCompileErrorText(314, e.text.c_str());
+      SetCompileErrorText(MsgNotStructuredField, e.text.c_str());
       return true;
     }
     if (s->IsInterface()) {
       // Object\Method(arguments)
       ReadTokenBeforeWord(t);
       if (Failed()) return true;
-      if (t.word.empty()) return SetCompileError(180), true;
+      if (t.word.empty()) return SetCompileError(MsgFieldMissing), true;
       const std::string method = t.word;
       const int position = FindInterfaceMethod(*s, method);
-      if (t.kind != '(') return SetCompileError(1), true;
-      if (!position) return SetCompileErrorText(167, method.c_str()), true;
+      if (t.kind != '(') return SetCompileError(MsgSyntaxError), true;
+      if (!position) return SetCompileErrorText(MsgMethodNotFound, method.c_str()), true;
       const InterfaceMethod& m = s->methods[static_cast<std::size_t>(position - 1)];
       const char* close = t.pos;
       while (IsBlank(*close)) ++close;
       if (Expr().methodAddressWanted) {
-        if (*close != ')') return SetCompileError(1), true;
+        if (*close != ')') return SetCompileError(MsgSyntaxError), true;
         // @object\Method(): the method's function itself.
         Expr().methodAddressWanted = false;
         ReadTokenBeforeWord(t);
@@ -669,7 +669,7 @@ bool CompileStructureAccess() {
              !m.defaults[static_cast<std::size_t>(required - 1)].empty())
         --required;
       if (scanned.count > m.parameterCount || scanned.count < required)
-        return SetCompileErrorText(49, m.name.c_str()), true;
+        return SetCompileErrorText(MsgIncorrectParameterCount, m.name.c_str()), true;
       const TokenState after = t;
       std::string text = e.text + "._vt._" + m.name + "(" + e.text;
       for (int i = 0; i < m.parameterCount; ++i) {
@@ -685,8 +685,8 @@ bool CompileStructureAccess() {
         if (Failed()) return true;
         ExpressionType& a = Expression();
         const bool isString = a.kind == KindString;
-        if (stringParameter && !isString) return SetCompileError(14), true;
-        if (!stringParameter && isString) return SetCompileError(36), true;
+        if (stringParameter && !isString) return SetCompileError(MsgStringExpected), true;
+        if (!stringParameter && isString) return SetCompileError(MsgNumberExpected), true;
         FinishLiteralOperand(a);
         if (Failed()) return true;
         if (!isString && !floatParameter && a.IsFloat()) text += ",tarn_BankerRound(" + a.text + ")";
@@ -712,9 +712,9 @@ bool CompileStructureAccess() {
     }
     ReadTokenBeforeWord(t);
     if (Failed()) return true;
-    if (t.word.empty() || t.literalLength >= 0) return SetCompileError(180), true;
+    if (t.word.empty() || t.literalLength >= 0) return SetCompileError(MsgFieldMissing), true;
     const StructureField* f = FindStructureField(*s, t.word);
-    if (!f) return SetCompileErrorText(51, t.word.c_str()), true;
+    if (!f) return SetCompileErrorText(MsgStructureFieldNotFound, t.word.c_str()), true;
     if (t.kind == '.' && !t.blankBefore) {
       SuffixState& st = TypeSuffix();
       const SuffixState saved = st;
@@ -725,7 +725,7 @@ bool CompileStructureAccess() {
                       (f->type == TypeFixedString && written == TypeString);
       st = saved;
       if (Failed()) return true;
-      if (!ok) return SetCompileErrorText(219, f->name.c_str()), true;
+      if (!ok) return SetCompileErrorText(MsgFieldTypeMismatch, f->name.c_str()), true;
     }
     std::string text = e.text + "._" + f->name;
     if ((f->flags & FieldPrototype) && f->kind == FieldPlain && f->staticCount < 0 && t.kind == '(') {
@@ -740,26 +740,26 @@ bool CompileStructureAccess() {
     StructureRecord* next = f->structure;
     if (pointer && !next && !f->typeName.empty()) {
       next = FindLaterStructure(f->typeName);
-      if (!next && t.kind == '\\') return SetCompileErrorText(149, f->typeName.c_str()), true;
+      if (!next && t.kind == '\\') return SetCompileErrorText(MsgUndefinedStructure, f->typeName.c_str()), true;
     }
     std::uint8_t type = f->type;
     std::int32_t size = f->elementSize;
     bool resultPointer = pointer && !(f->flags & FieldInterface);
     if (f->staticCount >= 0) {
-      if (t.kind != '[') return SetCompileError(1), true;
+      if (t.kind != '[') return SetCompileError(MsgSyntaxError), true;
       std::string index;
-      if (!ReadIndex(index, ']', 179)) return true;
+      if (!ReadIndex(index, ']', MsgBracketMissing)) return true;
       text += ".array[" + index + "]";
       ReadOperatorOnly(t);
     } else if (f->kind == FieldArray) {
-      if (t.kind != '(') return SetCompileErrorText(186, f->name.c_str()), true;
+      if (t.kind != '(') return SetCompileErrorText(MsgArrayParametersMissing, f->name.c_str()), true;
       if (!CompileArrayIndexes(text, static_cast<int>(f->dimensions.size()), f->name)) return true;
       type = f->elementType;
       size = ElementSizeOf(type, next, f->fixedLength);
     } else if (f->kind == FieldList) {
-      if (t.kind != '(') return SetCompileError(1), true;
+      if (t.kind != '(') return SetCompileError(MsgSyntaxError), true;
       ReadTokenBeforeWord(t);
-      if (!t.word.empty() || t.kind != ')') return SetCompileError(90), true;
+      if (!t.word.empty() || t.kind != ')') return SetCompileError(MsgListParensExpected), true;
       ReadOperatorOnly(t);
       text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + text + ")" : text + ".current";
       const std::string field = NativeElementField(f->elementType, pointer);
@@ -767,9 +767,9 @@ bool CompileStructureAccess() {
       type = f->elementType;
       size = ElementSizeOf(type, next, f->fixedLength);
     } else if (f->kind == FieldMap) {
-      if (t.kind != '(') return SetCompileError(1), true;
+      if (t.kind != '(') return SetCompileError(MsgSyntaxError), true;
       std::string key;
-      if (!ReadIndex(key, ')', 6)) return true;
+      if (!ReadIndex(key, ')', MsgCloseParenExpected)) return true;
       ReadOperatorOnly(t);
       text = "tarn_GetMapElement(" + text + "," + key + ")";
       const std::string field = NativeElementField(f->elementType, pointer);
@@ -793,9 +793,9 @@ bool CompileStructureAccess() {
       Expression().pointerMark = true;
     }
     if (t.kind != '\\') return true;
-    if (!next) return SetCompileErrorText(314, f->name.c_str()), true;
+    if (!next) return SetCompileErrorText(MsgNotStructuredField, f->name.c_str()), true;
   }
-  SetCompileError(111);
+  SetCompileError(MsgTooComplexForCpu);
   return true;
 }
 
@@ -925,7 +925,7 @@ std::vector<const StructureRecord*> CompilationStructures() {
 
 StructureRecord* FindStructure(std::string_view name) {
   const std::string shown(name);
-  const std::string key = ResolveModuleKey(name, StructureVisibility, 280, 284, shown);
+  const std::string key = ResolveModuleKey(name, StructureVisibility, MsgModuleItemNotPublic, MsgModuleStructureNotFound, shown);
   return key.empty() ? nullptr : FindStructureKey(key);
 }
 

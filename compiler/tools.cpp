@@ -124,7 +124,7 @@ void ReportToolFailure(std::string_view output) {
   std::string text = ToolFailureText(output, standby);
   WriteStandbyLine("%s", text.c_str());
   FlushStandardOutput();
-  if (!CompileErrorIsSet() && !gState.error.inactiveBranch) SetCompileError(93);
+  if (!CompileErrorIsSet() && !gState.error.inactiveBranch) SetCompileError(MsgCannotCreateExecutable);
   gState.error.reportMark = 2;
 }
 

@@ -104,11 +104,11 @@ int ApplyTypeSuffix(const WrittenSuffix& suffix, int mode) {
     if (const NativeType* native = FindNative(suffix.name)) {
       if (native->code == TypeString && suffix.hasBraces) {
         if (!suffix.hasNumericLength || suffix.length <= 0) {
-          SetCompileError(192);
+          SetCompileError(MsgFixedStringSizeConstant);
           return 0;
         }
         if (!suffix.closed) {
-          SetCompileError(191);
+          SetCompileError(MsgFixedStringBracket);
           return 0;
         }
         SetNative(s, TypeFixedString, static_cast<std::int32_t>(suffix.length));
@@ -117,7 +117,7 @@ int ApplyTypeSuffix(const WrittenSuffix& suffix, int mode) {
         SetNative(s, native->code, native->size);
       }
       if (suffix.pointer) {
-        SetCompileError(264);
+        SetCompileError(MsgNativeTypePointer);
         return 0;
       }
       return 1;
@@ -129,13 +129,13 @@ int ApplyTypeSuffix(const WrittenSuffix& suffix, int mode) {
     if (gHooks.findQualified && gHooks.findQualified(suffix.module, suffix.name, s)) return 1;
     if (!CompileErrorIsSet()) {
       // Without the module parts no module is known.
-      SetCompileErrorText(278, std::string(suffix.module).c_str());
+      SetCompileErrorText(MsgModuleNotFound, std::string(suffix.module).c_str());
     }
     return 0;
   }
   if (gHooks.findPrototype && gHooks.findPrototype(suffix.name, s)) return 1;
   if (gHooks.findStructure && gHooks.findStructure(suffix.name, s)) return 1;
-  SetCompileErrorText(71, name.c_str());
+  SetCompileErrorText(MsgStructureNotFound, name.c_str());
   return 0;
 }
 

@@ -55,7 +55,7 @@ ContainerRecord* FindContainer(bool maps, std::string_view name) {
     if (!std::strstr(c->name, "::")) return ItemVisibility::Public;
     return (c->flags & ContainerPublic) ? ItemVisibility::Public : ItemVisibility::Private;
   };
-  const std::string key = ResolveModuleKey(name, probe, 280, 0, name);
+  const std::string key = ResolveModuleKey(name, probe, MsgModuleItemNotPublic, MsgNone, name);
   return key.empty() ? nullptr : FindContainerKey(maps, key);
 }
 
@@ -176,7 +176,7 @@ VariableRecord* FindPrefixedVariable(std::string_view name, bool pointer) {
     return (v->flags & VarPublic) ? ItemVisibility::Public : ItemVisibility::Private;
   };
   const std::string key =
-      ResolveModuleKey(std::string(pointer ? "p_" : "v_") + std::string(name), probe, 280, 286, name);
+      ResolveModuleKey(std::string(pointer ? "p_" : "v_") + std::string(name), probe, MsgModuleItemNotPublic, MsgModuleVariableNotFound, name);
   return key.empty() ? nullptr : FindVariable(key.c_str());
 }
 
@@ -273,11 +273,11 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
   const std::string name = t.word;
   if (declareMode) {
     if (name.empty() || !IsWordStart(static_cast<unsigned char>(name[0]))) {
-      SetCompileErrorText(188, name.c_str());
+      SetCompileErrorText(MsgInvalidName, name.c_str());
       return;
     }
     if (IsReservedKeyword(name)) {
-      SetCompileErrorText(142, name.c_str());
+      SetCompileErrorText(MsgVariableIsKeyword, name.c_str());
       return;
     }
   }
@@ -292,41 +292,45 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     s.size = 8;
   }
   if (dollar && written && !IsStringType(s.type)) {
-    SetCompileErrorText(10, name.c_str());
+    SetCompileErrorText(MsgVariableTypeClash, name.c_str());
     return;
   }
 
   VariableRecord* v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
   if (!v && CompileErrorIsSet()) return;
   const ScopeKeyword keyword = gScope.keyword;
+  // Protected and Static give the procedure its own variable over a Global of the name.
+  if (v && !v->local && InProcedure() && !(v->flags & VarShared) &&
+      (keyword == ScopeKeyword::Protected || keyword == ScopeKeyword::Static))
+    v = nullptr;
   if (v) {
     if (keyword == ScopeKeyword::Global && InProcedure() && v->local) {
-      SetCompileErrorText(216, name.c_str());
+      SetCompileErrorText(MsgVariableScopeClash, name.c_str());
       return;
     }
     if ((keyword == ScopeKeyword::Global && !(v->flags & VarGlobal)) ||
         (keyword == ScopeKeyword::Define && (v->flags & VarGlobal))) {
-      SetCompileErrorText(216, name.c_str());
+      SetCompileErrorText(MsgVariableScopeClash, name.c_str());
       return;
     }
     if ((keyword == ScopeKeyword::Protected || keyword == ScopeKeyword::Static) && (v->flags & VarShared)) {
-      SetCompileErrorText(208, name.c_str());
+      SetCompileErrorText(MsgLocalVariableTwice, name.c_str());
       return;
     }
     if (written && s.type != v->type) {
       const bool fixedAsString = v->type == TypeFixedString && s.type == TypeString;
       if (!fixedAsString) {
-        SetCompileErrorText(10, name.c_str());
+        SetCompileErrorText(MsgVariableTypeClash, name.c_str());
         return;
       }
     }
     if (written && s.type == TypeFixedString && s.fixedLength != v->fixedLength) {
-      SetCompileError(193);
+      SetCompileError(MsgFixedStringSizeChanged);
       return;
     }
   } else {
     if (gScope.explicitMode && keyword == ScopeKeyword::None) {
-      SetCompileErrorText(38, (pointer ? "*" + name : name).c_str());
+      SetCompileErrorText(MsgExplicitUndeclared, (pointer ? "*" + name : name).c_str());
       return;
     }
     v = DeclareVariableRecord(name, pointer);
@@ -353,12 +357,12 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
 
   if (t.kind == '\\') {
     if (!(e.flags & FlagStructured) && !(v->pointer && v->structure)) {
-      SetCompileErrorText(74, name.c_str());
+      SetCompileErrorText(MsgVariableNotStructured, name.c_str());
       return;
     }
     ExpressionHooks& hooks = ExpressionResolvers();
     if (!hooks.compileStructureAccess || !hooks.compileStructureAccess()) {
-      if (!CompileErrorIsSet()) SetCompileErrorText(74, name.c_str());
+      if (!CompileErrorIsSet()) SetCompileErrorText(MsgVariableNotStructured, name.c_str());
     }
   }
 }
@@ -412,32 +416,32 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
                                   std::int32_t slots) {
   const std::string text(name);
   if (IsReservedKeyword(text)) {
-    SetCompileErrorText(144, text.c_str());
+    SetCompileErrorText(MsgListIsKeyword, text.c_str());
     return nullptr;
   }
   if (TypeSuffix().prototype) {
-    SetCompileError(226);
+    SetCompileError(MsgPrototypeListMap);
     return nullptr;
   }
   const std::string key = ModuleItemKey(text);
   if (FindContainerKey(true, key) && !isMap) {
-    SetCompileError(140);
+    SetCompileError(MsgNameIsMap);
     return nullptr;
   }
   if (FindContainerKey(false, key) && isMap) {
-    SetCompileError(99);
+    SetCompileError(MsgNameIsList);
     return nullptr;
   }
   const SuffixState& s = TypeSuffix();
   const std::uint8_t type = pointerElements ? static_cast<std::uint8_t>(TypeInteger) : s.type;
   if (ContainerRecord* old = FindContainerKey(isMap, key)) {
     if (old->elementType != type || old->structure != s.structure) {
-      SetCompileErrorText(isMap ? 259 : 258, text.c_str());
+      SetCompileErrorText(isMap ? MsgMapTypeClash : MsgListTypeClash, text.c_str());
       return nullptr;
     }
     if (gScope.keyword == ScopeKeyword::Protected || gScope.keyword == ScopeKeyword::Define ||
         gScope.keyword == ScopeKeyword::None) {
-      SetCompileErrorText(isMap ? 288 : 139, text.c_str());
+      SetCompileErrorText(isMap ? MsgMapAlreadyDeclared : MsgListAlreadyDeclared, text.c_str());
       return nullptr;
     }
     return old;
@@ -516,12 +520,12 @@ void VisitModuleContainers(std::string_view module, const std::function<void(con
 void CompileListElement(const ContainerRecord& list) {
   TokenState& t = CurrentToken();
   if (t.kind != '(') {
-    SetCompileErrorText(358, ShownName(list.name));
+    SetCompileErrorText(MsgMissingOpenParenAfterList, ShownName(list.name));
     return;
   }
   ReadSourceToken(t);
   if (!t.word.empty() || t.literalLength >= 0 || t.kind != ')') {
-    SetCompileError(90);
+    SetCompileError(MsgListParensExpected);
     return;
   }
   t.word.clear();
@@ -530,14 +534,14 @@ void CompileListElement(const ContainerRecord& list) {
   const std::string name = list.javaScriptName;
   std::string text = gState.settings.DEBUGGER ? "tarn.debug.CheckListCurrentElement(" + name + ")" : name + ".current";
   SetElementResult(list, std::move(text), FlagListElement);
-  if (t.kind == '\\' && !list.structure) SetCompileError(75);
+  if (t.kind == '\\' && !list.structure) SetCompileError(MsgListNotStructured);
   else if (t.kind == '\\' && ExpressionResolvers().compileStructureAccess) ExpressionResolvers().compileStructureAccess();
 }
 
 void CompileMapElement(const ContainerRecord& map) {
   TokenState& t = CurrentToken();
   if (t.kind != '(') {
-    SetCompileErrorText(359, ShownName(map.name));
+    SetCompileErrorText(MsgMissingOpenParenAfterMap, ShownName(map.name));
     return;
   }
   const char* p = t.pos;
@@ -554,7 +558,7 @@ void CompileMapElement(const ContainerRecord& map) {
   CompileExpression(ExprStringRequired, ModeInteger32);
   if (CompileErrorIsSet()) return;
   if (t.kind != ')') {
-    SetCompileError(6);
+    SetCompileError(MsgCloseParenExpected);
     return;
   }
   const std::string key = Expression().text;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <list>
+#include <set>
 
 #include "os/text.h"
 
@@ -13,6 +16,31 @@ std::string_view trimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
+}
+
+// Control characters (C0, DEL and the UTF-8 form of C1) as \xNN or \u00NN, so that a message
+// of a binary file cannot move the cursor or recolour the terminal.
+std::string escapeControls(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  const auto escaped = [&](const char* prefix, unsigned char b) {
+    out += prefix;
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c < 0x20 || c == 0x7F) {
+      escaped("\\x", c);
+    } else if (c == 0xC2 && next >= 0x80 && next < 0xA0) {
+      escaped("\\u00", next);
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 struct TypeKeyword {
@@ -77,7 +105,8 @@ class Reader {
   bool active() const { return active_; }
   int line() const { return line_; }
 
-  void error(std::string message) { result_.errors.push_back({line_, std::move(message)}); }
+  // Messages quote the descriptor's text, which may hold any byte.
+  void error(std::string_view message) { result_.errors.push_back({line_, escapeControls(message)}); }
 
   // The next taken line, trimmed; empty at the end of the text.
   std::string nextLine() {
@@ -153,23 +182,50 @@ void readList(Reader& reader, std::vector<std::string>& list) {
   for (int i = 0; i < count; ++i) list.push_back(reader.nextLine());
 }
 
-// Position of a new command in the folded-name order; reports a duplicate.
-std::size_t insertionPlace(Reader& reader, const std::vector<DescriptorFunction>& functions,
-                           std::string_view name) {
-  for (std::size_t i = 0; i < functions.size(); ++i) {
-    const int c = compareFoldedNames(functions[i].name, name);
-    if (c < 0) continue;
-    if (c == 0) {
-      reader.error("Duplicate function name detected: " + functions[i].name);
-      return i + 1;
-    }
-    return i;
+// The command list in ascending order of folded names, a command's variants right after it,
+// with an index so that placing a command costs log n instead of a scan.
+class FunctionList {
+ public:
+  using Position = std::list<DescriptorFunction>::iterator;
+
+  // Where a new command goes: before the first entry that sorts after it, or after an equal
+  // one, which is reported as a duplicate.
+  Position insertionPlace(Reader& reader, std::string_view name) {
+    const auto found = index_.lower_bound(name);
+    if (found == index_.end()) return list_.end();
+    if (compareFoldedNames((*found)->name, name) != 0) return *found;
+    reader.error("Duplicate function name detected: " + (*found)->name);
+    return std::next(*found);
   }
-  return functions.size();
-}
+
+  // The name is final: the index orders by it.
+  Position insert(Position before, DescriptorFunction function) {
+    const Position at = list_.insert(before, std::move(function));
+    index_.insert(at);
+    return at;
+  }
+
+  std::vector<DescriptorFunction> take() {
+    index_.clear();
+    std::vector<DescriptorFunction> out(std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end()));
+    list_.clear();
+    return out;
+  }
+
+ private:
+  struct FoldedOrder {
+    using is_transparent = void;
+    bool operator()(Position a, Position b) const { return compareFoldedNames(a->name, b->name) < 0; }
+    bool operator()(Position a, std::string_view b) const { return compareFoldedNames(a->name, b) < 0; }
+    bool operator()(std::string_view a, Position b) const { return compareFoldedNames(a, b->name) < 0; }
+  };
+
+  std::list<DescriptorFunction> list_;
+  std::multiset<Position, FoldedOrder> index_;
+};
 
 // Name [, parameter]* [help] followed by its flags line.
-void readCommand(Reader& reader, std::string_view line, std::vector<DescriptorFunction>& functions) {
+void readCommand(Reader& reader, std::string_view line, FunctionList& functions) {
   std::string help;
   std::string_view head = line;
   if (const std::size_t paren = line.find('('); paren != std::string_view::npos) {
@@ -181,11 +237,11 @@ void readCommand(Reader& reader, std::string_view line, std::vector<DescriptorFu
   std::string_view rest = comma == std::string_view::npos ? std::string_view() : head.substr(comma + 1);
   if (name.empty() || name.find(' ') != std::string_view::npos) reader.error("Syntax error");
 
-  std::size_t base = insertionPlace(reader, functions, name);
-  functions.insert(functions.begin() + static_cast<std::ptrdiff_t>(base), DescriptorFunction{});
-  functions[base].name = std::string(name);
-  functions[base].help = help;
-  std::size_t current = base;
+  DescriptorFunction first;
+  first.name = std::string(name);
+  first.help = help;
+  const FunctionList::Position base = functions.insert(functions.insertionPlace(reader, name), std::move(first));
+  FunctionList::Position current = base;
   int variant = 1;
   std::vector<std::uint8_t> params;
   bool tooMany = false;
@@ -199,16 +255,15 @@ void readCommand(Reader& reader, std::string_view line, std::vector<DescriptorFu
       param = trimSpaces(rest.substr(0, next));
       rest = rest.substr(next + 1);
       if (param.starts_with('[')) {
-        functions[current].paramBytes = params;
-        functions[current].nbParamBytes = static_cast<std::int16_t>(params.size());
+        current->paramBytes = params;
+        current->nbParamBytes = static_cast<std::int16_t>(params.size());
         ++variant;
         DescriptorFunction v;
-        v.name = functions[base].name + std::to_string(variant);
+        v.name = base->name + std::to_string(variant);
         v.flags = kFlagVariant;
         v.paramBytes = params;
         v.nbParamBytes = static_cast<std::int16_t>(params.size());
-        functions.insert(functions.begin() + static_cast<std::ptrdiff_t>(current + 1), std::move(v));
-        ++current;
+        current = functions.insert(std::next(current), std::move(v));
         param.remove_prefix(1);
       }
       if (param.ends_with(']')) param.remove_suffix(1);
@@ -228,8 +283,8 @@ void readCommand(Reader& reader, std::string_view line, std::vector<DescriptorFu
     }
     params.insert(params.end(), bytes.begin(), bytes.end());
   }
-  functions[current].paramBytes = params;
-  functions[current].nbParamBytes = static_cast<std::int16_t>(params.size());
+  current->paramBytes = params;
+  current->nbParamBytes = static_cast<std::int16_t>(params.size());
 
   const std::string flagsLine = os::toUpperAscii(reader.nextLine());
   std::uint32_t flags = 0;
@@ -244,8 +299,8 @@ void readCommand(Reader& reader, std::string_view line, std::vector<DescriptorFu
     if (bar == std::string::npos) break;
     start = bar + 1;
   }
-  functions[base].flags = flags;
-  for (std::size_t i = current; i > base; --i) functions[i].flags |= flags;
+  base->flags = flags;
+  for (FunctionList::Position v = std::next(base); v != std::next(current); ++v) v->flags |= flags;
 }
 
 }  // namespace
@@ -305,11 +360,13 @@ DescriptorResult parseDescriptor(std::string_view text, std::string_view library
   readList(reader, lib.neededLibraries);
   lib.helpName = reader.nextLine();
 
+  FunctionList functions;
   while (!reader.atEnd() && !reader.failed()) {
     const std::string line = reader.nextLine();
     if (line.empty()) continue;
-    readCommand(reader, line, lib.functions);
+    readCommand(reader, line, functions);
   }
+  lib.functions = functions.take();
   if (!reader.failed() && !reader.active()) reader.error("End of file reached, missing 'CompilerEndIf'.");
   result.linesRead = reader.line();
   return result;

@@ -168,7 +168,7 @@ TEST_F(CatalogTest, LanguageReplacesMessageTexts) {
   EXPECT_STREQ(MessageText(91), "Fichier introuvable (%s).");
   EXPECT_STREQ(MessageText(2), "Too many '(' parentheses.");  // missing keys keep English
 
-  SetCompileErrorText(91, "a.tw");
+  SetCompileErrorText(MsgFileNotFound, "a.tw");
   EXPECT_EQ(gState.error.message, "Fichier introuvable (a.tw).");
   gState.error = ErrorState{};
 

@@ -175,7 +175,7 @@ TEST_F(DriverTest, ResetStartsTheNextCompilationClean) {
   gState.settings.SOURCEALIAS = "alias.tw";
   gState.settings.PREPROCESS = "pre.tw";
   gState.settings.CHECK = true;
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   gState.error.inactiveBranch = true;
   CompileProgram();
   EXPECT_EQ(gState.noOutputCounter, 0);  // stopped before it was raised

@@ -164,7 +164,7 @@ TEST_F(LexerTest, KeywordTokensTakeAFollowingWord) {
   EXPECT_EQ(token_.kind, '%');
   EXPECT_EQ(gState.error.number, 0);
 
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   Start("For i");
   ReadTokenBeforeWord(token_);
   EXPECT_EQ(gState.error.number, 1);

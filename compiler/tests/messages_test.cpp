@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,18 +57,43 @@ class MessagesTest : public ::testing::Test {
   CompilerSettings saved_;
 };
 
+// Catalogs and the IDE key on the numbers, so neither a number nor a built-in text may move.
+static_assert(MsgNone == 0 && MsgSyntaxError == 1 && MsgFileNotFound == 91 && MsgEndMissing == 162);
+static_assert(MsgProcedureNotDefined == 148 && MsgModuleOnlyDeclared == 300 && MsgUnused369 == 369);
+
+std::uint64_t Fingerprint() {
+  std::uint64_t h = 14695981039346656037ull;
+  auto add = [&h](const std::string& bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  };
+  for (const MessageEntry& e : kMessageTable) add(std::to_string(e.number) + '\t' + e.text + '\n');
+  return h;
+}
+
+TEST(MessageTableTest, EveryNumberHasOneNameAndOneText) {
+  std::set<std::string> names;
+  for (int n = 0; n < kMessageCount; ++n) {
+    const MessageEntry& e = kMessageTable[n];
+    EXPECT_EQ(e.number, n);
+    ASSERT_NE(e.name, nullptr) << n;
+    EXPECT_EQ(std::string(e.name).rfind("Msg", 0), 0u) << e.name;
+    EXPECT_TRUE(names.insert(e.name).second) << "name used twice: " << e.name;
+    EXPECT_EQ(kBuiltinMessages[n], e.text) << n;
+    const bool unused = n == 0 || n == 33 || n == 80 || n == 369;
+    EXPECT_EQ(std::string(e.text).empty(), unused) << n;
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kMessageCount));
+}
+
 TEST(MessageTableTest, BuiltinTexts) {
-  EXPECT_STREQ(kBuiltinMessages[1], "Syntax error.");
+  EXPECT_STREQ(kBuiltinMessages[MsgSyntaxError], "Syntax error.");
   EXPECT_STREQ(kBuiltinMessages[91], "File not found (%s).");
   EXPECT_STREQ(kBuiltinMessages[108], "Literal string not terminated (\" missing).");
   EXPECT_STREQ(kBuiltinMessages[320], "Invalid escape sequence in literal string: \\%s");
   EXPECT_STREQ(kBuiltinMessages[368], "Missing '(' after macro '%s'.");
-  for (int n : {0, 33, 80, 369}) EXPECT_STREQ(kBuiltinMessages[n], "") << n;
-  for (int n = 1; n < 369; ++n) {
-    if (n != 33 && n != 80) {
-      EXPECT_GT(std::string(kBuiltinMessages[n]).size(), 1u) << n;
-    }
-  }
+  EXPECT_STREQ(kBuiltinMessages[MsgEndMissing], "'End%s' is missing.");
+  // Any change of a number or a text moves this.
+  EXPECT_EQ(Fingerprint(), 5515660048396075572ull);
 }
 
 TEST(TextHelpersTest, PlaceholdersAndCuts) {
@@ -119,10 +146,10 @@ TEST(TextHelpersTest, Utf16Conversions) {
 TEST_F(MessagesTest, OnlyTheFirstErrorCounts) {
   const char line[] = "a = b + c";
   gState.line.readingPosition = line + 2;
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   gState.line.readingPosition = line + 6;
-  SetCompileErrorText(91, "x.tw");
-  SetCompileErrorAlways(2);
+  SetCompileErrorText(MsgFileNotFound, "x.tw");
+  SetCompileErrorAlways(MsgTooManyOpenParens);
   EXPECT_EQ(gState.error.number, 1);
   EXPECT_EQ(gState.error.message, "Syntax error.");
   EXPECT_EQ(gState.error.position, line + 2);
@@ -130,18 +157,18 @@ TEST_F(MessagesTest, OnlyTheFirstErrorCounts) {
 
 TEST_F(MessagesTest, InactiveBranchIgnoresAllButDirectiveChecks) {
   gState.error.inactiveBranch = true;
-  SetCompileError(1);
-  SetCompileErrorText(91, "x");
+  SetCompileError(MsgSyntaxError);
+  SetCompileErrorText(MsgFileNotFound, "x");
   EXPECT_EQ(gState.error.number, 0);
-  SetCompileErrorAlways(127);
+  SetCompileErrorAlways(MsgCompilerIfWithoutEndIf);
   EXPECT_EQ(gState.error.number, 127);
 }
 
 TEST_F(MessagesTest, MessagesAreCut) {
   std::string longName(1000, 'n');
-  SetCompileErrorText(91, longName.c_str());
+  SetCompileErrorText(MsgFileNotFound, longName.c_str());
   EXPECT_EQ(gState.error.message.size(), kErrorMessageMax);
-  ReportCompileWarning(241, longName.c_str());
+  ReportCompileWarning(MsgDeprecatedFunction, longName.c_str());
   std::string out = Output();
   EXPECT_EQ(out.size(), std::string("Warning: Line 1 - \n").size() + kWarningMessageMax);
 }
@@ -149,8 +176,8 @@ TEST_F(MessagesTest, MessagesAreCut) {
 TEST_F(MessagesTest, WarningForms) {
   gState.line.currentLine = 4;
   gState.settings.QUIET = true;  // never silences warnings
-  ReportCompileWarning(241, "OldCommand");
-  ReportCompileWarning(248, nullptr);
+  ReportCompileWarning(MsgDeprecatedFunction, "OldCommand");
+  ReportCompileWarning(MsgListParameterExport, nullptr);
   EXPECT_EQ(Output(),
             "Warning: Line 5 - Deprecated function 'OldCommand()' used.\n"
             "Warning: Line 5 - List, Array and Map parameters can cause issue when exported with "
@@ -161,13 +188,13 @@ TEST_F(MessagesTest, WarningForms) {
 TEST_F(MessagesTest, StandbyWarnings) {
   gState.settings.STANDBY = true;
   gState.line.currentLine = 2;
-  ReportCompileWarning(200, "Careful");
+  ReportCompileWarning(MsgCompilerDirectiveText, "Careful");
   EXPECT_EQ(Output(), "");  // without the WARNINGS flag nothing is written
 
   gState.settings.WARNINGS = true;
-  ReportCompileWarning(200, "Careful");
+  ReportCompileWarning(MsgCompilerDirectiveText, "Careful");
   gState.line.readingIncludeName = "/src/inc.twi";
-  ReportCompileWarning(200, "Inside");
+  ReportCompileWarning(MsgCompilerDirectiveText, "Inside");
   gState.line.readingIncludeName.clear();
   EXPECT_EQ(Output(),
             "WARNING\t3\nMESSAGE\tCareful\nOUTPUT\tCOMPLETE\n"
@@ -198,7 +225,7 @@ TEST_P(ErrorLineTest, NamesThePhysicalLine) {
   gState.settings.STANDBY = c.standby;
   gState.standbyLoopRunning = c.standby;
   gState.line.readingPosition = text + c.errorAt;
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   ReportCompileResult();
   ReportCompileResult();  // reported once only
   EXPECT_EQ(Output(), c.expected);
@@ -223,13 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MessagesTest, ErrorOutsideAnyLineAndAtStartUp) {
   gState.line.currentLine = -1;
-  SetCompileErrorText(91, "missing.tw");
+  SetCompileErrorText(MsgFileNotFound, "missing.tw");
   ReportCompileResult();
   EXPECT_EQ(Output(), "Error: File not found (missing.tw).\n");
 
   gState.error = ErrorState{};
   gState.settings.STANDBY = true;  // the loop is not running yet
-  SetCompileError(114);
+  SetCompileError(MsgNoResidents);
   ReportCompileResult();
   EXPECT_EQ(Output(), "Error: File not found (missing.tw).\nERROR\tCan't load any residents.\n");
 }
@@ -247,7 +274,7 @@ TEST_F(MessagesTest, ErrorInAMacroWritesMacroOut) {
   gState.macro.length = sizeof expansion - 1;
   gState.line.currentLine = 3;
   gState.line.readingPosition = expansion + 10;  // on the second line
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   gState.macro = MacroPosition{};  // the expansion is over when the report runs
   ReportCompileResult();
   EXPECT_EQ(Output(), "Error: Line 3 - Syntax error.\nat line 2 of the expanded macro (Macro.out)\n");
@@ -264,7 +291,7 @@ TEST_F(MessagesTest, MacroOutInStandbyAndItsRemoval) {
   gState.macro = MacroPosition{true, expansion, 3};
   gState.line.currentLine = 1;
   gState.line.readingPosition = expansion + 2;
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   ReportCompileResult();
   EXPECT_EQ(Output(),
             "ERROR\tSYNTAX\t1\nMESSAGE\tSyntax error.\nMACRO\t2\t2\nx\ny\nMACRO\tCOMPLETE\nOUTPUT\tCOMPLETE\n");
@@ -272,12 +299,12 @@ TEST_F(MessagesTest, MacroOutInStandbyAndItsRemoval) {
   // An error in ordinary text deletes an earlier Macro.out; a user error leaves it.
   gState.error = ErrorState{};
   gState.macro = MacroPosition{};
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   gState.error.userError = true;
   ReportCompileResult();
   EXPECT_TRUE(os::pathExists(folder_ + "/Macro.out"));
   gState.error = ErrorState{};
-  SetCompileError(1);
+  SetCompileError(MsgSyntaxError);
   ReportCompileResult();
   EXPECT_FALSE(os::pathExists(folder_ + "/Macro.out"));
 }

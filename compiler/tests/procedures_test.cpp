@@ -143,6 +143,30 @@ const RunCase kRunCases[] = {
      "Dim hits(2)\nProcedure Hit(n)\n  Shared hits()\n  hits(n) + 1\nEndProcedure\n"
      "Hit(1)\nHit(1)\nHit(2)\nDebug hits(1)\nDebug hits(2)\n",
      {"2", "1"}},
+    // Protected and Static give the procedure its own variable over a Global of the name.
+    {"ProtectedShadowsGlobalInteger",
+     "Global level = 1\nProcedure P()\n  Protected level = 50\n  level + 1\n  Debug level\nEndProcedure\n"
+     "P()\nDebug level\nP()\nDebug level\n",
+     {"51", "1", "51", "1"}},
+    {"ProtectedShadowsGlobalString",
+     "Global name$ = \"main\"\nProcedure P()\n  Protected name$ = \"local\"\n  Debug name$\nEndProcedure\n"
+     "P()\nDebug name$\nProcedure Q()\n  Protected.s name\n  Debug \"[\" + name + \"]\"\nEndProcedure\nQ()\n",
+     {"local", "main", "[]"}},
+    {"ProtectedShadowsGlobalStructure",
+     "Structure Pt\n  x.i\nEndStructure\nGlobal pt.Pt\npt\\x = 7\n"
+     "Procedure P()\n  Protected pt.Pt\n  Debug pt\\x\n  pt\\x = 9\n  Debug pt\\x\nEndProcedure\nP()\nDebug pt\\x\n",
+     {"0", "9", "7"}},
+    {"ProtectedWithoutValueStartsAtZero",
+     "Global n = 5\nProcedure P()\n  Protected n\n  Debug n\n  n = 3\nEndProcedure\nP()\nP()\nDebug n\n",
+     {"0", "0", "5"}},
+    {"ProtectedCounterInRecursion",
+     "Global count = 100\nProcedure R(n)\n  Protected count = n * 10\n  If n < 3\n    R(n + 1)\n  EndIf\n"
+     "  Debug count\n  ProcedureReturn count\nEndProcedure\nDebug R(1)\nDebug count\n",
+     {"30", "20", "10", "10", "100"}},
+    {"StaticShadowsGlobal",
+     "Global level = 7\nProcedure S()\n  Static level\n  level + 1\n  ProcedureReturn level\nEndProcedure\n"
+     "S()\nDebug S()\nDebug level\n",
+     {"2", "7"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Procedures, ProcedureRunTest, ::testing::ValuesIn(kRunCases),

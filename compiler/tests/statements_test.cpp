@@ -120,11 +120,95 @@ TEST_F(StatementProgram, ThePageTellsTheDebuggerItsIncludeFiles) {
   EXPECT_NE(page.find(includes), std::string::npos) << page;
 }
 
+// The built-in constants of the source position follow the line and file being compiled.
+TEST_F(StatementProgram, PositionConstantsFollowTheSource) {
+  ASSERT_TRUE(os::createFolderChain(root_ + "sub"));
+  ASSERT_TRUE(os::writeFileAtomic(
+      root_ + "sub/inc.twi",
+      "Debug #QV_Compiler_Line\nDebug #QV_Compiler_Filename\nDebug #QV_Compiler_FilePath\n"
+      "Debug #QV_Compiler_File\nDebug #QV_Compiler_IsIncludeFile + #QV_Compiler_IsMainFile * 10\nM\n"));
+  std::string source =
+      "Debug #QV_Compiler_Line\nDebug #QV_Compiler_Line\n"                       // 1, 2
+      "Macro M\n  Debug #QV_Compiler_Line\nEndMacro\n"                            // 3-5
+      "Procedure P()\n  Debug #QV_Compiler_Line\nEndProcedure\n"                  // 6-8
+      "P()\nM\n"                                                                  // 9, 10
+      "CompilerIf #QV_Compiler_Line = 11\n  Debug \"eleven\"\nCompilerEndIf\n"    // 11-13
+      "Debug #QV_Compiler_Line +\n  0\n"                                          // 14-15
+      "Debug #QV_Compiler_Filename\nDebug #QV_Compiler_IsIncludeFile + #QV_Compiler_IsMainFile * 10\n"  // 16, 17
+      "IncludeFile \"sub/inc.twi\"\n"                                             // 18
+      "Debug #QV_Compiler_Line\nDebug #QV_Compiler_Filename\n"                    // 19, 20
+      "Debug #QV_Compiler_IsIncludeFile + #QV_Compiler_IsMainFile * 10\n";        // 21
+  for (int line = 22; line < 40; ++line) source += "\n";
+  source += "Debug #QV_Compiler_Line\nDebug #QV_Compiler_File\nDebug #QV_Compiler_FilePath\n";  // 40-42
+  EXPECT_EQ(Run(source),
+            (std::vector<std::string>{"1", "2", "7", "10", "eleven", "14", "p.tw", "10", "1", "inc.twi",
+                                      root_ + "sub/", root_ + "sub/inc.twi", "1", "6", "19", "p.tw", "10", "40",
+                                      root_ + "p.tw", root_}));
+}
+
 TEST_F(StatementProgram, CommandLineConstantsReachTheProgram) {
   EXPECT_EQ(Run("Debug #BIG\nDebug #F\nDebug #S\n", {"/DEBUGGER", "/CONSTANT", "BIG=5000000000", "/CONSTANT",
                                                      "F=-2.5", "/CONSTANT", "S=1.2.3"}),
             (std::vector<std::string>{"5000000000", "-2.5", "1.2.3"}));
 }
+
+// A leading Not after each condition keyword, in every form, with variables and with
+// constants (folded); each form prints "yes" or "no".
+struct NotForm {
+  const char* condition;  // $A and $C stand for the operands, 4 and 1
+  const char* printed;
+};
+const NotForm kNotForms[] = {
+    {"Not $A = 5", "yes"},           {"Not ($A = 4)", "no"},         {"Not($A = 5)", "yes"},
+    {"Not $A = 5 And $C = 1", "yes"}, {"Not $A = 4 And $C = 1", "no"}, {"Not $A = 4 Or $C = 1", "yes"},
+    {"Not Not $A = 4", "yes"},       {"$C = 1 And Not $A = 4", "no"},
+};
+
+struct NotKeyword {
+  const char* name;
+  const char* program;  // %C is the condition
+  bool directive;       // the operands are constants only
+};
+
+class NotConditionTest : public StatementProgram, public ::testing::WithParamInterface<NotKeyword> {};
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+TEST_P(NotConditionTest, NegatesTheWholeComparison) {
+  std::string source = "a = 4 : c = 1\n#A = 4 : #C = 1\n";
+  std::vector<std::string> expected;
+  for (const char* operands : {"variables", "constants"}) {
+    const bool constants = operands[0] == 'c';
+    if (GetParam().directive && !constants) continue;
+    for (const NotForm& form : kNotForms) {
+      std::string condition = Replaced(Replaced(form.condition, "$A", constants ? "#A" : "a"), "$C", constants ? "#C" : "c");
+      source += Replaced(GetParam().program, "%C", condition);
+      expected.push_back(form.printed);
+    }
+  }
+  EXPECT_EQ(Run(source), expected) << source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, NotConditionTest,
+    ::testing::Values(
+        NotKeyword{"If", "If %C\n Debug \"yes\"\nElse\n Debug \"no\"\nEndIf\n", false},
+        NotKeyword{"ElseIf", "If a = 0\n Debug \"wrong\"\nElseIf %C\n Debug \"yes\"\nElse\n Debug \"no\"\nEndIf\n", false},
+        NotKeyword{"While", "r$ = \"no\"\nWhile %C\n r$ = \"yes\"\n Break\nWend\nDebug r$\n", false},
+        NotKeyword{"Until",
+                   "k = 0\nRepeat\n k + 1\n If k = 2 : Break : EndIf\nUntil %C\n"
+                   "If k = 1 : Debug \"yes\" : Else : Debug \"no\" : EndIf\n",
+                   false},
+        NotKeyword{"CompilerIf", "CompilerIf %C\n Debug \"yes\"\nCompilerElse\n Debug \"no\"\nCompilerEndIf\n", true},
+        NotKeyword{"CompilerElseIf",
+                   "CompilerIf #A = 0\n Debug \"wrong\"\nCompilerElseIf %C\n Debug \"yes\"\nCompilerElse\n Debug \"no\"\n"
+                   "CompilerEndIf\n",
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FragmentCase {
   const char* name;
@@ -153,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         FragmentCase{"RepeatUntil", "Repeat\nUntil 1\n", "\ndo {\ntarnLine=0;\ntarnLine=1;\n} while (!(1));\n"},
         FragmentCase{"PoolEscapes", "s$ = \"a\tb\\c\"\n", "var _S2=\"a\\tb\\\\c\";"},
         FragmentCase{"Swap", "a = 1 : b = 2\nSwap a, b\n", "tarn_Swap=v_a; v_a=v_b; v_b=tarn_Swap;"},
-        FragmentCase{"End", "End\n", "\nwindow.close();\n"}),
+        FragmentCase{"End", "End\n", "\nwindow.close();\n"},
+        FragmentCase{"LeadingNotNegates", "a = 1\nWhile Not a = 3\nWend\n", "while (!(v_a==3)) {"},
+        FragmentCase{"LeadingNotFolds", "If Not 1 = 2\nEndIf\n", "if (1) {"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {

@@ -647,6 +647,11 @@ size_t ReadSourceSettings(SourceFile& r, std::string_view buffer, int reloadMode
     r.CustomCompiler = 0;
     r.EnablePurifier = 0;
     r.PurifierGranularity.clear();
+    // Options a new source takes from the preferences: the block says whether they are on,
+    // or a setting switched off would come back on with every load.
+    r.Optimizer = r.CPU = 0;
+    r.SubSystem.clear();
+    r.EnableExeConstant = r.EnableBuildCount = r.EnableCompileCount = r.CompileSourceDirectory = 0;
   }
   size_t code = buffer.size();
   auto inSource = [&]() {

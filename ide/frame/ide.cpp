@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -80,6 +81,10 @@ void TarnwickIde::ensureApplication() {
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
   frameHooks().dispatchEvent = [this](int event) { DispatchEvent(*this, event); };
   frameHooks().handlePendingEditorClick = [this] { HandlePendingEditorClick(); };
+  // The desktop session asks before it ends: modified sources may refuse the logout.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager& manager) {
+    if (manager.allowsInteraction() && !services.files->CheckSourcesBeforeQuit()) manager.cancel();
+  });
   if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     auto* notifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [this] {

@@ -195,10 +195,18 @@ bool MainWindow::CreateMainMenu() {
   return true;
 }
 
+void MainWindow::RebuildMenusAndShortcuts() {
+  qv::RemoveKeyboardShortcut(WINDOW_Main, qv::All);
+  CreateMainMenu();
+  CreatePopupMenus();
+  InstallMainShortcuts();
+}
+
 void MainWindow::CreatePopupMenus() {
   auto item = [this](int number, const char* key) { AddMenuItem(number, Language("MenuItem", key)); };
   auto image = [this](int number) { return prefs_.EnableMenuIcons && qv::IsImage(number) ? number : 0; };
   const bool folding = prefs_.EnableFolding != 0;
+  qv::FreeMenu(kEditorPopup);
 
   if (qv::CreatePopupMenu(kEditorPopup)) {
     item(20, "Cut"), item(21, "Copy"), item(22, "Paste"), item(23, "PasteComment");

@@ -53,6 +53,8 @@ class MainWindow : public LayoutParts {
   int CreateToolbar();
   void FreeToolbarImages();
   void DisableMenuAndToolbarItem(int item, bool disabled);
+  // After a change of the language, the shortcuts, the tools or the preferences.
+  void RebuildMenusAndShortcuts();
   // Shortcuts of window 2: the fixed 770 to 772, the table, the external tools.
   void InstallMainShortcuts();
   bool IsShortcutUsed(int key, int ownIndex, int ownTool);

@@ -16,7 +16,7 @@ add_library(frame_start_core STATIC
   buildinfo.cpp commandline.cpp crashreport.cpp environment.cpp layout.cpp startprefs.cpp startuptables.cpp
   shortcuts.cpp startup.cpp tabbar.cpp teststeps.cpp services/servicelog.cpp)
 target_include_directories(frame_start_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(frame_start_core PUBLIC frame_core Qt6::Core tw_os)
+target_link_libraries(frame_start_core PUBLIC frame_core files_core Qt6::Core tw_os)
 set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
   "TW_BUILD_IDENTIFICATION=\"${TW_GIT_BRANCH} ${TW_GIT_REVISION}\"")
 
@@ -37,7 +37,7 @@ target_link_libraries(Tarnwick PRIVATE frame_start_ui)
 tw_stage(Tarnwick)
 
 tw_test(frame_start_ui_test
-  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp
+  SOURCES tests/mainwindow_test.cpp tests/program_test.cpp tests/commands_test.cpp tests/handler_test.cpp
   LIBS frame_start_ui tw_os
   DEPENDS Tarnwick
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
@@ -50,5 +50,5 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_include_directories(frame_start_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(frame_start_fuzz PRIVATE Qt6::Core tw_os)
+  target_link_libraries(frame_start_fuzz PRIVATE files_core Qt6::Core tw_os)
 endif()

@@ -1,5 +1,7 @@
 #include "startprefs.h"
 
+#include "sources.h"
+
 #include "os/files.h"
 #include "startuptables.h"
 
@@ -184,6 +186,50 @@ void WriteFramePreferences(const FramePreferences& p, PreferenceFile& f) {
     f.set("OpenedFiles", QStringLiteral("OpenedFile_%1").arg(n), p.OpenedFiles[p.OpenedFiles.size() - n]);
   f.set("OpenedFiles", "OpenedProject", p.OpenedProject);
   f.set("Debugger", "ErrorLogHeight", p.ErrorLogHeight);
+}
+
+void ReadFileSettings(const PreferenceFile& f, FileSettings& s) {
+  const FileSettings d;
+  s.SaveSettingsMode = f.intValue("Global", "SaveSettingsMode", d.SaveSettingsMode);
+  s.MemorizeCursor = f.intValue("Global", "MemorizeCursor", d.MemorizeCursor);
+  s.MemorizeMarkers = f.intValue("Global", "MemorizeMarkers", d.MemorizeMarkers);
+  s.AutoReload = f.intValue("Global", "AutoReload", d.AutoReload);
+  s.LastFilePattern = f.intValue("Global", "LastFilePattern", d.LastFilePattern);
+  s.SourceDirectory = f.value("Global", "SourceDirectory", d.SourceDirectory);
+  s.CodeFileExtensions = f.value("Editor", "CodeFileExtensions", d.CodeFileExtensions);
+  s.EnableFolding = f.intValue("Folding", "EnableFolding", d.EnableFolding);
+  CompilerDefaults& c = s.defaults;
+  const CompilerDefaults& e = d.defaults;
+  const QString g = "CompilerDefaults";
+  c.Debugger = f.intValue(g, "Debugger", e.Debugger);
+  c.Purifier = f.intValue(g, "Purifier", e.Purifier);
+  c.Optimizer = f.intValue(g, "Optimizer", e.Optimizer);
+  c.InlineASM = f.intValue(g, "InlineASM", e.InlineASM);
+  c.XPSkin = f.intValue(g, "XPSkin", e.XPSkin);
+  c.Wayland = f.intValue(g, "Wayland", e.Wayland);
+  c.VistaAdmin = f.intValue(g, "VistaAdmin", e.VistaAdmin);
+  c.VistaUser = f.intValue(g, "VistaUser", e.VistaUser);
+  c.DPIAware = f.intValue(g, "DPIAware", e.DPIAware);
+  c.DllProtection = f.intValue(g, "DllProtection", e.DllProtection);
+  c.SharedUCRT = f.intValue(g, "SharedUCRT", e.SharedUCRT);
+  c.Thread = f.intValue(g, "Thread", e.Thread);
+  c.OnError = f.intValue(g, "OnError", e.OnError);
+  c.CPU = f.intValue(g, "CPU", e.CPU);
+  c.ExeFormat = f.intValue(g, "ExeFormat", e.ExeFormat);
+  c.NewLineType = f.intValue(g, "NewLineType", e.NewLineType);
+  c.SubSystem = f.value(g, "SubSystem", e.SubSystem);
+  c.ShowErrorLog = f.intValue(g, "ShowErrorLog", e.ShowErrorLog);
+  c.TextEncoding = f.intValue(g, "TextEncoding", e.TextEncoding);
+  c.UseCompileCount = f.intValue(g, "UseCompileCount", e.UseCompileCount);
+  c.UseBuildCount = f.intValue(g, "UseBuildCount", e.UseBuildCount);
+  c.UseCreateExe = f.intValue(g, "UseCreateExe", e.UseCreateExe);
+  c.CustomCompiler = f.intValue(g, "CustomCompiler", e.CustomCompiler);
+  c.CompilerVersion = f.value(g, "CompilerVersion", e.CompilerVersion);
+}
+
+void WriteFileSettings(const FileSettings& s, PreferenceFile& f) {
+  // The pattern chosen last is stored back after use; the other values are the preferences'.
+  f.set("Global", "LastFilePattern", s.LastFilePattern);
 }
 
 }  // namespace tw::ide

@@ -63,4 +63,9 @@ struct FramePreferences {
 void ReadFramePreferences(const PreferenceFile& file, FramePreferences& prefs);
 void WriteFramePreferences(const FramePreferences& prefs, PreferenceFile& file);
 
+// The settings of the source files' flows (ide/files), until the preferences subsystem reads them.
+struct FileSettings;
+void ReadFileSettings(const PreferenceFile& file, FileSettings& settings);
+void WriteFileSettings(const FileSettings& settings, PreferenceFile& file);
+
 }  // namespace tw::ide

@@ -75,6 +75,13 @@ constexpr ThemeIconName kIcons[] = {
 std::span<const ThemeIconName> ThemeIconNames() { return kIcons; }
 
 void LoadThemeImages(std::span<const ThemeIconName> names) {
+  // Platforms without a desktop theme (offscreen) search nowhere: the freedesktop folders.
+  QStringList paths = QIcon::themeSearchPaths();
+  QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts);
+  if (dataDirs.isEmpty()) dataDirs = {"/usr/local/share", "/usr/share"};
+  for (const QString& dir : dataDirs)
+    if (!paths.contains(dir + "/icons")) paths << dir + "/icons";
+  QIcon::setThemeSearchPaths(paths);
   QIcon::setThemeName(QStringLiteral("breeze"));
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double scale = screen ? std::max(1.0, screen->logicalDotsPerInch() / 96.0) : 1.0;

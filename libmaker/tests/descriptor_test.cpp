@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Lower-case folding: '_' sorts before the letters; variants stay with their base.
         ParseCase{"SortedByLowerCasedName", "b_c, (1)\nNone\nBA, [Long], (2)\nNone\nab, (3)\nNone\n", "",
                   "ab [] 0x0 (3)\nb_c [] 0x0 (1)\nBA [] 0x0 (2)\nBA2 [4] 0x2000 \n"},
+        // The order does not depend on the order of the lines.
+        ParseCase{"DescendingLines", "c, (1)\nNone\nb, [Long], (2)\nNone\na, (3)\nNone\n", "",
+                  "a [] 0x0 (3)\nb [] 0x0 (2)\nb2 [4] 0x2000 \nc [] 0x0 (1)\n"},
+        // A name that sorts between a command and its variant goes between them.
+        ParseCase{"BetweenBaseAndVariant", "F, [Long], (x)\nNone\nF1, (y)\nNone\nE, (z)\nNone\nG\nNone\n", "",
+                  "E [] 0x0 (z)\nF [] 0x0 (x)\nF1 [] 0x0 (y)\nF2 [4] 0x2000 \nG [] 0x0 \n"},
         ParseCase{"HelpKeepsEverythingFromTheParen", "H, Long (a, (b)), c\nNone\n", "", "H [4] 0x0 (a, (b)), c\n"},
         ParseCase{"ConditionFalse", "CompilerIf X\nA, (a)\nNone\nCompilerElse\nB, (b)\nNone\nCompilerEndIf\n", "",
                   "B [] 0x0 (b)\n"},
@@ -131,6 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error at line 9: Duplicate function name detected: AddElement\n"},
         ErrorCase{"DuplicateOfVariant", kHeader + "F, [Long], (x)\nNone\nF2, (y)\nNone\n",
                   "Error at line 8: Duplicate function name detected: F2\n"},
+        ErrorCase{"DuplicateAmongMany", kHeader + "m\nNone\nz\nNone\na\nNone\nq\nNone\nM\nNone\n",
+                  "Error at line 14: Duplicate function name detected: m\n"},
+        // Bytes of a binary file are quoted escaped: C0 controls, DEL and C1 controls.
+        ErrorCase{"ControlBytesInCount", "C\n\x1B[2J\x7F\nOBJ\n0\nH\n",
+                  "Error at line 2: '\\x1B[2J\\x7F' is not a valid number of entries (0 to 101)\n"},
+        ErrorCase{"ControlBytesInArgument", kHeader + "Foo, Lo\x07ng\x01, (x)\nNone\n",
+                  "Error at line 6: 'Lo\\x07ng\\x01' is not a valid argument type\n"},
+        ErrorCase{"C1ControlInResult", kHeader + "Foo, (x)\n\xC2\x9B" "31m\n",
+                  "Error at line 7: '\\u009B31M' is not a valid result\n"},
+        ErrorCase{"ControlBytesInDuplicate", kHeader + "A\x08\x08, (x)\nNone\na\x08\x08\nNone\n",
+                  "Error at line 8: Duplicate function name detected: A\\x08\\x08\n"},
         ErrorCase{"SpaceInName", kHeader + "My Func, Long,\nNone\n", "Error at line 6: Syntax error\n"},
         ErrorCase{"EmptyName", kHeader + "(only help)\nNone\n", "Error at line 6: Syntax error\n"},
         // The parse stops after the first failing command.

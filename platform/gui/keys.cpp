@@ -18,8 +18,11 @@ constexpr KeyPair kKeys[] = {
     {0x14, Qt::Key_CapsLock}, {0x1B, Qt::Key_Escape}, {0x20, Qt::Key_Space}, {0x21, Qt::Key_PageUp},
     {0x22, Qt::Key_PageDown}, {0x23, Qt::Key_End}, {0x24, Qt::Key_Home}, {0x25, Qt::Key_Left},
     {0x26, Qt::Key_Up}, {0x27, Qt::Key_Right}, {0x28, Qt::Key_Down}, {0x29, Qt::Key_Select},
-    {0x2A, Qt::Key_Print}, {0x2B, Qt::Key_Execute}, {0x2C, Qt::Key_SysReq}, {0x2D, Qt::Key_Insert},
+    {0x2A, Qt::Key_Printer}, {0x2B, Qt::Key_Execute}, {0x2C, Qt::Key_Print}, {0x2D, Qt::Key_Insert},
     {0x2E, Qt::Key_Delete}, {0x2F, Qt::Key_Help}, {0x5B, Qt::Key_Meta}, {0x5D, Qt::Key_Menu},
+    // Alt+Print Screen arrives as SysReq. Qt has one Meta key: the right Windows key (0x5C) is
+    // stored and shown but never fires.
+    {0x2C, Qt::Key_SysReq},
     {0x90, Qt::Key_NumLock}, {0x91, Qt::Key_ScrollLock},
     {0xBA, Qt::Key_Semicolon}, {0xBB, Qt::Key_Equal}, {0xBC, Qt::Key_Comma}, {0xBD, Qt::Key_Minus},
     {0xBE, Qt::Key_Period}, {0xBF, Qt::Key_Slash}, {0xC0, Qt::Key_QuoteLeft}, {0xDB, Qt::Key_BracketLeft},

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -392,12 +393,58 @@ bool deleteFolder(const std::string& path, std::string* error) {
   return deleteAt(AT_FDCWD, p, p, 0, error);
 }
 
+namespace {
+std::string tempBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return withTrailingSeparator(tmp && tmp[0] == '/' && isFolder(tmp) ? tmp : "/tmp");
+}
+
+// The process id of an owned folder's name (prefix-<pid>-<six characters>), or 0.
+pid_t ownerOfName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() < prefix.size() + 9 || name[prefix.size()] != '-') return 0;
+  std::string_view rest = name.substr(prefix.size() + 1);
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6 || dash > 9) return 0;
+  pid_t pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+}  // namespace
+
+bool makeOwnedTempFolder(std::string_view prefix, std::string& path, std::string* error) {
+  return makeTempFolder(std::string(prefix) + "-" + std::to_string(::getpid()) + "-", path, error);
+}
+
+int removeStaleOwnedTempFolders(std::string_view prefix) {
+  const std::string base = tempBase();
+  DIR* dir = ::opendir(base.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    const pid_t pid = ownerOfName(entry->d_name, prefix);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    // EPERM: the process runs under another user; only ESRCH says it is gone.
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(base + entry->d_name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& folder : stale)
+    if (deleteFolder(folder)) ++removed;
+  return removed;
+}
+
 bool makeTempFolder(std::string_view prefix, std::string& path, std::string* error) {
   path.clear();
   if (prefix.find('/') != std::string_view::npos) return fail(error, std::string(prefix), EINVAL);
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && tmp[0] == '/' && isFolder(tmp) ? tmp : "/tmp";
-  std::string pattern = withTrailingSeparator(base) + std::string(prefix) + "XXXXXX";
+  std::string pattern = tempBase() + std::string(prefix) + "XXXXXX";
   if (!::mkdtemp(pattern.data())) return fail(error, pattern, errno);
   path = pattern;
   return true;

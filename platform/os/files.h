@@ -63,4 +63,14 @@ bool deleteFolder(const std::string& path, std::string* error = nullptr);
 // Makes a new private folder with mkdtemp under $TMPDIR (or /tmp), named prefix + random.
 bool makeTempFolder(std::string_view prefix, std::string& path, std::string* error = nullptr);
 
+// The same, named prefix + "-" + this process's id + "-" + random, so that a later run can
+// tell when the process that made it is gone.
+bool makeOwnedTempFolder(std::string_view prefix, std::string& path, std::string* error = nullptr);
+
+// Deletes the folders of makeOwnedTempFolder with this prefix, under $TMPDIR (or /tmp), that
+// belong to this user and whose process no longer runs (a killed program leaves them behind).
+// Another user's folder, a link, a live process's folder and any other name are left alone.
+// Returns how many were deleted.
+int removeStaleOwnedTempFolders(std::string_view prefix);
+
 }  // namespace tw::os

@@ -16,10 +16,6 @@ void setError(std::string* error, std::string_view text) {
   if (error) error->assign(text);
 }
 
-bool tooLarge(std::uint64_t width, std::uint64_t height) {
-  return width == 0 || height == 0 || width * height > kMaxPixels;
-}
-
 bool isPng(std::string_view bytes) {
   return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
 }
@@ -56,7 +52,7 @@ bool decodePng(std::string_view bytes, Image& image, std::string* error) {
   // 16-bit files without colour-space chunks come from editors that store sRGB values;
   // libpng would otherwise take them as linear and lighten every pixel.
   png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  if (tooLarge(png.width, png.height)) {
+  if (!sourceSizeAllowed(png.width, png.height)) {
     png_image_free(&png);
     setError(error, "image too large");
     return false;
@@ -128,7 +124,7 @@ bool decodeJpegInto(std::string_view bytes, std::vector<std::uint8_t>& pixels, i
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_calc_output_dimensions(&info);
-  if (tooLarge(info.output_width, info.output_height)) {
+  if (!sourceSizeAllowed(info.output_width, info.output_height)) {
     std::snprintf(errors.message, sizeof errors.message, "image too large");
     jpeg_destroy_decompress(&info);
     return false;
@@ -222,6 +218,10 @@ bool encodePngInto(const Image& image, PngWriter& writer) {
 }
 
 }  // namespace
+
+bool sourceSizeAllowed(std::uint64_t width, std::uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
 
 bool decodeImage(std::string_view bytes, Image& image, std::string* error) {
   try {

@@ -21,9 +21,11 @@ struct Image {
   }
 };
 
-// Images above this many pixels are refused rather than risking an allocation the machine
-// cannot back (the largest output is 2208 x 2208).
-inline constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
+// The largest output is 2208 x 2208, so a larger source gains nothing: sources beyond these
+// bounds are refused from their header, before any pixel memory is taken.
+inline constexpr std::uint64_t kMaxSide = 8192;
+inline constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 25;
+bool sourceSizeAllowed(std::uint64_t width, std::uint64_t height);
 
 // Decodes a PNG or JPEG file held in memory. A corrupt or truncated file is an error,
 // never a partly decoded image.

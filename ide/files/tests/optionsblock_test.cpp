@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "filenames.h"
 #include "sourcetext.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "sourceio.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_folder.h"
 
@@ -561,14 +566,19 @@ TEST(Block, NoBlockGivesThePreferenceDefaults) {
   EXPECT_EQ(r.EnableThread, 1);  // from the defaults, not from the lines
   EXPECT_EQ(r.SubSystem, "gtk");
   EXPECT_EQ(r.CompileSourceDirectory, 1);
-  // With a block the start values hold where the block is silent.
+  // With a block the start values hold where the block is silent, also for the options a
+  // new source takes from the preferences.
   SourceFile b;
+  ApplyNewSourceDefaults(b, o.defaults);
+  b.Optimizer = b.CPU = b.EnableCompileCount = 1;
   b.EnableDebugger = 0;
   b.WarningMode = 2;
   EXPECT_EQ(ReadSourceSettings(b, "a\r\n; IDE Options = T", 0, o, state), 1u);
   EXPECT_EQ(b.EnableDebugger, 1);
   EXPECT_EQ(b.WarningMode, 1);
   EXPECT_EQ(b.EnableThread, 0);
+  EXPECT_EQ(b.Optimizer + b.CPU + b.EnableCompileCount + b.CompileSourceDirectory, 0);
+  EXPECT_TRUE(b.SubSystem.isEmpty());
 }
 
 TEST(Block, ReloadReadsTheTextAndKeepsOptions) {
@@ -634,6 +644,37 @@ TEST(Block, DefaultCompileOptionsCopyThePreferences) {
   EXPECT_EQ(t.EnableCompileCount, 1);
   EXPECT_EQ(t.CompileSourceDirectory, 1);
   EXPECT_EQ(t.CompilerVersion, "v");
+}
+
+// The compiler reads the copy's block as comments: only the source's own Debug lines print,
+// also when a value held a line break that would have made "Debug 42" a line of code.
+TEST(Block, CompileCopyWithEveryLineKindRunsOnlyItsCode) {
+  TempFolder t;
+  ASSERT_EQ(::chmod(t.path().c_str(), 0755), 0);
+  SourceFile s = everyLineKind();
+  s.FileName = QString::fromStdString(t / "a.tw");
+  s.Executable = QString::fromStdString(t / "out/a.html");
+  s.CommandLine = "x\nDebug 42";
+  s.UnknownIDEOptionsList << "Debug 43";
+  s.Parser.Encoding = 1;
+  const std::string copy =
+      ComposeSourceCopy(s, "Debug 1\r\nDebug \"two\"\r\n", settings(), activeEditor());
+  ASSERT_NE(copy.find("; CommandLine = x Debug 42"), std::string::npos);
+  test::writeBytes(t / "copy.tw", copy);
+  os::ProcessOptions compile;
+  compile.program = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+  compile.arguments = {"copy.tw", "/DEBUGGER"};
+  compile.workingDirectory = t.path();
+  compile.timeoutMs = 60000;
+  const os::ProcessResult c = os::runProcess(compile);
+  ASSERT_EQ(c.exitCode, 0) << c.output << c.error;
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", t / "tarnwick.js"};
+  node.timeoutMs = 60000;
+  const os::ProcessResult run = os::runProcess(node);
+  ASSERT_EQ(run.exitCode, 0) << run.output << run.error;
+  EXPECT_EQ(run.output, "1\ntwo\n");
 }
 
 }  // namespace

@@ -416,7 +416,7 @@ TEST_F(Catalog, CatalogFileReading) {
 // Whatever bytes a catalog holds, reading it neither fails nor loses a valid line.
 TEST_F(Catalog, OddBytesAreReadSafely) {
   std::mt19937 random(7);
-  const std::string alphabet = std::string("[]=; \t\r\nabcXYZ\xEF\xBB\xBF\xC3\xA4\x80\xFF\xE2\x82", 26) + std::string(1, '\0');
+  const std::string alphabet = std::string("[]=; \t\r\nabcXYZ\xEF\xBB\xBF\xC3\xA4\x80\xFF\xE2\x82") + '\0';
   for (int round = 0; round < 500; ++round) {
     std::string bytes;
     int n = int(random() % 200);

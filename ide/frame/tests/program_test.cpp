@@ -223,6 +223,34 @@ TEST(Program, StepFileDrivesTheProgramAndItsFailureEndsIt) {
   EXPECT_NE(bad.output.find("Tarnwick: test steps: line 2: unknown step \"fly\""), std::string::npos) << bad.output;
 }
 
+// Keys typed by the steps pass the shortcut filter; command 17 ends the run, and the trace
+// shows the calls into the subsystems that are not built yet.
+TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
+  IdeRun run;
+  run.offscreen();
+  QTemporaryDir dir;
+  const QString steps = dir.path() + "/steps";
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("wait-window 2\nkey Ctrl+Shift+Tab F4\ntext ab\ncommand 17\n");
+  }
+  run.options.setEnvironment.push_back({"TW_TEST_STEPS", steps.toStdString()});
+  run.options.setEnvironment.push_back({"TW_TRACE_STARTUP", "1"});
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  std::vector<std::string> wanted = {"step LoadThemeImages\n", "service UpdateDefaultTargetMenu()\n",
+                                     "service UpdateBuildTargetMenu()\n", "step AddWelcomeLine",
+                                     "service SwitchToNextSource(1)\n", "service ToggleThisFold()\n",
+                                     "service CheckSourcesBeforeQuit()\n", "step SavePreferences"};
+  std::size_t at = 0;
+  for (const std::string& line : wanted) {
+    const std::size_t found = r.output.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << r.output;
+    at = found;
+  }
+}
+
 TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
   if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   IdeRun run;

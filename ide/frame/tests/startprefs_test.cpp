@@ -1,5 +1,7 @@
 #include "startprefs.h"
 
+#include "sources.h"
+
 #include <gtest/gtest.h>
 
 namespace tw::ide {
@@ -71,6 +73,31 @@ TEST(FramePreferences, KeyBeginningWithAByteOrderMarkReadsBackAfterASave) {
   again.parse(once);
   EXPECT_EQ(again.serialize(), once);
   EXPECT_EQ(again.value("", QString(QChar(0xFEFF)), "none"), "/b");
+}
+
+TEST(FileSettings, DefaultsAndKeys) {
+  PreferenceFile file;
+  FileSettings s;
+  ReadFileSettings(file, s);
+  EXPECT_EQ(s.SaveSettingsMode, 0);
+  EXPECT_EQ(s.MemorizeCursor, 1);
+  EXPECT_EQ(s.defaults.NewLineType, 1);  // LF for a new source
+  EXPECT_EQ(s.defaults.TextEncoding, 1);
+  file.parse("[Global]\r\nSaveSettingsMode = 2\r\nMemorizeMarkers = 0\r\nLastFilePattern = 4\r\n"
+             "[Editor]\r\nCodeFileExtensions = bas, inc\r\n[Folding]\r\nEnableFolding = 0\r\n"
+             "[CompilerDefaults]\r\nDebugger = 0\r\nSubSystem = gtk\r\nNewLineType = 0\r\nCompilerVersion = T 3\r\n");
+  ReadFileSettings(file, s);
+  EXPECT_EQ(s.SaveSettingsMode, 2);
+  EXPECT_EQ(s.MemorizeMarkers, 0);
+  EXPECT_EQ(s.CodeFileExtensions, "bas, inc");
+  EXPECT_EQ(s.EnableFolding, 0);
+  EXPECT_EQ(s.defaults.Debugger, 0);
+  EXPECT_EQ(s.defaults.SubSystem, "gtk");
+  EXPECT_EQ(s.defaults.NewLineType, 0);
+  EXPECT_EQ(s.defaults.CompilerVersion, "T 3");
+  s.LastFilePattern = 5;
+  WriteFileSettings(s, file);
+  EXPECT_EQ(file.intValue("Global", "LastFilePattern", 0), 5);
 }
 
 }  // namespace

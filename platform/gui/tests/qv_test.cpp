@@ -290,6 +290,29 @@ TEST_F(Gui, ShortcutsBelongToTheirWindow) {
   EXPECT_EQ(KeyboardShortcutItem(6, ShortcutControl | 'S'), -1);
 }
 
+TEST_F(Gui, TypedTextAndKeysPassedOnPastTheShortcuts) {
+  OpenWindow(5, 0, 0, 300, 200, "a");
+  StringGadget(10, 5, 5, 200, 24, "");
+  AddKeyboardShortcut(5, 'A', 7);
+  AddKeyboardShortcut(5, 0x0D, 770);
+  drain();
+  SetActiveGadget(10);
+  // Typed text passes the shortcuts like keys: "a" raises 7 and never reaches the line.
+  SendText(5, "Ba b");
+  EXPECT_EQ(GetGadgetText(10), "B b");
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 7);
+  EXPECT_EQ(nextOf(MenuEvent, 50), NoEvent);
+  // A delivered key reaches the line and raises nothing.
+  DeliverKey(5, 'A');
+  EXPECT_EQ(GetGadgetText(10), "B ba");
+  DeliverKey(5, 0x0D);
+  EXPECT_EQ(nextOf(MenuEvent, 50), NoEvent);
+  SendKey(5, 0x0D);
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 770);
+}
+
 TEST(Keys, VirtualKeysRoundTripThroughQt) {
   const int keys[] = {0x0D, 0x09, 0x1B, 0x41, 0x5A, 0x30, 0x39, 0x70, 0x87, 0x60, 0x69, 0x21, 0x28,
                       0x2E, 0xBB, 0xBD, 0x6B, 0x6D, 0x08, 0x20, ShortcutControl | 0x4E,

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "testsupport/temp_folder.h"
 
@@ -266,6 +269,56 @@ TEST(Files, TempFoldersArePrivateAndDistinct) {
   EXPECT_TRUE(deleteFolder(a));
   EXPECT_TRUE(deleteFolder(b));
   EXPECT_FALSE(makeTempFolder("bad/prefix", a, &error));
+}
+
+TEST(Files, OwnedTempFolderNamesCarryTheProcess) {
+  std::string a, error;
+  ASSERT_TRUE(makeOwnedTempFolder("tw-owned", a, &error)) << error;
+  EXPECT_NE(a.find("/tw-owned-" + std::to_string(::getpid()) + "-"), std::string::npos) << a;
+  EXPECT_EQ(a.size(), a.find("/tw-owned-") + 10 + std::to_string(::getpid()).size() + 1 + 6);
+  EXPECT_EQ(modeOf(a), 0700u);
+  EXPECT_TRUE(deleteFolder(a));
+}
+
+// Only this user's folders of the prefix whose process has ended go; every other entry stays.
+TEST(Files, StaleOwnedTempFoldersAreRemoved) {
+  TempFolder t;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", t.path().c_str(), 1);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child), parent = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  const std::string stale = "tw-p-" + dead + "-abcdef";
+  ASSERT_TRUE(createFolderChain(t / stale + "/inner"));
+  put(t / stale + "/inner/big", "x");
+  const std::vector<std::string> kept = {"tw-p-" + parent + "-abcdef", "tw-p-" + self + "-abcdef",
+                                         "tw-p-1-abcdef", "tw-p-" + dead + "-abc", "tw-p-" + dead + "-abcdefg",
+                                         "tw-q-" + dead + "-abcdef", "tw-p" + dead + "-abcdef",
+                                         "tw-p-" + dead + "x-abcdef"};
+  for (const std::string& name : kept) ASSERT_TRUE(createFolderChain(t / name));
+  put(t / ("tw-p-" + dead + "-file00"), "a file, not a folder");
+  ASSERT_TRUE(createFolderChain(t / "target"));
+  ASSERT_EQ(::symlink((t / "target").c_str(), (t / ("tw-p-" + dead + "-link00")).c_str()), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_TRUE(createFolderChain(t / ("tw-p-" + dead + "-other0")));
+    ASSERT_EQ(::chown((t / ("tw-p-" + dead + "-other0")).c_str(), 4242, 4242), 0);
+  }
+
+  EXPECT_EQ(removeStaleOwnedTempFolders("tw-p"), 1);
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+
+  EXPECT_FALSE(pathExists(t / stale));
+  for (const std::string& name : kept) EXPECT_TRUE(isFolder(t / name)) << name;
+  EXPECT_TRUE(isRegularFile(t / ("tw-p-" + dead + "-file00")));
+  EXPECT_TRUE(isFolder(t / ("tw-p-" + dead + "-link00")));
+  EXPECT_TRUE(isFolder(t / "target"));
+  if (root) EXPECT_TRUE(isFolder(t / ("tw-p-" + dead + "-other0")));
 }
 
 }  // namespace

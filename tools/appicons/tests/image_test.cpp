@@ -203,18 +203,55 @@ TEST(Decode, SurvivesDamagedFiles) {
   }
 }
 
-TEST(Decode, RefusesAnImageTooLargeToHold) {
-  // A valid header claiming 65536 x 65536 pixels, which is all a decoder sees before allocating.
+// A valid one-pixel file whose header claims another size, which is all a decoder sees before
+// it allocates.
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
   std::string bytes = test::pngBytes(makeImage(1, 1, [](int, int) { return Rgba{0, 0, 0, 255}; }), PNG_FORMAT_RGB);
-  const unsigned char big[8] = {0, 1, 0, 0, 0, 1, 0, 0};
-  bytes.replace(16, 8, reinterpret_cast<const char*>(big), 8);
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
   // Fix the header's CRC so only the size is wrong.
   const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17));
   for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  Image decoded;
-  std::string error;
-  EXPECT_FALSE(decodeImage(bytes, decoded, &error));
-  EXPECT_EQ(error, "image too large");
+  return bytes;
+}
+
+std::string jpegClaiming(std::uint16_t width, std::uint16_t height) {
+  std::string bytes = test::jpegBytes(makeImage(8, 8, [](int, int) { return Rgba{9, 9, 9, 255}; }));
+  const std::size_t sof = bytes.find("\xFF\xC0");
+  bytes[sof + 5] = static_cast<char>(height >> 8);
+  bytes[sof + 6] = static_cast<char>(height);
+  bytes[sof + 7] = static_cast<char>(width >> 8);
+  bytes[sof + 8] = static_cast<char>(width);
+  return bytes;
+}
+
+TEST(Decode, SourceSizeBounds) {
+  struct Case {
+    std::uint64_t width, height;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {1, 1, true},       {8192, 1, true},        {1, 8192, true},     {8192, 4096, true},
+      {5792, 5792, true}, {0, 1, false},          {1, 0, false},       {8193, 1, false},
+      {1, 8193, false},   {8192, 4097, false},    {5793, 5793, false}, {16384, 16384, false},
+      {1ull << 32, 1ull << 32, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sourceSizeAllowed(c.width, c.height), c.allowed) << c.width << " x " << c.height;
+}
+
+TEST(Decode, RefusesAnImageTooLargeToHoldFromItsHeader) {
+  const std::string files[] = {pngClaiming(65536, 65536), pngClaiming(16384, 16384), pngClaiming(8193, 1),
+                               pngClaiming(1, 8193), pngClaiming(5793, 5793), jpegClaiming(16384, 16384),
+                               jpegClaiming(65500, 1), jpegClaiming(1, 8193)};
+  for (const std::string& bytes : files) {
+    Image decoded;
+    std::string error;
+    EXPECT_FALSE(decodeImage(bytes, decoded, &error));
+    EXPECT_EQ(error, "image too large");
+  }
 }
 
 }  // namespace

@@ -276,6 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"missing_image", {"ios", "icon", "{dir}/missing.png", "{dir}"}, "Can't load image file: {dir}/missing.png\n"},
         Failure{"truncated_image", {"android", "icon", "{dir}/cut.png", "{dir}"}, "Can't load image file: {dir}/cut.png\n"},
         Failure{"not_an_image", {"android", "icon", "{dir}/text.png", "{dir}"}, "Can't load image file: {dir}/text.png\n"},
+        Failure{"header_claims_16384_square", {"ios", "icon", "{dir}/huge.png", "{dir}"},
+                "Can't load image file: {dir}/huge.png\n"},
         Failure{"folder_as_image", {"android", "icon", "{dir}", "{dir}"}, "Can't load image file: {dir}\n"},
         // Refused after loading, before writing anything.
         Failure{"splash_source_not_2048", {"ios", "splashscreen", "{dir}/wide.png", "{dir}"},
@@ -301,6 +303,7 @@ TEST_P(Failures, PrintsOneLineAndExitsOne) {
   const std::string png = test::pngBytes(halfTransparent(64, 64), PNG_FORMAT_RGBA);
   test::writeBytes(folder / "cut.png", png.substr(0, png.size() / 2));
   test::writeBytes(folder / "text.png", "hello");
+  test::writeBytes(folder / "huge.png", test::readBytes(TW_TESTDATA_DIR "/appicons/oversized.png"));
   const auto before = filesIn(folder.path());
 
   std::vector<std::string> arguments;

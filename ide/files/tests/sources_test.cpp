@@ -1,0 +1,461 @@
+#include "sources.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <map>
+
+#include "catalog.h"
+#include "os/files.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_folder.h"
+
+namespace tw::ide {
+namespace {
+
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+// Editors, tabs, messages and the file requester in memory; answers are queued by the test.
+class FakeHost : public SourceHost {
+ public:
+  struct Editor {
+    std::string text;
+    bool modified = false;
+    int codePage = -1;
+    int line = 1;
+  };
+  std::map<int, Editor> editors;
+  int nextGadget = 100;
+  QStringList tabs;
+  struct Message {
+    QString text;
+    int flags;
+  };
+  std::vector<Message> messages;
+  std::deque<int> answers;  // of ShowMessage; 6 when none is queued
+  std::deque<std::pair<QString, int>> requesterAnswers;
+  std::vector<std::pair<int, int>> history;  // source id, kind
+  QStringList viewer;
+  const SourceFile* shown = nullptr;
+
+  int CreateSourceEditor(SourceFile&) override {
+    editors[++nextGadget] = {};
+    return nextGadget;
+  }
+  void FreeSourceEditor(int gadget) override { editors.erase(gadget); }
+  void SetEditorCodePage(int gadget, int codePage) override { editors.at(gadget).codePage = codePage; }
+  void SetEditorText(int gadget, const std::string& bytes) override { editors.at(gadget).text = bytes; }
+  std::string GetEditorText(int gadget) override { return editors.at(gadget).text; }
+  bool IsEditorModified(int gadget) override { return editors.at(gadget).modified; }
+  void SetEditorModified(int gadget, bool m) override { editors.at(gadget).modified = m; }
+  int GetLineCount(int gadget) override {
+    return 1 + int(std::count(editors.at(gadget).text.begin(), editors.at(gadget).text.end(), '\n'));
+  }
+  void GoToLine(int gadget, int line, int) override { editors.at(gadget).line = line; }
+  void UpdateCaretFields(SourceFile& s) override {
+    s.CurrentLine = editors.at(s.EditorGadget).line;
+    s.CurrentColumnBytes = s.CurrentColumnChars = s.CurrentColumnDisplay = 1;
+  }
+  void ShowEditor(const SourceFile* s) override { shown = s; }
+  int ShowMessage(const QString&, const QString& text, int flags) override {
+    messages.push_back({text, flags});
+    if (answers.empty()) return 6;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void AddTab(const QString& title) override { tabs << title; }
+  void RemoveTab(int index) override { tabs.removeAt(index); }
+  void SetTabText(int index, const QString& text) override { tabs[index] = text; }
+  QString SaveFileRequester(const QString&, const QString&, const QString&, int, int& chosen) override {
+    if (requesterAnswers.empty()) return {};
+    auto [name, pattern] = requesterAnswers.front();
+    requesterAnswers.pop_front();
+    chosen = pattern;
+    return name;
+  }
+  void RecordHistoryEvent(SourceFile* s, int kind) override { history.push_back({s ? s->ID : 0, kind}); }
+  void ShowFileInFileViewer(const QString& file) override { viewer << file; }
+
+  void edit(SourceFile* s, const std::string& text) {
+    editors.at(s->EditorGadget).text = text;
+    editors.at(s->EditorGadget).modified = true;
+  }
+};
+
+class Flows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenSources.clear();
+    ActiveSource = nullptr;
+    ProjectInfoSource = nullptr;
+    settings.versionText = "Tarnwick 4.00 (Linux - x64)";
+  }
+  void TearDown() override {
+    OpenSources.clear();
+    ActiveSource = nullptr;
+  }
+  // The IDE's start: one empty "<New>" tab.
+  void start() { files.NewSource("", true); }
+  QString path(const std::string& name) { return QString::fromStdString(t / name); }
+  QStringList messageTexts() {
+    QStringList out;
+    for (auto& m : host.messages) out << m.text;
+    return out;
+  }
+  TempFolder t;
+  FakeHost host;
+  FileSettings settings;
+  SourceFiles files{host, settings};
+};
+
+const std::string kFixture = "Debug 1\r\nDebug 2\r\nDebug 3\r\n; IDE Options = Tarnwick 4.00 (Linux - x64)\r\n"
+                             "; CursorPosition = 2\r\n; iOSAppOrientation = 0\r\n; AndroidAppCode = 0\r\n"
+                             "; AndroidAppOrientation = 0\r\n; EnableXP\r\n; DPIAware";
+
+TEST_F(Flows, OpeningIntoTheStartTabLeavesOneTab) {
+  start();
+  EXPECT_EQ(host.tabs, QStringList{"<New>"});
+  writeBytes(t / "a.tw", kFixture);
+  EXPECT_EQ(files.LoadSourceFile(path("a.tw")), 1);
+  EXPECT_EQ(host.tabs, QStringList{"a.tw"});
+  ASSERT_EQ(OpenSources.size(), 1u);
+  SourceFile* s = ActiveSource;
+  EXPECT_EQ(host.shown, s);
+  EXPECT_EQ(host.editors.at(s->EditorGadget).text, "Debug 1\r\nDebug 2\r\nDebug 3");
+  EXPECT_EQ(host.editors.at(s->EditorGadget).line, 3);  // the stored 0-based line 2
+  EXPECT_EQ(host.editors.at(s->EditorGadget).codePage, 0);
+  EXPECT_EQ(host.editors.size(), 1u);  // the start tab's editor is freed
+  EXPECT_EQ(s->ExistsOnDisk, 1);
+  EXPECT_EQ(s->DiskFileSize, qint64(kFixture.size()));
+  EXPECT_EQ(s->DiskChecksum.size(), 32);
+  // Unedited, the save writes the same bytes.
+  EXPECT_EQ(files.SaveActiveSource(), 1);
+  EXPECT_EQ(readBytes(t / "a.tw"), kFixture);
+  EXPECT_TRUE(host.messages.empty());
+  // Opening it again (through another spelling of the path) activates the tab.
+  EXPECT_EQ(files.LoadSourceFile(path("./a.tw")), 1);
+  EXPECT_EQ(OpenSources.size(), 1u);
+}
+
+TEST_F(Flows, AModifiedStartTabStays) {
+  start();
+  host.edit(ActiveSource, "typed");
+  files.SetSourceModified(-1);
+  writeBytes(t / "a.tw", "x");
+  files.LoadSourceFile(path("a.tw"));
+  EXPECT_EQ(host.tabs, (QStringList{"<New>*", "a.tw"}));
+}
+
+TEST_F(Flows, TwoFilesDifferingInCaseAreTwoTabsAndALinkedFolderIsOne) {
+  start();
+  writeBytes(t / "A.tw", "upper");
+  writeBytes(t / "a.tw", "lower");
+  ASSERT_EQ(::symlink(t.path().c_str(), (t / "link").c_str()), 0);
+  files.LoadSourceFile(path("A.tw"));
+  files.LoadSourceFile(path("a.tw"));
+  EXPECT_EQ(host.tabs, (QStringList{"A.tw", "a.tw"}));
+  EXPECT_EQ(files.LoadSourceFile(path("link/a.tw")), 1);
+  EXPECT_EQ(OpenSources.size(), 2u);
+  EXPECT_EQ(ActiveSource->FileName, path("a.tw"));
+  EXPECT_EQ(files.FindSourceByFileName(path("link/A.tw"))->FileName, path("A.tw"));
+  EXPECT_EQ(files.FindSourceByFileName(path("missing.tw")), nullptr);
+}
+
+TEST_F(Flows, LookupsById) {
+  start();
+  SourceFile& a = *ActiveSource;
+  SourceFile& b = files.NewSource("", false);
+  EXPECT_NE(a.ID, b.ID);
+  EXPECT_EQ(SourceFiles::FindCompileTargetById(0), nullptr);
+  EXPECT_EQ(SourceFiles::FindCompileTargetById(a.ID), &a);
+  EXPECT_EQ(SourceFiles::FindCompileTargetById(b.ID), &b);
+  EXPECT_EQ(SourceFiles::GetActiveCompileTarget(), &b);
+  b.IsCode = 0;
+  EXPECT_EQ(SourceFiles::GetActiveCompileTarget(), nullptr);
+  ProjectTargets.push_back(std::make_unique<CompileTarget>());
+  ProjectTargets.back()->ID = NextUniqueId();
+  EXPECT_EQ(SourceFiles::FindCompileTargetById(ProjectTargets.back()->ID), ProjectTargets.back().get());
+  ProjectTargets.clear();
+}
+
+TEST_F(Flows, TabTitles) {
+  start();
+  SourceFile& s = *ActiveSource;
+  EXPECT_EQ(files.GetSourceTabTitle(s), "<New>");
+  host.edit(&s, "x");
+  EXPECT_EQ(files.GetSourceTabTitle(s), "<New>*");
+  files.SetSourceModified(-1);
+  EXPECT_EQ(host.tabs, QStringList{"<New>*"});
+  files.SetSourceModified(0);
+  EXPECT_EQ(host.tabs, QStringList{"<New>"});
+  EXPECT_FALSE(host.editors.at(s.EditorGadget).modified);
+  int form = 0;
+  s.Form = &form;
+  EXPECT_EQ(files.GetSourceTabTitle(s), "<New Form>");
+  s.FileName = "/x/f.twf";
+  EXPECT_EQ(files.GetSourceTabTitle(s), "f.twf");
+}
+
+TEST_F(Flows, SwitchingTabsWraps) {
+  start();
+  SourceFile* a = ActiveSource;
+  files.SwitchToNextSource(false);
+  EXPECT_EQ(ActiveSource, a);  // one tab: nothing happens
+  SourceFile* b = &files.NewSource("", false);
+  files.SwitchToNextSource(false);
+  EXPECT_EQ(ActiveSource, a);
+  files.SwitchToNextSource(true);
+  EXPECT_EQ(ActiveSource, b);
+}
+
+TEST_F(Flows, LoadErrorsAndOtherRoutes) {
+  start();
+  ASSERT_EQ(::mkfifo((t / "fifo.tw").c_str(), 0600), 0);
+  for (const std::string& bad : {t.path(), t / "fifo.tw", std::string("/dev/null"), t / "missing.tw"}) {
+    host.messages.clear();
+    EXPECT_EQ(files.LoadSourceFile(QString::fromStdString(bad)), 0) << bad;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Cannot load Source code!\r\n" + QString::fromStdString(bad));
+    EXPECT_EQ(host.messages[0].flags, 16);
+  }
+  writeBytes(t / "bin.txt", std::string(11, '\x01'));
+  writeBytes(t / "wide.txt", std::string("\xFF\xFE" "a\0", 4));
+  EXPECT_EQ(files.LoadSourceFile(path("bin.txt")), 1);
+  EXPECT_EQ(files.LoadSourceFile(path("wide.txt")), 1);
+  EXPECT_EQ(host.viewer, (QStringList{path("bin.txt"), path("wide.txt")}));
+  EXPECT_EQ(host.tabs, QStringList{"<New>"});
+  // A wide IDE file is decoded and from then on a UTF-8 source with the mark.
+  writeBytes(t / "w.tw", std::string("\xFF\xFE" "a\0\n\0b\0", 8));
+  EXPECT_EQ(files.LoadSourceFile(path("w.tw")), 1);
+  EXPECT_EQ(host.editors.at(ActiveSource->EditorGadget).text, "a\r\nb");
+  EXPECT_EQ(host.editors.at(ActiveSource->EditorGadget).codePage, 65001);
+  EXPECT_EQ(files.SaveActiveSource(), 1);
+  EXPECT_EQ(readBytes(t / "w.tw").substr(0, 7), "\xEF\xBB\xBF" "a\nb\n");
+  // An empty file keeps the new-source defaults: LF, UTF-8 with the mark.
+  writeBytes(t / "empty.tw", "");
+  EXPECT_EQ(files.LoadSourceFile(path("empty.tw")), 1);
+  EXPECT_EQ(ActiveSource->NewLineType, 1);
+  EXPECT_EQ(ActiveSource->Parser.Encoding, 1);
+}
+
+TEST_F(Flows, QuitAsksForTheLastTabFirstAndCancelKeepsBoth) {
+  start();
+  writeBytes(t / "a.tw", "a");
+  writeBytes(t / "b.tw", "b");
+  files.LoadSourceFile(path("a.tw"));
+  files.LoadSourceFile(path("b.tw"));
+  SourceFile* a = OpenSources[0].get();
+  SourceFile* b = OpenSources[1].get();
+  host.edit(a, "a2");
+  host.edit(b, "b2");
+  files.ChangeActiveSource(a);
+  host.answers = {7, 2};  // No for b.tw, Cancel for a.tw
+  EXPECT_EQ(files.CheckSourcesBeforeQuit(), 0);
+  EXPECT_EQ(messageTexts(),
+            (QStringList{"The file 'b.tw' has been modified.\r\nDo you want to save the changes?",
+                         "The file 'a.tw' has been modified.\r\nDo you want to save the changes?"}));
+  EXPECT_EQ(host.messages[0].flags, 35);
+  EXPECT_EQ(OpenSources.size(), 2u);
+  EXPECT_EQ(ActiveSource, a);
+  EXPECT_EQ(readBytes(t / "b.tw"), "b");
+  // Yes to both: saved, and the reopen list is in reverse tab order.
+  host.messages.clear();
+  host.answers = {6, 6};
+  EXPECT_EQ(files.CheckSourcesBeforeQuit(), 1);
+  EXPECT_EQ(files.reopenList, (QStringList{path("b.tw"), path("a.tw")}));
+  EXPECT_EQ(readBytes(t / "b.tw").substr(0, 5), "b2\r\n;");  // no break in the file: CR LF
+  settings.AutoReload = 0;
+  EXPECT_EQ(files.CheckSourcesBeforeQuit(), 1);
+  EXPECT_TRUE(files.reopenList.isEmpty());
+}
+
+TEST_F(Flows, AnEmptyNewSourceIsNotAsked) {
+  start();
+  host.editors.at(ActiveSource->EditorGadget).modified = true;
+  EXPECT_EQ(files.AskSaveModifiedSource(nullptr), 1);
+  EXPECT_TRUE(host.messages.empty());
+  host.edit(ActiveSource, "x");
+  host.answers = {2};
+  EXPECT_EQ(files.AskSaveModifiedSource(nullptr), -1);
+  EXPECT_EQ(messageTexts(), QStringList{"This new source has been modified.\r\nDo you want to save the changes?"});
+}
+
+TEST_F(Flows, SaveAsAddsTheExtensionOfThePattern) {
+  start();
+  host.edit(ActiveSource, "x");
+  host.requesterAnswers = {{path("x"), 1}};
+  EXPECT_EQ(files.SaveSourceAs(), 1);
+  EXPECT_EQ(ActiveSource->FileName, path("x.tw"));
+  EXPECT_EQ(host.tabs, QStringList{"x.tw"});
+  EXPECT_EQ(settings.LastFilePattern, 1);
+  host.requesterAnswers = {{path("y"), 5}};
+  EXPECT_EQ(files.SaveSourceAs(), 1);
+  EXPECT_EQ(ActiveSource->FileName, path("y"));
+  EXPECT_EQ(ActiveSource->IsCode, 0);
+  EXPECT_EQ(readBytes(t / "y"), "\xEF\xBB\xBFx");  // plain text: no block
+  host.requesterAnswers = {{path("z"), 2}, {path("f"), 4}};
+  files.SaveSourceAs();
+  files.SaveSourceAs();
+  EXPECT_EQ(ActiveSource->FileName, path("f.twf"));
+  EXPECT_TRUE(::access((t / "z.twi").c_str(), F_OK) == 0);
+  EXPECT_EQ(files.SaveSourceAs(), -1);  // cancelled
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Flows, SaveAsOntoAnOpenFileClosesItWithoutASecondQuestion) {
+  start();
+  writeBytes(t / "b.tw", "old");
+  files.LoadSourceFile(path("b.tw"));
+  SourceFile& n = files.NewSource("", false);
+  host.edit(&n, "new");
+  host.requesterAnswers = {{path("b.tw"), 1}};
+  host.answers = {6};
+  EXPECT_EQ(files.SaveSourceAs(), 1);
+  EXPECT_EQ(messageTexts(),
+            QStringList{"This file is already open in the editor!\r\nDo you want to close it and overwrite it?"});
+  EXPECT_EQ(host.messages[0].flags, 52);
+  EXPECT_EQ(host.tabs, QStringList{"b.tw"});
+  EXPECT_EQ(ActiveSource, &n);
+  EXPECT_EQ(readBytes(t / "b.tw").substr(0, 7), "\xEF\xBB\xBFnew\n");  // a new source: UTF-8, LF
+  // No: asked again; an existing file that is not open asks to overwrite.
+  writeBytes(t / "c.tw", "c");
+  host.messages.clear();
+  host.requesterAnswers = {{path("c.tw"), 1}, {path("d.tw"), 1}};
+  host.answers = {7};
+  EXPECT_EQ(files.SaveSourceAs(), 1);
+  EXPECT_EQ(messageTexts(), QStringList{"The file you specified already exists!\r\nDo you want to overwrite it?"});
+  EXPECT_EQ(readBytes(t / "c.tw"), "c");
+  EXPECT_EQ(ActiveSource->FileName, path("d.tw"));
+}
+
+TEST_F(Flows, ClosingTheLastSourceLeavesANewOne) {
+  start();
+  writeBytes(t / "a.tw", "a");
+  files.LoadSourceFile(path("a.tw"));
+  const int closedId = ActiveSource->ID;
+  host.history.clear();
+  files.CloseSource(nullptr);
+  EXPECT_EQ(host.tabs, QStringList{"<New>"});
+  ASSERT_EQ(OpenSources.size(), 1u);
+  EXPECT_EQ(ActiveSource, OpenSources[0].get());
+  EXPECT_EQ(host.shown, ActiveSource);
+  EXPECT_EQ(host.editors.size(), 1u);
+  EXPECT_EQ(host.history, (std::vector<std::pair<int, int>>{{closedId, 2}, {ActiveSource->ID, 0}}));
+}
+
+TEST_F(Flows, ClosingTheActiveTabActivatesTheOneBefore) {
+  start();
+  SourceFile* a = ActiveSource;
+  SourceFile* b = &files.NewSource("", false);
+  SourceFile* c = &files.NewSource("", false);
+  files.ChangeActiveSource(b);
+  files.CloseSource(c);  // not active: the active one stays
+  EXPECT_EQ(ActiveSource, b);
+  files.CloseSource(nullptr);
+  EXPECT_EQ(ActiveSource, a);
+  EXPECT_EQ(OpenSources.size(), 1u);
+}
+
+TEST_F(Flows, SaveFailureKeepsNameAndModifiedState) {
+  start();
+  writeBytes(t / "a.tw", "old");
+  files.LoadSourceFile(path("a.tw"));
+  host.edit(ActiveSource, "new");
+  files.SetSourceModified(-1);
+  const QString target = path("missing/b.tw");
+  EXPECT_EQ(files.SaveSourceFile(target), 0);
+  EXPECT_EQ(messageTexts(), QStringList{"Cannot save Source code!\r\n" + target});
+  EXPECT_EQ(host.messages[0].flags, 16);
+  EXPECT_EQ(ActiveSource->FileName, path("a.tw"));
+  EXPECT_EQ(host.tabs, QStringList{"a.tw*"});
+  EXPECT_EQ(readBytes(t / "a.tw"), "old");
+}
+
+TEST_F(Flows, SideFilesOnCloseAndTheirErrors) {
+  settings.SaveSettingsMode = 1;
+  start();
+  writeBytes(t / "a.tw", "Debug 1\nDebug 2");
+  files.LoadSourceFile(path("a.tw"));
+  host.editors.at(ActiveSource->EditorGadget).line = 2;
+  // Closing an unmodified named source writes its ".cfg".
+  EXPECT_EQ(files.AskSaveModifiedSource(nullptr), 1);
+  EXPECT_EQ(readBytes(t / "a.tw.cfg").substr(0, 53), "IDE Options = Tarnwick 4.00 (Linux - x64)\r\nCursorPosi");
+  EXPECT_EQ(readBytes(t / "a.tw"), "Debug 1\nDebug 2");
+  // A ".cfg" that cannot be written is reported on the user's save; the source is saved.
+  ASSERT_EQ(::unlink((t / "a.tw.cfg").c_str()), 0);
+  ASSERT_EQ(::mkdir((t / "a.tw.cfg").c_str(), 0755), 0);
+  host.edit(ActiveSource, "Debug 3");
+  EXPECT_EQ(files.SaveActiveSource(), 1);
+  EXPECT_EQ(messageTexts(), QStringList{"Cannot save the configuration file:\r\n" + path("a.tw.cfg")});
+  EXPECT_EQ(readBytes(t / "a.tw"), "Debug 3");
+  EXPECT_EQ(host.tabs, QStringList{"a.tw"});
+}
+
+TEST_F(Flows, CopyForTheCompilerLeavesTheSourceAlone) {
+  start();
+  host.edit(ActiveSource, "Debug 1\r\n");
+  ActiveSource->NewLineType = 1;
+  EXPECT_EQ(files.SaveSourceCopy(path("copy.tw")), 1);
+  const std::string start = "\xEF\xBB\xBF" "Debug 1\r\n\r\n; IDE Options = Tarnwick";
+  EXPECT_EQ(readBytes(t / "copy.tw").substr(0, start.size()), start);
+  EXPECT_TRUE(ActiveSource->FileName.isEmpty());
+  EXPECT_TRUE(files.IsSourceModified(*ActiveSource));
+  EXPECT_EQ(files.SaveSourceCopy(path("missing/copy.tw")), 0);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Flows, SaveAllSavesTheModifiedOnes) {
+  start();
+  writeBytes(t / "a.tw", "a");
+  writeBytes(t / "b.tw", "b");
+  files.LoadSourceFile(path("a.tw"));
+  files.LoadSourceFile(path("b.tw"));
+  host.edit(OpenSources[0].get(), "a2");
+  files.SaveAllSources();
+  EXPECT_EQ(readBytes(t / "a.tw").substr(0, 4), "a2\r\n");
+  EXPECT_EQ(readBytes(t / "b.tw"), "b");
+  EXPECT_EQ(ActiveSource, OpenSources[1].get());
+  EXPECT_FALSE(files.IsSourceModified(*OpenSources[0]));
+}
+
+class FakeLineHost : public FakeHost {
+ public:
+  std::string line;
+  int column = 1;
+  QString CaretLineText(SourceFile&) override { return QString::fromUtf8(line); }
+  void UpdateCaretFields(SourceFile& s) override {
+    FakeHost::UpdateCaretFields(s);
+    s.CurrentColumnChars = column;
+  }
+};
+
+TEST_F(Flows, IncludeFileAtTheCaret) {
+  FakeLineHost lineHost;
+  SourceFiles f(lineHost, settings);
+  f.NewSource("", true);
+  writeBytes(t / "main.tw", "x");
+  f.LoadSourceFile(path("main.tw"));
+  ASSERT_TRUE(os::createFolderChain(t / "inc"));
+  writeBytes(t / "inc/\xC3\xA9.twi", "y");
+  // The caret inside the keyword, after a character that takes two UTF-16 units.
+  lineHost.line = "\xF0\x9F\x98\x80 XIncludeFile  \"inc/\xC3\xA9.twi\" ; c";
+  lineHost.column = 7;
+  f.OpenIncludeFileAtCursor();
+  EXPECT_EQ(ActiveSource->FileName, path("inc/\xC3\xA9.twi"));
+  f.ChangeActiveSource(OpenSources[0].get());
+  lineHost.line = "IncludeBinary \"inc/\xC3\xA9.twi";
+  lineHost.column = 1;
+  f.OpenIncludeFileAtCursor();
+  EXPECT_EQ(lineHost.viewer, QStringList{path("inc/\xC3\xA9.twi")});
+  lineHost.line = "IncludeFile \"none.twi\"";
+  f.OpenIncludeFileAtCursor();
+  EXPECT_EQ(OpenSources.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tw::ide
