@@ -355,6 +355,7 @@ void IdeCompilerService::StopCompiler() { compilerSession().StopCompiler(); }
 void IdeCompilerService::WaitCompilerReady() { compilerSession().WaitCompilerReady(false); }
 
 void IdeCompilerService::DeleteTemporaryBuildFiles() {
+  RunService::DeleteTemporaryBuildFiles();
   const QString folder = tw::ide::environment().temporaryFolder;
   tw::ide::DeleteTemporaryBuildFiles(folder);
   // The run's private folder goes with everything still in it.

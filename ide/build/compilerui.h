@@ -1,6 +1,7 @@
 // The IDE's side of the compiler interface: the compile window #WINDOW_Compiler, the host
 // that shows the compiler's messages in the IDE, and the compile commands of the main menu.
 #pragma once
+#include "runservice.h"
 #include "compilerequest.h"
 #include "compilerprocess.h"
 #include "replies.h"
@@ -64,8 +65,9 @@ CompileOutput& ideCompileOutput();
 CompileRequestHost& ideCompileRequests();
 
 // The compiler service the main window and the start-up call.
-class IdeCompilerService : public CompilerService {
+class IdeCompilerService : public RunService {
  public:
+  explicit IdeCompilerService(Services& services) : RunService(services) {}
   bool IsCompilerReady() override;
   bool IsCompilerBusy() override;
   TargetView ActiveCompileTarget() override;

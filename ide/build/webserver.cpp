@@ -1,6 +1,7 @@
 #include "webserver.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,6 +22,16 @@ constexpr char kBanner[] = "Mongoose web server v.4.2 started";
 bool isDottedIpv4(const QString& text) {
   in_addr unused{};
   return inet_pton(AF_INET, text.toUtf8().constData(), &unused) == 1;
+}
+
+// Also an end that the event loop has not reported yet: the child is gone or a zombie.
+bool hasEnded(QProcess* process) {
+  if (process->state() != QProcess::Running) return true;
+  QFile stat(QString("/proc/%1/stat").arg(process->processId()));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close < 0 || close + 2 >= text.size() || text[close + 2] == 'Z' || text[close + 2] == 'X';
 }
 
 }  // namespace
@@ -102,12 +113,9 @@ QString WebServerRegistry::ServerForPage(const QString& pageFile, const QString&
   // A server that has ended since is forgotten, so that its folder gets a new one.
   std::vector<QProcess*> processes;
   for (const auto& s : servers_) processes.push_back(s->process);
-  for (QProcess* process : processes) {
-    // Notices an end that the event loop has not reported yet; forgotten ones stay valid
-    // until the loop deletes them.
-    if (process->state() == QProcess::Running) process->waitForFinished(0);
-    if (process->state() != QProcess::Running) forget(process);
-  }
+  // Forgotten ones stay valid until the event loop deletes them.
+  for (QProcess* process : processes)
+    if (hasEnded(process)) forget(process);
   auto known = documentRootServers_.constFind(documentRoot);
   if (known != documentRootServers_.constEnd() && (serverAddress.isEmpty() || serverAddress == known.value()))
     return known.value();

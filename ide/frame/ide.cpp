@@ -19,6 +19,8 @@
 #include "teststeps.h"
 #include "themeimages.h"
 #include "ui_utilities.h"
+#include "webview.h"
+#include "webviewtool.h"
 
 #include <QApplication>
 #include <QImage>
@@ -48,10 +50,13 @@ void onSessionEnd(int) {
 TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   programPath = QString::fromStdString(os::executablePath());
   compilerVersionText = kDefaultCompilerVersionText;
-  services.compiler = std::make_unique<IdeCompilerService>();
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
   services.editor = std::make_unique<SourceEditorService>();
   services.files = std::make_unique<SourcesService>();
+  services.tools = std::make_unique<WebViewToolsService>();
+  auto compiler = std::make_unique<IdeCompilerService>(services);
+  run_ = compiler.get();
+  services.compiler = std::move(compiler);
   // The calls into subsystems that are not built yet show in the trace beside the steps.
   if (traceSteps_)
     serviceLog().sink = [](const QString& line) { std::fprintf(stderr, "service %s\n", line.toUtf8().constData()); };
@@ -78,6 +83,7 @@ void TarnwickIde::ensureApplication() {
     std::fprintf(stderr, "Tarnwick: Critical Error! Can't create GUI! (no display)\n");
     std::exit(1);
   }
+  qv::PrepareWebView();
   qv::InitApplication(argc_, argv_);
   applicationReady_ = true;
   frameHooks().closeSplashScreen = [this] { CloseSplashScreen(); };
@@ -193,6 +199,7 @@ void TarnwickIde::LoadPreferences() {
   ReadFileSettings(prefsFile, fileSettings);
   fileSettings.versionText = compilerVersionText;
   fileSettings.buildMode = commandLine.buildMode;
+  frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -296,7 +303,19 @@ bool TarnwickIde::CreateMainGui() {
   access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
   services.files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
                                                         fileSettings, prefs.OpenedFiles);
-  return main_->CreateMainGui(compilerVersionText);
+  if (!main_->CreateMainGui(compilerVersionText)) return false;
+  // The web view is the panel's one tool until the tools panel comes.
+  if (PanelHoldsWebView(prefsFile)) {
+    qv::UseGadgetList(WINDOW_Main);
+    AddWebViewToolToPanel();
+    main_->layout().toolsPresent = true;
+    state.toolsPanelHasTools = true;
+  }
+  WebServerSettings servers;
+  servers.installationFolder = environment().installationFolder;
+  servers.webServerPort = prefsFile.intValue("CompilerDefaults", "WebServerPort", 19080);
+  run_->Configure(servers);
+  return true;
 }
 
 void TarnwickIde::ShowMessage(const QString& title, const QString& text, int flags) {
@@ -323,10 +342,14 @@ void TarnwickIde::ApplyErrorLogHeight() {
 
 void TarnwickIde::ApplyToolsPanelWidth() {
   MainWindowLayout& l = main_->layout();
-  if (l.panelExpanded)
+  if (l.panelExpanded) {
     main_->setSplitterPosition(GADGET_ToolsSplitter, l.settings.side == 1 ? prefs.ToolsPanelWidth
                                                                           : qv::GadgetWidth(GADGET_ToolsSplitter) - prefs.ToolsPanelWidth);
-  else l.rememberedPanelWidth = prefs.ToolsPanelWidth;
+    // The source area (its tab bar) takes the width the panel leaves.
+    main_->ResizeSourceArea();
+  } else {
+    l.rememberedPanelWidth = prefs.ToolsPanelWidth;
+  }
 }
 
 void TarnwickIde::CollapseToolsPanel() { main_->layout().CollapseToolsPanel(); }
@@ -499,6 +522,8 @@ void TarnwickIde::CloseMainWindow() {
   qv::HideWindow(WINDOW_Main, true);
   qv::CloseWindow(WINDOW_Main);
 }
+
+void TarnwickIde::DestroyPanelTools() { WebViewDestroy(); }
 
 void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;

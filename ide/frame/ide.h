@@ -3,6 +3,7 @@
 #pragma once
 #include "commandline.h"
 #include "mainwindow.h"
+#include "runservice.h"
 #include "services/services.h"
 #include "sources.h"
 #include "startprefs.h"
@@ -114,6 +115,7 @@ class TarnwickIde : public IdeHooks {
   void StoreToolsPanelWidth() override;
   void CloseMainWindow() override;
   void SavePreferences() override;
+  void DestroyPanelTools() override;
 
  private:
   void ensureApplication();
@@ -127,6 +129,7 @@ class TarnwickIde : public IdeHooks {
   bool firstWait_ = true;
   bool traceSteps_ = false;
   std::unique_ptr<MainWindow> main_;
+  RunService* run_ = nullptr;  // the compiler service, owned by `services`
 };
 
 }  // namespace tw::ide

@@ -35,6 +35,11 @@ class WebViewKind : public detail::Gadget {
   }
   void setText(const QString& url) override { v->setUrl(QUrl::fromUserInput(url)); }
   QString text() const override { return v->url().toString(); }
+  // The page's title tells a dump which page is shown.
+  QString dumpExtra() const override {
+    QString title = v->title();
+    return "title=\"" + title.replace('\\', "\\\\").replace('"', "\\\"") + "\"";
+  }
   QWebEngineView* v;
   QWebChannel* channel = nullptr;
 };

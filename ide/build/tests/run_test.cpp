@@ -11,17 +11,14 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <fstream>
-#include <thread>
 
 #include "os/files.h"
 #include "os/process.h"
 #include "run.h"
 #include "testsupport/files.h"
+#include "testsupport/loopback.h"
 #include "testsupport/temp_folder.h"
 #include "webserver.h"
 
@@ -29,6 +26,16 @@ namespace tw::ide {
 namespace {
 
 using test::TempFolder;
+
+int freePort() { return test::freeLoopbackPort(); }
+bool processGone(int pid) { return test::processEnds(pid); }
+
+// The status and body of a GET; status 0 when nothing answers.
+std::pair<int, std::string> fetch(int port, const std::string& host, const std::string& target) {
+  const test::HttpReply r =
+      test::loopbackRequest(port, "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+  return {r.status, r.status ? r.body : std::string()};
+}
 
 }  // namespace
 }  // namespace tw::ide
@@ -48,18 +55,6 @@ QCoreApplication& app() {
   return instance;
 }
 
-int freePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 // A socket that holds a loopback port as another program would.
 struct HeldPort {
   explicit HeldPort(int port) {
@@ -75,30 +70,6 @@ struct HeldPort {
   bool held;
 };
 
-// The status and body of a GET over loopback; status 0 when nothing answers.
-std::pair<int, std::string> fetch(int port, const std::string& host, const std::string& target) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  timeval limit{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return {0, ""};
-  }
-  std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
-  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::string all;
-  char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, static_cast<size_t>(n));
-  ::close(fd);
-  size_t end = all.find("\r\n\r\n");
-  if (!all.starts_with("HTTP/1.") || end == std::string::npos) return {0, ""};
-  return {std::atoi(all.c_str() + 9), all.substr(end + 4)};
-}
-
 std::string environmentValue(std::int64_t pid, const std::string& name) {
   std::string all = test::readBytes("/proc/" + std::to_string(pid) + "/environ");
   for (size_t at = 0; at < all.size();) {
@@ -109,19 +80,6 @@ std::string environmentValue(std::int64_t pid, const std::string& name) {
     at = end + 1;
   }
   return {};
-}
-
-bool processGone(int pid) {
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    size_t close = text.rfind(')');
-    if (close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X'))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 struct Message {

@@ -201,7 +201,8 @@ TEST(Program, StepFileDrivesTheProgramAndItsFailureEndsIt) {
   std::string text;
   ASSERT_TRUE(os::readFile(dump.toStdString(), text));
   EXPECT_EQ(text.rfind("window 2 \"", 0), 0u) << text;
-  EXPECT_NE(text.find("\n  splitter 6 "), std::string::npos) << text;
+  // The log splitter sits in the window, or inside the tools splitter while the panel holds a tool.
+  EXPECT_NE(text.find(" splitter 6 "), std::string::npos) << text;
   EXPECT_NE(text.find("\nstatusbar 1 \""), std::string::npos) << text;
 
   {

@@ -1,23 +1,18 @@
 // The staged twmongoose, run for real on the loopback address and asked over raw sockets.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "os/process.h"
 #include "testsupport/files.h"
+#include "testsupport/loopback.h"
 #include "testsupport/temp_folder.h"
 #include "webserver/webserver.h"
 
@@ -25,64 +20,14 @@ namespace tw::webserver {
 namespace {
 
 using test::TempFolder;
+using Response = test::HttpReply;
+
+int freePort() { return test::freeLoopbackPort(); }
+Response ask(int port, const std::string& request) { return test::loopbackRequest(port, request); }
+bool processGone(int pid) { return test::processEnds(pid); }
 
 const std::string kServer = std::string(TW_HOME_DIR) + "/compilers/twmongoose";
 constexpr std::string_view kBanner = "Mongoose web server v.4.2 started";
-
-int freePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-struct Response {
-  int status = 0;  // 0: no answer
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
-};
-
-// Sends `request` as it is and reads the answer up to the close of the connection.
-Response ask(int port, const std::string& request) {
-  Response r;
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  timeval limit{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return r;
-  }
-  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::string all;
-  char buffer[65536];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, static_cast<size_t>(n));
-  ::close(fd);
-  size_t end = all.find("\r\n\r\n");
-  if (end == std::string::npos || !all.starts_with("HTTP/1.")) return r;
-  std::istringstream head(all.substr(0, end));
-  std::string line;
-  std::getline(head, line);
-  r.status = std::atoi(line.c_str() + line.find(' ') + 1);
-  while (std::getline(head, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string name = line.substr(0, colon);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    r.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
-  }
-  r.body = all.substr(end + 4);
-  return r;
-}
 
 Response get(int port, const std::string& target, const std::string& method = "GET",
              const std::string& extra = "") {
@@ -106,19 +51,6 @@ Running start(const std::vector<std::string>& arguments) {
   EXPECT_TRUE(r.child->start(o, &error)) << error;
   r.started = r.child->readLine(r.firstLine, 10000) && r.firstLine.starts_with(kBanner);
   return r;
-}
-
-bool processGone(int pid) {
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    size_t close = text.rfind(')');
-    if (close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X'))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
 }
 
 // The folder tree every request case runs against:

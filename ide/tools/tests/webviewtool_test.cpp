@@ -1,0 +1,170 @@
+// The web view tool in the main window's tools panel, showing a page that the staged
+// twmongoose serves.
+#include "webviewtool.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include "mainwindow.h"
+#include "numbers.h"
+#include "os/process.h"
+#include "qv.h"
+#include "startprefs.h"
+#include "testsupport/files.h"
+#include "testsupport/loopback.h"
+#include "testsupport/temp_folder.h"
+#include "ui_utilities.h"
+#include "webview.h"
+
+namespace tw::ide {
+namespace {
+
+class WebViewToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    qv::PrepareWebView();
+    qv::InitApplication();
+    prefs_.IsWindowMaximized = 0;
+    prefs_.Width = 900;
+    prefs_.Height = 600;
+    window_ = std::make_unique<MainWindow>(prefs_);
+    ASSERT_TRUE(window_->CreateMainGui("Tarnwick 4.00 (Linux - x64)"));
+    qv::UseGadgetList(WINDOW_Main);
+    AddWebViewToolToPanel();
+    window_->layout().toolsPresent = true;
+    qv::HideWindow(WINDOW_Main, false);
+    window_->ResizeMainWindow();
+  }
+  void TearDown() override {
+    WebViewDestroy();
+    window_.reset();
+    qv::ResetAll();
+  }
+  // Waits for the view's load to end; its success.
+  bool waitForLoad() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000)
+      if (qv::WaitWindowEvent(100) == qv::GadgetEvent && qv::EventGadget() == GADGET_WebView_WebView &&
+          qv::EventType() == qv::EventTypeChange)
+        return qv::EventData() == 1;
+    return false;
+  }
+  FramePreferences prefs_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WebViewToolTest, FillsThePanelPage) {
+  const int w = PanelItemWidth(GADGET_ToolsPanel), h = PanelItemHeight(GADGET_ToolsPanel);
+  ASSERT_GT(w, 100);
+  EXPECT_TRUE(IsWebViewToolOpen());
+  EXPECT_EQ(qv::CountGadgetItems(GADGET_ToolsPanel), 1);
+  EXPECT_EQ(qv::GadgetKind(GADGET_WebView_Url), qv::Kind::String);
+  EXPECT_EQ(qv::GadgetKind(GADGET_WebView_OpenBrowser), qv::Kind::ButtonImage);
+  EXPECT_EQ(qv::GadgetKind(GADGET_WebView_WebView), qv::Kind::WebView);
+  EXPECT_EQ(qv::GetGadgetAttribute(GADGET_WebView_Url, qv::AttributeReadOnly), 1);
+  struct Box {
+    int gadget, x, y, w, h;
+  };
+  for (const Box& b : {Box{GADGET_WebView_Url, 4, 4, w - 35, 25}, Box{GADGET_WebView_OpenBrowser, w - 27, 4, 25, 25},
+                       Box{GADGET_WebView_WebView, 0, 33, w, h - 33}}) {
+    EXPECT_EQ(qv::GadgetX(b.gadget), b.x) << b.gadget;
+    EXPECT_EQ(qv::GadgetY(b.gadget), b.y) << b.gadget;
+    EXPECT_EQ(qv::GadgetWidth(b.gadget), b.w) << b.gadget;
+    EXPECT_EQ(qv::GadgetHeight(b.gadget), b.h) << b.gadget;
+  }
+  // A wider panel widens the field and the view and moves the button.
+  window_->setSplitterPosition(GADGET_ToolsSplitter, qv::GadgetWidth(GADGET_ToolsSplitter) - 400);
+  qv::WaitWindowEvent(10);
+  const int wider = PanelItemWidth(GADGET_ToolsPanel);
+  ASSERT_GT(wider, w);
+  EXPECT_EQ(qv::GadgetWidth(GADGET_WebView_Url), wider - 35);
+  EXPECT_EQ(qv::GadgetX(GADGET_WebView_OpenBrowser), wider - 27);
+  EXPECT_EQ(qv::GadgetWidth(GADGET_WebView_WebView), wider);
+}
+
+TEST_F(WebViewToolTest, ShowsTheServedPageAndEndsIt) {
+  test::TempFolder site;
+  test::writeBytes(site / "Tarnwick_Compilation0.html",
+                   "<html><head><title>TarnApp</title></head><body>Hello from Tarnwick</body></html>");
+  const int port = test::freeLoopbackPort();
+  os::ChildProcess server;
+  os::ProcessOptions o;
+  o.program = std::string(TW_HOME_DIR) + "/compilers/twmongoose";
+  o.arguments = {"-listening_ports", "127.0.0.1:" + std::to_string(port), "-document_root", site.path(),
+                 "-tarnwick_root", TW_HOME_DIR};
+  ASSERT_TRUE(server.start(o));
+  std::string banner;
+  ASSERT_TRUE(server.readLine(banner, 10000)) << banner;
+
+  const QString url = QString("http://127.0.0.1:%1/Tarnwick_Compilation0.html?t=1").arg(port);
+  ShowUrlInWebViewTool(url);
+  ASSERT_TRUE(waitForLoad());
+  EXPECT_EQ(qv::GetGadgetText(GADGET_WebView_Url), url);
+  EXPECT_EQ(qv::GetGadgetText(GADGET_WebView_WebView), url);
+  const QString dump = qv::DumpWindow(WINDOW_Main);
+  const QString line = QString("webview %1 0,33 %2x%3 \"%4\" 0 title=\"TarnApp\"\n")
+                           .arg(GADGET_WebView_WebView)
+                           .arg(PanelItemWidth(GADGET_ToolsPanel))
+                           .arg(PanelItemHeight(GADGET_ToolsPanel) - 33)
+                           .arg(url);
+  EXPECT_TRUE(dump.contains(line)) << dump.toStdString();
+  // A picture for a person; the page paints a moment after its load ends.
+  QElapsedTimer painted;
+  painted.start();
+  while (painted.elapsed() < 1500) qv::WaitWindowEvent(50);
+  qv::GrabWindow(WINDOW_Main, QString(TW_BINARY_DIR) + "/ide/tools/webview-tool.png");
+
+  // The menu's Kill: an empty address ends the page.
+  ShowUrlInWebViewTool("");
+  waitForLoad();
+  EXPECT_EQ(qv::GetGadgetText(GADGET_WebView_Url), "");
+  EXPECT_EQ(qv::GetGadgetText(GADGET_WebView_WebView), "about:blank");
+  EXPECT_FALSE(qv::DumpWindow(WINDOW_Main).contains("TarnApp"));
+}
+
+TEST_F(WebViewToolTest, TheButtonOpensTheFieldsUrlInTheBrowser) {
+  test::TempFolder folder;
+  const std::string browser = folder / "browser";
+  test::writeBytes(browser, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.got\"\n");
+  ::chmod(browser.c_str(), 0755);
+  frameHooks().webBrowser = QString::fromStdString(browser);
+  const QString url = "http://127.0.0.1:19080/a%20b.html?t=7";
+  qv::SetGadgetText(GADGET_WebView_Url, url);
+  WebViewEvents(GADGET_WebView_OpenBrowser);
+  QElapsedTimer t;
+  t.start();
+  while (!QFile::exists(QString::fromStdString(browser + ".got")) && t.elapsed() < 20000) qv::WaitWindowEvent(50);
+  EXPECT_EQ(test::readBytes(browser + ".got"), "1|" + url.toStdString());
+  frameHooks().webBrowser.clear();
+}
+
+struct Held {
+  const char* preferences;
+  bool held;
+};
+
+void PrintTo(const Held& c, std::ostream* os) { *os << '"' << c.preferences << '"'; }
+
+class PanelHoldsTest : public testing::TestWithParam<Held> {};
+
+TEST_P(PanelHoldsTest, FollowsActiveTools) {
+  PreferenceFile file;
+  file.parse(GetParam().preferences);
+  EXPECT_EQ(PanelHoldsWebView(file), GetParam().held) << GetParam().preferences;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PanelHoldsTest, testing::Values(
+    Held{"", true},
+    Held{"[ToolsPanel]\nActiveTools = -1\n", true},
+    Held{"[ToolsPanel]\nActiveTools = 0\nTool_1 = WebView\n", false},
+    Held{"[ToolsPanel]\nActiveTools = 2\nTool_1 = Explorer\nTool_2 = webview\n", true},
+    Held{"[ToolsPanel]\nActiveTools = 1\nTool_1 = Explorer\nTool_2 = WebView\n", false},
+    Held{"[Other]\nActiveTools = 0\n", true}));
+
+}  // namespace
+}  // namespace tw::ide
