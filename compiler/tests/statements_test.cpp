@@ -502,15 +502,20 @@ class StatementParserTest : public ::testing::Test {
   StatementParser parser_;
 };
 
-// Nesting is limited by memory alone: deep blocks compile or report, never overflow.
+// Deep blocks compile up to the bound the JavaScript engines load, and report past it; never overflow.
 TEST_F(StatementParserTest, DeepNestingCompilesOrReports) {
-  std::string open, closed;
-  for (int i = 0; i < 20000; ++i) open += (i % 3 == 0) ? "If 1\n" : (i % 3 == 1) ? "While 1\n" : "Repeat\n";
-  closed = open;
-  for (int i = 19999; i >= 0; --i) closed += (i % 3 == 0) ? "EndIf\n" : (i % 3 == 1) ? "Wend\n" : "Forever\n";
-  EXPECT_EQ(CompileText(closed), 0) << gState.error.message;
+  const auto nest = [](int depth, bool close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += (i % 3 == 0) ? "If 1\n" : (i % 3 == 1) ? "While 1\n" : "Repeat\n";
+    if (close)
+      for (int i = depth - 1; i >= 0; --i) text += (i % 3 == 0) ? "EndIf\n" : (i % 3 == 1) ? "Wend\n" : "Forever\n";
+    return text;
+  };
+  EXPECT_EQ(CompileText(nest(256, true)), 0) << gState.error.message;
   EXPECT_TRUE(Statements().blocks.empty());
-  EXPECT_EQ(CompileText(open), 177);
+  EXPECT_EQ(CompileText(nest(20000, true)), 372);
+  EXPECT_EQ(gState.error.message, "Blocks are nested too deeply (256 levels at most).");
+  EXPECT_EQ(CompileText(nest(200, false)), 177);
   EXPECT_EQ(gState.error.message, "The following end condition keyword is missing: Wend.");
 }
 

@@ -151,7 +151,7 @@ TEST_F(Session, SilenceIsEndedAtTheDeadline) {
 std::string FakeThatFailsOnce(const std::string& onCompile) {
   return "if [ -e \"$LOG.started\" ]; then exec \"$REAL\" \"$@\"; fi\n"
          ": > \"$LOG.started\"\n"
-         "printf 'STARTING\\t4.00\\tTarnwick 4.00 (Linux - x64)\\nREADY\\n'\n"
+         "printf 'STARTING\\t4.00\\tTarnwick 4.00 (Linux - x64) fake\\nREADY\\n'\n"
          "while IFS= read -r l; do printf '%s\\n' \"$l\" >> \"$LOG\"\n"
          "  case \"$l\" in COMPILE*) " + onCompile + " ;; END) sleep 30 ;; esac\n"
          "done\n";
@@ -181,7 +181,7 @@ TEST_P(CrashTest, CrashIsReportedAndTheCompilerRestarted) {
   EXPECT_FALSE(s.CompilerBusy);
   EXPECT_TRUE(s.CompilerReady);
   // The new compiler is the real one and answers.
-  EXPECT_NE(s.DefaultCompiler.VersionText, "Tarnwick 4.00 (Linux - x64)");
+  EXPECT_EQ(s.DefaultCompiler.VersionText, "Tarnwick 4.00 (Linux - x64)");
   QStringList items;
   EXPECT_TRUE(s.CompilerProcess.queryList("STRUCTURELIST", kGuardMs, items));
 }

@@ -31,6 +31,7 @@ TEST(EditorProgram, AFreshStartHasOneNewSourceWithTheFocusAndCommandZeroAddsOne)
              "key Return\n"
              "text c\n"
              "dump-editor " + typed + "\n"
+             "answer 7\n"  // the typed source is not saved
              "close\n")
                 .toUtf8());
   }
