@@ -46,7 +46,8 @@ tw_test(frame_start_ui_test
 # Built with Clang only (CXX=clang++). Run it on a copy of the fixtures:
 #   cp -r testdata/ide-start/fuzz /tmp/corpus && frame_start_fuzz -max_total_time=60 /tmp/corpus
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(frame_start_fuzz tests/fuzz_start.cpp commandline.cpp startprefs.cpp buildinfo.cpp)
+  add_executable(frame_start_fuzz tests/fuzz_start.cpp commandline.cpp startprefs.cpp startuptables.cpp shortcuts.cpp
+    buildinfo.cpp)
   target_include_directories(frame_start_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
