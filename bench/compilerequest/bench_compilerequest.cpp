@@ -19,20 +19,15 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "qv.h"
+#include "timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tw::bench::Clock;
+using tw::bench::Median;
+using tw::bench::MillisecondsSince;
+
 constexpr int kReadLimitMs = 600000;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 std::string GeneratedSource(int lines) {
   std::string text = "; generated\n";

@@ -15,22 +15,17 @@
 
 #include "os/files.h"
 #include "os/process.h"
+#include "timing.h"
 
 namespace {
+
+using tw::bench::Clock;
+using tw::bench::Median;
+using tw::bench::MillisecondsSince;
 
 const std::string kCompiler = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
 constexpr int kReadLimitMs = 600000;
 
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // A source of the given length with what large programs hold: comments, continued lines,
 // strings with separators in them, several statements on a line, and an include file.
