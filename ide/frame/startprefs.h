@@ -33,7 +33,7 @@ class PreferenceFile {
   std::vector<Group> groups_{Group{}};  // the first holds keys before any group line
 };
 
-// One toolbar position: an icon and an action specification, and the image made from an
+// One toolbar position: an icon and the action it runs, and the image made from an
 // "External:" icon while the toolbar stands.
 struct ToolbarItem {
   QString icon, action;
