@@ -6,11 +6,11 @@
 // The second form opens a page compiled with /DEBUGGER (its tarnwick.js beside it) and checks
 // that it runs to its end with the given debugger reports.
 'use strict';
-const { spawn } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const chromiumRun = require('../../testsupport/chromium.js');
 
 const [chromium, home, pages, ...expectedReports] = process.argv.slice(2);
 const programMode = pages === '--program';
@@ -73,25 +73,6 @@ function serve(root, misses) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-function runChromium(url, profile) {
-  return new Promise((resolve) => {
-    const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--user-data-dir=' + profile, '--enable-logging=stderr', '--v=0',
-      '--virtual-time-budget=5000', '--dump-dom', url];
-    const child = spawn(chromium, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    let err = '';
-    child.stdout.on('data', (d) => { out += d; });
-    child.stderr.on('data', (d) => { err += d; });
-    const timer = setTimeout(() => child.kill('SIGKILL'), 60000);
-    child.on('close', (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal, out, err });
-    });
-  });
-}
-
 async function main() {
   let failures = 0;
   for (const c of cases) {
@@ -114,7 +95,7 @@ async function main() {
     const misses = [];
     const server = await serve(root, misses);
     const url = `http://127.0.0.1:${server.address().port}/index.html`;
-    const r = await runChromium(url, profile);
+    const r = await chromiumRun.runChromium(chromium, url, profile);
     server.close();
     const problems = [];
     if (r.signal) problems.push('chromium did not finish in time');

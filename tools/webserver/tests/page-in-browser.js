@@ -10,6 +10,7 @@ const http = require('http');
 const net = require('net');
 const os = require('os');
 const path = require('path');
+const chromiumRun = require('../../../testsupport/chromium.js');
 
 const [chromium, home] = process.argv.slice(2);
 if (!chromium || !home) {
@@ -43,22 +44,6 @@ function startServer(port, root) {
       else { server.kill('SIGKILL'); reject(new Error('first line: ' + out)); }
     });
     server.on('exit', () => { clearTimeout(timer); reject(new Error('server ended: ' + out)); });
-  });
-}
-
-function runChromium(url, profile) {
-  return new Promise((resolve) => {
-    const args = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--user-data-dir=' + profile, '--enable-logging=stderr', '--v=0',
-      '--virtual-time-budget=5000', '--dump-dom', url];
-    const child = spawn(chromium, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    let err = '';
-    child.stdout.on('data', (d) => { out += d; });
-    child.stderr.on('data', (d) => { err += d; });
-    const timer = setTimeout(() => child.kill('SIGKILL'), 60000);
-    child.on('close', (code, signal) => { clearTimeout(timer); resolve({ code, signal, out, err }); });
   });
 }
 
@@ -112,7 +97,7 @@ async function main() {
     server = await startServer(port, root);
     const stamp = Math.floor(Date.now() / 1000);
     const pageUrl = `http://127.0.0.1:${port}/my%20road%20%C3%A9.html?t=${stamp}`;
-    const page = await runChromium(pageUrl, profile);
+    const page = await chromiumRun.runChromium(chromium, pageUrl, profile);
     const problems = await problemsOf(page, 'Hello from Tarnwick', pageUrl,
       fs.readFileSync(path.join(root, 'my road é.html'), 'utf8'));
     if (problems.length) {
@@ -123,7 +108,7 @@ async function main() {
       console.log('ok   compiled page');
     }
     const controlUrl = `http://127.0.0.1:${port}/control.html`;
-    const control = await runChromium(controlUrl, profile);
+    const control = await chromiumRun.runChromium(chromium, controlUrl, profile);
     const controlProblems = await problemsOf(control, 'Hello from Tarnwick', controlUrl,
       fs.readFileSync(path.join(root, 'control.html'), 'utf8'));
     if (!controlProblems.some((p) => p.startsWith('not served:')) ||
