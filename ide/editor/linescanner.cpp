@@ -63,7 +63,6 @@ void DeleteElementChain(ParserData& data, SourceItem* first) {
 void FreeParserData(ParserData& data) {
   // Every item and text lives in the store: dropping it frees them all at once.
   data.SourceItemArray.clear();
-  data.SourceItemArray.shrink_to_fit();
   data.HasLineArray = false;
   data.SourceItemCount = 0;
   data.SourceItemSize = 0;
@@ -71,7 +70,7 @@ void FreeParserData(ParserData& data) {
   data.MainModule = nullptr;
   data.SortedIssues = nullptr;
   data.SortedValid = 0;
-  data.Store = std::make_unique<ItemStore>();
+  data.Store->Clear();
 }
 
 bool AllocateLineArray(ParserData& data, int count, int spare) {
@@ -156,6 +155,7 @@ struct FoldWords {
   QStringList startSource, endSource;
   std::vector<std::string> start, end;
   std::array<int, kKeywordCount + 1> role{};
+  std::array<bool, 256> firstByte{};
   bool ready = false;
 };
 FoldWords& foldWords() {
@@ -226,6 +226,12 @@ void RefreshFoldWords() {
   };
   fill(s.StartWords, f.start, 1);
   fill(s.EndWords, f.end, 2);
+  f.firstByte.fill(false);
+  for (const auto* list : {&f.start, &f.end})
+    for (const std::string& w : *list) {
+      f.firstByte[static_cast<unsigned char>(w[0])] = true;
+      f.firstByte[static_cast<unsigned char>(UpperByte(w[0]))] = true;
+    }
   f.ready = true;
 }
 
@@ -233,6 +239,7 @@ int KeywordFoldRole(int id) { return foldWords().role[std::size_t(id)]; }
 
 int MatchFoldWord(const char* p) {
   const FoldWords& f = foldWords();
+  if (!f.firstByte[static_cast<unsigned char>(*p)]) return 0;
   for (const std::string& w : f.start)
     if (wordAt(p, w)) return 1;
   for (const std::string& w : f.end)

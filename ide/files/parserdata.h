@@ -4,6 +4,8 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <new>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,10 +93,15 @@ class ItemStore {
   ItemStore& operator=(const ItemStore&) = delete;
 
   SourceItem* New() {
-    if (!free_) grow();
-    SourceItem* item = free_;
-    free_ = item->Next;
-    *item = SourceItem();
+    SourceItem* item;
+    if (free_) {
+      item = free_;
+      free_ = item->Next;
+    } else {
+      if (bump_ == bumpEnd_) grow();
+      item = bump_++;
+    }
+    new (item) SourceItem();
     ++live_;
     return item;
   }
@@ -110,6 +117,19 @@ class ItemStore {
     return PooledText(&*it);
   }
   std::size_t LiveItems() const { return live_; }
+  // Every item dropped; the item memory and the texts (which the next scan of the same
+  // source mostly finds again) stay.
+  void Clear() {
+    free_ = nullptr;
+    used_ = 0;
+    bump_ = bumpEnd_ = nullptr;
+    if (!chunks_.empty()) {
+      bump_ = reinterpret_cast<SourceItem*>(chunks_[0].get());
+      bumpEnd_ = bump_ + kChunk;
+      used_ = 1;
+    }
+    live_ = 0;
+  }
   std::size_t Bytes() const {
     std::size_t b = chunks_.size() * kChunk * sizeof(SourceItem) + texts_.bucket_count() * sizeof(void*);
     for (const std::string& s : texts_) b += sizeof(std::string) + 2 * sizeof(void*) + (s.size() > 15 ? s.size() + 1 : 0);
@@ -126,13 +146,16 @@ class ItemStore {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
+  // Chunks are raw memory: an item is constructed when it is handed out.
   void grow() {
-    chunks_.push_back(std::make_unique<SourceItem[]>(kChunk));
-    SourceItem* c = chunks_.back().get();
-    for (std::size_t i = 0; i < kChunk; ++i) c[i].Next = i + 1 < kChunk ? &c[i + 1] : free_;
-    free_ = c;
+    if (used_ == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunk * sizeof(SourceItem)));
+    bump_ = reinterpret_cast<SourceItem*>(chunks_[used_++].get());
+    bumpEnd_ = bump_ + kChunk;
   }
-  std::vector<std::unique_ptr<SourceItem[]>> chunks_;
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::size_t used_ = 0;
+  SourceItem* bump_ = nullptr;
+  SourceItem* bumpEnd_ = nullptr;
   SourceItem* free_ = nullptr;
   std::size_t live_ = 0;
   std::unordered_set<std::string, Hash, Eq> texts_;
