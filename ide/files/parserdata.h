@@ -165,6 +165,9 @@ struct ParserData {
   ParserData() = default;
   ParserData(const ParserData&) = delete;
   ParserData& operator=(const ParserData&) = delete;
+  // Moving keeps every item where it is: the store moves as one pointer.
+  ParserData(ParserData&&) = default;
+  ParserData& operator=(ParserData&&) = default;
 
   std::vector<ParsedLine> SourceItemArray;  // empty: never scanned or freed
   bool HasLineArray = false;
