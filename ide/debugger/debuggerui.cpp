@@ -16,7 +16,7 @@
 #include "sourceeditor.h"
 #include "startprefs.h"
 #include "ui_utilities.h"
-#include "windows.h"
+#include "debuggerwindows.h"
 
 namespace tw::ide {
 namespace {

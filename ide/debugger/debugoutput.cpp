@@ -6,7 +6,7 @@
 
 #include "catalog.h"
 #include "debuggerhost.h"
-#include "windows.h"
+#include "debuggerwindows.h"
 
 namespace tw::ide {
 namespace {

@@ -6,7 +6,7 @@
 #include "debuggerhost.h"
 #include "messages.h"
 #include "utilities.h"
-#include "windows.h"
+#include "debuggerwindows.h"
 
 namespace tw::ide {
 

@@ -60,6 +60,8 @@ QString OnWebViewDebugMessage(const QString& json) {
         instance->Output = {};
       }
       CreateDebugOutputWindow(instance);
+      // The program's sources now have an instance: its menu items wake up.
+      if (host) host->UpdateDebuggerMenuStates();
       break;
     }
     case 5:

@@ -11,7 +11,7 @@
 #include "messages.h"
 #include "recordinghost.h"
 #include "weblink.h"
-#include "windows.h"
+#include "debuggerwindows.h"
 
 namespace tw::ide {
 namespace {

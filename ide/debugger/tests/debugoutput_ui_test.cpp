@@ -11,7 +11,7 @@
 #include "debugoutput.h"
 #include "qv.h"
 #include "weblink.h"
-#include "windows.h"
+#include "debuggerwindows.h"
 
 namespace tw::ide {
 namespace {

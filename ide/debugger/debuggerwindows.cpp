@@ -1,4 +1,4 @@
-#include "windows.h"
+#include "debuggerwindows.h"
 
 #include "debuggerhost.h"
 #include "debugoutput.h"
