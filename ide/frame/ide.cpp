@@ -419,6 +419,8 @@ class ProgramStepHost : public TestStepHost {
       for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';
       for (const QString& line : qv::DumpToolBar(0)) dump += "toolbar " + line + '\n';
       for (const QString& line : qv::DumpStatusBar(0)) dump += "statusbar " + line + '\n';
+      for (int i = 0; i < qv::CountGadgetItems(GADGET_ErrorLog); ++i)
+        dump += "errorlog \"" + qv::GetGadgetItemText(GADGET_ErrorLog, i) + "\"\n";
     }
     return dump;
   }
