@@ -63,7 +63,8 @@ void AddDebuggerLogLine(DebuggerInstance* instance, const QString& text, const Q
   if (!instance) return;
   // Each source that belongs to the program keeps the line in its own log (the project's
   // for a project file), so that the line is there again when the tab is shown again.
-  const bool prefix = errorLogSettings().LogTimeStamp;
+  // A line without a date has no time (the log's writer would stamp it with date 0).
+  const int prefix = errorLogSettings().LogTimeStamp;
   if (!date.isValid()) errorLogSettings().LogTimeStamp = 0;
   for (auto& source : OpenSources)
     if (SourceBelongsToInstance(source.get(), instance)) AddErrorLogLine(source.get(), text, date);

@@ -409,6 +409,11 @@ TEST_F(DebuggerTest, LogsDropTheirOldestLineAndTheTimeStampCanBeOff) {
   ASSERT_EQ(log.size(), 256);
   EXPECT_EQ(log.first(), stamp() + "2");
   EXPECT_EQ(log.last(), stamp() + "257");
+  EXPECT_EQ(log[254], stamp() + "256");
+  // No date: no time, and the setting stays as it was.
+  AddDebuggerLogLine(WebViewInstance, "undated", QDateTime());
+  EXPECT_EQ(logOf(main).last(), "undated");
+  EXPECT_EQ(errorLogSettings().LogTimeStamp, 1);
   errorLogSettings().LogTimeStamp = 0;
   AddDebuggerLogLine(WebViewInstance, "plain", QDateTime::fromSecsSinceEpoch(host.now));
   EXPECT_EQ(logOf(main).last(), "plain");
