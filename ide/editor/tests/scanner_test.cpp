@@ -445,8 +445,10 @@ TEST(ScannerClosedFiles, MarksLineCountsAndMembers) {
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->StringData.str(), "\nGet(a.l,  b.s)\nPut()");
   // An Align clause continued after a comma contributes no field.
-  ScanBytesForItems("Structure P Align 4 +\n  0\n  f.w\nEndStructure\n", d);
-  EXPECT_EQ(FindModuleItem(d, "P", ItemStructure, "")->StringData.str(), "\nf.w");
+  for (const char* head : {"Structure P Align 4 +\n  0\n", "Structure P Align 4, ; why\n  8\n", "Structure P Align 2\n"}) {
+    ScanBytesForItems(std::string(head) + "  f.w\nEndStructure\n", d);
+    EXPECT_EQ(FindModuleItem(d, "P", ItemStructure, "")->StringData.str(), "\nf.w") << head;
+  }
 }
 
 TEST(ScannerFields, CollectorExamples) {
