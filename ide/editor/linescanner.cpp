@@ -1026,7 +1026,12 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
       const int role = MatchFoldWord(p);
       if (role) scan.MakeNoPosition(role == 1 ? ItemFoldStart : ItemFoldEnd);
     }
-    if (IsIdentByte(*p) || (*p == '*' && IsIdentByte(p[1]))) ScanIdentifier(p, scan, scan.inImport, qualifier);
+    if (IsIdentByte(*p) || (*p == '*' && IsIdentByte(p[1]))) {
+      ScanIdentifier(p, scan, scan.inImport, qualifier);
+      // The identifier reader stops after the blanks that follow a name: a word there is
+      // the next token (the keyword of "a And b"), not a byte to skip.
+      if (IsIdentByte(*p)) continue;
+    }
     if (p >= end) break;
     const char c = *p;
     if (scanOperatorByte(p, scan, qualifier, true)) continue;

@@ -93,6 +93,7 @@ TEST(ScannerReaders, DeclarationListsAndIdentifiers) {
       {"Structure S Extends M::Base", 0, "Keyword: Structure:S Keyword: Variable:Base//-1"},
       {";- Title  ", 0, "Marker:Title"},
       {";-", 0, "Marker:"},
+      {"If a And b Or c : Next", 0, "Keyword: Variable:a//-1 Keyword: Variable:b//-1 Keyword: Variable:c//-1 Keyword:"},
   };
   for (const Case& c : cases) {
     Scanned s(c.text);
