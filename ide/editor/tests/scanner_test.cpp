@@ -118,6 +118,22 @@ TEST(ScannerReaders, DeclarationListsAndIdentifiers) {
   EXPECT_EQ(params.first(ItemProcedure, "Q")->StringData.str(), "(a , b )");
 }
 
+TEST(ScannerReaders, SkipParentheses) {
+  struct Case {
+    const char* text;
+    int closed;
+    const char* rest;
+  } cases[] = {
+      {"(a, (b), \")\", ')') x", 1, " x"}, {"(a, ~\"\\\")\") y", 1, " y"}, {"x(a)", 1, "x(a)"},
+      {"(a, \"open", 0, ""},              {"(a,\n b)", 0, "\n b)"},       {"(a ; c)", 0, "; c)"},
+  };
+  for (const Case& c : cases) {
+    const char* p = c.text;
+    EXPECT_EQ(SkipParentheses(p), c.closed) << c.text;
+    EXPECT_STREQ(p, c.rest) << c.text;
+  }
+}
+
 TEST(ScannerReaders, LineContinuationRule) {
   Scanned s("x = a And\n  b\ny = c -\n  d\nz = e, ; note\n f");
   EXPECT_TRUE(s.data.SourceItemArray[0].Continued);
