@@ -12,6 +12,7 @@
 #include "numbers.h"
 #include "os/files.h"
 #include "programhost.h"
+#include "sourcehooks.h"
 #include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -303,8 +304,10 @@ bool TarnwickIde::CreateMainGui() {
     main_->RedrawTabBar();
   };
   access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
-  services.files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
-                                                        fileSettings, prefs.OpenedFiles);
+  auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
+                                                    fileSettings, prefs.OpenedFiles);
+  ConnectBuildHooks(files->files, *run_);
+  services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   // The web view is the panel's one tool until the tools panel comes.
   if (PanelHoldsWebView(prefsFile)) {
