@@ -12,6 +12,8 @@ namespace tw::ide {
 namespace {
 
 constexpr int kListTimeoutMs = 10000;
+// A listing far beyond any real one is not read: the list stays empty, as without the file.
+constexpr qint64 kMaxListingBytes = 64 << 20;
 const QString kComplete = QStringLiteral("OUTPUT\tCOMPLETE");
 
 // The items of an answer: the lines between the count line and "OUTPUT\tCOMPLETE", at most
@@ -43,13 +45,19 @@ QByteArray AsciiName(const QString& name) { return name.toUtf8().left(255); }
 
 unsigned char UpperByte(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
-void SortFunctions(std::vector<CompilerFunctionEntry>& entries, PrefixTree& tree) {
+// Sorts the entries; `upperNames` receives the upper-cased names in the new order.
+void SortFunctions(std::vector<CompilerFunctionEntry>& entries, PrefixTree& tree, std::vector<QString>* upperNames = nullptr) {
   std::vector<QString> keys;
   keys.reserve(entries.size());
   for (const auto& e : entries) keys.push_back(e.FunctionName.toUpper());
   std::vector<CompilerFunctionEntry> sorted;
   sorted.reserve(entries.size() + 1);
-  for (int i : SortedOrder(keys)) sorted.push_back(std::move(entries[size_t(i)]));
+  const std::vector<int> order = SortedOrder(keys);
+  if (upperNames) upperNames->reserve(order.size());
+  for (int i : order) {
+    sorted.push_back(std::move(entries[size_t(i)]));
+    if (upperNames) upperNames->push_back(std::move(keys[size_t(i)]));
+  }
   FreePrefixTree(tree);
   for (size_t i = 0; i < sorted.size(); ++i) {
     sorted[i].FunctionNameAscii = AsciiName(sorted[i].FunctionName);
@@ -147,15 +155,17 @@ CompilerListsModel& compilerListsModel() {
 void CompilerListsModel::ReadFunctionList(const QStringList& answer) {
   // A count is only a hint: entries are taken as their lines arrive.
   const int count = CountOf(answer);
+  const QStringList items = AnswerItems(answer, count);
   std::vector<CompilerFunctionEntry> entries;
-  for (const QString& line : AnswerItems(answer, count)) entries.push_back(SplitFunctionLine(line));
-  SortFunctions(entries, CompilerFunctionTree);
+  entries.reserve(size_t(items.size()) + 1);
+  for (const QString& line : items) entries.push_back(SplitFunctionLine(line));
+  std::vector<QString> upperNames;
+  SortFunctions(entries, CompilerFunctionTree, &upperNames);
   CompilerFunctions = std::move(entries);
   CompilerFunctionCount = int(CompilerFunctions.size()) - 1;
   CompilerFunctionIndex.clear();
   CompilerFunctionIndex.reserve(CompilerFunctionCount);
-  for (int i = 0; i < CompilerFunctionCount; ++i)
-    CompilerFunctionIndex.insert(CompilerFunctions[size_t(i)].FunctionName.toUpper(), i + 1);
+  for (int i = 0; i < CompilerFunctionCount; ++i) CompilerFunctionIndex.insert(upperNames[size_t(i)], i + 1);
 }
 
 void CompilerListsModel::ReadApiFunctionListing(const QByteArray& bytes) {
@@ -222,8 +232,10 @@ void CompilerListsModel::ReadConstantList(const QStringList& answer) {
   struct Text {
     QString name, value, key;
   };
+  const QStringList items = AnswerItems(answer, -1);
   std::vector<Text> texts;
-  for (const QString& line : AnswerItems(answer, -1)) {
+  texts.reserve(size_t(items.size()));
+  for (const QString& line : items) {
     const QStringList f = line.split('\t');
     const QString name = f.value(1);
     if (name.isEmpty()) continue;
@@ -304,7 +316,7 @@ void LoadCompilerFunctionList(CompilerSession& session, CompilerListsModel& list
   if (!lists.ApiFunctionsRead) {
     lists.ApiFunctionsRead = true;
     QFile file(session.installationFolder + "compilers/APIFunctionListing.txt");
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxListingBytes) {
       ++lists.ApiListingReads;
       lists.ReadApiFunctionListing(file.readAll());
     } else {
