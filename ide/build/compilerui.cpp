@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "compiletarget.h"
 #include "environment.h"
+#include "errorlog.h"
 #include "mainfilesettings.h"
 #include "numbers.h"
 #include "os/files.h"
@@ -388,5 +389,8 @@ void IdeCompilerService::RestartCompiler(int quiet) {
   CompilerSession& s = compilerSession();
   s.RestartCompiler(s.DefaultCompiler, quiet != 0);
 }
+
+void IdeCompilerService::RefillErrorLog() { tw::ide::RefillErrorLog(); }
+void IdeCompilerService::UpdateErrorLogActions() { tw::ide::UpdateErrorLogActions(); }
 
 }  // namespace tw::ide

@@ -83,6 +83,8 @@ class IdeCompilerService : public RunService {
   void CompileRunActiveSource(int check) override;
   void CompileRunProjectTarget(int check) override;
   void RestartCompiler(int quiet) override;
+  void RefillErrorLog() override;
+  void UpdateErrorLogActions() override;
   RunTarget ActiveRunTarget() override;
 
  private:

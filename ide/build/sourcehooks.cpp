@@ -13,13 +13,6 @@ namespace {
 
 bool isCodeSource(const SourceFile* s) { return s && s != ProjectInfoSource && s->IsCode && s->EditorGadget; }
 
-// Each source's own log lines come with the error log; until then the lines go to the gadget.
-void AppendToErrorLog(const QString& text) {
-  if (!qv::IsGadget(GADGET_ErrorLog)) return;
-  qv::AddGadgetItem(GADGET_ErrorLog, -1, text);
-  ScrollGadgetToEnd(GADGET_ErrorLog);
-}
-
 // Saves a named source (a modified one unless forced) as the active one for the time of its
 // save, without a tab switch.
 int SaveQuietly(SourceFiles& files, SourceFile& source, bool force = false) {
@@ -44,11 +37,7 @@ void ConnectBuildHooks(SourceFiles& files, RunService& run) {
     SelectLineRange(line, 1, line, -1);
   };
   h.focusEditor = [] { FocusEditor(); };
-  h.addErrorLogLine = AppendToErrorLog;
-  h.clearErrorLog = [] {
-    if (qv::IsGadget(GADGET_ErrorLog)) qv::ClearGadgetItems(GADGET_ErrorLog);
-    if (ActiveSource) ActiveSource->LogSize = 0;
-  };
+  // The error log's hooks (addErrorLogLine, clearErrorLog) are the error log's own.
   h.saveSourcesBeforeCompile = [&files] {
     if (!buildPreferences().AutoSaveAll) {
       if (isCodeSource(ActiveSource)) SaveQuietly(files, *ActiveSource);

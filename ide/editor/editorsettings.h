@@ -44,6 +44,8 @@ class CompilerLists {
   virtual int FindApiFunction(const char* address, int length) { return -1; }
   // 1 when the compiler's constant list holds the constant (text with its "#").
   virtual int FindCompilerConstant(const QString& text) { return 0; }
+  // The spelling of the constant FindCompilerConstant found last.
+  virtual QString LastFoundConstant() { return {}; }
   // The index of an upper-case name in the compiler's function list, or -1.
   virtual int CompilerFunctionIndex(const QString& upperName) { return -1; }
 };

@@ -1,5 +1,7 @@
 #include "programhost.h"
 
+#include "aftercompile.h"
+
 #include "foldstate.h"
 #include "operations.h"
 #include "qv.h"
@@ -133,5 +135,7 @@ void ProgramSourceHost::UpdateMainWindowTitle() {
 }
 
 void ProgramSourceHost::UpdateCursorPositionStatus() { editorHost().UpdateCursorPositionStatus(); }
+
+void ProgramSourceHost::CloseWarningsWindowOf(SourceFile& source) { tw::ide::CloseWarningsWindowOf(source); }
 
 }  // namespace tw::ide

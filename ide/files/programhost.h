@@ -48,6 +48,7 @@ class ProgramSourceHost : public SourceHost {
   QString SaveFileRequester(const QString& title, const QString& startPath, const QString& pattern, int patternIndex,
                             int& chosenPattern) override;
   void FlushEvents() override;
+  void CloseWarningsWindowOf(SourceFile& source) override;
   void UpdateMainWindowTitle() override;
   void UpdateCursorPositionStatus() override;
 

@@ -1,5 +1,7 @@
 #include "sourceservice.h"
 
+#include "errorlog.h"
+
 namespace tw::ide {
 
 SourceView SourceFilesService::ActiveSource() {
@@ -35,6 +37,18 @@ int SourceFilesService::CheckSourcesBeforeQuit() {
 QString SourceFilesService::GetSourceTabTitle(int position) {
   if (position < 0 || position >= int(OpenSources.size())) return {};
   return files.GetSourceTabTitle(*OpenSources[position]);
+}
+
+void SourceFilesService::SetErrorLogOption(int show) {
+  if (UsesProjectLog(tw::ide::ActiveSource)) ProjectShowLog = show;
+  else if (tw::ide::ActiveSource) tw::ide::ActiveSource->ErrorLog = show;
+}
+
+QStringList SourceFilesService::ErrorLogLines() { return ErrorLogLinesOf(tw::ide::ActiveSource); }
+
+void SourceFilesService::ClearErrorLogLines() {
+  ClearErrorLogOf(tw::ide::ActiveSource);
+  UpdateErrorLogActions();
 }
 
 }  // namespace tw::ide

@@ -33,6 +33,9 @@ class SourceFilesService : public FilesService {
   void SetSourceModified(int flag) override { files.SetSourceModified(flag); }
   void SwitchToNextSource(int backwards) override { files.SwitchToNextSource(backwards != 0); }
   QString GetSourceTabTitle(int position) override;
+  void SetErrorLogOption(int show) override;
+  QStringList ErrorLogLines() override;
+  void ClearErrorLogLines() override;
 
  private:
   std::unique_ptr<SourceHost> host_;

@@ -1,5 +1,6 @@
 #include "ide.h"
 
+#include "aftercompile.h"
 #include "buildinfo.h"
 #include "catalog.h"
 #include "compilerui.h"
@@ -209,6 +210,7 @@ void TarnwickIde::LoadPreferences() {
   frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
   ReadDebuggerSettings(prefsFile);
   errorLogSettings().LogTimeStamp = prefsFile.intValue("Debugger", "LogTimeStamp", 1);
+  InstallAfterCompile(prefsFile, services);
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -435,6 +437,10 @@ class ProgramStepHost : public TestStepHost {
     return qv::GrabWindow(window, path);
   }
   void close(int window) override { qv::PostEvent(qv::CloseWindowEvent, window, 0); }
+  void gadgetEvent(int window, int gadget, int type, int item) override {
+    if (item != -1) qv::SetGadgetState(gadget, item);
+    qv::PostEvent(qv::GadgetEvent, window, gadget, type);
+  }
   void answerMessages(int button) override {
     if (button == 0) {
       qv::SetResponder({});
@@ -510,6 +516,7 @@ void TarnwickIde::WindowEvents(int window, int event) {
     CompilerWindowEvents(event);
     return;
   }
+  if (AfterCompileWindowEvents(window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

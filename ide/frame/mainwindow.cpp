@@ -163,8 +163,10 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   if (!source) return;
   const int index = SourceIndex(source);
   if (tabBar_ && index >= 0) tabBar_->SelectItem(index);
-  // Line-number margin, block-selection history and error log come with their subsystems.
+  // Line-number margin and block-selection history come with their subsystems.
   UpdateMainWindowTitle();
+  services_->compiler->RefillErrorLog();
+  services_->compiler->UpdateErrorLogActions();
   ResizeMainWindow();
   if (source->EditorGadget) {
     qv::HideGadget(source->EditorGadget, false);

@@ -169,6 +169,19 @@ const StepKind kStepKinds[] = {
        host.answerMessages(button);
        return StepResult::Done;
      }},
+    // A gadget event as a click would raise it: type 0 a click, 2 a double click (the window
+    // layer's event types); the item is selected first.
+    {"gadget", "gadget <window> <gadget> <type> [<item>]", 4, 1, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, gadget = 0, type = 0, item = -1;
+       if (!toInt(s.words[0], window) || !toInt(s.words[1], gadget) || !toInt(s.words[2], type) ||
+           (s.words.size() > 3 && !toInt(s.words[3], item))) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       host.gadgetEvent(window, gadget, type, item);
+       return StepResult::Done;
+     }},
     // Asks the window to close, as its close box does.
     {"close", "close [<window>]", 1, 1, 0,
      [](TestStep& s, TestStepHost& host, QString&) {

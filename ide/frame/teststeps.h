@@ -31,6 +31,8 @@ class TestStepHost {
   virtual void close(int window) = 0;
   // From now on every message box is answered at once with this button (0 shows them again).
   virtual void answerMessages(int button) {}
+  // A gadget event of the given type, with the item (row) selected first when it is not -1.
+  virtual void gadgetEvent(int window, int gadget, int type, int item) {}
   virtual std::int64_t nowMs() = 0;
 };
 

@@ -28,6 +28,9 @@ struct FakeHost : TestStepHost {
   }
   void close(int window) override { log << QStringLiteral("close %1").arg(window); }
   void answerMessages(int button) override { log << QStringLiteral("answer %1").arg(button); }
+  void gadgetEvent(int window, int gadget, int type, int item) override {
+    log << QStringLiteral("gadget %1 %2 %3 %4").arg(window).arg(gadget).arg(type).arg(item);
+  }
   std::int64_t nowMs() override { return now; }
 };
 
@@ -53,6 +56,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "dump 2 /tmp/a dump.txt\n"
                           "grab 2 /tmp/w.png\n"
                           "answer 7\n"
+                          "gadget 19 834 2 1\n"
+                          "gadget 2 4 0\n"
                           "close\n"
                           "close 7\n",
                           &error))
@@ -63,7 +68,7 @@ TEST(TestSteps, EachKindDoesItsAction) {
                                    "key 2 0x73", "key 2 0x200bb", "key 2 0xd", "key 2 0x200bb", "key 2 0x2004e",
                                    "key 2 0x40046", "text 2 [Hello  World]",
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
-                                   "answer 7", "close 2", "close 7"}));
+                                   "answer 7", "gadget 19 834 2 1", "gadget 2 4 0 -1", "close 2", "close 7"}));
 }
 
 TEST(TestSteps, WaitsHoldUntilTheirConditionOrFailAtTheirBound) {
@@ -128,6 +133,7 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"grab", "line 1: usage: grab <window> <file.png>"},
       {"close 2 3", "line 1: usage: close [<window>]"},
       {"answer", "line 1: usage: answer <button>"},
+      {"gadget 19 834", "line 1: usage: gadget <window> <gadget> <type> [<item>]"},
   };
   for (auto [text, message] : cases) {
     TestSteps steps;
