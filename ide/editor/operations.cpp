@@ -1,6 +1,5 @@
 #include "operations.h"
 
-#include "catalog.h"
 #include "editorsettings.h"
 #include "numbers.h"
 #include "encoding.h"
@@ -10,7 +9,6 @@
 #include "texthelpers.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QWidget>
 
 namespace tw::ide {
@@ -292,34 +290,8 @@ void SetSourceEncoding(SourceFile& source, int utf8) {
   source.ScintillaModified = 1;
   SourceFile* was = ActiveSource;
   ActiveSource = &source;
-  SetSourceModified(1);
+  editorHost().SetSourceModified(1);
   ActiveSource = was;
-}
-
-void SetSourceModified(int state) {
-  SourceFile* s = ActiveSource;
-  if (!s) return;
-  const int editorState = IsSourceModified(s);
-  if (state == -1) state = editorState;
-  if (state != editorState) SetEditorModifiedFlag(state);
-  if (state != s->DisplayModified) {
-    s->DisplayModified = state;
-    RefreshSourceTab(*s);
-  }
-}
-
-QString GetSourceTabTitle(const SourceFile& source) {
-  QString title;
-  if (&source == ProjectInfoSource) return Language("Project", "TabTitle");
-  if (source.FileName.isEmpty()) title = Language("FileStuff", source.Form ? "NewForm" : "NewSource");
-  else title = QFileInfo(source.FileName).fileName();
-  if (IsSourceModified(&source)) title += '*';
-  return title;
-}
-
-void RefreshSourceTab(const SourceFile& source) {
-  const int index = SourceIndex(&source);
-  if (index >= 0) editorHost().SetSourceTabText(index, GetSourceTabTitle(source));
 }
 
 QString DumpActiveEditor() {
@@ -338,33 +310,13 @@ QString DumpActiveEditor() {
   return QString("tab %1 of %2 \"%3\"\nfocus %4 shown %5\ncaret %6:%7\ntext \"%8\"\n")
              .arg(SourceIndex(&s) + 1)
              .arg(OpenSources.size())
-             .arg(GetSourceTabTitle(s))
+             .arg(editorHost().SourceTabText(SourceIndex(&s)))
              .arg(focus && focus == editor ? 1 : 0)
              .arg(qv::IsGadgetHidden(s.EditorGadget) ? 0 : 1)
              .arg(s.CurrentLine)
              .arg(s.CurrentColumnChars)
              .arg(text) +
          active().DumpSetup();
-}
-
-SourceFile* NewSource(const QString& fileName, int runTrigger) {
-  SourceFile* previous = ActiveSource;
-  OpenSources.push_back(std::make_unique<SourceFile>());
-  SourceFile* source = OpenSources.back().get();
-  source->ID = NextUniqueId();
-  const QString title = fileName.isEmpty() ? Language("FileStuff", "NewSource") : QFileInfo(fileName).fileName();
-  CreateSourceEditor(*source);
-  // A named file's class (source or plain text) comes with the loading of files.
-  source->IsCode = fileName.isEmpty() ? 1 : 0;
-  source->FileName = fileName;
-  ApplyNewSourceDefaults(*source, compilerDefaults());
-  // Every editor runs in UTF-8 whatever the flag: no code page is sent.
-  editorHost().AddSourceTab(title);
-  editorHost().ChangeActiveSource(source, previous);
-  SetSourceModified(0);
-  editorHost().ResizeMainWindow();
-  (void)runTrigger;
-  return source;
 }
 
 }  // namespace tw::ide

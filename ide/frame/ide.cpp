@@ -52,7 +52,6 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
   services.editor = std::make_unique<SourceEditorService>();
-  services.files = std::make_unique<SourcesService>();
   services.tools = std::make_unique<WebViewToolsService>();
   auto compiler = std::make_unique<IdeCompilerService>(services);
   run_ = compiler.get();
