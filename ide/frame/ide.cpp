@@ -300,6 +300,11 @@ bool TarnwickIde::CreateMainGui() {
     main_->RedrawTabBar();
   };
   access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
+  access.setTabColors = [this](int index, int text, int background) {
+    main_->tabBar().SetItemColor(index, 1, text);
+    main_->tabBar().SetItemColor(index, 2, background);
+    main_->RedrawTabBar();
+  };
   services.files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
                                                         fileSettings, prefs.OpenedFiles);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
