@@ -222,6 +222,7 @@ void TarnwickIde::StartCompiler() {
   services.compiler->StartCompiler();
   // The title and the splash screen show what the compiler says it is.
   if (compilerSession().CompilerStarting) compilerVersionText = compilerSession().DefaultCompiler.VersionText;
+  fileSettings.versionText = compilerVersionText;  // the options blocks' head line
 }
 
 void TarnwickIde::OpenSplashScreen() {
