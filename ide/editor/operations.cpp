@@ -303,6 +303,18 @@ QString DumpActiveEditor() {
     if (c >= 0x20 && c < 0x7F && c != '\\') text += QChar(c);
     else text += QString::asprintf("\\x%02X", c);
   }
+  // Each line's markers by number; each line's fold depth, "h" on a fold's head line.
+  ScintillaEditor e = active();
+  QString marks, folds;
+  for (int line = 0, n = e.LineCount(); line < n; ++line) {
+    QStringList numbers;
+    for (std::uint32_t m = 0, bits = e.MarkersOnLine(line); m < 32; ++m)
+      if (bits >> m & 1) numbers << QString::number(m);
+    if (!numbers.isEmpty()) marks += QString(" %1:%2").arg(line + 1).arg(numbers.join(','));
+    const int level = e.FoldLevel(line);
+    if (level != kFoldBaseLevel)
+      folds += QString(" %1:%2%3").arg(line + 1).arg((level & 0xFFF) - kFoldBaseLevel).arg(level & kFoldHeaderFlag ? "h" : "");
+  }
   // The window's own focus widget: it has the keyboard whenever the window is active (a
   // display without a window manager activates no window).
   QWidget* editor = qv::gadgetWidget(s.EditorGadget);
@@ -316,7 +328,7 @@ QString DumpActiveEditor() {
              .arg(s.CurrentLine)
              .arg(s.CurrentColumnChars)
              .arg(text) +
-         active().DumpSetup();
+         "marks" + marks + "\nfolds" + folds + "\n" + e.DumpSetup();
 }
 
 }  // namespace tw::ide

@@ -64,8 +64,8 @@ void InsertTextAtCursor(const QString& text, int caretMarker);
 // and marks the source modified; valid text stays as it is.
 void SetSourceEncoding(SourceFile& source, int utf8);
 
-// The active source's tab (its text in the tab bar), focus, caret, text (escaped) and editor
-// set-up, for tests of the running program; empty without an active editor.
+// The active source's tab (its text in the tab bar), focus, caret, text (escaped), markers,
+// fold levels and editor set-up, for tests of the running program; empty without an editor.
 QString DumpActiveEditor();
 
 }  // namespace tw::ide

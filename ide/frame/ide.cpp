@@ -405,6 +405,16 @@ class ProgramStepHost : public TestStepHost {
     return dump;
   }
   QString editorDump() override { return DumpActiveEditor(); }
+  bool addMarker(int line, int marker) override {
+    if (line < 1 || line > GetLineCount()) return false;
+    EditorOf(*ActiveSource).AddMarker(line - 1, marker);
+    return true;
+  }
+  bool setFoldLevel(int line, int level, bool header) override {
+    if (line < 1 || line > GetLineCount()) return false;
+    EditorOf(*ActiveSource).SetFoldLevel(line - 1, (kFoldBaseLevel + level) | (header ? kFoldHeaderFlag : 0));
+    return true;
+  }
   bool writeFile(const QString& path, const QString& text) override {
     return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
   }
