@@ -323,6 +323,15 @@ void CompilerWindowEvents(int event) {
   }
 }
 
+RunTarget RunTargetOf(const CompileTarget& target) {
+  return {target.RunOutputFile, target.RunCompilerFolder, target.WebServerAddress, target.IsProject};
+}
+
+RunTarget IdeCompilerService::ActiveRunTarget() {
+  const CompileTarget* active = ideCompileRequests().activeSource();
+  return active ? RunTargetOf(*active) : RunTarget{};
+}
+
 bool IdeCompilerService::IsCompilerReady() { return compilerSession().CompilerReady; }
 bool IdeCompilerService::IsCompilerBusy() { return compilerSession().CompilerBusy; }
 

@@ -22,6 +22,7 @@ struct BuildPreferences {
   int DisplayErrorWindow = 1;
   int AutoClearLog = 0;
   int AutoSave = 0;
+  int AutoSaveAll = 0;
   int SaveSettingsMode = 0;
 };
 BuildPreferences& buildPreferences();
@@ -64,6 +65,9 @@ CompilerHost& ideCompilerHost();
 CompileOutput& ideCompileOutput();
 CompileRequestHost& ideCompileRequests();
 
+// The fields of a compile target that a run reads.
+RunTarget RunTargetOf(const CompileTarget& target);
+
 // The compiler service the main window and the start-up call.
 class IdeCompilerService : public RunService {
  public:
@@ -79,6 +83,7 @@ class IdeCompilerService : public RunService {
   void CompileRunActiveSource(int check) override;
   void CompileRunProjectTarget(int check) override;
   void RestartCompiler(int quiet) override;
+  RunTarget ActiveRunTarget() override;
 
  private:
   DebuggerChoice debugger_;

@@ -40,6 +40,10 @@ void RunService::RunActiveSource() {
   tw::ide::RunActiveSource(*servers_, ActiveRunTarget(), source.present && source.code && !source.infoPage, hooks());
 }
 
+int RunService::RunCompiledApp(const RunTarget& target, int compiled) {
+  return servers_ ? tw::ide::RunCompiledApp(*servers_, target, compiled != 0, hooks()) : 0;
+}
+
 void RunService::ShowUrlInWebViewTool(const QString& url) { tw::ide::ShowUrlInWebViewTool(url); }
 
 void RunService::DeleteTemporaryBuildFiles() {

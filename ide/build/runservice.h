@@ -18,6 +18,8 @@ class RunService : public CompilerService {
   void RunActiveSource() override;
   void ShowUrlInWebViewTool(const QString& url) override;
   void DeleteTemporaryBuildFiles() override;
+  // After a compile (compiled 1) or from the run command (0): the target's page.
+  int RunCompiledApp(const RunTarget& target, int compiled);
 
   // The active source's page, compiler folder and server address; the compiler interface
   // answers them once it keeps compile targets.

@@ -30,6 +30,7 @@ class SourceEditorService : public EditorService {
   void EditorNewLine() override;
   void EditorTab() override;
   void EditorBackTab() override;
+  void ScanWholeSource() override;
 };
 
 }  // namespace tw::ide

@@ -8,9 +8,11 @@
 #include "environment.h"
 #include "keywords.h"
 #include "operations.h"
+#include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
 #include "programhost.h"
+#include "sourcehooks.h"
 #include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -306,8 +308,10 @@ bool TarnwickIde::CreateMainGui() {
     main_->tabBar().SetItemColor(index, 2, background);
     main_->RedrawTabBar();
   };
-  services.files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
-                                                        fileSettings, prefs.OpenedFiles);
+  auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
+                                                    fileSettings, prefs.OpenedFiles);
+  ConnectBuildHooks(files->files, *run_);
+  services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   // The web view is the panel's one tool until the tools panel comes.
   if (PanelHoldsWebView(prefsFile)) {
@@ -415,6 +419,7 @@ class ProgramStepHost : public TestStepHost {
     EditorOf(*ActiveSource).SetFoldLevel(line - 1, (kFoldBaseLevel + level) | (header ? kFoldHeaderFlag : 0));
     return true;
   }
+  QString scanDump() override { return ActiveSource && ActiveSource->EditorGadget ? ScanDumpText(*ActiveSource) : QString(); }
   bool writeFile(const QString& path, const QString& text) override {
     return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
   }

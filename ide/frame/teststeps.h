@@ -28,6 +28,8 @@ class TestStepHost {
   // The active editor's markers and fold levels, lines from 1; false when there is no such line.
   virtual bool addMarker(int line, int marker) { return false; }
   virtual bool setFoldLevel(int line, int level, bool header) { return false; }
+  // The active source's scan and index dumps; empty without one.
+  virtual QString scanDump() { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
   // From now on every message box is answered at once with this button (0 shows them again).
