@@ -146,9 +146,6 @@ struct CompilerDefaults {
   QString CompilerVersion;
 };
 
-// The values in use: the preferences fill them when they load.
-CompilerDefaults& compilerDefaults();
-
 // The id counter shared by sources, project targets and other IDE objects; 0 at start-up.
 extern std::int32_t UniqueIdCounter;
 

@@ -52,38 +52,4 @@ void SourceEditorService::EditorNewLine() { tw::ide::EditorNewLine(); }
 void SourceEditorService::EditorTab() { tw::ide::EditorTab(); }
 void SourceEditorService::EditorBackTab() { tw::ide::EditorBackTab(); }
 
-SourceView SourcesService::ActiveSource() {
-  SourceView v;
-  const SourceFile* s = tw::ide::ActiveSource;
-  if (!s) return v;
-  v.present = true;
-  v.infoPage = s == ProjectInfoSource;
-  v.code = s->IsCode != 0;
-  v.form = s->Form != nullptr;
-  v.projectFile = s->ProjectFile != nullptr;
-  v.fileName = s->FileName;
-  v.modified = IsSourceModified(s) != 0;
-  v.utf8 = s->Parser.Encoding != 0;
-  v.newline = s->NewLineType;
-  v.showErrorLog = s->ErrorLog != 0;
-  v.editorGadget = s->EditorGadget;
-  return v;
-}
-
-int SourcesService::OpenSourceCount() { return int(OpenSources.size()); }
-int SourcesService::ActiveSourcePosition() { return SourceIndex(tw::ide::ActiveSource); }
-
-void SourcesService::ActivateSource(int position) {
-  if (position < 0 || position >= int(OpenSources.size())) return;
-  editorHost().ChangeActiveSource(OpenSources[size_t(position)].get(), tw::ide::ActiveSource);
-}
-
-void SourcesService::NewSource(const QString& file, int trigger) { tw::ide::NewSource(file, trigger); }
-void SourcesService::SetSourceModified(int flag) { tw::ide::SetSourceModified(flag); }
-
-QString SourcesService::GetSourceTabTitle(int position) {
-  if (position < 0 || position >= int(OpenSources.size())) return {};
-  return tw::ide::GetSourceTabTitle(*OpenSources[size_t(position)]);
-}
-
 }  // namespace tw::ide

@@ -1,9 +1,6 @@
-// The editor's answers to the main window: its editor service, and the part of the files
-// service that the editor gives until the loading and saving of files takes it over (new
-// unnamed sources, the active source and the tab positions).
+// The editor's answers to the main window: its editor service.
 #pragma once
 #include "services/editorservice.h"
-#include "services/filesservice.h"
 
 namespace tw::ide {
 
@@ -34,17 +31,6 @@ class SourceEditorService : public EditorService {
   void EditorTab() override;
   void EditorBackTab() override;
   void ScanWholeSource() override;
-};
-
-class SourcesService : public FilesService {
- public:
-  SourceView ActiveSource() override;
-  int OpenSourceCount() override;
-  int ActiveSourcePosition() override;
-  void ActivateSource(int position) override;
-  void NewSource(const QString& file, int trigger) override;
-  void SetSourceModified(int flag) override;
-  QString GetSourceTabTitle(int position) override;
 };
 
 }  // namespace tw::ide

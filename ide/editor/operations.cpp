@@ -1,6 +1,5 @@
 #include "operations.h"
 
-#include "catalog.h"
 #include "editorsettings.h"
 #include "numbers.h"
 #include "encoding.h"
@@ -10,7 +9,6 @@
 #include "texthelpers.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QWidget>
 
 namespace tw::ide {
@@ -292,52 +290,17 @@ void SetSourceEncoding(SourceFile& source, int utf8) {
   source.ScintillaModified = 1;
   SourceFile* was = ActiveSource;
   ActiveSource = &source;
-  SetSourceModified(1);
+  editorHost().SetSourceModified(1);
   ActiveSource = was;
-}
-
-void SetSourceModified(int state) {
-  SourceFile* s = ActiveSource;
-  if (!s) return;
-  const int editorState = IsSourceModified(s);
-  if (state == -1) state = editorState;
-  if (state != editorState) SetEditorModifiedFlag(state);
-  if (state != s->DisplayModified) {
-    s->DisplayModified = state;
-    RefreshSourceTab(*s);
-  }
-}
-
-QString GetSourceTabTitle(const SourceFile& source) {
-  QString title;
-  if (&source == ProjectInfoSource) return Language("Project", "TabTitle");
-  if (source.FileName.isEmpty()) title = Language("FileStuff", source.Form ? "NewForm" : "NewSource");
-  else title = QFileInfo(source.FileName).fileName();
-  if (IsSourceModified(&source)) title += '*';
-  return title;
-}
-
-void RefreshSourceTab(const SourceFile& source) {
-  const int index = SourceIndex(&source);
-  if (index >= 0) editorHost().SetSourceTabText(index, GetSourceTabTitle(source));
 }
 
 namespace {
 
-// The selection (1-based lines and columns) and each line's markers, for the step dumps.
-QString dumpSelectionAndMarkers() {
+// The selection (1-based lines and columns), for the step dumps.
+QString dumpSelection() {
   int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
   GetSelectionRange(&l1, &c1, &l2, &c2);
-  QString out = QString("selection %1:%2-%3:%4\n").arg(l1).arg(c1).arg(l2).arg(c2);
-  auto e = active();
-  for (int line = 0, count = e.LineCount(); line < count; ++line)
-    if (const std::uint32_t markers = e.MarkersOnLine(line)) {
-      out += QString("markers %1:").arg(line + 1);
-      for (int m = 0; m < 32; ++m)
-        if (markers >> m & 1u) out += QString(" %1").arg(m);
-      out += '\n';
-    }
-  return out;
+  return QString("selection %1:%2-%3:%4\n").arg(l1).arg(c1).arg(l2).arg(c2);
 }
 
 }  // namespace
@@ -351,6 +314,18 @@ QString DumpActiveEditor() {
     if (c >= 0x20 && c < 0x7F && c != '\\') text += QChar(c);
     else text += QString::asprintf("\\x%02X", c);
   }
+  // Each line's markers by number; each line's fold depth, "h" on a fold's head line.
+  ScintillaEditor e = active();
+  QString marks, folds;
+  for (int line = 0, n = e.LineCount(); line < n; ++line) {
+    QStringList numbers;
+    for (std::uint32_t m = 0, bits = e.MarkersOnLine(line); m < 32; ++m)
+      if (bits >> m & 1) numbers << QString::number(m);
+    if (!numbers.isEmpty()) marks += QString(" %1:%2").arg(line + 1).arg(numbers.join(','));
+    const int level = e.FoldLevel(line);
+    if (level != kFoldBaseLevel)
+      folds += QString(" %1:%2%3").arg(line + 1).arg((level & 0xFFF) - kFoldBaseLevel).arg(level & kFoldHeaderFlag ? "h" : "");
+  }
   // The window's own focus widget: it has the keyboard whenever the window is active (a
   // display without a window manager activates no window).
   QWidget* editor = qv::gadgetWidget(s.EditorGadget);
@@ -358,33 +333,13 @@ QString DumpActiveEditor() {
   return QString("tab %1 of %2 \"%3\"\nfocus %4 shown %5\ncaret %6:%7\ntext \"%8\"\n")
              .arg(SourceIndex(&s) + 1)
              .arg(OpenSources.size())
-             .arg(GetSourceTabTitle(s))
+             .arg(editorHost().SourceTabText(SourceIndex(&s)))
              .arg(focus && focus == editor ? 1 : 0)
              .arg(qv::IsGadgetHidden(s.EditorGadget) ? 0 : 1)
              .arg(s.CurrentLine)
              .arg(s.CurrentColumnChars)
              .arg(text) +
-         dumpSelectionAndMarkers() + active().DumpSetup();
-}
-
-SourceFile* NewSource(const QString& fileName, int runTrigger) {
-  SourceFile* previous = ActiveSource;
-  OpenSources.push_back(std::make_unique<SourceFile>());
-  SourceFile* source = OpenSources.back().get();
-  source->ID = NextUniqueId();
-  const QString title = fileName.isEmpty() ? Language("FileStuff", "NewSource") : QFileInfo(fileName).fileName();
-  CreateSourceEditor(*source);
-  // A named file's class (source or plain text) comes with the loading of files.
-  source->IsCode = fileName.isEmpty() ? 1 : 0;
-  source->FileName = fileName;
-  ApplyNewSourceDefaults(*source, compilerDefaults());
-  // Every editor runs in UTF-8 whatever the flag: no code page is sent.
-  editorHost().AddSourceTab(title);
-  editorHost().ChangeActiveSource(source, previous);
-  SetSourceModified(0);
-  editorHost().ResizeMainWindow();
-  (void)runTrigger;
-  return source;
+         dumpSelection() + "marks" + marks + "\nfolds" + folds + "\n" + e.DumpSetup();
 }
 
 }  // namespace tw::ide

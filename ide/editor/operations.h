@@ -64,15 +64,8 @@ void InsertTextAtCursor(const QString& text, int caretMarker);
 // and marks the source modified; valid text stays as it is.
 void SetSourceEncoding(SourceFile& source, int utf8);
 
-// The modified state: 0 or 1, or -1 for the editor's own. Refreshes the tab when it changes.
-void SetSourceModified(int state);
-QString GetSourceTabTitle(const SourceFile& source);
-void RefreshSourceTab(const SourceFile& source);
-// The active source's tab, focus, caret, text (escaped) and editor set-up, for tests of the
-// running program; empty without an active editor.
+// The active source's tab (its text in the tab bar), focus, caret, text (escaped), markers,
+// fold levels and editor set-up, for tests of the running program; empty without an editor.
 QString DumpActiveEditor();
-
-// A new source (an empty name: unnamed) with its editor and tab, made active.
-SourceFile* NewSource(const QString& fileName, int runTrigger);
 
 }  // namespace tw::ide

@@ -92,7 +92,7 @@ void EditorNotification(int gadget, const qv::ScintillaNotification& note) {
       break;
     case qv::ScnSavePointLeft:
     case qv::ScnSavePointReached:
-      if (source && source == ActiveSource) SetSourceModified(-1);
+      if (source && source == ActiveSource) editorHost().SetSourceModified(-1);
       break;
     case qv::ScnUpdateUI:
       if (ActiveSource && source == ActiveSource) editorHost().UpdateCursorPositionStatus();

@@ -17,6 +17,9 @@ class EditorHost {
   virtual ~EditorHost() = default;
   virtual void AddSourceTab(const QString& title) {}
   virtual void SetSourceTabText(int index, const QString& title) {}
+  virtual QString SourceTabText(int index) { return {}; }
+  // The active source's modified state as the files keep it: 0, 1, or -1 for the editor's.
+  virtual void SetSourceModified(int state) {}
   // Makes the source active and shows it; previous was active before.
   virtual void ChangeActiveSource(SourceFile* source, SourceFile* previous) { ActiveSource = source; }
   virtual void UpdateCursorPositionStatus();

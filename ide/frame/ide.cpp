@@ -59,7 +59,6 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
   services.editor = std::make_unique<SourceEditorService>();
-  services.files = std::make_unique<SourcesService>();
   services.tools = std::make_unique<WebViewToolsService>();
   services.debugger = std::make_unique<IdeDebuggerService>();
   auto compiler = std::make_unique<IdeCompilerService>(services);
@@ -234,6 +233,7 @@ void TarnwickIde::StartCompiler() {
   services.compiler->StartCompiler();
   // The title and the splash screen show what the compiler says it is.
   if (compilerSession().CompilerStarting) compilerVersionText = compilerSession().DefaultCompiler.VersionText;
+  fileSettings.versionText = compilerVersionText;  // the options blocks' head line
 }
 
 void TarnwickIde::OpenSplashScreen() {
@@ -312,6 +312,11 @@ bool TarnwickIde::CreateMainGui() {
     main_->RedrawTabBar();
   };
   access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
+  access.setTabColors = [this](int index, int text, int background) {
+    main_->tabBar().SetItemColor(index, 1, text);
+    main_->tabBar().SetItemColor(index, 2, background);
+    main_->RedrawTabBar();
+  };
   auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
                                                     fileSettings, prefs.OpenedFiles);
   ConnectBuildHooks(files->files, *run_);
@@ -428,6 +433,16 @@ class ProgramStepHost : public TestStepHost {
     return dump;
   }
   QString editorDump() override { return DumpActiveEditor(); }
+  bool addMarker(int line, int marker) override {
+    if (line < 1 || line > GetLineCount()) return false;
+    EditorOf(*ActiveSource).AddMarker(line - 1, marker);
+    return true;
+  }
+  bool setFoldLevel(int line, int level, bool header) override {
+    if (line < 1 || line > GetLineCount()) return false;
+    EditorOf(*ActiveSource).SetFoldLevel(line - 1, (kFoldBaseLevel + level) | (header ? kFoldHeaderFlag : 0));
+    return true;
+  }
   QString scanDump() override { return ActiveSource && ActiveSource->EditorGadget ? ScanDumpText(*ActiveSource) : QString(); }
   bool writeFile(const QString& path, const QString& text) override {
     return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);

@@ -195,6 +195,11 @@ void MainWindow::SetSourceTabText(int index, const QString& title) {
   RedrawTabBar();
 }
 
+QString MainWindow::SourceTabText(int index) {
+  const TabBarEntry* item = tabBar_ ? tabBar_->Item(index) : nullptr;
+  return item ? item->Text : QString();
+}
+
 void MainWindow::UpdateCursorPositionStatus() {
   if (!ActiveSource || !ActiveSource->EditorGadget) return;
   UpdateCursorPosition();

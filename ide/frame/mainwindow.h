@@ -98,6 +98,8 @@ class MainWindow : public LayoutParts, public EditorHost {
   // EditorHost over the tab bar, the status bar and the layout.
   void AddSourceTab(const QString& title) override;
   void SetSourceTabText(int index, const QString& title) override;
+  QString SourceTabText(int index) override;
+  void SetSourceModified(int state) override { services_->files->SetSourceModified(state); }
   void UpdateCursorPositionStatus() override;
   void ResizeMainWindow() override { layout_.ResizeMainWindow(); }
   void FlushEvents() override;

@@ -158,6 +158,39 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
+    // Puts a marker (0 to 31) on a line (from 1) of the active editor, as the debugger, the
+    // warnings or the user would.
+    {"marker", "marker <line> <marker>", 2, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int line = 0, marker = 0;
+       if (!toInt(s.words[0], line) || !toInt(s.words[1], marker) || marker < 0 || marker > 31) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (!host.addMarker(line, marker)) {
+         error = QStringLiteral("no line %1 in the active editor").arg(line);
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
+    // Sets a line's fold depth (0 the outermost) and, with "header", makes it open a fold.
+    {"fold-level", "fold-level <line> <level> [header]", 3, 1, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int line = 0, level = 0;
+       if (!toInt(s.words[0], line) || !toInt(s.words[1], level) || level < 0 || level > 0xBFF) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (s.words.size() > 2 && s.words[2] != QLatin1String("header")) {
+         error = "not \"header\": " + s.words[2];
+         return StepResult::Failed;
+       }
+       if (!host.setFoldLevel(line, level, s.words.size() > 2)) {
+         error = QStringLiteral("no line %1 in the active editor").arg(line);
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
     // Answers the message boxes that follow with a button number, as a person would click it.
     {"answer", "answer <button>", 1, 0, 0,
      [](TestStep& s, TestStepHost& host, QString& error) {

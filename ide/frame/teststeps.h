@@ -25,6 +25,9 @@ class TestStepHost {
   virtual bool writeFile(const QString& path, const QString& text) = 0;
   // The active source's editor: its tab, focus, caret, text and set-up; empty without one.
   virtual QString editorDump() { return {}; }
+  // The active editor's markers and fold levels, lines from 1; false when there is no such line.
+  virtual bool addMarker(int line, int marker) { return false; }
+  virtual bool setFoldLevel(int line, int level, bool header) { return false; }
   // The active source's scan and index dumps; empty without one.
   virtual QString scanDump() { return {}; }
   virtual bool grab(int window, const QString& path) = 0;

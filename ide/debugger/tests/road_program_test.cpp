@@ -101,7 +101,7 @@ TEST(Road, RunsASourceAndShowsWhatItReports) {
     EXPECT_EQ(count(*dump, "] [ERROR] The list does not have a current element.\"\n"), 1) << *dump;
   }
   // Markers 18 and 20 on line 4 (the dump counts from 1), the caret on line 5.
-  EXPECT_NE(editor.find("markers 4: 18 20"), std::string::npos) << editor;
+  EXPECT_NE(editor.find(" 4:18,20"), std::string::npos) << editor;
   EXPECT_NE(editor.find("caret 5:"), std::string::npos) << editor;
   EXPECT_NE(read(out + "/bad.txt").find("selection 3:"), std::string::npos) << read(out + "/bad.txt");
 }

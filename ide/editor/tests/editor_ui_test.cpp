@@ -1,8 +1,10 @@
 #include "encoding.h"
 #include "keywords.h"
 #include "operations.h"
+#include "programhost.h"
 #include "qv.h"
 #include "sourceeditor.h"
+#include "sources.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ class EditorTest : public testing::Test {
     OpenSources.clear();
     ActiveSource = nullptr;
     SharedZoom = 0;
-    source = NewSource("", 0);
+    source = NewSource();
     qv::ResizeGadget(source->EditorGadget, 0, 0, 400, 300);
   }
   void TearDown() override {
@@ -34,6 +36,8 @@ class EditorTest : public testing::Test {
     ActiveSource = nullptr;
     qv::ResetAll();
   }
+  // A source as the File menu's New makes it, without its tools.
+  SourceFile* NewSource() { return &files.NewSource("", false); }
   ScintillaEditor editor() { return EditorOf(*source); }
   QWidget* widget() { return qv::gadgetWidget(source->EditorGadget); }
   void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
@@ -42,6 +46,9 @@ class EditorTest : public testing::Test {
     QKeyEvent release(QEvent::KeyRelease, k, m, text);
     QApplication::sendEvent(widget(), &release);
   }
+  ProgramSourceHost host{{}};
+  FileSettings settings;
+  SourceFiles files{host, settings};
   SourceFile* source = nullptr;
 };
 
@@ -219,7 +226,7 @@ TEST_F(EditorTest, DecoderCountsAsTheEditorDoes) {
 
 TEST_F(EditorTest, LineTextOfAnotherSourceAndTheCaretLine) {
   SetEditorText("first\r\n\tsecond \x91");
-  SourceFile* other = NewSource("", 0);
+  SourceFile* other = NewSource();
   SetEditorText("other");
   EXPECT_EQ(GetLineText(1, source), QString::fromUtf8("\tsecond ‘"));
   EXPECT_EQ(GetLineText(0), "other");
@@ -246,9 +253,9 @@ TEST_F(EditorTest, ModifiedStateAndZoomAndFolds) {
   EXPECT_EQ(IsSourceModified(), 0);
   SetEditorModifiedFlag(1);
   EXPECT_EQ(IsSourceModified(), 1);
-  EXPECT_EQ(GetSourceTabTitle(*source), "<New>*");
+  EXPECT_EQ(files.GetSourceTabTitle(*source), "<New>*");
   SetEditorModifiedFlag(0);
-  EXPECT_EQ(GetSourceTabTitle(*source), "<New>");
+  EXPECT_EQ(files.GetSourceTabTitle(*source), "<New>");
   Zoom(0);
   EXPECT_EQ(editor().Zoom(), 0);
   Zoom(1);
@@ -276,11 +283,11 @@ TEST_F(EditorTest, ModifiedStateAndZoomAndFolds) {
 }
 
 TEST_F(EditorTest, ZoomIsSharedWithEveryEditor) {
-  SourceFile* second = NewSource("", 0);
+  SourceFile* second = NewSource();
   EditorOf(*second).SetZoom(4);  // a user's zoom on the active editor
   EXPECT_EQ(SharedZoom, 4);
   EXPECT_EQ(EditorOf(*source).Zoom(), 4);
-  SourceFile* third = NewSource("", 0);
+  SourceFile* third = NewSource();
   EXPECT_EQ(EditorOf(*third).Zoom(), 4);
 }
 

@@ -52,6 +52,11 @@ class EditorInMainWindow : public testing::Test {
     }
     return false;
   }
+  // A source as the File menu's New makes it, without its tools.
+  SourceFile* NewSource() {
+    ide->services.files->NewSource("", 0);
+    return ActiveSource;
+  }
   static QString readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -62,8 +67,8 @@ class EditorInMainWindow : public testing::Test {
 };
 
 TEST_F(EditorInMainWindow, EverySourceEditorHasTheSameSetUp) {
-  NewSource("", 0);
-  NewSource("", 0);
+  NewSource();
+  NewSource();
   ASSERT_EQ(OpenSources.size(), 2u);
   const QString golden = QStringLiteral(TW_TESTDATA_DIR) + "/editor/sourceeditor.dump";
   const QString first = EditorOf(*OpenSources[0]).DumpSetup();
@@ -78,7 +83,7 @@ TEST_F(EditorInMainWindow, EverySourceEditorHasTheSameSetUp) {
 
 TEST_F(EditorInMainWindow, ANewEditorStartsAtTheSharedZoom) {
   SharedZoom = 3;
-  SourceFile* s = NewSource("", 0);
+  SourceFile* s = NewSource();
   EXPECT_EQ(EditorOf(*s).Zoom(), 3);
 }
 
@@ -118,7 +123,7 @@ TEST_F(EditorInMainWindow, CommandZeroAddsASecondNewTabAndShowsItsEditor) {
 }
 
 TEST_F(EditorInMainWindow, EnterAndTabsActThroughTheirCommands) {
-  SourceFile* s = NewSource("", 0);
+  SourceFile* s = NewSource();
   QWidget* w = qv::gadgetWidget(s->EditorGadget);
   // The window's commands act on the editor that has the focus.
   qv::SetActiveWindow(WINDOW_Main);
@@ -146,7 +151,7 @@ TEST_F(EditorInMainWindow, EnterAndTabsActThroughTheirCommands) {
 }
 
 TEST_F(EditorInMainWindow, ARightClickRaisesTheEventAndNoMenu) {
-  SourceFile* s = NewSource("", 0);
+  SourceFile* s = NewSource();
   auto* w = static_cast<QsciScintillaBase*>(qv::gadgetWidget(s->EditorGadget));
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), w->viewport()->mapToGlobal(QPoint(20, 10)));
   QApplication::sendEvent(w->viewport(), &e);

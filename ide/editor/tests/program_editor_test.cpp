@@ -54,4 +54,46 @@ TEST(EditorProgram, AFreshStartHasOneNewSourceWithTheFocusAndCommandZeroAddsOne)
   EXPECT_NE(a.find("\ncodepage 65001\neolmode 0 pasteconvert 1\n"), std::string::npos) << a;
 }
 
+// The editor's symbol margin under a real X server: the user's marker (22), a breakpoint
+// (15 and 21), a warning (17 and 19) and fold boxes from levels set by hand; the byte 0x91
+// of the file is drawn as its Windows-1252 character. The PNG is for a person to look at.
+TEST(EditorProgram, MarkersFoldBoxesAndAWindows1252ByteAreDrawn) {
+  QTemporaryDir config, data, dir;
+  const QString source = dir.filePath("m.tw"), prefs = dir.filePath("p.prefs"), steps = dir.filePath("steps");
+  const QString dump = dir.filePath("dump.txt"), png = TW_BINARY_DIR "/ide-editor-markers.png";
+  const std::string bytes =
+      "Procedure Demo(a)\r\n  Debug \"\x91quoted\x92 \xC3\xA9\"\r\n  If a\r\n    b = 1\r\n  EndIf\r\n"
+      "EndProcedure\r\nDemo(1)\r\n";
+  ASSERT_TRUE(tw::os::writeFileAtomic(source.toStdString(), bytes));
+  ASSERT_TRUE(tw::os::writeFileAtomic(prefs.toStdString(), "[Global]\r\nNoSplashScreen = 1\r\nSaveSettingsMode = 3\r\n"));
+  const std::string stepText = "wait-window 2\n"
+                               "marker 2 15\nmarker 2 21\nmarker 4 17\nmarker 4 19\nmarker 7 22\n"
+                               "fold-level 1 0 header\nfold-level 2 1\nfold-level 3 1 header\nfold-level 4 2\n"
+                               "fold-level 5 2\nfold-level 6 1\nfold-level 7 0\n"
+                               "dump-editor " + dump.toStdString() + "\n"
+                               "grab 2 " + png.toStdString() + "\n"
+                               "close\n";
+  ASSERT_TRUE(tw::os::writeFileAtomic(steps.toStdString(), stepText));
+  QFile::remove(png);
+  const bool xvfb = tw::os::findProgram("xvfb-run").has_value();
+  tw::os::ProcessOptions options;
+  options.program = xvfb ? "xvfb-run" : TW_HOME_DIR "/Tarnwick";
+  if (xvfb) options.arguments = {"-a", TW_HOME_DIR "/Tarnwick"};
+  options.arguments.insert(options.arguments.end(), {"/P", prefs.toStdString(), source.toStdString()});
+  options.timeoutMs = 90000;
+  options.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
+                            {"XDG_DATA_HOME", data.path().toStdString()},
+                            {"TW_TEST_STEPS", steps.toStdString()}};
+  if (!xvfb) options.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+  options.unsetEnvironment = {"TW_TEST_FAULTS"};
+  if (xvfb) options.unsetEnvironment.push_back("QT_QPA_PLATFORM");
+  const tw::os::ProcessResult r = tw::os::runProcess(options);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string d = readText(dump);
+  EXPECT_NE(d.find("\nmarks 2:15,21 4:17,19 7:22\nfolds 1:0h 2:1 3:1h 4:2 5:2 6:1\n"), std::string::npos) << d;
+  EXPECT_NE(d.find("Debug \"\\x91quoted\\x92 \\xC3\\xA9\""), std::string::npos) << d;
+  EXPECT_EQ(readText(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_EQ(readText(source), bytes);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 #include <functional>
@@ -79,13 +81,15 @@ OptionsSettings settings(int mode = 0) {
   return s;
 }
 
-SourceFile parsed(const QStringList& lines, ReadState* state = nullptr) {
-  SourceFile r;
+// Records live on the heap: their scan data cannot be copied or moved.
+std::unique_ptr<SourceFile> parsed(const QStringList& lines, ReadState* state = nullptr) {
+  auto record = std::make_unique<SourceFile>();
+  SourceFile& r = *record;
   r.FileName = "/src/dir/a.tw";
   ReadState s;
   ParseOptionLines(r, lines, s);
   if (state) *state = s;
-  return r;
+  return record;
 }
 
 struct KeyCase {
@@ -95,7 +99,8 @@ struct KeyCase {
 class Keys : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(Keys, Parsed) {
   ReadState state;
-  const SourceFile r = parsed({GetParam().line}, &state);
+  const auto record = parsed({GetParam().line}, &state);
+  const SourceFile& r = *record;
   EXPECT_TRUE(GetParam().check(r, state)) << GetParam().line;
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -181,7 +186,8 @@ TEST(Block, ParserResetsWhatTheBlockCarries) {
 TEST(Block, ParserLimitsConstantsAndResources) {
   QStringList lines;
   for (int i = 0; i < 40; ++i) lines << QString("Constant = #C%1=%1").arg(i) << QString("AddResource = r%1").arg(i);
-  const SourceFile r = parsed(lines);
+  const auto record = parsed(lines);
+  const SourceFile& r = *record;
   EXPECT_EQ(r.ConstantCount, 32);
   EXPECT_EQ(r.Constants[0], "#C0=0");  // file order
   EXPECT_EQ(r.Constants[31], "#C31=31");
@@ -191,8 +197,9 @@ TEST(Block, ParserLimitsConstantsAndResources) {
 }
 
 // A record with every line kind of the writer set.
-SourceFile everyLineKind() {
-  SourceFile s;
+std::unique_ptr<SourceFile> everyLineKind() {
+  auto record = std::make_unique<SourceFile>();
+  SourceFile& s = *record;
   s.FileName = "/src/dir/a.tw";
   s.IsCode = 1;
   s.ExecutableFormat = 2;
@@ -247,7 +254,7 @@ SourceFile everyLineKind() {
   s.ResourceCount = 2;
   s.Resources = {"r1.txt", "data/r2.bin"};
   s.UnknownIDEOptionsList = QStringList{"FutureOption = 1", "Another"};
-  return s;
+  return record;
 }
 
 EditorSnapshot activeEditor() {
@@ -260,7 +267,7 @@ EditorSnapshot activeEditor() {
 }
 
 TEST(Block, WriterEmitsEveryLineKindInOrder) {
-  const QStringList lines = BuildOptionLines(everyLineKind(), true, false, settings(), activeEditor());
+  const QStringList lines = BuildOptionLines(*everyLineKind(), true, false, settings(), activeEditor());
   const QStringList expectedStart{"IDE Options = Tarnwick 4.00 (Linux - x64)", "ExecutableFormat = Shared dll",
                                   "CursorPosition = 11", "FirstLine = 4", "Folding = -A", "Markers = 2,9",
                                   "WindowTheme = text1"};
@@ -275,7 +282,7 @@ TEST(Block, WriterEmitsEveryLineKindInOrder) {
     EXPECT_TRUE(lines.contains(QString::fromUtf8(l))) << l;
   EXPECT_FALSE(lines.contains("CursorColumn = 5"));  // only in copies
   EXPECT_EQ(lines.last(), "Another");
-  const QStringList copy = BuildOptionLines(everyLineKind(), true, true, settings(), activeEditor());
+  const QStringList copy = BuildOptionLines(*everyLineKind(), true, true, settings(), activeEditor());
   EXPECT_TRUE(copy.contains("CursorColumn = 5"));
   EXPECT_FALSE(copy.contains("Another"));  // unrecognised lines stay out of copies
 }
@@ -331,7 +338,7 @@ TEST(Block, WatchlistWrapsAfterEightyCharacters) {
   }
   EXPECT_EQ(watch[4], "Watchlist = " + entries.mid(28).join(';'));
   // Read back, the parts join again (the split stopped at the empty entry).
-  EXPECT_EQ(parsed(watch).Watchlist, entries.join(';'));
+  EXPECT_EQ(parsed(watch)->Watchlist, entries.join(';'));
 }
 
 TEST(Block, ThreeHundredLinesAtMost) {
@@ -346,7 +353,8 @@ TEST(Block, ThreeHundredLinesAtMost) {
 }
 
 TEST(Block, ValuesWithLineBreaksStayOneLine) {
-  SourceFile s = everyLineKind();
+  const auto record = everyLineKind();
+  SourceFile& s = *record;
   s.CommandLine = "x\nDebug 42";
   s.CurrentDirectory = "a\r\nb\rc";
   const std::string block = SaveSourceSettings(s, true, true, settings(), {}).block;
@@ -411,7 +419,8 @@ TEST_P(RoundTrip, WriteReadWrite) {
   const auto& c = GetParam();
   TempFolder t;
   const OptionsSettings o = settings(c.mode);
-  SourceFile s = everyLineKind();
+  const auto record = everyLineKind();
+  SourceFile& s = *record;
   s.FileName = QString::fromStdString(t / "a.tw");
   s.Executable = QString::fromStdString(t / "out/a.html");
   s.NewLineType = c.newLineType;
@@ -651,7 +660,8 @@ TEST(Block, DefaultCompileOptionsCopyThePreferences) {
 TEST(Block, CompileCopyWithEveryLineKindRunsOnlyItsCode) {
   TempFolder t;
   ASSERT_EQ(::chmod(t.path().c_str(), 0755), 0);
-  SourceFile s = everyLineKind();
+  const auto record = everyLineKind();
+  SourceFile& s = *record;
   s.FileName = QString::fromStdString(t / "a.tw");
   s.Executable = QString::fromStdString(t / "out/a.html");
   s.CommandLine = "x\nDebug 42";

@@ -35,6 +35,17 @@ struct IdeRun {
   }
 };
 
+// What the default compiler says it is, as the IDE takes it from the compiler's start.
+std::string compilerVersionText() {
+  os::ProcessOptions o;
+  o.program = TW_HOME_DIR "/compilers/twcompiler";
+  o.arguments = {"/VERSION"};
+  o.timeoutMs = 20000;
+  std::string line = os::runProcess(o).output;
+  line = line.substr(0, line.find_first_of("\r\n"));
+  return line.substr(0, line.find(" - (c)"));
+}
+
 // Two files from the command line in two tabs; the close keeps the sources as they were and
 // writes their options into ".cfg" files; the next start reopens both in tab order.
 TEST(ProgramFiles, CommandLineFilesOpenCloseAndReopen) {
@@ -46,8 +57,8 @@ TEST(ProgramFiles, CommandLineFilesOpenCloseAndReopen) {
   const bool xvfb = os::findProgram("xvfb-run").has_value();
   const os::ProcessResult first =
       run.start({"/P", prefs, a, b},
-                "wait-window 2\ndump 2 " + run.dir() + "/first.txt\ngrab 2 " TW_BINARY_DIR
-                "/ide-files-two-tabs.png\nclose\n",
+                "wait-window 2\ndump 2 " + run.dir() + "/first.txt\ndump-editor " + run.dir() +
+                    "/editor.txt\ngrab 2 " TW_BINARY_DIR "/ide-files-two-tabs.png\nclose\n",
                 xvfb);
   ASSERT_TRUE(first.ok()) << first.output;
   const std::string dump = readBytes(run.dir() + "/first.txt");
@@ -55,23 +66,36 @@ TEST(ProgramFiles, CommandLineFilesOpenCloseAndReopen) {
   ASSERT_NE(editorB, std::string::npos) << dump;
   EXPECT_NE(dump.find("\"Debug 1\\r\\nDebug 2\\r\\n\" 0 hidden", editorA), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"Debug \\\"b\\\"\\r\\n\" 0", editorB), std::string::npos) << dump;
+  EXPECT_EQ(readBytes(run.dir() + "/editor.txt").rfind("tab 2 of 2 \"b.tw\"\n", 0), 0u);
   EXPECT_EQ(readBytes(a), "Debug 1\nDebug 2\n");
   EXPECT_EQ(readBytes(b), "Debug \"b\"\r\n");
   const std::string cfg = readBytes(a + ".cfg");
-  EXPECT_EQ(cfg.rfind("IDE Options = Tarnwick", 0), 0u) << cfg;
+  const std::string version = compilerVersionText();
+  ASSERT_EQ(version.rfind("Tarnwick ", 0), 0u) << version;
+  EXPECT_EQ(cfg.rfind("IDE Options = " + version + "\r\n", 0), 0u) << cfg;
   EXPECT_EQ(cfg.substr(cfg.size() - 2), "\r\n");
   EXPECT_EQ(cfg.find("\xEF\xBB\xBF"), std::string::npos);
-  EXPECT_EQ(cfg.find("\n\n"), std::string::npos);
+  EXPECT_TRUE(QString::fromUtf8(cfg.data(), qsizetype(cfg.size())).toUtf8() == QByteArray::fromStdString(cfg));
+  // Every line ends in CR LF: no lone LF, no lone CR.
+  for (size_t i = 0; i < cfg.size(); ++i) {
+    if (cfg[i] == '\n') EXPECT_TRUE(i > 0 && cfg[i - 1] == '\r') << i;
+    if (cfg[i] == '\r') EXPECT_TRUE(i + 1 < cfg.size() && cfg[i + 1] == '\n') << i;
+  }
+  EXPECT_EQ(readBytes(b + ".cfg").rfind("IDE Options = " + version + "\r\n", 0), 0u);
   EXPECT_NE(readBytes(prefs).find("OpenedFile_1 = " + b + "\r\nOpenedFile_2 = " + a + "\r\n"), std::string::npos);
 
   const os::ProcessResult second =
-      run.start({"/P", prefs}, "wait-window 2\ndump 2 " + run.dir() + "/second.txt\nclose\n", false);
+      run.start({"/P", prefs},
+                "wait-window 2\ndump 2 " + run.dir() + "/second.txt\ndump-editor " + run.dir() + "/editor2.txt\nclose\n",
+                false);
   ASSERT_TRUE(second.ok()) << second.output;
   const std::string again = readBytes(run.dir() + "/second.txt");
   const size_t first1 = again.find("\"Debug 1"), first2 = again.find("\"Debug \\\"b");
   ASSERT_NE(first1, std::string::npos) << again;
   ASSERT_NE(first2, std::string::npos) << again;
   EXPECT_LT(first1, first2);  // a.tw's editor first: the tab order of the last run
+  EXPECT_EQ(readBytes(run.dir() + "/editor2.txt").rfind("tab 2 of 2 \"b.tw\"\n", 0), 0u);
+  EXPECT_EQ(readBytes(a), "Debug 1\nDebug 2\n");
 }
 
 }  // namespace

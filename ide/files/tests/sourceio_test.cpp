@@ -1,6 +1,8 @@
 #include "sourceio.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -131,13 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentityCase{"noBreakAtEndModeThree", "Debug 1", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-SourceFile namedSource(const std::string& path) {
-  SourceFile s;
+// Records live on the heap: their scan data cannot be copied or moved.
+std::unique_ptr<SourceFile> namedSource(const std::string& path) {
+  auto record = std::make_unique<SourceFile>();
+  SourceFile& s = *record;
   s.FileName = QString::fromStdString(path);
   s.IsCode = 1;
   s.EnableDebugger = 1;
   s.ErrorLog = 1;
-  return s;
+  return record;
 }
 
 OptionsSettings mode(int m) {
@@ -152,7 +156,8 @@ TEST(Save, LinkAndModeAreKept) {
   ASSERT_EQ(::chmod((t / "real.tw").c_str(), 0600), 0);
   ASSERT_EQ(::mkdir((t / "d").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("../real.tw", (t / "d/link.tw").c_str()), 0);
-  SourceFile s = namedSource(t / "d/link.tw");
+  const auto record = namedSource(t / "d/link.tw");
+  SourceFile& s = *record;
   SaveReport report;
   ASSERT_TRUE(SaveSourceToFile(s, s.FileName, "new", "", mode(3), {}, report));
   struct stat st;
@@ -165,7 +170,8 @@ TEST(Save, LinkAndModeAreKept) {
 
 TEST(Save, FailureKeepsNameAndCodeFlag) {
   TempFolder t;
-  SourceFile s = namedSource(t / "a.txt");
+  const auto record = namedSource(t / "a.txt");
+  SourceFile& s = *record;
   s.IsCode = 0;
   SaveReport report;
   const QString target = QString::fromStdString(t / "missing/b.tw");
@@ -183,7 +189,8 @@ TEST(Save, FailureKeepsNameAndCodeFlag) {
 }
 
 TEST(Save, CopyAlwaysHasCrLfAndTheBlock) {
-  SourceFile s = namedSource("/d/a.txt");
+  const auto record = namedSource("/d/a.txt");
+  SourceFile& s = *record;
   s.IsCode = 0;
   s.NewLineType = 1;
   s.Parser.Encoding = 1;
@@ -193,7 +200,8 @@ TEST(Save, CopyAlwaysHasCrLfAndTheBlock) {
 
 TEST(Save, SideFileOnlyForNamedSourcesInModesOneAndTwo) {
   TempFolder t;
-  SourceFile s = namedSource(t / "a.tw");
+  const auto record = namedSource(t / "a.tw");
+  SourceFile& s = *record;
   EXPECT_TRUE(SaveSideFileOnly(s, mode(0), {}, nullptr));
   EXPECT_TRUE(SaveSideFileOnly(s, mode(3), {}, nullptr));
   EXPECT_EQ(test::namesIn(t.path()), std::vector<std::string>{});
@@ -264,7 +272,8 @@ TEST_F(Child, KillDuringSavesLeavesOldOrNewBytes) {
   std::string a, b;
   {
     // The texts the child alternates, as the child writes them.
-    SourceFile s = namedSource(file);
+    const auto record = namedSource(file);
+  SourceFile& s = *record;
     SaveReport report;
     const auto fill = [&](char c) {
       std::string line = "Debug \"" + std::string(60, c) + "\"\r\n", out;

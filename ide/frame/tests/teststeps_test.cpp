@@ -31,6 +31,15 @@ struct FakeHost : TestStepHost {
   void gadgetEvent(int window, int gadget, int type, int item) override {
     log << QStringLiteral("gadget %1 %2 %3 %4").arg(window).arg(gadget).arg(type).arg(item);
   }
+  int editorLines = 10;
+  bool addMarker(int line, int marker) override {
+    log << QStringLiteral("marker %1 %2").arg(line).arg(marker);
+    return line >= 1 && line <= editorLines;
+  }
+  bool setFoldLevel(int line, int level, bool header) override {
+    log << QStringLiteral("fold %1 %2 %3").arg(line).arg(level).arg(header);
+    return line >= 1 && line <= editorLines;
+  }
   std::int64_t nowMs() override { return now; }
 };
 
@@ -58,6 +67,10 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "answer 7\n"
                           "gadget 19 834 2 1\n"
                           "gadget 2 4 0\n"
+                          "marker 3 22\n"
+                          "marker 0x4 0\n"
+                          "fold-level 1 0 header\n"
+                          "fold-level 10 2\n"
                           "close\n"
                           "close 7\n",
                           &error))
@@ -68,7 +81,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                                    "key 2 0x73", "key 2 0x200bb", "key 2 0xd", "key 2 0x200bb", "key 2 0x2004e",
                                    "key 2 0x40046", "text 2 [Hello  World]",
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
-                                   "answer 7", "gadget 19 834 2 1", "gadget 2 4 0 -1", "close 2", "close 7"}));
+                                   "answer 7", "gadget 19 834 2 1", "gadget 2 4 0 -1", "marker 3 22", "marker 4 0",
+                                   "fold 1 0 1", "fold 10 2 0", "close 2", "close 7"}));
 }
 
 TEST(TestSteps, WaitsHoldUntilTheirConditionOrFailAtTheirBound) {
@@ -112,6 +126,14 @@ TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
       {"key Hyper+N", "line 1 (key): not a key: Hyper+N"},
       {"command x", "line 1 (command): not a command number: x"},
       {"wait-window 2 soon", "line 1 (wait-window): bad number"},
+      {"marker 11 22", "line 1 (marker): no line 11 in the active editor"},
+      {"marker 0 22", "line 1 (marker): no line 0 in the active editor"},
+      {"marker 1 32", "line 1 (marker): bad number"},
+      {"marker 1 -1", "line 1 (marker): bad number"},
+      {"fold-level 11 0 header", "line 1 (fold-level): no line 11 in the active editor"},
+      {"fold-level 1 -1", "line 1 (fold-level): bad number"},
+      {"fold-level 1 3072", "line 1 (fold-level): bad number"},
+      {"fold-level 1 1 head", "line 1 (fold-level): not \"header\": head"},
   };
   for (const Case& c : cases) {
     FakeHost host;
@@ -134,6 +156,9 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"close 2 3", "line 1: usage: close [<window>]"},
       {"answer", "line 1: usage: answer <button>"},
       {"gadget 19 834", "line 1: usage: gadget <window> <gadget> <type> [<item>]"},
+      {"marker 3", "line 1: usage: marker <line> <marker>"},
+      {"fold-level 3", "line 1: usage: fold-level <line> <level> [header]"},
+      {"fold-level 3 1 header 2", "line 1: usage: fold-level <line> <level> [header]"},
   };
   for (auto [text, message] : cases) {
     TestSteps steps;
