@@ -335,6 +335,8 @@ QString DumpActiveEditor() {
   // display without a window manager activates no window).
   QWidget* editor = qv::gadgetWidget(s.EditorGadget);
   QWidget* focus = editor ? editor->window()->focusWidget() : nullptr;
+  int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+  GetSelectionRange(&l1, &c1, &l2, &c2);
   return QString("tab %1 of %2 \"%3\"\nfocus %4 shown %5\ncaret %6:%7\ntext \"%8\"\n")
              .arg(SourceIndex(&s) + 1)
              .arg(OpenSources.size())
@@ -344,7 +346,7 @@ QString DumpActiveEditor() {
              .arg(s.CurrentLine)
              .arg(s.CurrentColumnChars)
              .arg(text) +
-         active().DumpSetup();
+         QString("selection %1:%2-%3:%4\n").arg(l1).arg(c1).arg(l2).arg(c2) + active().DumpSetup();
 }
 
 SourceFile* NewSource(const QString& fileName, int runTrigger) {

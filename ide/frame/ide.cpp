@@ -399,6 +399,8 @@ class ProgramStepHost : public TestStepHost {
       for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';
       for (const QString& line : qv::DumpToolBar(0)) dump += "toolbar " + line + '\n';
       for (const QString& line : qv::DumpStatusBar(0)) dump += "statusbar " + line + '\n';
+      for (int i = 0, n = qv::CountGadgetItems(GADGET_ErrorLog); i < n; ++i)
+        dump += "errorlog " + qv::GetGadgetItemText(GADGET_ErrorLog, i) + '\n';
     }
     return dump;
   }
@@ -448,6 +450,16 @@ void TarnwickIde::loadTestSteps() {
   }
   if (ok && os::getEnv("TW_TEST_CLOSE").value_or("") == "1") ok = testSteps_->add("close 2", &error);
   if (!ok) failTestSteps(error);
+  // A command that waits (a compile) runs one step per wait, so that steps see it at work.
+  if (!testSteps_->empty())
+    frameHooks().waitWindowEvent = [this](int timeoutMs) {
+      if (testSteps_->done()) return qv::WaitWindowEvent(timeoutMs);
+      if (const int event = qv::WindowEvent()) return event;
+      ProgramStepHost host(*this);
+      const StepResult r = testSteps_->advance(host);
+      if (r == StepResult::Failed) failTestSteps(testSteps_->error());
+      return r == StepResult::Waiting ? qv::WaitWindowEvent(timeoutMs) : 0;
+    };
 }
 
 void TarnwickIde::failTestSteps(const QString& message) {

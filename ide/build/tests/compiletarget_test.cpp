@@ -1,3 +1,4 @@
+#include "catalog.h"
 #include "compiletarget.h"
 
 #include <gtest/gtest.h>
@@ -58,3 +59,45 @@ TEST(CompilerDefaultsRecord, HoldsThePreferenceDefaults) {
 }
 
 }  // namespace
+
+// The texts that the compile commands, the compile window and the reply reader show, key by key
+// as they read on screen ("%newline%" is a line break).
+TEST(CompilerTexts, KeyByKey) {
+  struct Case {
+    const char *group, *key, *text;
+  };
+  const Case cases[] = {
+      {"Compiler", "NotReady", "The compiler isn't loaded yet... please try again."},
+      {"Compiler", "ReadMainError", "Can't read main Sourcecode!"},
+      {"Compiler", "SaveTempError", "Can't save Sourcecode to temporary file!"},
+      {"Compiler", "Compiling", "Compilation in progress..."},
+      {"Compiler", "Lines", "lines"},
+      {"Compiler", "Details", "Details"},
+      {"Compiler", "Aborting", "Aborting compilation..."},
+      {"Compiler", "RestartError", "Compiler restart failed!"},
+      {"Compiler", "CompilerCrash",
+       "The compiler appears to have crashed or quit unexpectedly. \r\nIt will be restarted.\r\n\r\n"
+       "Please report the conditions that caused this as a bug."},
+      {"Compiler", "Including", "Including"},
+      {"Compiler", "ErrorLine", "Line"},
+      {"Compiler", "Warning", "Warning"},
+      {"Compiler", "WarningTotals", "Compilation succeeded with %warnings% warning(s)."},
+      {"Compiler", "LogCompiler", "[COMPILER]"},
+      {"Compiler", "ErrorMainFile", "Error in the MainFile"},
+      {"Compiler", "ResponseError",
+       "Wrong compiler response. Probably not the correct compiler version.\r\nPlease reinstall %product%."},
+      {"Compiler", "StartError", "Cannot start compiler"},
+      {"Compiler", "SubSystemError", "The following subsystem cannot be found"},
+      {"Compiler", "UnknownVersion", "Cannot read version"},
+      {"Compiler", "CompilerNotFound", "The required compiler cannot be found"},
+      {"Compiler", "BuildUseCompiler", "Using compiler"},
+      {"Compiler", "Busy", "The compiler can't be restarted. It is busy."},
+      {"Compiler", "DefaultTargetName", "Default Target"},
+      {"App", "Creating", "Creating app"},
+      {"App", "Deploying", "Deploying app..."},
+      {"Misc", "Abort", "Abort"},
+      {"Misc", "Error", "Error"},
+      {"Misc", "File", "File"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Language(c.group, c.key).toStdString(), c.text) << c.group << "/" << c.key;
+}
