@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "numbers.h"
 #include "os/system.h"
 
 #include "messages.h"
@@ -106,7 +107,7 @@ BuiltinConstant CommandLineConstantValue(const std::string& name, const std::str
   if (isFloat) {
     c.kind = BuiltinConstant::Float;
     c.real = std::strtod(value.c_str(), nullptr);
-    c.integer = static_cast<std::int64_t>(c.real);
+    c.integer = SaturatedTruncate(c.real);
     return c;
   }
   errno = 0;

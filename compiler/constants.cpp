@@ -5,6 +5,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "modules.h"
+#include "numbers.h"
 
 namespace tw::compiler {
 
@@ -86,7 +87,7 @@ ConstantRecord* DefineConstant(const char* name, const ConstantValue& value) {
     case ConstantValue::Float:
       c->flags |= ConstFloat;
       c->real = value.real;
-      c->integer = static_cast<std::int64_t>(value.real);
+      c->integer = SaturatedTruncate(value.real);
       break;
     case ConstantValue::String:
       c->flags |= ConstString;

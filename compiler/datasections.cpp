@@ -8,6 +8,7 @@
 #include "expressions.h"
 #include "messages.h"
 #include "modules.h"
+#include "numbers.h"
 #include "output.h"
 #include "procedures.h"
 #include "source.h"
@@ -144,7 +145,7 @@ bool DataValue(std::uint8_t type) {
     gData.items += FormatDoubleText(d);
     return true;
   }
-  const std::int64_t value = v.IsFloatingPoint() ? static_cast<std::int64_t>(v.real) : v.integer;
+  const std::int64_t value = v.IsFloatingPoint() ? SaturatedTruncate(v.real) : v.integer;
   Range r;
   if (!RangeOf(type, r)) {
     gData.items += std::to_string(value);

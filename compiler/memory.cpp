@@ -106,6 +106,12 @@ void ResetCompilePool() {
   gCompilePool.used = 0;
 }
 
+void ResetResidentPool() {
+  ListClear(gResidentPool.chunks);
+  AppendChunk(gResidentPool, kPoolChunkSize);
+  gResidentPool.used = 0;
+}
+
 void* MemoryPoolAlloc(MemoryPool& pool, std::size_t size) {
   size = (size + 7) & ~std::size_t{7};
   if (pool.current && pool.used + size <= kPoolChunkSize) {

@@ -57,6 +57,8 @@ MemoryPool& ResidentPool();
 void InitMemoryPools();
 // Frees every compile-pool chunk and opens one fresh chunk.
 void ResetCompilePool();
+// The same for the resident pool (a fuzzer's next input; nothing may point into it).
+void ResetResidentPool();
 
 // size bytes, uninitialised, 8-aligned.
 void* MemoryPoolAlloc(MemoryPool& pool, std::size_t size);

@@ -18,6 +18,15 @@ struct NumberValue {
   bool is64 = false;     // an integer outside the signed 32-bit range
 };
 
+// A double truncated toward zero, saturating beyond the 64-bit range, NaN as 0 (a plain cast
+// of such a value is undefined).
+inline std::int64_t SaturatedTruncate(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 9223372036854775807.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<std::int64_t>(value);
+}
+
 // Converts the complete text of a literal ("255", "FF" in radix 16, "1.5e-3").
 // Returns MsgNone, or the number of the error the text raises. With `rangeCheck` (output is
 // written and the numeric mode is not float) a value beyond +-9.2234e18 is MsgNumberTooBig.

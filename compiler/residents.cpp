@@ -7,6 +7,7 @@
 #include "constants.h"
 #include "libraries.h"
 #include "macros.h"
+#include "numbers.h"
 #include "structures.h"
 #include "variables.h"
 #include "memory.h"
@@ -379,7 +380,7 @@ bool ReadConstants(Cursor& c, const Reader& r) {
     if (k.kind == ResidentContent::Constant::Float) {
       rec->flags |= ConstFloat;
       rec->real = k.real;
-      rec->integer = static_cast<std::int64_t>(k.real);
+      rec->integer = SaturatedTruncate(k.real);
     } else if (k.kind == ResidentContent::Constant::String) {
       rec->flags |= ConstString;
       rec->text = ResidentPoolCopyText(k.text.c_str());
@@ -400,7 +401,8 @@ bool ReadMacros(Cursor& c, const Reader& r) {
     const std::uint8_t d = c.U8();
     for (int i = 0; i < d && c.ok(); ++i) m.defaults.push_back(c.Text());
     m.body = c.Text();
-    if (!c.ok()) return false;
+    // A macro without parentheses takes no arguments; defaults are of trailing parameters.
+    if (!c.ok() || ((m.flags & kMacroSimple) && n > 0) || d > n) return false;
     if (FindResidentMacro(m.name)) {
       SetCompileErrorTexts(MsgMacroInResident, {m.name, r.path});
       return true;

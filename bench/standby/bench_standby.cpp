@@ -1,6 +1,7 @@
 // Prints how long a standby re-compilation of a large generated source takes against a
 // fresh command-line compilation of it, and how the standby process's memory grows over
-// many compilations. Figures only; nothing is asserted.
+// many compilations. Any compilation that fails ends the run with exit code 1 and no figure:
+// timing a failing compile measures how fast errors are found.
 //
 //   bench_standby [--lines N] [--runs N] [--compilations N]
 #include <algorithm>
@@ -37,7 +38,7 @@ std::string GeneratedSource(int lines) {
       case 1: text += "text$ = \"a; b: c\" + Str(" + std::to_string(i) + ")\n"; break;
       case 2: text += "If value > 3 : value - 1 : EndIf\n"; break;
       case 3: text += "total = total + value +\n"; break;  // continued on the next line
-      default: text += "  Debug total\n"; break;
+      default: text += "  1 : Debug total\n"; break;
     }
   }
   return text;
@@ -69,7 +70,7 @@ class Standby {
     std::string line;
     while (child_.readLine(line, kReadLimitMs)) {
       if (line == "SUCCESS") return true;
-      if (line == "OUTPUT\tCOMPLETE") return false;
+      if (line.rfind("ERROR\t", 0) == 0) return false;  // the run ends here; what follows is not read
     }
     return false;
   }
@@ -109,7 +110,10 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     tw::os::ProcessResult result = tw::os::runProcess(options);
     fresh.push_back(MillisecondsSince(start));
-    if (!result.ok()) std::printf("fresh compilation failed: %s\n", result.output.c_str());
+    if (!result.ok()) {
+      std::printf("fresh compilation failed: %s\n", result.output.c_str());
+      return 1;
+    }
   }
 
   Standby standby;
@@ -117,12 +121,20 @@ int main(int argc, char** argv) {
     std::printf("the standby compiler did not start\n");
     return 1;
   }
-  standby.Compile(source, target);  // the first one also pays for warming up
+  // the first one also pays for warming up
+  if (!standby.Compile(source, target)) {
+    std::printf("standby compilation failed\n");
+    return 1;
+  }
   std::vector<double> again;
   for (int r = 0; r < runs; ++r) {
     auto start = Clock::now();
-    if (!standby.Compile(source, target)) std::printf("standby compilation failed\n");
+    const bool ok = standby.Compile(source, target);
     again.push_back(MillisecondsSince(start));
+    if (!ok) {
+      std::printf("standby compilation failed\n");
+      return 1;
+    }
   }
   standby.End();
 
@@ -137,17 +149,23 @@ int main(int argc, char** argv) {
   tw::os::writeFileAtomic(small, GeneratedSource(2000));
   Standby memory;
   if (!memory.Start(folder)) return 1;
-  memory.Compile(small, target);
+  if (!memory.Compile(small, target)) {
+    std::printf("standby compilation failed\n");
+    return 1;
+  }
   const long first = ResidentKb(memory.Pid());
   int failed = 0;
   for (int c = 1; c < compilations; ++c)
     if (!memory.Compile(small, target)) ++failed;
   const long last = ResidentKb(memory.Pid());
   memory.End();
+  if (failed) {
+    std::printf("%d of %d standby compilations failed\n", failed, compilations);
+    return 1;
+  }
   std::printf("resident memory after 1 compilation:    %8ld KB\n", first);
   std::printf("resident memory after %d compilations: %8ld KB  (%+.1f%%; target within 10%%)\n", compilations, last,
               first > 0 ? 100.0 * (last - first) / first : 0.0);
-  if (failed) std::printf("%d compilations failed\n", failed);
   tw::os::deleteFolder(folder);
   return 0;
 }

@@ -74,3 +74,12 @@ if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(library_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(library_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
+# libFuzzer entry of the resident reader (with TW_COMPILER_FUZZ):
+# build/compiler/resident_fuzz <scratch corpus> testdata/compiler/residents/seeds
+if(TW_COMPILER_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(resident_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/resident_fuzz.cpp)
+  target_link_libraries(resident_fuzz PRIVATE compiler_core)
+  target_compile_options(resident_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(resident_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+endif()

@@ -13,6 +13,7 @@
 #include "driver.h"
 #include "libraries.h"
 #include "messages.h"
+#include "os/files.h"
 #include "residents.h"
 #include "state.h"
 #include "symbols.h"
@@ -424,6 +425,64 @@ TEST_F(ResidentReader, ReadsTheOlderVersions) {
   EXPECT_EQ(FindResidentStructure("Old7")->fields[0].elementSize, 4);
   ASSERT_NE(FindResidentStructure("Old8"), nullptr);
   EXPECT_EQ(FindResidentStructure("Old8")->largestAlignment, 2);
+}
+
+// The fuzzer's seeds (testdata/compiler/residents/make_seeds.py) are whole, valid files, so
+// that fuzzing starts from every record kind of every version rather than from the header.
+TEST_F(ResidentReader, FuzzSeedsReadCleanly) {
+  const std::string folder = std::string(TW_TESTDATA_DIR) + "/compiler/residents/seeds/";
+  std::vector<os::FolderEntry> entries;
+  ASSERT_TRUE(os::listFolder(folder, entries));
+  ASSERT_EQ(entries.size(), 6u);
+  for (const os::FolderEntry& e : entries) {
+    std::string bytes;
+    ASSERT_TRUE(os::readFile(folder + e.name, bytes));
+    ReadResidentImage(e.name, bytes);
+    EXPECT_EQ(Error(), "") << e.name;
+  }
+  ResolveResidentStructureLinks();
+  const ResidentStructure* outer = FindResidentStructure("Outer");
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->fields.size(), 6u);
+  EXPECT_EQ(outer->fields[0].link, FindResidentStructure("Inner"));
+  EXPECT_EQ(outer->fields[1].element.elementLink, FindResidentStructure("Inner"));
+  EXPECT_EQ(outer->fields[2].counts, (std::vector<std::int32_t>{3, 5}));
+  ASSERT_NE(FindResidentStructure("IShape"), nullptr);
+  EXPECT_EQ(FindResidentStructure("IShape")->methods.at(0).defaults.size(), 2u);
+  EXPECT_EQ(FindResidentMacro("Quad")->body, "Twice(Twice(v, 0), 0)");
+  ASSERT_NE(FindResidentPrototype("ProtoCall"), nullptr);
+  EXPECT_EQ(FindResidentPrototype("ProtoCall")->defaults.at(0).text, "def");
+  EXPECT_STREQ(FindConstant("RtText$")->text, "tw");
+  EXPECT_EQ(FindConstant("RtQuad")->integer, 5000000000);
+  for (const char* name : {"Old1", "Old3", "IOld", "Old7", "Old8"}) EXPECT_NE(FindResidentStructure(name), nullptr) << name;
+}
+
+// Records whose parts contradict each other are corrupt, not trusted: a macro without
+// parentheses (flag 2) with parameters was expanded without arguments for them, and more
+// defaults than parameters. The fuzzer's findings (testdata/compiler/residents/crashes) too.
+TEST_F(ResidentReader, ContradictoryRecordsAreCorrupt) {
+  const Bytes simpleWithParameter = Bytes().text("M").u32(2).u8(1).text("v").u8(0).text("v + 1");
+  const Bytes moreDefaults = Bytes().text("M").u32(0).u8(1).text("v").u8(2).text("1").text("2").text("v");
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"simple.res", Bytes{Header("RES9")}.chunk("MACR", simpleWithParameter).s},
+      {"defaults.res", Bytes{Header("RES9")}.chunk("MACR", moreDefaults).s}};
+  const std::string folder = std::string(TW_TESTDATA_DIR) + "/compiler/residents/crashes/";
+  std::vector<os::FolderEntry> entries;
+  ASSERT_TRUE(os::listFolder(folder, entries));
+  for (const os::FolderEntry& e : entries) {
+    ASSERT_TRUE(os::readFile(folder + e.name, files.emplace_back(e.name, "").second));
+  }
+  for (const auto& [name, bytes] : files) {
+    TearDown();
+    SetUp();
+    ReadResidentImage(name, bytes);
+    EXPECT_EQ(Error(), "Resident file '" + name + "' is truncated or corrupt.");
+  }
+  // Without the contradiction both read.
+  TearDown();
+  SetUp();
+  ReadResidentImage("ok.res", Bytes{Header("RES9")}.chunk("MACR", Bytes().text("M").u32(0).u8(1).text("v").u8(1).text("1").text("v")).s);
+  EXPECT_EQ(Error(), "");
 }
 
 // ---- end to end ----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "editorservices.h"
 
+#include "sourcescan.h"
+
 #include "keywords.h"
 #include "operations.h"
 #include "sourceeditor.h"
@@ -7,6 +9,10 @@
 namespace tw::ide {
 
 void SourceEditorService::InitKeywordTables() { tw::ide::InitKeywordTables(); }
+
+void SourceEditorService::ScanWholeSource() {
+  if (tw::ide::ActiveSource) ScanSourceWhole(*tw::ide::ActiveSource);
+}
 int SourceEditorService::GetLineCount() { return tw::ide::GetLineCount(); }
 void SourceEditorService::GoToLine(int line, int context) { tw::ide::GoToLine(line, context); }
 void SourceEditorService::Undo() { tw::ide::Undo(); }

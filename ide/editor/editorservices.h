@@ -33,6 +33,7 @@ class SourceEditorService : public EditorService {
   void EditorNewLine() override;
   void EditorTab() override;
   void EditorBackTab() override;
+  void ScanWholeSource() override;
 };
 
 class SourcesService : public FilesService {

@@ -5,6 +5,7 @@
 #include "qv.h"
 #include "scintilla.h"
 #include "sourceeditor.h"
+#include "sourcescan.h"
 #include "ui_utilities.h"
 
 namespace tw::ide {
@@ -18,6 +19,9 @@ bool isActive(int gadget) { return ActiveSource && ActiveSource->EditorGadget ==
 }  // namespace
 
 int ProgramSourceHost::CreateSourceEditor(SourceFile& source) { return tw::ide::CreateSourceEditor(source); }
+
+// Folding comes with the editor's folding.
+void ProgramSourceHost::ScanAndFold(SourceFile& source) { ScanSourceWhole(source); }
 
 void ProgramSourceHost::FreeSourceEditor(int gadget) {
   if (qv::IsGadget(gadget)) qv::FreeGadget(gadget);

@@ -38,6 +38,7 @@ class ProgramSourceHost : public SourceHost {
   void RestoreMarkers(int gadget, const std::vector<int>& lines) override;
   void FocusEditor(int gadget) override;
   void ShowEditor(const SourceFile* source) override;
+  void ScanAndFold(SourceFile& source) override;
   int ShowMessage(const QString& title, const QString& text, int flags) override;
   void ShowStatusMessage(const QString& text, int displayMs) override;
   void AddTab(const QString& title) override;

@@ -2,6 +2,7 @@
 // file's own compile options (its CompileTarget), then the editor, disk and scan state.
 #pragma once
 #include "compiletarget.h"
+#include "parserdata.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,11 +14,6 @@ namespace tw::ide {
 
 constexpr int kMaxLogLines = 256;
 constexpr int kLineHistorySize = 20;
-
-// The scan result of a source. Until the scanner fills it, it holds only the text encoding.
-struct ParserData {
-  int Encoding = 0;  // 1 UTF-8 (written with a byte-order mark), 0 UTF-8 without a mark
-};
 
 struct SourceFile : CompileTarget {
   int NewLineType = 0;  // 0 CR LF, 1 LF, 2 CR

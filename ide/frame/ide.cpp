@@ -8,6 +8,7 @@
 #include "environment.h"
 #include "keywords.h"
 #include "operations.h"
+#include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
 #include "programhost.h"
@@ -405,6 +406,7 @@ class ProgramStepHost : public TestStepHost {
     return dump;
   }
   QString editorDump() override { return DumpActiveEditor(); }
+  QString scanDump() override { return ActiveSource && ActiveSource->EditorGadget ? ScanDumpText(*ActiveSource) : QString(); }
   bool writeFile(const QString& path, const QString& text) override {
     return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
   }

@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "operations.h"
+#include "sourcescan.h"
 #include "numbers.h"
 #include "tabbardraw.h"
 #include "os/system.h"
@@ -155,9 +156,10 @@ void MainWindow::ResizeSourceArea() {
 
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   if (!previous) previous = ActiveSource;
-  // Item index of the source left, the auto-complete list and the options windows come with
-  // the scanner, the completion and the compiler interface.
+  // The auto-complete list and the options windows come with the completion and the
+  // compiler interface.
   ActiveSource = source;
+  ScanOnActiveSourceChange(source, previous);
   if (!source) return;
   const int index = SourceIndex(source);
   if (tabBar_ && index >= 0) tabBar_->SelectItem(index);
@@ -177,7 +179,7 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   qv::AddKeyboardShortcut(WINDOW_Main, 9, 771);
   qv::AddKeyboardShortcut(WINDOW_Main, 9 | qv::ShortcutShift, 772);
   UpdateCursorPositionStatus();
-  // Whole-source scan and folding, tool panels, menu states and quick help come later.
+  // Folding, tool panels, menu states and quick help come later.
   ShowStatusMessage("", 0);
 }
 

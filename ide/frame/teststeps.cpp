@@ -158,6 +158,20 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
+    {"dump-scan", "dump-scan <file>", 0, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       const QString file = s.rest.trimmed();
+       const QString dump = host.scanDump();
+       if (dump.isEmpty()) {
+         error = "no source is active";
+         return StepResult::Failed;
+       }
+       if (!host.writeFile(file, dump)) {
+         error = "cannot write " + file;
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
     {"grab", "grab <window> <file.png>", 1, 0, 2,
      [](TestStep& s, TestStepHost& host, QString& error) {
        const int window = windowWord(s, 0);

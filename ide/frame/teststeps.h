@@ -25,6 +25,8 @@ class TestStepHost {
   virtual bool writeFile(const QString& path, const QString& text) = 0;
   // The active source's editor: its tab, focus, caret, text and set-up; empty without one.
   virtual QString editorDump() { return {}; }
+  // The active source's scan and index dumps; empty without one.
+  virtual QString scanDump() { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
   // From now on every message box is answered at once with this button (0 shows them again).

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "os/paths.h"
@@ -67,6 +68,50 @@ std::string randomSuffix() {
   return out;
 }
 
+// The process id of an owned name (prefix-<pid>-<six characters>), or 0.
+pid_t ownerOfName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() < prefix.size() + 9 || name[prefix.size()] != '-') return 0;
+  std::string_view rest = name.substr(prefix.size() + 1);
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6 || dash > 9) return 0;
+  pid_t pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Only ESRCH says a process is gone; EPERM is another user's live one.
+bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A temporary untouched this long is not being written by anyone: a writer whose process id
+// this machine cannot see (another host or container sharing the folder) is not mistaken for
+// a dead one.
+constexpr std::int64_t kStaleTemporarySeconds = 600;
+
+// Removes the temporaries of `file` that a killed write left in `folder`: only our own name
+// pattern, only this user's plain files, only when the writing process is gone and the file
+// is old.
+void removeStaleTemporaries(const std::string& folder, const std::string& file) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + file + ".tmp";
+  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    const pid_t pid = ownerOfName(entry->d_name, prefix);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || now - static_cast<std::int64_t>(st.st_mtime) < kStaleTemporarySeconds)
+      continue;
+    if (processIsGone(pid)) stale.push_back(entry->d_name);
+  }
+  for (const std::string& name : stale) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  ::closedir(dir);
+}
+
 // Replaces `path` by what `fill` writes into a new file beside it. `newMode` is used when
 // `path` does not exist yet (nullopt: 0666 less the umask).
 bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
@@ -93,10 +138,14 @@ bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
   if (exists && !S_ISREG(st.st_mode)) return fail(error, path, "not a regular file");
 
   std::string folder = pathPart(target);
+  removeStaleTemporaries(folder, filePart(target));
+  // The name carries the writer's process id, so that a later write can tell a killed
+  // writer's leftover from a live one's.
+  const std::string tempPrefix = folder + "." + filePart(target) + ".tmp-" + std::to_string(::getpid()) + "-";
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + filePart(target) + ".tmp-" + randomSuffix();
+    temp = tempPrefix + randomSuffix();
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newMode.value_or(0666));
     if (fd < 0 && errno != EEXIST) return fail(error, path, errno);
   }
@@ -399,19 +448,6 @@ std::string tempBase() {
   return withTrailingSeparator(tmp && tmp[0] == '/' && isFolder(tmp) ? tmp : "/tmp");
 }
 
-// The process id of an owned folder's name (prefix-<pid>-<six characters>), or 0.
-pid_t ownerOfName(std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix) || name.size() < prefix.size() + 9 || name[prefix.size()] != '-') return 0;
-  std::string_view rest = name.substr(prefix.size() + 1);
-  const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6 || dash > 9) return 0;
-  pid_t pid = 0;
-  for (char c : rest.substr(0, dash)) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
-  }
-  return pid;
-}
 }  // namespace
 
 bool makeOwnedTempFolder(std::string_view prefix, std::string& path, std::string* error) {
@@ -430,8 +466,7 @@ int removeStaleOwnedTempFolders(std::string_view prefix) {
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != ::geteuid())
       continue;
-    // EPERM: the process runs under another user; only ESRCH says it is gone.
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (!processIsGone(pid)) continue;
     stale.push_back(base + entry->d_name);
   }
   ::closedir(dir);

@@ -14,6 +14,8 @@ bool readFile(const std::string& path, std::string& contents, std::string* error
 // Writes to a temporary file in the same folder and renames it over `path`, keeping the
 // old file's permission bits. On failure the old file is untouched and no temporary is left.
 // A link is kept and the file it names replaced; a device or FIFO is written in place.
+// Temporaries of the same file that a killed write left behind (this user's, their process
+// gone, untouched for ten minutes) are removed.
 bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error = nullptr);
 
 // Copies a file over an existing one (atomically, like writeFileAtomic).

@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 
 #include "testsupport/temp_folder.h"
 
@@ -319,6 +324,67 @@ TEST(Files, StaleOwnedTempFoldersAreRemoved) {
   EXPECT_TRUE(isFolder(t / ("tw-p-" + dead + "-link00")));
   EXPECT_TRUE(isFolder(t / "target"));
   if (root) EXPECT_TRUE(isFolder(t / ("tw-p-" + dead + "-other0")));
+}
+
+
+// A write killed midway (here by the file size limit) leaves its temporary; a later write of
+// the same file removes it once it is old, and nothing else of the folder.
+std::string killedWriteLeftover(const TempFolder& t, const std::string& name) {
+  const std::vector<std::string> before = names(t.path());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit none{0, 0}, small{1024, 1024};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    writeFileAtomic(t / name, std::string(1 << 20, 'k'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  for (const std::string& n : names(t.path()))
+    if (std::find(before.begin(), before.end(), n) == before.end()) return n;
+  ADD_FAILURE() << "the killed write left no temporary";
+  return "";
+}
+
+void makeOld(const std::string& path) {
+  const timespec hourAgo{::time(nullptr) - 3600, 0};
+  const timespec times[2] = {hourAgo, hourAgo};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(Files, TemporariesOfKilledWritesAreRemovedByTheNextWrite) {
+  TempFolder t;
+  put(t / "a.tw", "old");
+  const std::string stale = killedWriteLeftover(t, "a.tw");
+  const std::string fresh = killedWriteLeftover(t, "a.tw");
+  ASSERT_EQ(stale.rfind(".a.tw.tmp-", 0), 0u) << stale;
+  EXPECT_EQ(get(t / "a.tw"), "old");
+  makeOld(t / stale);
+  const std::string dead = stale.substr(10, stale.rfind('-') - 10);
+  const std::string parent = std::to_string(::getppid());
+  // Kept: a fresh leftover, a live writer's, another file's, other names, a link, a folder.
+  const std::vector<std::string> kept = {".a.tw.tmp-" + parent + "-abcdef", ".b.tw.tmp-" + dead + "-abcdef",
+                                         ".a.tw.tmp-" + dead + "-abcdefg", ".a.tw.tmp-abcdef",
+                                         "a.tw.tmp-" + dead + "-abcdef", ".a.tw.tmp-" + dead + "x-abcdef"};
+  for (const std::string& name : kept) {
+    ASSERT_EQ(::close(::open((t / name).c_str(), O_WRONLY | O_CREAT, 0600)), 0) << name;
+    makeOld(t / name);
+  }
+  const std::string link = ".a.tw.tmp-" + dead + "-link00", folder = ".a.tw.tmp-" + dead + "-fold00";
+  ASSERT_EQ(::symlink("a.tw", (t / link).c_str()), 0);
+  makeOld(t / link);
+  ASSERT_TRUE(createFolderChain(t / folder));
+  makeOld(t / folder);
+
+  put(t / "a.tw", "new");
+  EXPECT_EQ(get(t / "a.tw"), "new");
+  EXPECT_FALSE(pathExists(t / stale));
+  for (const std::string& name : kept) EXPECT_TRUE(isRegularFile(t / name)) << name;
+  EXPECT_TRUE(pathExists(t / fresh));
+  EXPECT_TRUE(pathExists(t / link));
+  EXPECT_TRUE(isFolder(t / folder));
 }
 
 }  // namespace

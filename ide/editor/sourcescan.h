@@ -1,0 +1,19 @@
+// The scanner on the open sources: their editors as the scanned text, the whole-source scan
+// and index that loading, the active-source switch and the rescan command ask for.
+#pragma once
+#include "scanner.h"
+#include "sourcefile.h"
+
+#include <QString>
+
+namespace tw::ide {
+
+// The whole-source scan of a code source (nothing for one without an editor).
+void ScanSourceWhole(SourceFile& source);
+void IndexSource(SourceFile& source);
+// The active source changed: the one left is indexed, the new one scanned whole.
+void ScanOnActiveSourceChange(SourceFile* source, SourceFile* previous);
+// The scan dump and index dump of a source, as the test step writes them.
+QString ScanDumpText(SourceFile& source);
+
+}  // namespace tw::ide

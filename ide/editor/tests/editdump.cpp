@@ -1,0 +1,65 @@
+// Test-only dumps of the scanner: editdump scan|index|fields|resolve FILE [...]
+#include "memorydocument.h"
+#include "scanner.h"
+
+#include <QFile>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace tw::ide;
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: editdump scan|index FILE | fields FILE TYPE | resolve FILE LINE COL\n";
+    return 2;
+  }
+  const std::string what = argv[1];
+  QFile f(QString::fromLocal8Bit(argv[2]));
+  if (!f.open(QIODevice::ReadOnly)) {
+    std::cerr << "cannot read " << argv[2] << "\n";
+    return 1;
+  }
+  QByteArray bytes = f.readAll();
+  ParserData data;
+  if (what == "fields") {
+    if (argc < 4) return 2;
+    ScanBytesForItems(bytes.toStdString(), data);
+    const std::string type = argv[3];
+    const std::size_t sep = type.find("::");
+    const std::string module = sep == std::string::npos ? "" : type.substr(0, sep);
+    const std::string name = sep == std::string::npos ? type : type.substr(sep + 2);
+    for (int kind : {int(ItemStructure), int(ItemInterface)}) {
+      SourceItem* it = FindModuleItem(data, name, kind, module);
+      if (!it) it = FindModuleItem(data, name, kind, "IMPL::" + module);
+      if (it) {
+        std::cout << it->StringData.str() << "\n";
+        return 0;
+      }
+    }
+    return 1;
+  }
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    bytes.remove(0, 3);
+    data.Encoding = 1;
+  }
+  MemoryDocument doc(bytes);
+  ScanWholeSource({data, doc, true});
+  if (what == "scan") {
+    std::cout << DumpScan(data);
+  } else if (what == "index") {
+    BuildItemIndex(data, &doc);
+    std::cout << DumpIndex(data);
+  } else if (what == "resolve") {
+    if (argc < 5) return 2;
+    BuildItemIndex(data, &doc);
+    const int line = std::atoi(argv[3]) - 1, col = std::atoi(argv[4]) - 1;
+    SourceItem* it = FindItemAtColumn(data, line, col);
+    if (!it) return 1;
+    int kind = 0;
+    std::cout << ResolveItemType(data, &doc, it, line, kind) << "\n";
+  } else {
+    return 2;
+  }
+  return 0;
+}
