@@ -141,22 +141,19 @@ TEST(CompileTargetKeys, PlainKeysRoundTripAloneAndAreUnique) {
     // Read back with the key upper-cased and a path written the Windows way.
     QString read = line.toUpper().section('=', 0, 0) + (line.contains('=') ? "=" + line.section('=', 1) : QString());
     if (k.kind == SettingKind::Path) read.replace('/', '\\');
-    auto readBlock = [&settings](const QString& optionLine) {
-      SourceFile r;
+    auto readBlock = [&settings](SourceFile& r, const QString& optionLine) {
       r.IsCode = 1;
       ReadState state;
       const std::string block = "Debug 1\r\n; IDE Options = Tarnwick\r\n; " + optionLine.toStdString() + "\r\n";
       ReadSourceSettings(r, block, 0, settings, state);
-      return r;
     };
-    const SourceFile r = readBlock(read);
-    SourceFile expected = readBlock("CursorPosition = 0");
-    if (k.text) expected.*k.text = written.*k.text;
-    else expected.*k.number = written.*k.number;
+    SourceFile r, base;
+    readBlock(r, read);
+    readBlock(base, "CursorPosition = 0");
     for (const TargetKey& other : keys) {
-      if (other.kind == SettingKind::Own) continue;
-      if (other.text) EXPECT_EQ(r.*other.text, expected.*other.text) << k.field << " read into " << other.field;
-      else EXPECT_EQ(r.*other.number, expected.*other.number) << k.field << " read into " << other.field;
+      if (other.kind == SettingKind::Own || &other == &k) continue;
+      if (other.text) EXPECT_EQ(r.*other.text, base.*other.text) << k.field << " read into " << other.field;
+      else EXPECT_EQ(r.*other.number, base.*other.number) << k.field << " read into " << other.field;
     }
     EXPECT_EQ(k.text ? (r.*k.text).toStdString() : std::to_string(r.*k.number),
               k.text ? (written.*k.text).toStdString() : std::to_string(written.*k.number))
