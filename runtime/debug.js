@@ -26,8 +26,11 @@
     RestoreLine: function (value, id) { global.tarnLine = id; return value; },
     CheckListCurrentElement: function (list) {
       if (list && list.current === null) {
-        this.Error('The list does not have a current element.');
-        throw new Error('The list does not have a current element.');
+        var error = new Error('The list does not have a current element.');
+        this.Error(error.message);
+        // Reported here, at its line: the page's handler of uncaught errors must not again.
+        error.tarnReported = true;
+        throw error;
       }
       // Generated code reads the element through this call.
       return list.current;

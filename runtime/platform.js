@@ -29,6 +29,7 @@
     lastReported = error;
     var text = error && error.message !== undefined ? String(error.message) : String(error);
     tarn.host.setState('failed', text);
+    if (error && error.tarnReported) return;
     if (tarn.debug && tarn.debug.Error) tarn.debug.Error(text);
   };
   if (global.addEventListener && tarn.host.kind === 'browser') {

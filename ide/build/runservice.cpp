@@ -23,8 +23,9 @@ RunHooks RunService::hooks() {
   };
   h.compilerReady = [this] { return IsCompilerReady() && !IsCompilerBusy(); };
   h.runExternalTools = [this](int trigger) { services_.files->RunToolsForTrigger(trigger, 0); };
-  // The log's automatic clearing, the debugger's line markers and its web-view instance come
-  // with the error log and the debugger link.
+  // The log's automatic clearing comes with the error log.
+  h.clearDebuggerMarkers = [this] { services_.debugger->ClearDebuggerMarkersOfAllSources(); };
+  h.ensureWebViewInstance = [this] { services_.debugger->EnsureWebViewInstance(); };
   h.webViewToolOpen = [] { return IsWebViewToolOpen(); };
   h.showUrlInWebViewTool = [this](const QString& url) { ShowUrlInWebViewTool(url); };
   h.openWebBrowser = [](const QString& url) { OpenWebBrowser(url); };

@@ -39,12 +39,14 @@ std::vector<IssueDefinition> BuiltInIssueDefinitions() {
 }
 
 std::vector<IssueDefinition>& issueDefinitions() {
-  static std::vector<IssueDefinition> list = [] {
-    std::vector<IssueDefinition> l = BuiltInIssueDefinitions();
-    PrepareIssueDefinitions(l);
-    return l;
-  }();
-  return list;
+  // The compiled patterns go with the list at exit.
+  struct Holder {
+    std::vector<IssueDefinition> list = BuiltInIssueDefinitions();
+    Holder() { PrepareIssueDefinitions(list); }
+    ~Holder() { FreeIssueExpressions(list); }
+  };
+  static Holder holder;
+  return holder.list;
 }
 
 void FreeIssueExpressions(std::vector<IssueDefinition>& list) {

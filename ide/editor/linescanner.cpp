@@ -973,6 +973,15 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
   data.SortedValid = 0;
   if (!data.HasLineArray || lastLine >= data.SourceItemCount || firstLine < 0 || lastLine < firstLine) return 0;
   RefreshFoldWords();
+  // A zero byte inside the text would end every reader early, unlike the continuation rule
+  // of whole lines: the scan reads such a text with those bytes as ordinary ones.
+  std::string cleaned;
+  if (std::memchr(text, 0, length)) {
+    cleaned.assign(text, length);
+    for (char& c : cleaned)
+      if (c == 0) c = 1;
+    text = cleaned.c_str();
+  }
   ScanContext scan;
   scan.target = &data;
   scan.lineIndex = firstLine;
@@ -1017,7 +1026,12 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
       const int role = MatchFoldWord(p);
       if (role) scan.MakeNoPosition(role == 1 ? ItemFoldStart : ItemFoldEnd);
     }
-    if (IsIdentByte(*p) || (*p == '*' && IsIdentByte(p[1]))) ScanIdentifier(p, scan, scan.inImport, qualifier);
+    if (IsIdentByte(*p) || (*p == '*' && IsIdentByte(p[1]))) {
+      ScanIdentifier(p, scan, scan.inImport, qualifier);
+      // The identifier reader stops after the blanks that follow a name: a word there is
+      // the next token (the keyword of "a And b"), not a byte to skip.
+      if (IsIdentByte(*p)) continue;
+    }
     if (p >= end) break;
     const char c = *p;
     if (scanOperatorByte(p, scan, qualifier, true)) continue;
@@ -1044,8 +1058,8 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
       case ';':
         ScanComment(p, scan);
         break;
-      case 0:
-        p = end;
+      case 0:  // a zero byte inside the text is skipped like any other byte
+        ++p;
         break;
       default:
         ++p;

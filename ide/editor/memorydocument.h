@@ -23,8 +23,8 @@ class MemoryDocument : public EditorDocument {
     if (line < 0 || line >= LineCount()) return text_.size();
     if (line + 1 == LineCount()) return text_.size();
     std::intptr_t e = starts_[std::size_t(line) + 1];
-    if (e > 0 && text_[e - 1] == '\n') --e;
-    if (e > starts_[std::size_t(line)] && text_[e - 1] == '\r') --e;
+    if (e > 0 && text_.at(qsizetype(e - 1)) == '\n') --e;
+    if (e > starts_[std::size_t(line)] && text_.at(qsizetype(e - 1)) == '\r') --e;
     return e;
   }
   QByteArray TextRange(std::intptr_t start, std::intptr_t end) override { return text_.mid(start, end - start); }

@@ -322,6 +322,26 @@ void RefreshSourceTab(const SourceFile& source) {
   if (index >= 0) editorHost().SetSourceTabText(index, GetSourceTabTitle(source));
 }
 
+namespace {
+
+// The selection (1-based lines and columns) and each line's markers, for the step dumps.
+QString dumpSelectionAndMarkers() {
+  int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+  GetSelectionRange(&l1, &c1, &l2, &c2);
+  QString out = QString("selection %1:%2-%3:%4\n").arg(l1).arg(c1).arg(l2).arg(c2);
+  auto e = active();
+  for (int line = 0, count = e.LineCount(); line < count; ++line)
+    if (const std::uint32_t markers = e.MarkersOnLine(line)) {
+      out += QString("markers %1:").arg(line + 1);
+      for (int m = 0; m < 32; ++m)
+        if (markers >> m & 1u) out += QString(" %1").arg(m);
+      out += '\n';
+    }
+  return out;
+}
+
+}  // namespace
+
 QString DumpActiveEditor() {
   if (!hasEditor()) return {};
   SourceFile& s = *ActiveSource;
@@ -335,8 +355,6 @@ QString DumpActiveEditor() {
   // display without a window manager activates no window).
   QWidget* editor = qv::gadgetWidget(s.EditorGadget);
   QWidget* focus = editor ? editor->window()->focusWidget() : nullptr;
-  int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
-  GetSelectionRange(&l1, &c1, &l2, &c2);
   return QString("tab %1 of %2 \"%3\"\nfocus %4 shown %5\ncaret %6:%7\ntext \"%8\"\n")
              .arg(SourceIndex(&s) + 1)
              .arg(OpenSources.size())
@@ -346,7 +364,7 @@ QString DumpActiveEditor() {
              .arg(s.CurrentLine)
              .arg(s.CurrentColumnChars)
              .arg(text) +
-         QString("selection %1:%2-%3:%4\n").arg(l1).arg(c1).arg(l2).arg(c2) + active().DumpSetup();
+         dumpSelectionAndMarkers() + active().DumpSetup();
 }
 
 SourceFile* NewSource(const QString& fileName, int runTrigger) {

@@ -33,6 +33,8 @@ std::string ReadIdentifier(const char*& p);
 std::string NormalizeDeclarationText(std::string_view text);
 // Without a scan context (outside a scan) the group may not cross lines.
 int SkipBracketGroup(const char*& p, char open, char close, ScanContext* scan = nullptr);
+// Past one "(...)" group at p (nothing moves when p is not at "("); 1 when it closed.
+inline int SkipParentheses(const char*& p) { return SkipBracketGroup(p, '(', ')'); }
 std::string ReadTypeSuffix(const char*& p, std::string_view name, ScanContext* scan = nullptr);
 void SkipTypeSuffix(const char*& p, ScanContext* scan = nullptr);
 std::string ReadParameterText(const char*& p, ScanContext* scan = nullptr);

@@ -1,6 +1,8 @@
 #include "sourcescan.h"
 
+#include "operations.h"
 #include "scintilla.h"
+#include "sourceeditor.h"
 
 namespace tw::ide {
 
@@ -19,6 +21,26 @@ void IndexSource(SourceFile& source) {
 void ScanOnActiveSourceChange(SourceFile* source, SourceFile* previous) {
   if (previous && previous != source && SourceIndex(previous) >= 0) IndexSource(*previous);
   if (source) ScanSourceWhole(*source);
+}
+
+int GoToProcedureDeclaration() {
+  SourceFile* source = ActiveSource;
+  if (!source || !source->EditorGadget || !source->IsCode || source == ProjectInfoSource) return 0;
+  UpdateCursorPosition(source);
+  ScintillaEditor editor(source->EditorGadget);
+  const DeclarationPlace place =
+      FindProcedureDeclaration(source->Parser, &editor, source->CurrentLine - 1, source->CurrentColumnBytes - 1);
+  if (!place.data || place.line < 0) return 0;
+  if (place.data != &source->Parser) {
+    SourceFile* other = nullptr;
+    for (auto& s : OpenSources)
+      if (&s->Parser == place.data) other = s.get();
+    if (!other) return 0;  // a closed project file opens with the projects
+    editorHost().ChangeActiveSource(other, source);
+  }
+  GoToLine(place.line + 1, -5);
+  ScintillaEditor(ActiveSource->EditorGadget).EnsureVisible(place.line + 1);
+  return 1;
 }
 
 QString ScanDumpText(SourceFile& source) {

@@ -13,6 +13,9 @@ void ScanSourceWhole(SourceFile& source);
 void IndexSource(SourceFile& source);
 // The active source changed: the one left is indexed, the new one scanned whole.
 void ScanOnActiveSourceChange(SourceFile* source, SourceFile* previous);
+// From a procedure call at the caret of the active source to the procedure's declaration,
+// in this source or another open one; 1 when the caret moved.
+int GoToProcedureDeclaration();
 // The scan dump and index dump of a source, as the test step writes them.
 QString ScanDumpText(SourceFile& source);
 

@@ -165,6 +165,24 @@ struct ParserData {
   ParserData() = default;
   ParserData(const ParserData&) = delete;
   ParserData& operator=(const ParserData&) = delete;
+  // A moved result keeps its items (they live in the store); the source is left empty.
+  ParserData(ParserData&& o) { *this = std::move(o); }
+  ParserData& operator=(ParserData&& o) {
+    if (this == &o) return *this;
+    SourceItemArray = std::move(o.SourceItemArray);
+    HasLineArray = std::exchange(o.HasLineArray, false);
+    SourceItemCount = std::exchange(o.SourceItemCount, 0);
+    SourceItemSize = std::exchange(o.SourceItemSize, 0);
+    Encoding = o.Encoding;
+    SortedValid = std::exchange(o.SortedValid, 0);
+    Modules = std::move(o.Modules);
+    o.Modules.clear();
+    MainModule = std::exchange(o.MainModule, nullptr);
+    SortedIssues = std::exchange(o.SortedIssues, nullptr);
+    Store = std::exchange(o.Store, std::make_unique<ItemStore>());
+    o.SourceItemArray.clear();
+    return *this;
+  }
 
   std::vector<ParsedLine> SourceItemArray;  // empty: never scanned or freed
   bool HasLineArray = false;

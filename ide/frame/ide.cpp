@@ -4,8 +4,10 @@
 #include "catalog.h"
 #include "compilerui.h"
 #include "crashreport.h"
+#include "debuggerui.h"
 #include "editorservices.h"
 #include "environment.h"
+#include "errorlog.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourcescan.h"
@@ -21,6 +23,8 @@
 #include "teststeps.h"
 #include "themeimages.h"
 #include "ui_utilities.h"
+#include "utilities.h"
+#include "weblink.h"
 #include "webview.h"
 #include "webviewtool.h"
 
@@ -56,6 +60,7 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   services.editor = std::make_unique<SourceEditorService>();
   services.files = std::make_unique<SourcesService>();
   services.tools = std::make_unique<WebViewToolsService>();
+  services.debugger = std::make_unique<IdeDebuggerService>();
   auto compiler = std::make_unique<IdeCompilerService>(services);
   run_ = compiler.get();
   services.compiler = std::move(compiler);
@@ -202,6 +207,8 @@ void TarnwickIde::LoadPreferences() {
   fileSettings.versionText = compilerVersionText;
   fileSettings.buildMode = commandLine.buildMode;
   frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
+  ReadDebuggerSettings(prefsFile);
+  errorLogSettings().LogTimeStamp = prefsFile.intValue("Debugger", "LogTimeStamp", 1);
 }
 
 void TarnwickIde::LoadLanguage() {
@@ -319,6 +326,17 @@ bool TarnwickIde::CreateMainGui() {
   servers.installationFolder = environment().installationFolder;
   servers.webServerPort = prefsFile.intValue("CompilerDefaults", "WebServerPort", 19080);
   run_->Configure(servers);
+  DebuggerFrameHooks debugger;
+  debugger.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
+  debugger.updateDebuggerMenuStates = [this] { main_->UpdateDebuggerMenuStates(); };
+  debugger.loadSourceFile = [this](const QString& file) {
+    return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
+  };
+  debugger.isIdeServerPage = [this](const QUrl& page) {
+    return run_->Servers() && IsPageOfServers(page, run_->Servers()->DocumentRootServers().values());
+  };
+  debuggerHost_ = std::make_unique<IdeDebuggerHost>(std::move(debugger));
+  SetDebuggerHost(debuggerHost_.get());
   return true;
 }
 
@@ -395,13 +413,15 @@ class ProgramStepHost : public TestStepHost {
   bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
     QString dump = qv::DumpWindow(window);
+    // Windows that hide rather than close (the debug output) say which they are.
+    if (!dump.isEmpty()) dump += QString("visible %1\n").arg(qv::IsWindowVisible(window) ? 1 : 0);
     // The main window's bars are numbered 0.
     if (window == WINDOW_Main) {
       for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';
       for (const QString& line : qv::DumpToolBar(0)) dump += "toolbar " + line + '\n';
       for (const QString& line : qv::DumpStatusBar(0)) dump += "statusbar " + line + '\n';
-      for (int i = 0, n = qv::CountGadgetItems(GADGET_ErrorLog); i < n; ++i)
-        dump += "errorlog " + qv::GetGadgetItemText(GADGET_ErrorLog, i) + '\n';
+      for (int i = 0; i < qv::CountGadgetItems(GADGET_ErrorLog); ++i)
+        dump += "errorlog \"" + qv::GetGadgetItemText(GADGET_ErrorLog, i) + "\"\n";
     }
     return dump;
   }
@@ -546,6 +566,7 @@ void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
   WriteFramePreferences(prefs, prefsFile);
   WriteFileSettings(fileSettings, prefsFile);
+  WriteDebuggerSettings(prefsFile);
   QString error;
   if (!prefsFile.save(commandLine.preferencesFile, &error)) {
     const QString text = "Cannot write the preferences file " + commandLine.preferencesFile + ": " + error;

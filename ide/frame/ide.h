@@ -2,6 +2,7 @@
 // does nothing for every subsystem that is not built yet.
 #pragma once
 #include "commandline.h"
+#include "debuggerhost.h"
 #include "mainwindow.h"
 #include "runservice.h"
 #include "services/services.h"
@@ -130,6 +131,7 @@ class TarnwickIde : public IdeHooks {
   bool traceSteps_ = false;
   std::unique_ptr<MainWindow> main_;
   RunService* run_ = nullptr;  // the compiler service, owned by `services`
+  std::unique_ptr<DebuggerHost> debuggerHost_;
 };
 
 }  // namespace tw::ide

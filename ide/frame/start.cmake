@@ -30,7 +30,8 @@ tw_test(frame_start_core_test
 # The program, on the window layer.
 add_library(frame_start_ui STATIC
   mainwindow.cpp mainmenus.cpp toolbar.cpp commands.cpp themeimages.cpp tabbardraw.cpp ide.cpp crashdialog.cpp)
-target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv editor_services files_ui build_ui build_sources run_ui tools_ui)
+target_link_libraries(frame_start_ui PUBLIC frame_start_core frame_ui qv editor_services files_ui build_ui build_sources run_ui tools_ui
+                      debugger_ui)
 
 add_executable(Tarnwick main.cpp)
 target_link_libraries(Tarnwick PRIVATE frame_start_ui)

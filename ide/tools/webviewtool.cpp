@@ -11,6 +11,7 @@
 #include "qv.h"
 #include "startprefs.h"
 #include "ui_utilities.h"
+#include "weblink.h"
 #include "webview.h"
 
 namespace tw::ide {
@@ -66,7 +67,8 @@ void WebViewCreate() {
   qv::StringGadget(GADGET_WebView_Url, 4, 4, 100, 25, "", qv::StringReadOnly);
   qv::ButtonImageGadget(GADGET_WebView_OpenBrowser, 100, 4, 25, 25, openBrowserImage());
   qv::WebViewGadget(GADGET_WebView_WebView, 0, 33, 100, 100);
-  // The "tarnDebug" binding comes with the debugger link.
+  qv::BindWebViewCallArguments(GADGET_WebView_WebView, "tarnDebug",
+                               [](const QString& arguments, const QUrl& page) { OnWebViewPageCall(arguments, page); });
 }
 
 void WebViewResize(int width, int height) {

@@ -18,9 +18,13 @@ class WebBridge : public QObject {
   Q_OBJECT
  public:
   std::function<void(const QString&)> callback;
+  std::function<void(const QString&, const QUrl&)> withPage;
+  QWebEnginePage* page = nullptr;
  public slots:
   void post(const QString& text) {
     if (callback) callback(text);
+    // The page's address as the engine knows it, not as the page's script could claim it.
+    if (withPage) withPage(text, page ? page->url() : QUrl());
   }
 };
 
@@ -71,17 +75,23 @@ void WebViewExecuteScript(int gadget, const QString& script) {
   if (auto* v = qobject_cast<QWebEngineView*>(gadgetWidget(gadget))) v->page()->runJavaScript(script);
 }
 
-void BindWebViewCallback(int gadget, const QString& name, std::function<void(const QString& text)> callback) {
+namespace {
+
+// Defines window.<name> in the page from the moment its document is created; `body` turns the
+// call's arguments into the text posted to the IDE, and `result` is what the function returns.
+void bind(int gadget, const QString& name, detail::WebBridge* bridge, const QString& body, const QString& result) {
   auto* g = static_cast<WebViewKind*>(detail::findGadget(gadget));
-  if (!g || g->kind != Kind::WebView) return;
+  if (!g || g->kind != Kind::WebView) {
+    delete bridge;
+    return;
+  }
   QWebEnginePage* page = g->v->page();
   if (!g->channel) {
     g->channel = new QWebChannel(page);
     page->setWebChannel(g->channel);
   }
-  auto* bridge = new detail::WebBridge;
+  bridge->page = page;
   bridge->setParent(g->channel);
-  bridge->callback = std::move(callback);
   const QString id = "qv_" + name;
   g->channel->registerObject(id, bridge);
   // The function exists at once; calls wait in a queue until the channel answers.
@@ -89,20 +99,33 @@ void BindWebViewCallback(int gadget, const QString& name, std::function<void(con
 (function() {
   var queue = [], target = null;
   window[%1] = function(message) {
-    var text = (typeof message === 'string') ? message : JSON.stringify(message);
+    var text;
+    try { %3 } catch (e) { return %4; }
     if (target) target.post(text); else queue.push(text);
+    return %4;
   };
+  function ready(objects) {
+    target = objects[%2];
+    while (queue.length) target.post(queue.shift());
+  }
+  // One channel client per page, shared by every binding: two on one transport would take
+  // each other's answers.
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 10); return; }
-    new QWebChannel(qt.webChannelTransport, function(channel) {
-      target = channel.objects[%2];
-      while (queue.length) target.post(queue.shift());
-    });
+    var shared = window['qv channel'];
+    if (!shared) {
+      shared = window['qv channel'] = { objects: null, waiting: [] };
+      new QWebChannel(qt.webChannelTransport, function(channel) {
+        shared.objects = channel.objects;
+        while (shared.waiting.length) shared.waiting.shift()(channel.objects);
+      });
+    }
+    if (shared.objects) ready(shared.objects); else shared.waiting.push(ready);
   }
   connect();
 })();
 )js")
-                     .arg(QString("'%1'").arg(name), QString("'%1'").arg(id));
+                     .arg(QString("'%1'").arg(name), QString("'%1'").arg(id), body, result);
   QWebEngineScript script;
   script.setName(id);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -110,6 +133,22 @@ void BindWebViewCallback(int gadget, const QString& name, std::function<void(con
   script.setRunsOnSubFrames(false);
   script.setSourceCode(channelScript() + glue);
   page->scripts().insert(script);
+}
+
+}  // namespace
+
+void BindWebViewCallback(int gadget, const QString& name, std::function<void(const QString& text)> callback) {
+  auto* bridge = new detail::WebBridge;
+  bridge->callback = std::move(callback);
+  bind(gadget, name, bridge, "text = (typeof message === 'string') ? message : JSON.stringify(message);",
+       "undefined");
+}
+
+void BindWebViewCallArguments(int gadget, const QString& name,
+                              std::function<void(const QString& arguments, const QUrl& page)> callback) {
+  auto* bridge = new detail::WebBridge;
+  bridge->withPage = std::move(callback);
+  bind(gadget, name, bridge, "text = JSON.stringify(Array.prototype.slice.call(arguments));", "''");
 }
 
 }  // namespace qv

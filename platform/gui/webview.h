@@ -1,6 +1,7 @@
 // The web view as a gadget (a separate library: it pulls in the browser engine).
 #pragma once
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 namespace qv {
@@ -17,5 +18,9 @@ void WebViewExecuteScript(int gadget, const QString& script);
 // created; calls made before the page's channel is up are queued, not lost. Each call
 // reaches the callback on the GUI thread with the text (objects arrive as JSON).
 void BindWebViewCallback(int gadget, const QString& name, std::function<void(const QString& text)> callback);
+// The same binding, handing over the call's whole argument list as one JSON array text with
+// the URL of the page that called; the function returns "" at once.
+void BindWebViewCallArguments(int gadget, const QString& name,
+                              std::function<void(const QString& arguments, const QUrl& page)> callback);
 
 }  // namespace qv

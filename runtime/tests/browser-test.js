@@ -45,6 +45,11 @@ const goldenCases = [
     statements: ' tarnLine=3;\n tarn.debug.Print(3.5);\n tarn.debug.Print("Hi");\n nothing();\n',
     state: 'failed', console: /nothing is not defined/,
     reports: ['{"command":5,"text":"3.5"}{"command":5,"text":"Hi"}{"command":8,"lineId":3,"text":"nothing is not defined"}"'] },
+  // A list read without a current element is reported where it happens, and only there.
+  { page: 'web-debugger.html', js: 'empty-debugger.js', debug: true,
+    statements: ' tarnLine=4;\n tarn.debug.CheckListCurrentElement({ current: null });\n',
+    state: 'failed', console: /does not have a current element/, errorReports: 1,
+    reports: ['{"command":8,"lineId":4,"text":"The list does not have a current element."}"'] },
 ];
 
 const cases = programMode
@@ -120,6 +125,9 @@ async function main() {
         problems.push('debugger init report missing: ' + text);
       for (const expected of c.reports || [])
         if (!text.includes(expected)) problems.push('reports ' + text + ' lack ' + expected);
+      const errors = (text.match(/"command":8,/g) || []).length;
+      if (c.errorReports !== undefined && errors !== c.errorReports)
+        problems.push(`${errors} error reports in ${text}, not ${c.errorReports}`);
     }
     if (problems.length) {
       failures++;

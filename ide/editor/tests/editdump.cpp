@@ -11,7 +11,7 @@ using namespace tw::ide;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: editdump scan|index FILE | fields FILE TYPE | resolve FILE LINE COL\n";
+    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
   MemoryDocument doc(bytes);
   ScanWholeSource({data, doc, true});
   if (what == "scan") {
+    std::cout << DumpScan(data);
+  } else if (what == "rescan") {  // every line rescanned alone after the whole scan
+    for (int l = 0; l < data.SourceItemCount; ++l) RescanLine({data, doc, true}, l);
     std::cout << DumpScan(data);
   } else if (what == "index") {
     BuildItemIndex(data, &doc);

@@ -93,6 +93,7 @@ TEST(ScannerReaders, DeclarationListsAndIdentifiers) {
       {"Structure S Extends M::Base", 0, "Keyword: Structure:S Keyword: Variable:Base//-1"},
       {";- Title  ", 0, "Marker:Title"},
       {";-", 0, "Marker:"},
+      {"If a And b Or c : Next", 0, "Keyword: Variable:a//-1 Keyword: Variable:b//-1 Keyword: Variable:c//-1 Keyword:"},
   };
   for (const Case& c : cases) {
     Scanned s(c.text);
@@ -115,6 +116,22 @@ TEST(ScannerReaders, DeclarationListsAndIdentifiers) {
   Scanned params("Procedure P(a.l, b.s)\nProcedure Q( a , b )");
   EXPECT_EQ(params.first(ItemProcedure, "P")->StringData.str(), "(a.l,  b.s)");
   EXPECT_EQ(params.first(ItemProcedure, "Q")->StringData.str(), "(a , b )");
+}
+
+TEST(ScannerReaders, SkipParentheses) {
+  struct Case {
+    const char* text;
+    int closed;
+    const char* rest;
+  } cases[] = {
+      {"(a, (b), \")\", ')') x", 1, " x"}, {"(a, ~\"\\\")\") y", 1, " y"}, {"x(a)", 1, "x(a)"},
+      {"(a, \"open", 0, ""},              {"(a,\n b)", 0, "\n b)"},       {"(a ; c)", 0, "; c)"},
+  };
+  for (const Case& c : cases) {
+    const char* p = c.text;
+    EXPECT_EQ(SkipParentheses(p), c.closed) << c.text;
+    EXPECT_STREQ(p, c.rest) << c.text;
+  }
 }
 
 TEST(ScannerReaders, LineContinuationRule) {
@@ -445,8 +462,10 @@ TEST(ScannerClosedFiles, MarksLineCountsAndMembers) {
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->StringData.str(), "\nGet(a.l,  b.s)\nPut()");
   // An Align clause continued after a comma contributes no field.
-  ScanBytesForItems("Structure P Align 4 +\n  0\n  f.w\nEndStructure\n", d);
-  EXPECT_EQ(FindModuleItem(d, "P", ItemStructure, "")->StringData.str(), "\nf.w");
+  for (const char* head : {"Structure P Align 4 +\n  0\n", "Structure P Align 4, ; why\n  8\n", "Structure P Align 2\n"}) {
+    ScanBytesForItems(std::string(head) + "  f.w\nEndStructure\n", d);
+    EXPECT_EQ(FindModuleItem(d, "P", ItemStructure, "")->StringData.str(), "\nf.w") << head;
+  }
 }
 
 TEST(ScannerFields, CollectorExamples) {

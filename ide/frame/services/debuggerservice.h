@@ -19,6 +19,9 @@ class DebuggerService {
   virtual void ToggleBreakpoint(int line) { NotBuilt(0, "ToggleBreakpoint", line); }
   virtual void ClearAllBreakpoints() { NotBuilt(0, "ClearAllBreakpoints"); }
   virtual void ClearDebuggerMarkers() { NotBuilt(0, "ClearDebuggerMarkers"); }
+  // The run command's: before a page is shown, and the instance that its reports reach.
+  virtual void ClearDebuggerMarkersOfAllSources() { NotBuilt(0, "ClearDebuggerMarkersOfAllSources"); }
+  virtual void EnsureWebViewInstance() { NotBuilt(0, "EnsureWebViewInstance"); }
   // Commands 71 and 76 to 84 open the program's windows by name.
   virtual void OpenDebuggerWindow(const char* operation) { NotBuilt(0, operation); }
   virtual void EndAllDebuggerInstances() { NotBuilt(0, "EndAllDebuggerInstances"); }

@@ -19,6 +19,10 @@
 #include "testsupport/temp_folder.h"
 #include "ui_utilities.h"
 #include "webview.h"
+#include "webserver.h"
+#include "debuggerui.h"
+#include "instances.h"
+#include "weblink.h"
 
 namespace tw::ide {
 namespace {
@@ -141,6 +145,105 @@ TEST_F(WebViewToolTest, TheButtonOpensTheFieldsUrlInTheBrowser) {
   while (!QFile::exists(QString::fromStdString(browser + ".got")) && t.elapsed() < 20000) qv::WaitWindowEvent(50);
   EXPECT_EQ(test::readBytes(browser + ".got"), "1|" + url.toStdString());
   frameHooks().webBrowser.clear();
+}
+
+// A page of inline calls, as the debugger's script would make them, through the tool's
+// "tarnDebug" binding: only a page of a server the IDE started reaches the debugger.
+class WebViewLinkTest : public WebViewToolTest {
+ protected:
+  void SetUp() override {
+    WebViewToolTest::SetUp();
+    WebServerSettings settings;
+    settings.installationFolder = QString(TW_HOME_DIR) + "/";
+    settings.webServerPort = test::freeLoopbackPort();
+    settings.showMessage = [](const QString&, const QString&, int) { return 1; };
+    servers_ = std::make_unique<WebServerRegistry>(settings);
+    DebuggerFrameHooks hooks;
+    hooks.showStatusMessage = [this](const QString& text, int) { got_ << "status " + text; };
+    hooks.loadSourceFile = [this](const QString& file) {
+      got_ << "load " + file;
+      return false;
+    };
+    hooks.isIdeServerPage = [this](const QUrl& page) {
+      return IsPageOfServers(page, servers_->DocumentRootServers().values());
+    };
+    host_ = std::make_unique<IdeDebuggerHost>(hooks);
+    SetDebuggerHost(host_.get());
+    EnsureWebViewInstance();
+    qv::SetResponder([this](const qv::RequesterCall& call) {
+      if (call.kind == qv::Requester::SaveFile) got_ << "requester " + call.defaultValue;
+      return qv::RequesterAnswer{};
+    });
+    test::writeBytes(site_ / "calls.html", R"(<html><head><title>calls</title><script>
+var r = [];
+r.push(tarnDebug({command: 0, filename: "/src/main.tw", sourcePath: "/src/", includes: ["/src/a.twi", "/src/b.twi"]}));
+r.push(tarnDebug({command: 5, text: "hello"}));
+r.push(tarnDebug({command: 8, lineId: (1 << 20) | 4, text: "boom"}));
+r.push(tarnDebug({command: 38, lineId: 2, text: "careful"}));
+r.push(tarnDebug({command: 41, value: 2}));
+r.push(tarnDebug({command: 41, value: 3, filename: "out.txt"}));
+document.title = "calls " + JSON.stringify(r);
+</script></head><body>calls</body></html>)");
+  }
+  void TearDown() override {
+    qv::SetResponder({});
+    EndAllDebuggerInstances();
+    SetDebuggerHost(nullptr);
+    servers_.reset();
+    WebViewToolTest::TearDown();
+  }
+  // Events until the text arrived or the time is up.
+  void waitFor(const QString& text, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!got_.contains(text) && t.elapsed() < ms) qv::WaitWindowEvent(50);
+  }
+  test::TempFolder site_;
+  std::unique_ptr<WebServerRegistry> servers_;
+  std::unique_ptr<IdeDebuggerHost> host_;
+  QStringList got_;
+};
+
+TEST_F(WebViewLinkTest, ThePageOfTheIdesServerReportsInOrder) {
+  const QString address = servers_->ServerForPage(QString::fromStdString(site_ / "calls.html"), "", "");
+  ASSERT_FALSE(address.isEmpty());
+  ShowUrlInWebViewTool("http://" + address + "/calls.html?t=1");
+  ASSERT_TRUE(waitForLoad());
+  waitFor("requester out.txt", 20000);
+  EXPECT_EQ(got_, (QStringList{"load /src/a.twi", "status Line: 5 - boom", "load /src/main.tw",
+                               "status Line: 3 - careful", "requester out.txt"}));
+  const DebuggerInstance* v = WebViewInstance;
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->MainFileName, "/src/main.tw");
+  EXPECT_EQ(v->IncludeCount, 2);
+  ASSERT_NE(v->Windows[SlotDebugOutput], 0);
+  EXPECT_TRUE(qv::IsWindowVisible(v->Windows[SlotDebugOutput]));
+  // 41/2 emptied the window after "hello" showed it.
+  EXPECT_TRUE(host_->OutputLines(*WebViewInstance).isEmpty());
+  // The binding returns "" at once to every call.
+  EXPECT_TRUE(qv::DumpWindow(WINDOW_Main).contains(R"(title="calls [\"\",\"\",\"\",\"\",\"\",\"\"]")"))
+      << qv::DumpWindow(WINDOW_Main).toStdString();
+}
+
+TEST_F(WebViewLinkTest, OtherPagesDeliverNothing) {
+  // The same page from a file, and from a server the IDE did not start.
+  ShowUrlInWebViewTool(QString::fromStdString("file://" + (site_ / "calls.html")));
+  ASSERT_TRUE(waitForLoad());
+  const int port = test::freeLoopbackPort();
+  os::ChildProcess server;
+  os::ProcessOptions o;
+  o.program = std::string(TW_HOME_DIR) + "/compilers/twmongoose";
+  o.arguments = {"-listening_ports", "127.0.0.1:" + std::to_string(port), "-document_root", site_.path(),
+                 "-tarnwick_root", TW_HOME_DIR};
+  ASSERT_TRUE(server.start(o));
+  std::string banner;
+  ASSERT_TRUE(server.readLine(banner, 10000)) << banner;
+  ShowUrlInWebViewTool(QString("http://127.0.0.1:%1/calls.html?t=2").arg(port));
+  ASSERT_TRUE(waitForLoad());
+  waitFor("never", 2000);
+  EXPECT_TRUE(got_.isEmpty()) << got_.join('\n').toStdString();
+  EXPECT_TRUE(WebViewInstance->FileNames.isEmpty());
+  EXPECT_EQ(WebViewInstance->Windows[SlotDebugOutput], 0);
 }
 
 struct Held {

@@ -17,21 +17,31 @@ TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
   ASSERT_NE(WebViewGadget(73, 0, 0, 400, 300), 0);
   QStringList got;
   BindWebViewCallback(73, "tarnDebug", [&](const QString& text) { got << text; });
+  // The second form: the whole argument list as one array, with the calling page.
+  QStringList calls;
+  BindWebViewCallArguments(73, "tarnArgs", [&](const QString& arguments, const QUrl& page) {
+    calls << arguments + " from " + page.toString();
+  });
   // The first call runs while the document is parsed, before the channel can answer.
-  SetWebViewHtml(73, "<html><body><script>tarnDebug({command: 0}); tarnDebug('<b>two</b>');</script></body></html>",
+  SetWebViewHtml(73,
+                 "<html><body><script>tarnDebug({command: 0}); tarnDebug('<b>two</b>');"
+                 "var r = tarnArgs({command: 5, text: 'a'}, 'b', 3); tarnArgs();"
+                 "tarnDebug('returned ' + JSON.stringify(r));</script></body></html>",
                  "http://127.0.0.1/");
   QElapsedTimer t;
   t.start();
   bool loaded = false;
-  while (t.elapsed() < 30000 && (got.size() < 2 || !loaded)) {
+  while (t.elapsed() < 30000 && (got.size() < 3 || calls.size() < 2 || !loaded)) {
     if (WaitWindowEvent(100) == GadgetEvent && EventGadget() == 73 && EventType() == EventTypeChange) loaded = EventData() == 1;
   }
   EXPECT_TRUE(loaded);
-  EXPECT_EQ(got, (QStringList{"{\"command\":0}", "<b>two</b>"}));
+  EXPECT_EQ(got, (QStringList{"{\"command\":0}", "<b>two</b>", "returned \"\""}));
+  EXPECT_EQ(calls, (QStringList{"[{\"command\":5,\"text\":\"a\"},\"b\",3] from http://127.0.0.1/",
+                                "[] from http://127.0.0.1/"}));
   WebViewExecuteScript(73, "tarnDebug('later')");
   t.restart();
-  while (t.elapsed() < 10000 && got.size() < 3) WaitWindowEvent(50);
-  EXPECT_EQ(got.value(2), "later");
+  while (t.elapsed() < 10000 && got.size() < 4) WaitWindowEvent(50);
+  EXPECT_EQ(got.value(3), "later");
   ResetAll();
 }
 

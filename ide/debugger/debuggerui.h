@@ -1,0 +1,82 @@
+// The debugger in the running IDE: its host over the window layer and the editors, the debug
+// output window's gadgets, and the service the main window and the run command call.
+#pragma once
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+#include "debuggerhost.h"
+#include "services/debuggerservice.h"
+
+namespace tw::ide {
+
+class PreferenceFile;
+
+// The frame's parts that the host reaches through the IDE's own objects.
+struct DebuggerFrameHooks {
+  std::function<void(const QString& text, int displayMs)> showStatusMessage;
+  std::function<void()> updateDebuggerMenuStates;
+  std::function<bool(const QString& file)> loadSourceFile;  // open or switch to the tab
+  std::function<bool(const QUrl& page)> isIdeServerPage;
+};
+
+class IdeDebuggerHost : public DebuggerHost {
+ public:
+  explicit IdeDebuggerHost(DebuggerFrameHooks hooks) : hooks_(std::move(hooks)) {}
+  std::int64_t NowSeconds() override;
+  int LineCount(SourceFile& source) override;
+  void AddMarker(SourceFile& source, int line, int marker) override;
+  void DeleteMarker(SourceFile& source, int line, int marker) override;
+  void DeleteAllMarkers(SourceFile& source, int marker) override;
+  void RedrawEditor(SourceFile& source) override;
+  void GoToLine(int line1, int context) override;
+  void FocusEditor() override;
+  bool LoadSourceFile(const QString& path) override;
+  void ShowStatusMessage(const QString& text, int displayMs) override;
+  void UpdateDebuggerMenuStates() override;
+  void BringMainWindowToFront() override;
+  bool IsIdeServerPage(const QUrl& page) override;
+  int ShowMessage(const QString& title, const QString& text, int flags) override;
+  QString SaveFileRequester(const QString& title, const QString& file, const QString& pattern,
+                            int& chosenPattern) override;
+  void SetClipboardText(const QString& text) override;
+  bool FileExists(const QString& path) override;
+  bool WriteFile(const QString& path, const QByteArray& bytes) override;
+  bool IsWindow(int window) override;
+  void CloseWindow(int window) override;
+  void HideWindow(int window) override;
+  void RaiseWindow(int window) override;
+  DebuggerWindowGeometry WindowGeometry(int window) override;
+  int OpenDebugOutputWindow(DebuggerInstance& instance) override;
+  void ShowDebugOutputWindow(DebuggerInstance& instance, bool bringToFront) override;
+  void LayoutDebugOutputWindow(DebuggerInstance& instance) override;
+  void AppendOutputLine(DebuggerInstance& instance, const QString& line) override;
+  void ClearOutput(DebuggerInstance& instance) override;
+  QStringList OutputLines(DebuggerInstance& instance) override;
+  int EventGadget() override;
+
+ private:
+  DebuggerFrameHooks hooks_;
+};
+
+// The title, button texts and layout again, after a change of the language.
+void UpdateDebugOutputTexts(DebuggerInstance* instance);
+
+// The preferences of group "Debugger" that the debugger keeps, and their writing back.
+void ReadDebuggerSettings(const PreferenceFile& file);
+void WriteDebuggerSettings(PreferenceFile& file);
+
+class IdeDebuggerService : public DebuggerService {
+ public:
+  DebuggerView GetDebuggerOfSource() override;
+  void ClearDebuggerMarkers() override;
+  void ClearDebuggerMarkersOfAllSources() override;
+  void EnsureWebViewInstance() override;
+  void OpenDebuggerWindow(const char* operation) override;
+  void EndAllDebuggerInstances() override;
+  int OnDebuggerWindowMenu(int window, int event) override;
+  int DispatchDebuggerWindowEvent(int window, int event) override;
+};
+
+}  // namespace tw::ide
