@@ -73,7 +73,7 @@ class IdeHost : public CompilerHost {
     // Output of the compiler ends the wait at once; window events are dispatched as they come.
     const int fd = compilerSession().CompilerProcess.outputDescriptor();
     qv::WakeOnReadable(fd, true);
-    const int event = qv::WaitWindowEvent(10);
+    const int event = frameHooks().waitWindowEvent ? frameHooks().waitWindowEvent(10) : qv::WaitWindowEvent(10);
     qv::WakeOnReadable(fd, false);
     if (event && frameHooks().dispatchEvent) frameHooks().dispatchEvent(event);
     if (frameHooks().handlePendingEditorClick) frameHooks().handlePendingEditorClick();

@@ -131,6 +131,27 @@ struct CompileTarget {
   std::array<QString, kMaxExpressionHistory> ExpressionHistory;
 };
 
+// How a field is kept in a source's settings block: a text, a path ("\\" read as "/"), a flag
+// (its key alone when set), a number, or a form of its own that the block's code writes and
+// reads (several keys, a value beside another field's, a list).
+enum class SettingKind { Text, Path, Flag, Number, Own };
+
+// One field's keys: in a source's settings block (empty: none; case is ignored when read) and
+// in a project file ("element/attribute"; empty: none).
+struct TargetKey {
+  const char* field;
+  const char* settingsKey;
+  const char* projectKey;
+  SettingKind kind;
+  QString CompileTarget::*text = nullptr;
+  int CompileTarget::*number = nullptr;
+};
+
+// Every field that a settings block or a project file keeps, in the order the block writes them.
+const std::vector<TargetKey>& CompileTargetKeys();
+// The row of a settings-block key (any case) of the four plain kinds; null for the others.
+const TargetKey* PlainSettingsKey(const QString& key);
+
 // The compile-option defaults of the preference group "CompilerDefaults", under the keys'
 // own names and with their own defaults; the preferences fill it.
 struct CompilerDefaults {

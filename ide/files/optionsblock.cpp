@@ -89,113 +89,69 @@ void compileOptionLines(Lines& L, const CompileTarget& t, const SourceFile* sour
         if (L.room()) L.add(u);
     return;
   }
-  L.text("WindowTheme", t.WindowTheme);
-  L.text("GadgetTheme", t.GadgetTheme);
-  L.text("WebServerAddress", t.WebServerAddress);
-  L.text("WebAppName", t.WebAppName);
-  L.text("WebAppIcon", t.WebAppIcon);
-  L.text("HtmlFilename", t.HtmlFilename);
-  L.text("JavaScriptFilename", t.JavaScriptFilename);
-  L.text("JavaScriptPath", t.JavaScriptPath);
-  L.text("ExportCommandLine", t.ExportCommandLine);
-  L.text("ExportArguments", t.ExportArguments);
-  L.text("ResourceDirectory", t.ResourceDirectory);
-  L.flag("EnableResourceDirectory", t.EnableResourceDirectory);
-  L.flag("CopyJavaScriptLibrary", t.CopyJavaScriptLibrary);
-  L.flag("WebAppEnableDebugger", t.WebAppEnableDebugger);
-  L.text("iOSAppName", t.iOSAppName);
-  L.text("iOSAppIcon", t.iOSAppIcon);
-  L.text("iOSAppVersion", t.iOSAppVersion);
-  L.text("iOSAppPackageID", t.iOSAppPackageID);
-  L.text("iOSAppStartupImage", t.iOSAppStartupImage);
-  L.text("iOSAppOutput", t.iOSAppOutput);
-  L.text("iOSAppResourceDirectory", t.iOSAppResourceDirectory);
-  L.flag("iOSAppEnableResourceDirectory", t.iOSAppEnableResourceDirectory);
-  L.number("iOSAppOrientation", t.iOSAppOrientation);
-  L.flag("iOSAppFullScreen", t.iOSAppFullScreen);
-  L.flag("iOSAppAutoUpload", t.iOSAppAutoUpload);
-  L.flag("iOSAppEnableDebugger", t.iOSAppEnableDebugger);
-  L.flag("iOSAppKeepAppDirectory", t.iOSAppKeepAppDirectory);
-  L.text("AndroidAppName", t.AndroidAppName);
-  L.text("AndroidAppIcon", t.AndroidAppIcon);
-  L.text("AndroidAppVersion", t.AndroidAppVersion);
-  L.number("AndroidAppCode", t.AndroidAppCode);
-  L.text("AndroidAppPackageID", t.AndroidAppPackageID);
-  L.text("AndroidAppIAPKey", t.AndroidAppIAPKey);
-  L.text("AndroidAppStartupImage", t.AndroidAppStartupImage);
-  L.text("AndroidAppStartupColor", t.AndroidAppStartupColor);
-  L.text("AndroidAppOutput", t.AndroidAppOutput);
-  L.text("AndroidAppResourceDirectory", t.AndroidAppResourceDirectory);
-  L.flag("AndroidAppEnableResourceDirectory", t.AndroidAppEnableResourceDirectory);
-  L.number("AndroidAppOrientation", t.AndroidAppOrientation);
-  L.flag("AndroidAppFullScreen", t.AndroidAppFullScreen);
-  L.flag("AndroidAppAutoUpload", t.AndroidAppAutoUpload);
-  L.flag("AndroidAppEnableDebugger", t.AndroidAppEnableDebugger);
-  L.flag("AndroidAppKeepAppDirectory", t.AndroidAppKeepAppDirectory);
-  L.flag("AndroidAppInsecureFileMode", t.AndroidAppInsecureFileMode);
-  L.flag("Optimizer", t.Optimizer);
-  L.flag("EnableAsm", t.EnableAsm);
-  L.flag("EnableThread", t.EnableThread);
-  L.flag("EnableXP", t.EnableXP);
-  L.flag("EnableWayland", t.EnableWayland);
-  L.flag("EnableAdmin", t.EnableAdmin);
-  L.flag("EnableUser", t.EnableUser);
-  L.flag("DPIAware", t.DPIAware);
-  L.flag("DllProtection", t.DllProtection);
-  L.flag("SharedUCRT", t.SharedUCRT);
-  L.flag("EnableOnError", t.EnableOnError);
-  if (t.UseIcon) L.add("UseIcon = " + t.Icon);
-  if (t.UseMainFile) L.add("UseMainFile = " + t.MainFile);
-  if (!t.Executable.isEmpty())
-    L.add("Executable = " +
-          (t.FileName.isEmpty() ? t.Executable : CreateRelativePath(FolderPart(t.FileName), t.Executable)));
-  if (t.CPU != 0) L.number("CPU", t.CPU);
-  L.text("SubSystem", t.SubSystem);
-  L.text("LinkerOptions", t.LinkerOptions);
-  L.flag("DisableDebugger", !t.EnableDebugger);
-  L.flag("HideErrorLog", source && !source->ErrorLog);
-  L.text("CommandLine", t.CommandLine);
-  L.text("CurrentDirectory", t.CurrentDirectory);
-  L.flag("CompileSourceDirectory", t.CompileSourceDirectory);
-  L.text("EnabledTools", t.EnabledTools);
-  if (t.CustomCompiler) L.add("Compiler = " + t.CompilerVersion);
-  if (t.CustomDebugger)
-    L.add(t.DebuggerType == 2 ? "Debugger = Standalone" : t.DebuggerType == 3 ? "Debugger = Console" : "Debugger = IDE");
-  if (t.CustomWarning)
-    L.add(t.WarningMode == 0 ? "Warnings = Ignore" : t.WarningMode == 2 ? "Warnings = Error" : "Warnings = Display");
-  if (t.EnablePurifier && !t.PurifierGranularity.isEmpty()) L.add("EnablePurifier = " + t.PurifierGranularity);
-  else if (t.EnablePurifier) L.add("EnablePurifier");
-  else if (!t.PurifierGranularity.isEmpty()) L.add("DisablePurifier = " + t.PurifierGranularity);
-  if (t.EnableCompileCount) L.number("EnableCompileCount", t.CompileCount);
-  else if (t.CompileCount > 0) L.number("DisableCompileCount", t.CompileCount);
-  if (t.EnableBuildCount) L.number("EnableBuildCount", t.BuildCount);
-  else if (t.BuildCount > 0) L.number("DisableBuildCount", t.BuildCount);
-  L.flag("EnableExeConstant", t.EnableExeConstant);
-  for (int i = 0; i < t.ConstantCount && i < kMaxConstants; ++i)
-    L.add((t.ConstantEnabled[i] ? "Constant = " : "ConstantOff = ") + t.Constants[i]);
-  L.flag("IncludeVersionInfo", t.IncludeVersionInfo);
-  for (int k = 0; k < kVersionFields; ++k)
-    if (!t.VersionField[k].isEmpty()) L.add("VersionField" + QString::number(k) + " = " + t.VersionField[k]);
-  if (!t.Watchlist.isEmpty() && L.room()) {
-    QString line = "Watchlist = ";
-    int entries = 0;
-    for (const QString& entry : t.Watchlist.split(QLatin1Char(';'))) {
-      if (entry.isEmpty()) break;
-      if (line.size() > 80 && L.room()) {
+  for (const TargetKey& k : CompileTargetKeys()) {
+    switch (k.kind) {
+      case SettingKind::Text:
+      case SettingKind::Path: L.text(k.settingsKey, t.*k.text); continue;
+      case SettingKind::Flag: L.flag(k.settingsKey, t.*k.number); continue;
+      case SettingKind::Number: L.number(k.settingsKey, t.*k.number); continue;
+      case SettingKind::Own: break;
+    }
+    // The fields of their own form, each written once under its first row.
+    const QString field = QLatin1String(k.field);
+    if (field == "UseIcon" && t.UseIcon) L.add("UseIcon = " + t.Icon);
+    else if (field == "UseMainFile" && t.UseMainFile) L.add("UseMainFile = " + t.MainFile);
+    else if (field == "Executable" && !t.Executable.isEmpty())
+      L.add("Executable = " +
+            (t.FileName.isEmpty() ? t.Executable : CreateRelativePath(FolderPart(t.FileName), t.Executable)));
+    else if (field == "CPU" && t.CPU != 0) L.number("CPU", t.CPU);
+    else if (field == "EnableDebugger") {
+      L.flag("DisableDebugger", !t.EnableDebugger);
+      L.flag("HideErrorLog", source && !source->ErrorLog);  // the source's own option, written beside it
+    } else if (field == "EnabledTools") L.text("EnabledTools", t.EnabledTools);
+    else if (field == "CustomCompiler" && t.CustomCompiler) L.add("Compiler = " + t.CompilerVersion);
+    else if (field == "CustomDebugger" && t.CustomDebugger)
+      L.add(t.DebuggerType == 2 ? "Debugger = Standalone" : t.DebuggerType == 3 ? "Debugger = Console" : "Debugger = IDE");
+    else if (field == "CustomWarning" && t.CustomWarning)
+      L.add(t.WarningMode == 0 ? "Warnings = Ignore" : t.WarningMode == 2 ? "Warnings = Error" : "Warnings = Display");
+    else if (field == "EnablePurifier") {
+      if (t.EnablePurifier && !t.PurifierGranularity.isEmpty()) L.add("EnablePurifier = " + t.PurifierGranularity);
+      else if (t.EnablePurifier) L.add("EnablePurifier");
+      else if (!t.PurifierGranularity.isEmpty()) L.add("DisablePurifier = " + t.PurifierGranularity);
+    } else if (field == "EnableCompileCount") {
+      if (t.EnableCompileCount) L.number("EnableCompileCount", t.CompileCount);
+      else if (t.CompileCount > 0) L.number("DisableCompileCount", t.CompileCount);
+    } else if (field == "EnableBuildCount") {
+      if (t.EnableBuildCount) L.number("EnableBuildCount", t.BuildCount);
+      else if (t.BuildCount > 0) L.number("DisableBuildCount", t.BuildCount);
+    } else if (field == "Constants") {
+      for (int i = 0; i < t.ConstantCount && i < kMaxConstants; ++i)
+        L.add((t.ConstantEnabled[i] ? "Constant = " : "ConstantOff = ") + t.Constants[i]);
+    } else if (field == "VersionField") {
+      for (int v = 0; v < kVersionFields; ++v)
+        if (!t.VersionField[v].isEmpty()) L.add("VersionField" + QString::number(v) + " = " + t.VersionField[v]);
+    } else if (field == "Watchlist" && !t.Watchlist.isEmpty() && L.room()) {
+      QString line = "Watchlist = ";
+      int entries = 0;
+      for (const QString& entry : t.Watchlist.split(QLatin1Char(';'))) {
+        if (entry.isEmpty()) break;
+        if (line.size() > 80 && L.room()) {
+          line.chop(1);
+          L.add(line);
+          line = "Watchlist = ";
+        }
+        line += entry + ";";
+        ++entries;
+      }
+      if (entries) {
         line.chop(1);
         L.add(line);
-        line = "Watchlist = ";
       }
-      line += entry + ";";
-      ++entries;
-    }
-    if (entries) {
-      line.chop(1);
-      L.add(line);
+    } else if (field == "Resources") {
+      for (int i = 0; i < t.ResourceCount && i < kMaxResources; ++i)
+        if (L.room()) L.add("AddResource = " + t.Resources[i]);
     }
   }
-  for (int i = 0; i < t.ResourceCount && i < kMaxResources; ++i)
-    if (L.room()) L.add("AddResource = " + t.Resources[i]);
   if (source && !forCopy)
     for (const QString& u : source->UnknownIDEOptionsList)
       if (L.room()) L.add(u);
@@ -371,111 +327,24 @@ void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state)
   bool formatSeen = false;
   const QString folder = FolderPart(r.FileName);
 
-  struct Text {
-    const char* key;
-    QString CompileTarget::*field;
-    bool path;
-  };
-  static const Text texts[] = {
-      {"WEBSERVERADDRESS", &CompileTarget::WebServerAddress, false},
-      {"WINDOWTHEME", &CompileTarget::WindowTheme, false},
-      {"GADGETTHEME", &CompileTarget::GadgetTheme, false},
-      {"WEBAPPNAME", &CompileTarget::WebAppName, false},
-      {"WEBAPPICON", &CompileTarget::WebAppIcon, true},
-      {"HTMLFILENAME", &CompileTarget::HtmlFilename, false},
-      {"JAVASCRIPTFILENAME", &CompileTarget::JavaScriptFilename, false},
-      {"JAVASCRIPTPATH", &CompileTarget::JavaScriptPath, true},
-      {"EXPORTCOMMANDLINE", &CompileTarget::ExportCommandLine, false},
-      {"EXPORTARGUMENTS", &CompileTarget::ExportArguments, false},
-      {"RESOURCEDIRECTORY", &CompileTarget::ResourceDirectory, true},
-      {"IOSAPPNAME", &CompileTarget::iOSAppName, false},
-      {"IOSAPPICON", &CompileTarget::iOSAppIcon, true},
-      {"IOSAPPVERSION", &CompileTarget::iOSAppVersion, false},
-      {"IOSAPPPACKAGEID", &CompileTarget::iOSAppPackageID, false},
-      {"IOSAPPSTARTUPIMAGE", &CompileTarget::iOSAppStartupImage, true},
-      {"IOSAPPOUTPUT", &CompileTarget::iOSAppOutput, true},
-      {"IOSAPPRESOURCEDIRECTORY", &CompileTarget::iOSAppResourceDirectory, true},
-      {"ANDROIDAPPNAME", &CompileTarget::AndroidAppName, false},
-      {"ANDROIDAPPICON", &CompileTarget::AndroidAppIcon, true},
-      {"ANDROIDAPPVERSION", &CompileTarget::AndroidAppVersion, false},
-      {"ANDROIDAPPPACKAGEID", &CompileTarget::AndroidAppPackageID, false},
-      {"ANDROIDAPPIAPKEY", &CompileTarget::AndroidAppIAPKey, false},
-      {"ANDROIDAPPSTARTUPIMAGE", &CompileTarget::AndroidAppStartupImage, true},
-      {"ANDROIDAPPSTARTUPCOLOR", &CompileTarget::AndroidAppStartupColor, false},
-      {"ANDROIDAPPOUTPUT", &CompileTarget::AndroidAppOutput, true},
-      {"ANDROIDAPPRESOURCEDIRECTORY", &CompileTarget::AndroidAppResourceDirectory, true},
-      {"SUBSYSTEM", &CompileTarget::SubSystem, false},
-      {"LINKEROPTIONS", &CompileTarget::LinkerOptions, true},
-      {"COMMANDLINE", &CompileTarget::CommandLine, false},
-      {"CURRENTDIRECTORY", &CompileTarget::CurrentDirectory, true},
-  };
-  struct Flag {
-    const char* key;
-    int CompileTarget::*field;
-  };
-  static const Flag flags[] = {
-      {"OPTIMIZEJS", &CompileTarget::Optimizer},
-      {"OPTIMIZER", &CompileTarget::Optimizer},
-      {"COPYJAVASCRIPTLIBRARY", &CompileTarget::CopyJavaScriptLibrary},
-      {"ENABLERESOURCEDIRECTORY", &CompileTarget::EnableResourceDirectory},
-      {"WEBAPPENABLEDEBUGGER", &CompileTarget::WebAppEnableDebugger},
-      {"IOSAPPFULLSCREEN", &CompileTarget::iOSAppFullScreen},
-      {"IOSAPPAUTOUPLOAD", &CompileTarget::iOSAppAutoUpload},
-      {"IOSAPPENABLERESOURCEDIRECTORY", &CompileTarget::iOSAppEnableResourceDirectory},
-      {"IOSAPPENABLEDEBUGGER", &CompileTarget::iOSAppEnableDebugger},
-      {"IOSAPPKEEPAPPDIRECTORY", &CompileTarget::iOSAppKeepAppDirectory},
-      {"ANDROIDAPPFULLSCREEN", &CompileTarget::AndroidAppFullScreen},
-      {"ANDROIDAPPAUTOUPLOAD", &CompileTarget::AndroidAppAutoUpload},
-      {"ANDROIDAPPENABLERESOURCEDIRECTORY", &CompileTarget::AndroidAppEnableResourceDirectory},
-      {"ANDROIDAPPENABLEDEBUGGER", &CompileTarget::AndroidAppEnableDebugger},
-      {"ANDROIDAPPKEEPAPPDIRECTORY", &CompileTarget::AndroidAppKeepAppDirectory},
-      {"ANDROIDAPPINSECUREFILEMODE", &CompileTarget::AndroidAppInsecureFileMode},
-      {"ENABLEASM", &CompileTarget::EnableAsm},
-      {"ENABLEXP", &CompileTarget::EnableXP},
-      {"ENABLEWAYLAND", &CompileTarget::EnableWayland},
-      {"ENABLEADMIN", &CompileTarget::EnableAdmin},
-      {"ENABLEUSER", &CompileTarget::EnableUser},
-      {"DPIAWARE", &CompileTarget::DPIAware},
-      {"DLLPROTECTION", &CompileTarget::DllProtection},
-      {"SHAREDUCRT", &CompileTarget::SharedUCRT},
-      {"ENABLETHREAD", &CompileTarget::EnableThread},
-      {"ENABLEONERROR", &CompileTarget::EnableOnError},
-      {"INCLUDEVERSIONINFO", &CompileTarget::IncludeVersionInfo},
-      {"COMPILESOURCEDIRECTORY", &CompileTarget::CompileSourceDirectory},
-      {"ENABLEEXECONSTANT", &CompileTarget::EnableExeConstant},
-  };
-  static const Flag numbers[] = {
-      {"IOSAPPORIENTATION", &CompileTarget::iOSAppOrientation},
-      {"ANDROIDAPPCODE", &CompileTarget::AndroidAppCode},
-      {"ANDROIDAPPORIENTATION", &CompileTarget::AndroidAppOrientation},
-      {"CPU", &CompileTarget::CPU},
-  };
-
   for (const QString& line : lines) {
     const int eq = line.indexOf(QLatin1Char('='));
     const QString key = noTabs(eq < 0 ? line : line.left(eq)).toUpper();
     const QString value = eq < 0 ? QString() : noTabs(line.mid(eq + 1));
     const int val = leadingNumber(value);
-    bool done = false;
-    for (const Text& t : texts)
-      if (key == QLatin1String(t.key)) {
-        r.*t.field = t.path ? pathValue(value) : value;
-        done = true;
-        break;
+    // An older name of the optimiser's key.
+    if (const TargetKey* k = PlainSettingsKey(key == "OPTIMIZEJS" ? QStringLiteral("Optimizer") : key)) {
+      switch (k->kind) {
+        case SettingKind::Text: r.*k->text = value; break;
+        case SettingKind::Path: r.*k->text = pathValue(value); break;
+        case SettingKind::Flag: r.*k->number = 1; break;
+        default: r.*k->number = val; break;
       }
-    for (const Flag& f : flags)
-      if (!done && key == QLatin1String(f.key)) {
-        r.*f.field = 1;
-        done = true;
-      }
-    for (const Flag& f : numbers)
-      if (!done && key == QLatin1String(f.key)) {
-        r.*f.field = val;
-        done = true;
-      }
-    if (done) continue;
+      continue;
+    }
     if (key == "IDE OPTIONS") state.found = true;
     else if (key == "DISABLEDEBUGGER") r.EnableDebugger = 0;
+    else if (key == "CPU") r.CPU = val;
     else if (key == "HIDEERRORLOG") r.ErrorLog = 0;
     else if (key == "EXECUTABLE") r.Executable = folder.isEmpty() ? pathValue(value) : ResolvePath(folder, value);
     else if (key == "EXECUTABLEFORMAT") {

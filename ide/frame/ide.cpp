@@ -493,6 +493,16 @@ void TarnwickIde::loadTestSteps() {
   }
   if (ok && os::getEnv("TW_TEST_CLOSE").value_or("") == "1") ok = testSteps_->add("close 2", &error);
   if (!ok) failTestSteps(error);
+  // A command that waits (a compile) runs one step per wait, so that steps see it at work.
+  if (!testSteps_->empty())
+    frameHooks().waitWindowEvent = [this](int timeoutMs) {
+      if (testSteps_->done()) return qv::WaitWindowEvent(timeoutMs);
+      if (const int event = qv::WindowEvent()) return event;
+      ProgramStepHost host(*this);
+      const StepResult r = testSteps_->advance(host);
+      if (r == StepResult::Failed) failTestSteps(testSteps_->error());
+      return r == StepResult::Waiting ? qv::WaitWindowEvent(timeoutMs) : 0;
+    };
 }
 
 void TarnwickIde::failTestSteps(const QString& message) {

@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace tw::ide {
@@ -104,6 +105,29 @@ const StepKind kStepKinds[] = {
        if (host.windowOpen(window) && host.windowDump(window).contains(s.rest)) return StepResult::Done;
        if (!expired(s, host, bound)) return StepResult::Waiting;
        error = QStringLiteral("window %1 did not show \"%2\" within %3 ms").arg(window).arg(s.rest).arg(bound);
+       return StepResult::Failed;
+     }},
+    // Lets the program run for a while: a web page paints a moment after its load ends.
+    {"pause", "pause <ms>", 1, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int bound = 0;
+       if (!toInt(s.words[0], bound)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       return expired(s, host, bound) ? StepResult::Done : StepResult::Waiting;
+     }},
+    // Waits until a file exists: what a program that the IDE started writes.
+    {"wait-file", "wait-file <ms> <path>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int bound = 0;
+       if (!toInt(s.words[0], bound)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (QFileInfo::exists(s.rest)) return StepResult::Done;
+       if (!expired(s, host, bound)) return StepResult::Waiting;
+       error = QStringLiteral("%1 did not appear within %2 ms").arg(s.rest).arg(bound);
        return StepResult::Failed;
      }},
     {"dump", "dump <window> <file>", 1, 0, 2,

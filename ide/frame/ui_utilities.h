@@ -13,6 +13,9 @@ struct FrameHooks {
   // Dispatches one event taken from the queue (the main loop's dispatcher).
   std::function<void(int event)> dispatchEvent;
   std::function<void()> handlePendingEditorClick;
+  // The wait of a command that waits inside the main loop (a compile); empty: the window
+  // layer's own. The test steps run in it.
+  std::function<int(int timeoutMs)> waitWindowEvent;
   // Prepares an editor gadget as a read-only view.
   std::function<void(int gadget, bool lineNumbers)> setupReadOnlyEditor;
   QString webBrowser;  // the preference: empty opens URLs with the system's handler

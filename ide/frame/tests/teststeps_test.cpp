@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <map>
 
 namespace tw::ide {
@@ -112,6 +114,29 @@ TEST(TestSteps, WaitsHoldUntilTheirConditionOrFailAtTheirBound) {
   EXPECT_EQ(late.error().toStdString(), "line 1 (wait-text): window 2 did not show \"never\" within 100 ms");
   // A failed run runs nothing after it.
   EXPECT_TRUE(late.done());
+
+  // A file wait holds until the file is there.
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/made by a child";
+  TestSteps files;
+  ASSERT_TRUE(files.parse("wait-file 1000 " + file + "\nwait-file 100 " + file + ".not\n", &error));
+  host.now = 0;
+  EXPECT_EQ(files.advance(host), StepResult::Waiting);
+  QFile(file).open(QIODevice::WriteOnly);
+  EXPECT_EQ(files.advance(host), StepResult::Done);
+  EXPECT_EQ(files.advance(host), StepResult::Waiting);
+  host.now = 101;
+  EXPECT_EQ(files.advance(host), StepResult::Failed);
+  EXPECT_EQ(files.error(), "line 2 (wait-file): " + file + ".not did not appear within 100 ms");
+
+  // A pause holds for its time and then goes on.
+  TestSteps pause;
+  ASSERT_TRUE(pause.parse("pause 300\n", &error));
+  EXPECT_EQ(pause.advance(host), StepResult::Waiting);
+  host.now += 300;
+  EXPECT_EQ(pause.advance(host), StepResult::Waiting);
+  host.now += 1;
+  EXPECT_EQ(pause.advance(host), StepResult::Done);
 }
 
 TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
@@ -151,6 +176,8 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"command", "line 1: usage: command <number> [<window>]"},
       {"command 1 2 3", "line 1: usage: command <number> [<window>]"},
       {"wait-text 2 100", "line 1: usage: wait-text <window> <ms> <text>"},
+      {"wait-file 100", "line 1: usage: wait-file <ms> <path>"},
+      {"pause", "line 1: usage: pause <ms>"},
       {"dump 2", "line 1: usage: dump <window> <file>"},
       {"grab", "line 1: usage: grab <window> <file.png>"},
       {"close 2 3", "line 1: usage: close [<window>]"},
