@@ -80,7 +80,8 @@ TEST(MessageTableTest, EveryNumberHasOneNameAndOneText) {
     ASSERT_NE(e.name, nullptr) << n;
     EXPECT_EQ(std::string(e.name).rfind("Msg", 0), 0u) << e.name;
     EXPECT_TRUE(names.insert(e.name).second) << "name used twice: " << e.name;
-    EXPECT_EQ(kBuiltinMessages[n], e.text) << n;
+    // Equal texts, not equal pointers: a sanitizer build keeps equal literals apart.
+    EXPECT_STREQ(kBuiltinMessages[n], e.text) << n;
     const bool unused = n == 0 || n == 33 || n == 80 || n == 369;
     EXPECT_EQ(std::string(e.text).empty(), unused) << n;
   }

@@ -101,6 +101,9 @@ const RunCase kRunCases[] = {
      {"400", "1", "1"}},
     // What compiles must load: Node.js parses nesting by recursion.
     {"DeepestAcceptedNesting", kDeepestProgram.c_str(), {"1"}},
+    // A float constant beyond the 64-bit range keeps its sign as an integer.
+    {"FloatConstantsBeyondTheQuadRange",
+     "#Big = 1e300\n#Small = -1e300\nx = #Big\ny = #Small\nIf x > 0 And y < 0\n Debug 1\nEndIf\n", {"1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, RunTest, ::testing::ValuesIn(kRunCases),
