@@ -118,11 +118,12 @@ TEST_P(RoadReportTest, ShowsWhatTheCompilerSaid) {
   const Report& c = GetParam();
   test::writeBytes(src / "main.tw", c.file);
   if (c.inc) test::writeBytes(src / "inc.twi", c.inc);
-  const std::string logLine = "errorlog \"" + std::string(c.logLine) + "\"";
+  // After the log's time prefix "[hh:mm:ss]".
+  const std::string logLine = "] " + std::string(c.logLine) + "\"";
   Run(std::string(c.command) + "\nwait-text 2 60000 " + logLine + "\ndump-editor " + (out / "editor") + "\ndump 2 " +
           (out / "main"),
       {"main.tw"});
-  EXPECT_NE(Dump("main").find("\n" + logLine + "\n"), std::string::npos) << Dump("main");
+  EXPECT_NE(Dump("main").find(logLine + "\n"), std::string::npos) << Dump("main");
   EXPECT_NE(Dump("editor").find(c.editor), std::string::npos) << Dump("editor");
 }
 
@@ -186,7 +187,7 @@ TEST_P(RoadPictureTest, UnderXvfb) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RoadPictureTest, testing::Values(
     Picture{"ide-road-error-line.png", "err.tw", "a = 1\nb = 2\nc = = 3\nd = 4\n",
-            "wait-text 2 60000 errorlog \"[COMPILER] Line 3: Syntax error.\"\ndump-editor <out>/dump\ngrab 2 <png>",
+            "wait-text 2 60000 ] [COMPILER] Line 3: Syntax error.\"\ndump-editor <out>/dump\ngrab 2 <png>",
             "\nselection 3:1-3:8\n"},
     Picture{"ide-road-web-view.png", "road.tw", "Debug 1\n! document.body.textContent = \"Hello from Tarnwick\"\n",
             "wait-text 2 60000 \"TarnApp\"\ndump 2 <out>/dump\npause 1500\ngrab 2 <png>",

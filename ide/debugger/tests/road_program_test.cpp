@@ -69,7 +69,7 @@ TEST(Road, RunsASourceAndShowsWhatItReports) {
                    "command 102\n"
                    "answer 1\n"  // the compile error's message box
                    "key F5\n"
-                   "wait-text 2 60000 errorlog \"[COMPILER]\n"
+                   "wait-text 2 60000 [COMPILER] Line 3\n"
                    "dump-editor " + out + "/bad.txt\n"
                    "grab 2 " + out + "/bad.png\n"
                    "close\n");
@@ -100,6 +100,8 @@ TEST(Road, RunsASourceAndShowsWhatItReports) {
     EXPECT_EQ(count(*dump, "] [ERROR] road.tw (Line: 4)\"\n"), 1) << *dump;
     EXPECT_EQ(count(*dump, "] [ERROR] The list does not have a current element.\"\n"), 1) << *dump;
   }
+  // The other tab shows its own log, without road.tw's lines.
+  EXPECT_EQ(read(out + "/other.txt").find("[ERROR]"), std::string::npos) << read(out + "/other.txt");
   // Markers 18 and 20 on line 4 (the dump counts from 1), the caret on line 5.
   EXPECT_NE(editor.find(" 4:18,20"), std::string::npos) << editor;
   EXPECT_NE(editor.find("caret 5:"), std::string::npos) << editor;
