@@ -5,6 +5,8 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "testsupport/files.h"
+#include "testsupport/ide_process.h"
+#include "testsupport/loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +25,16 @@ struct IdeRun {
   std::string dir() const { return work.path().toStdString(); }
   std::string prefs() const { return dir() + "/p.prefs"; }
   os::ProcessResult start(const std::vector<std::string>& files, const std::string& steps) {
-    const bool xvfb = os::findProgram("xvfb-run").has_value();
     writeBytes(dir() + "/steps.txt", steps);
-    if (!os::pathExists(prefs())) writeBytes(prefs(), "[Global]\r\nNoSplashScreen = 1\r\n");
-    os::ProcessOptions o;
-    o.program = xvfb ? "xvfb-run" : TW_HOME_DIR "/Tarnwick";
-    if (xvfb) o.arguments = {"-a", TW_HOME_DIR "/Tarnwick"};
-    o.arguments.insert(o.arguments.end(), {"/NOEXT", "/P", prefs()});
-    o.arguments.insert(o.arguments.end(), files.begin(), files.end());
+    // A port of its own: tests that run at the same time each start a web server.
+    if (!os::pathExists(prefs()))
+      writeBytes(prefs(), "[Global]\r\nNoSplashScreen = 1\r\n[CompilerDefaults]\r\nWebServerPort = " +
+                              std::to_string(test::freeLoopbackPort()) + "\r\n");
+    std::vector<std::string> arguments = {"/NOEXT", "/P", prefs()};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    os::ProcessOptions o = test::IdeProcessOptions({config.path().toStdString(), data.path().toStdString(),
+                                                    dir() + "/steps.txt", arguments, test::HaveXvfb()});
     o.timeoutMs = 180000;
-    o.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
-                        {"XDG_DATA_HOME", data.path().toStdString()},
-                        {"TW_TEST_STEPS", dir() + "/steps.txt"}};
-    if (!xvfb) o.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
-    o.unsetEnvironment = {"TW_TEST_FAULTS"};
-    if (xvfb) o.unsetEnvironment.push_back("QT_QPA_PLATFORM");
     return os::runProcess(o);
   }
   QString dump(const std::string& name) const { return QString::fromStdString(readBytes(dir() + "/" + name)); }

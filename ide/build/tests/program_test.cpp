@@ -4,6 +4,7 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "testsupport/files.h"
+#include "testsupport/ide_process.h"
 #include "testsupport/loopback.h"
 #include "testsupport/temp_folder.h"
 
@@ -20,13 +21,9 @@ TEST(Program, StartsTheCompilerAndRemovesItsPrivateFolder) {
   const std::string steps = home / "steps";
   const std::string dump = home / "main.txt";
   test::writeBytes(steps, "wait-text 2 60000 Tarnwick 4.00 (\ndump 2 " + dump + "\nclose\n");
-  os::ProcessOptions o;
-  o.program = TW_HOME_DIR "/Tarnwick";
-  o.arguments = {"/NOEXT"};
+  os::ProcessOptions o = test::IdeProcessOptions({home / "config", home / "data", steps, {"/NOEXT"}});
   o.timeoutMs = 120000;
-  o.setEnvironment = {{"XDG_CONFIG_HOME", home / "config"}, {"XDG_DATA_HOME", home / "data"},
-                      {"TMPDIR", tmp.path()},               {"QT_QPA_PLATFORM", "offscreen"},
-                      {"TW_TEST_STEPS", steps}};
+  o.setEnvironment.push_back({"TMPDIR", tmp.path()});
   const os::ProcessResult r = os::runProcess(o);
   ASSERT_TRUE(r.ok()) << r.output;
   const std::string text = test::readBytes(dump);
@@ -56,15 +53,11 @@ class Road : public testing::Test {
   // Runs the program on the files with the steps; every message box is answered at once.
   void Run(const std::string& steps, std::vector<std::string> files = {}) {
     test::writeBytes(home / "steps", "answer 1\n" + steps + "\nanswer 7\nclose\n");
-    os::ProcessOptions o;
-    o.program = TW_HOME_DIR "/Tarnwick";
-    o.arguments = {"/NOEXT"};
-    for (const std::string& f : files) o.arguments.push_back(src / f);
+    std::vector<std::string> arguments = {"/NOEXT"};
+    for (const std::string& f : files) arguments.push_back(src / f);
+    os::ProcessOptions o = test::IdeProcessOptions({home / "config", home / "data", home / "steps", arguments});
     o.timeoutMs = 120000;
-    o.setEnvironment = {{"XDG_CONFIG_HOME", home / "config"}, {"XDG_DATA_HOME", home / "data"},
-                        {"TMPDIR", tmp.path()},               {"QT_QPA_PLATFORM", "offscreen"},
-                        {"TW_TEST_STEPS", home / "steps"},    {"TW_TEST", "hello from the test"}};
-    o.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "TW_TEST_FAULTS"};
+    o.setEnvironment.insert(o.setEnvironment.end(), {{"TMPDIR", tmp.path()}, {"TW_TEST", "hello from the test"}});
     const os::ProcessResult r = os::runProcess(o);
     ASSERT_TRUE(r.ok()) << r.output;
   }
@@ -160,7 +153,7 @@ std::string LongSource() {
 class RoadPictureTest : public Road, public testing::WithParamInterface<Picture> {};
 
 TEST_P(RoadPictureTest, UnderXvfb) {
-  if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
   const Picture& c = GetParam();
   // The web view tool holds the page.
   test::writeBytes(home / "config/tarnwick/Tarnwick.prefs",
@@ -172,13 +165,10 @@ TEST_P(RoadPictureTest, UnderXvfb) {
   for (auto [key, value] : {std::pair<std::string, std::string>{"<png>", png}, {"<out>", out.path()}})
     for (size_t at; (at = steps.find(key)) != std::string::npos;) steps.replace(at, key.size(), value);
   test::writeBytes(home / "steps", "answer 1\nwait-window 2\nkey F5\n" + steps + "\nanswer 7\nclose\n");
-  os::ProcessOptions o;
-  o.program = "xvfb-run";
-  o.arguments = {"-a", "-s", "-screen 0 1280x800x24", TW_HOME_DIR "/Tarnwick", "/NOEXT", src / c.file};
+  os::ProcessOptions o = test::IdeProcessOptions(
+      {home / "config", home / "data", home / "steps", {"/NOEXT", src / c.file}, true, "1280x800x24"});
   o.timeoutMs = 300000;
-  o.setEnvironment = {{"XDG_CONFIG_HOME", home / "config"}, {"XDG_DATA_HOME", home / "data"},
-                      {"TMPDIR", tmp.path()},               {"TW_TEST_STEPS", home / "steps"}};
-  o.unsetEnvironment = {"QT_QPA_PLATFORM", "TW_TEST_FAULTS"};
+  o.setEnvironment.push_back({"TMPDIR", tmp.path()});
   const os::ProcessResult r = os::runProcess(o);
   ASSERT_TRUE(r.ok()) << r.output;
   EXPECT_TRUE(os::isRegularFile(png));

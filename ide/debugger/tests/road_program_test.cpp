@@ -11,6 +11,8 @@
 #include "os/process.h"
 #include "os/system.h"
 #include "testsupport/files.h"
+#include "testsupport/ide_process.h"
+#include "testsupport/loopback.h"
 #include "testsupport/temp_folder.h"
 
 namespace tw::ide {
@@ -73,20 +75,14 @@ TEST(Road, RunsASourceAndShowsWhatItReports) {
                    "dump-editor " + out + "/bad.txt\n"
                    "grab 2 " + out + "/bad.png\n"
                    "close\n");
-  os::ProcessOptions o;
-  const bool xvfb = os::findProgram("xvfb-run").has_value();
-  if (xvfb) {
-    o.program = "xvfb-run";
-    o.arguments = {"-a", "-s", "-screen 0 1280x900x24", TW_HOME_DIR "/Tarnwick", "/NOEXT", road, bad};
-  } else {
-    o.program = TW_HOME_DIR "/Tarnwick";
-    o.arguments = {"/NOEXT", road, bad};
-  }
+  // A port of its own: tests that run at the same time each start a web server.
+  os::createFolderChain(home / "config/tarnwick");
+  test::writeBytes(home / "config/tarnwick/Tarnwick.prefs",
+                   "[CompilerDefaults]\nWebServerPort = " + std::to_string(test::freeLoopbackPort()) + "\n");
+  os::ProcessOptions o = test::IdeProcessOptions(
+      {home / "config", home / "data", steps, {"/NOEXT", road, bad}, test::HaveXvfb(), "1280x900x24"});
   o.timeoutMs = 240000;
-  o.setEnvironment = {{"XDG_CONFIG_HOME", home / "config"}, {"XDG_DATA_HOME", home / "data"},
-                      {"TMPDIR", tmp.path()},               {"TW_TEST_STEPS", steps}};
-  if (!xvfb) o.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
-  else o.unsetEnvironment = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+  o.setEnvironment.push_back({"TMPDIR", tmp.path()});
   const os::ProcessResult r = os::runProcess(o);
   ASSERT_TRUE(r.ok()) << r.output;
 

@@ -1,6 +1,7 @@
 // The staged Tarnwick program with its editor, driven by a step file as a person uses it.
 #include "os/files.h"
 #include "os/process.h"
+#include "testsupport/ide_process.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,9 @@ TEST(EditorProgram, AFreshStartHasOneNewSourceWithTheFocusAndCommandZeroAddsOne)
              "close\n")
                 .toUtf8());
   }
-  tw::os::ProcessOptions options;
-  options.program = TW_HOME_DIR "/Tarnwick";
+  tw::os::ProcessOptions options = tw::test::IdeProcessOptions(
+      {config.path().toStdString(), data.path().toStdString(), steps.toStdString(), {"/NOEXT"}});
   options.timeoutMs = 60000;
-  options.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
-                            {"XDG_DATA_HOME", data.path().toStdString()},
-                            {"QT_QPA_PLATFORM", "offscreen"},
-                            {"TW_TEST_STEPS", steps.toStdString()}};
-  options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "TW_TEST_FAULTS"};
-  options.arguments = {"/NOEXT"};
   const tw::os::ProcessResult r = tw::os::runProcess(options);
   ASSERT_TRUE(r.ok()) << r.output;
   const std::string a = readText(first), b = readText(second), c = readText(typed);
@@ -75,18 +70,10 @@ TEST(EditorProgram, MarkersFoldBoxesAndAWindows1252ByteAreDrawn) {
                                "close\n";
   ASSERT_TRUE(tw::os::writeFileAtomic(steps.toStdString(), stepText));
   QFile::remove(png);
-  const bool xvfb = tw::os::findProgram("xvfb-run").has_value();
-  tw::os::ProcessOptions options;
-  options.program = xvfb ? "xvfb-run" : TW_HOME_DIR "/Tarnwick";
-  if (xvfb) options.arguments = {"-a", TW_HOME_DIR "/Tarnwick"};
-  options.arguments.insert(options.arguments.end(), {"/P", prefs.toStdString(), source.toStdString()});
+  tw::os::ProcessOptions options =
+      tw::test::IdeProcessOptions({config.path().toStdString(), data.path().toStdString(), steps.toStdString(),
+                                   {"/P", prefs.toStdString(), source.toStdString()}, tw::test::HaveXvfb()});
   options.timeoutMs = 90000;
-  options.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
-                            {"XDG_DATA_HOME", data.path().toStdString()},
-                            {"TW_TEST_STEPS", steps.toStdString()}};
-  if (!xvfb) options.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
-  options.unsetEnvironment = {"TW_TEST_FAULTS"};
-  if (xvfb) options.unsetEnvironment.push_back("QT_QPA_PLATFORM");
   const tw::os::ProcessResult r = tw::os::runProcess(options);
   ASSERT_TRUE(r.ok()) << r.output;
   const std::string d = readText(dump);

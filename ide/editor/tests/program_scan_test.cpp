@@ -4,6 +4,7 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "scanner.h"
+#include "testsupport/ide_process.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,11 @@ std::string runSteps(const std::string& steps, const std::vector<std::string>& a
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(steps.c_str());
   f.close();
-  tw::os::ProcessOptions options;
-  options.program = TW_HOME_DIR "/Tarnwick";
+  std::vector<std::string> all = {"/NOEXT"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  tw::os::ProcessOptions options =
+      tw::test::IdeProcessOptions({config.path().toStdString(), data.path().toStdString(), file.toStdString(), all});
   options.timeoutMs = 60000;
-  options.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
-                            {"XDG_DATA_HOME", data.path().toStdString()},
-                            {"QT_QPA_PLATFORM", "offscreen"},
-                            {"TW_TEST_STEPS", file.toStdString()}};
-  options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "TW_TEST_FAULTS"};
-  options.arguments = {"/NOEXT"};
-  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
   const tw::os::ProcessResult r = tw::os::runProcess(options);
   EXPECT_TRUE(r.ok()) << r.output;
   return r.output;

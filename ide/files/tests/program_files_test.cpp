@@ -8,6 +8,7 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "testsupport/files.h"
+#include "testsupport/ide_process.h"
 
 namespace tw::ide {
 namespace {
@@ -20,17 +21,9 @@ struct IdeRun {
   std::string dir() const { return work.path().toStdString(); }
   os::ProcessResult start(const std::vector<std::string>& arguments, const std::string& steps, bool xvfb) {
     writeBytes(dir() + "/steps.txt", steps);
-    os::ProcessOptions o;
-    o.program = xvfb ? "xvfb-run" : TW_HOME_DIR "/Tarnwick";
-    if (xvfb) o.arguments = {"-a", TW_HOME_DIR "/Tarnwick"};
-    o.arguments.insert(o.arguments.end(), arguments.begin(), arguments.end());
+    os::ProcessOptions o = test::IdeProcessOptions({config.path().toStdString(), data.path().toStdString(),
+                                                    dir() + "/steps.txt", arguments, xvfb});
     o.timeoutMs = 90000;
-    o.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
-                        {"XDG_DATA_HOME", data.path().toStdString()},
-                        {"TW_TEST_STEPS", dir() + "/steps.txt"}};
-    if (!xvfb) o.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
-    o.unsetEnvironment = {"TW_TEST_FAULTS"};
-    if (xvfb) o.unsetEnvironment.push_back("QT_QPA_PLATFORM");
     return os::runProcess(o);
   }
 };
@@ -54,7 +47,7 @@ TEST(ProgramFiles, CommandLineFilesOpenCloseAndReopen) {
   writeBytes(a, "Debug 1\nDebug 2\n");
   writeBytes(b, "Debug \"b\"\r\n");
   writeBytes(prefs, "[Global]\r\nSaveSettingsMode = 1\r\nNoSplashScreen = 1\r\n");
-  const bool xvfb = os::findProgram("xvfb-run").has_value();
+  const bool xvfb = test::HaveXvfb();
   const os::ProcessResult first =
       run.start({"/P", prefs, a, b},
                 "wait-window 2\ndump 2 " + run.dir() + "/first.txt\ndump-editor " + run.dir() +

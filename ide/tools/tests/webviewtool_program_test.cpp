@@ -7,6 +7,7 @@
 
 #include "os/files.h"
 #include "os/process.h"
+#include "testsupport/ide_process.h"
 
 namespace tw::ide {
 namespace {
@@ -36,15 +37,9 @@ TEST_P(ProgramPanelTest, HoldsTheToolAsActiveToolsSays) {
     // 68 (Kill) empties the tool; 97 brings it forward.
     steps.write(("wait-window 2\ndump 2 " + before + "\ncommand 68\ncommand 97\ndump 2 " + after + "\nclose\n").toUtf8());
   }
-  os::ProcessOptions o;
-  o.program = TW_HOME_DIR "/Tarnwick";
-  o.arguments = {"/NOEXT"};
+  os::ProcessOptions o = test::IdeProcessOptions({config.path().toStdString(), data.path().toStdString(),
+                                                  (dir.path() + "/steps").toStdString(), {"/NOEXT"}});
   o.timeoutMs = 120000;
-  o.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
-                      {"XDG_DATA_HOME", data.path().toStdString()},
-                      {"QT_QPA_PLATFORM", "offscreen"},
-                      {"TW_TEST_STEPS", (dir.path() + "/steps").toStdString()}};
-  o.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "TW_TEST_FAULTS"};
   const os::ProcessResult r = os::runProcess(o);
   ASSERT_TRUE(r.ok()) << r.output;
   std::string first, second;

@@ -1,0 +1,30 @@
+#include "ide_process.h"
+
+namespace tw::test {
+
+bool HaveXvfb() { return os::findProgram("xvfb-run").has_value(); }
+
+os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
+  os::ProcessOptions o;
+  o.program = TW_HOME_DIR "/Tarnwick";
+  if (launch.xvfb) {
+    o.arguments = {"-a"};
+    if (!launch.screen.empty()) o.arguments.insert(o.arguments.end(), {"-s", "-screen 0 " + launch.screen});
+    o.arguments.push_back(o.program);
+    o.program = "xvfb-run";
+  }
+  o.arguments.insert(o.arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  o.setEnvironment = {{"XDG_CONFIG_HOME", launch.configHome}, {"XDG_DATA_HOME", launch.dataHome}};
+  if (!launch.steps.empty()) o.setEnvironment.push_back({"TW_TEST_STEPS", launch.steps});
+  // A test's own faults are asked for by the test alone; xvfb-run sets its own display.
+  o.unsetEnvironment = {"TW_TEST_FAULTS", "WAYLAND_DISPLAY"};
+  if (launch.xvfb) {
+    o.unsetEnvironment.push_back("QT_QPA_PLATFORM");
+  } else {
+    o.setEnvironment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    o.unsetEnvironment.push_back("DISPLAY");
+  }
+  return o;
+}
+
+}  // namespace tw::test

@@ -1,0 +1,24 @@
+// How tests start the staged IDE: its own configuration folders, a step file, and a display,
+// xvfb-run's when asked for (and installed) or else Qt's offscreen one.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "os/process.h"
+
+namespace tw::test {
+
+struct IdeLaunch {
+  std::string configHome, dataHome;
+  std::string steps;                   // the step file's path; empty: none
+  std::vector<std::string> arguments;  // the IDE's own
+  bool xvfb = false;
+  std::string screen;  // xvfb-run's screen, such as "1280x900x24"; empty: its default
+};
+
+bool HaveXvfb();
+
+// The options to run the IDE with; the caller adds its time limit and other variables.
+os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch);
+
+}  // namespace tw::test
