@@ -69,7 +69,14 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
     serviceLog().sink = [](const QString& line) { std::fprintf(stderr, "service %s\n", line.toUtf8().constData()); };
 }
 
-TarnwickIde::~TarnwickIde() = default;
+TarnwickIde::~TarnwickIde() {
+  if (!applicationReady_) return;
+  // The hooks and the session handler outlive this object in a process that makes another.
+  frameHooks().closeSplashScreen = nullptr;
+  frameHooks().dispatchEvent = nullptr;
+  frameHooks().handlePendingEditorClick = nullptr;
+  if (qApp) QObject::disconnect(qApp, &QGuiApplication::commitDataRequest, nullptr, nullptr);
+}
 
 void TarnwickIde::trace(const QString& step) {
   if (!traceSteps_) return;
