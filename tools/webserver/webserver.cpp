@@ -236,11 +236,12 @@ int sendFile(mg_connection* conn, const std::string& path, bool withBody) {
             "X-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n",
             type.c_str(), static_cast<long long>(st.st_size));
   if (withBody) {
-    char chunk[65536];
+    // On the heap: the library's worker threads may have small stacks.
+    std::vector<char> chunk(65536);
     for (;;) {
-      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      ssize_t n = ::read(fd, chunk.data(), chunk.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || mg_write(conn, chunk, static_cast<size_t>(n)) <= 0) break;
+      if (n <= 0 || mg_write(conn, chunk.data(), static_cast<size_t>(n)) <= 0) break;
     }
   }
   ::close(fd);
