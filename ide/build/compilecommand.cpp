@@ -1,5 +1,6 @@
 #include "compilecommand.h"
 
+#include "buildtext.h"
 #include "compiletarget.h"
 #include "os/files.h"
 #include "os/process.h"
@@ -12,11 +13,6 @@ namespace {
 
 bool HoldsLineBreakOrTab(const QString& value) {
   return value.contains('\t') || value.contains('\r') || value.contains('\n');
-}
-
-QString FolderOf(const QString& path) {
-  const qsizetype cut = path.lastIndexOf('/');
-  return cut < 0 ? QString() : path.left(cut + 1);
 }
 
 QString FilePartOf(const QString& path) { return path.mid(path.lastIndexOf('/') + 1); }

@@ -1,5 +1,6 @@
 #include "compilerequest.h"
 
+#include "buildtext.h"
 #include "catalog.h"
 #include "compiletarget.h"
 #include "os/files.h"
@@ -12,13 +13,6 @@ namespace tw::ide {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString CompilerText(const char* key) { return Language(QStringLiteral("Compiler"), QLatin1String(key)); }
-
-QString FolderOf(const QString& path) {
-  const qsizetype cut = path.lastIndexOf('/');
-  return cut < 0 ? QString() : path.left(cut + 1);
-}
 
 // The main file's own record for one compile; cleared for every compile through it.
 CompileTarget& MainFileTarget() {

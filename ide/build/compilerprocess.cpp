@@ -1,5 +1,6 @@
 #include "compilerprocess.h"
 
+#include "buildtext.h"
 #include "catalog.h"
 #include "compiletarget.h"
 #include "os/files.h"
@@ -14,13 +15,6 @@
 namespace tw::ide {
 
 namespace {
-
-QString CompilerText(const char* key) { return Language(QStringLiteral("Compiler"), QLatin1String(key)); }
-
-QString FolderOf(const QString& path) {
-  const qsizetype cut = path.lastIndexOf('/');
-  return cut < 0 ? QString() : path.left(cut + 1);
-}
 
 // The host used when none is set: nothing is shown.
 CompilerHost& SilentHost() {

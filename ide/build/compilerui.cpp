@@ -1,5 +1,6 @@
 #include "compilerui.h"
 
+#include "buildtext.h"
 #include "catalog.h"
 #include "compiletarget.h"
 #include "environment.h"
@@ -40,8 +41,6 @@ CompilerWindowSizes& windowSizes() {
   static CompilerWindowSizes sizes;
   return sizes;
 }
-
-QString CompilerText(const char* key) { return Language(QStringLiteral("Compiler"), QLatin1String(key)); }
 
 void EnableCompileItems(bool enable, bool withStructureViewer) {
   if (!qv::IsWindow(WINDOW_Main)) return;

@@ -1,5 +1,6 @@
 #include "replies.h"
 
+#include "buildtext.h"
 #include "catalog.h"
 #include "compiletarget.h"
 #include "utilities.h"
@@ -13,13 +14,6 @@ namespace tw::ide {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString FolderOf(const QString& path) {
-  const qsizetype cut = path.lastIndexOf('/');
-  return cut < 0 ? QString() : path.left(cut + 1);
-}
-
-QString Compiler(const char* key) { return Language(QStringLiteral("Compiler"), QLatin1String(key)); }
 
 }  // namespace
 
@@ -132,14 +126,14 @@ class AnswerReader {
     } else if (kind == u"LINES") {
       const int n = r.number(2, 0);
       if (ide()) {
-        out_.setCompilerStatus(Compiler("Compiling") + "  (" + QString::number(n) + " " + Compiler("Lines") + ")");
+        out_.setCompilerStatus(CompilerText("Compiling") + "  (" + QString::number(n) + " " + CompilerText("Lines") + ")");
         if (mark_ != 0) out_.setCompilerProgress(n >= mark_ ? 1000 : int(std::int64_t(n) * 1000 / mark_));
       }
       target_.LineCount = n;
     } else if (kind == u"INCLUDES") {
       QString name = r.fields.mid(2).join('\t');
       if (!target_.FileName.isEmpty()) name = CreateRelativePath(FolderOf(target_.FileName), name);
-      const QString text = Compiler("Including") + ": " + name;
+      const QString text = CompilerText("Including") + ": " + name;
       route(text, [&] { out_.addCompilerWindowLine(text); });
     }
   }
@@ -176,7 +170,7 @@ class AnswerReader {
     const bool otherFile = file != target_.FileName && !IsSamePath(file, target_.FileName);
     const QString relative = CreateRelativePath(FolderOf(target_.FileName), file);
     const QString fileLine = Language("Misc", "File") + ": " + relative;
-    const QString text = Compiler("ErrorLine") + " " + QString::number(line) + ": " + Compiler("Warning") + ": " + message;
+    const QString text = CompilerText("ErrorLine") + " " + QString::number(line) + ": " + CompilerText("Warning") + ": " + message;
     if (!ide()) {
       const int index = out_.addBuildWarning(file, line, 1);
       for (const QString& t : otherFile ? QStringList{fileLine, text} : QStringList{text}) {
@@ -188,8 +182,8 @@ class AnswerReader {
       }
     } else {
       out_.addCompilerWarning({file, relative, line, message});
-      if (otherFile) out_.addErrorLogLine(Compiler("LogCompiler") + " " + fileLine);
-      out_.addErrorLogLine(Compiler("LogCompiler") + " " + text);
+      if (otherFile) out_.addErrorLogLine(CompilerText("LogCompiler") + " " + fileLine);
+      out_.addErrorLogLine(CompilerText("LogCompiler") + " " + text);
     }
     ++warnings_;
     return std::nullopt;
@@ -252,13 +246,13 @@ class AnswerReader {
     QString text;
     int line = errorLine;
     if (includeFile.isEmpty()) {
-      text = line == -1 ? message : Compiler("ErrorLine") + " " + QString::number(line) + ": " + message;
+      text = line == -1 ? message : CompilerText("ErrorLine") + " " + QString::number(line) + ": " + message;
       file = mainFile;
       if (target_.UseMainFile)
-        text = Compiler("ErrorMainFile") + " '" + target_.MainFile + "'" + kCrLf + text;
+        text = CompilerText("ErrorMainFile") + " '" + target_.MainFile + "'" + kCrLf + text;
     } else {
       line = includeLine;
-      text = line == -1 ? message : Compiler("ErrorLine") + " " + QString::number(line) + ": " + message;
+      text = line == -1 ? message : CompilerText("ErrorLine") + " " + QString::number(line) + ": " + message;
       file = ResolvePath(FolderOf(mainFile), includeFile);
     }
     // The window closes whenever the error has a place to show, in an include file too.
