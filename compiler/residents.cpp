@@ -906,7 +906,8 @@ void AdoptResidentStructures(std::vector<std::unique_ptr<StructureRecord>>& reco
       g.type = f.type;
       g.elementType = f.element.elementType;
       g.kind = f.type == TypeList ? FieldList : f.type == TypeArray ? FieldArray : f.type == TypeMap ? FieldMap : FieldPlain;
-      for (std::int32_t n : f.counts) g.dimensions.push_back(n - 1);
+      // A damaged file can hold any count: the last index saturates rather than wraps.
+      for (std::int32_t n : f.counts) g.dimensions.push_back(n == INT32_MIN ? n : n - 1);
       r->fields.push_back(std::move(g));
     }
     for (const ResidentMethod& m : s.methods) {
