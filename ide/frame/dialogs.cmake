@@ -29,3 +29,4 @@ tw_test(dialog_test SOURCES tests/dialog_test.cpp tests/dialoglayout_test.cpp
   LIBS frame_ui dialoggen_core
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
   LABELS frame gui)
+tw_test(dialog_program_test SOURCES tests/dialog_program_test.cpp LIBS tw_os Qt6::Core DEPENDS Tarnwick LABELS frame gui)
