@@ -336,6 +336,29 @@ TEST_F(DialogLayout, TextIsShiftedUnlessBordered) {
   EXPECT_EQ(at(535), QRect(21, 0, 16, 30));
 }
 
+// Moving the separator resizes the first side; both sides are laid out again at once.
+TEST_F(DialogLayout, SplitterLaysOutItsSidesWhenTheSeparatorMoves) {
+  open(InWindow("<splitter id='#GADGET_Find_FindWord' flags='vertical'>" + button(a, 50, 20) + button(b, 30, 20) +
+                "</splitter>", "minwidth='200' minheight='40'"));
+  const int first = at(A).width(), second = at(B).width();
+  EXPECT_GE(first, 50);
+  EXPECT_GE(second, 30);
+  EXPECT_EQ(at(A).height(), 40);
+  qv::SetGadgetState(534, first + 20);
+  EXPECT_EQ(at(A).width(), first + 20);
+  EXPECT_EQ(at(B).width(), second - 20);
+}
+
+// A scroll area scrolling one way lays its child out in the inner size it sets.
+TEST_F(DialogLayout, ScrollAreaSetsItsInnerSize) {
+  open(InWindow("<scrollarea id='#GADGET_Find_FindWord' SCROLLING='vertical' MARGIN='0' INNERHEIGHT='300' "
+                "minheight='100'>" + button(a, 50, 20) + "</scrollarea>"));
+  layoutAtRequest(28, 0);
+  EXPECT_EQ(qv::GetGadgetAttribute(534, qv::AttributeInnerWidth), 100 - 22);
+  EXPECT_EQ(qv::GetGadgetAttribute(534, qv::AttributeInnerHeight), 300);
+  EXPECT_EQ(at(A), QRect(0, 0, 78, 300));
+}
+
 // ---- folding and updates -----------------------------------------------------------------
 
 TEST_F(DialogLayout, UnfoldingAnOuterElementKeepsAFoldedInnerOneHidden) {
