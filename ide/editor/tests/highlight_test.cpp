@@ -108,7 +108,8 @@ TEST_F(Highlight, EdgeCases) {
       {"x = %101 % 2", "% 2", 0, "HJJ"},
       {"x = @a + ?b", "@a", 0, "KK"},
       {"x = @a + ?b", "?b", 0, "KK"},
-      {"u = z.p-utf8", "z.p-utf8", 0, "ALAAAAAA"},
+      {"u = z.p-utf8 ", "z.p-utf8", 0, "ALAAAAAA"},
+      {"u = z.p-utf8", "z.p-utf8", 0, "ILIHAAAA"},  // no byte after it: no pseudo-type
       {"x = #Foo$", "#Foo$", 0, "DDDDD"},
       {"x = 'a' : y = \"s\"", "'a'", 0, "DDD"},
       {"x = 'a' : y = \"s\"", "\"s\"", 0, "EEE"},
