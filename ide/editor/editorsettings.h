@@ -13,6 +13,12 @@ struct EditorSettings {
   int ShowIndentGuides = 0;
   int TabLength = 2;
   int RealTab = 0;
+  int UseTabIndentForSplittedLines = 0;
+  int EnableBraceMatch = 1;
+  int EnableKeywordMatch = 1;
+  // "Indentation": 0 none, 1 block, 2 sensitive.
+  int IndentMode = 2;
+  int BackspaceUnindent = 1;
   // "Editor"
   QString ExtraWordChars = "$#*%";
   QString EditorFontName = "Monospace";

@@ -55,6 +55,7 @@ void AdjustLineArray(ScanTarget t, int line, int linesAdded) {
   d.SortedValid = 0;
   std::vector<ParsedLine>& a = d.SourceItemArray;
   if (line < 0) line = 0;
+  d.BlockStatesValid = std::min(d.BlockStatesValid, line);
   if (linesAdded < 0) {
     const int k = std::min(-linesAdded, d.SourceItemCount - line);
     if (k <= 0) return;

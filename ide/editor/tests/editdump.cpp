@@ -1,4 +1,6 @@
-// Test-only dumps of the scanner: editdump scan|index|fields|resolve FILE [...]
+// Test-only dumps of the scanner and the block structure:
+// editdump scan|rescan|index|fold|indent FILE | fields FILE TYPE | resolve|blocks|braces FILE LINE COL
+#include "blockdump.h"
 #include "memorydocument.h"
 #include "scanner.h"
 
@@ -11,7 +13,7 @@ using namespace tw::ide;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL\n";
+    std::cerr << "usage: editdump scan|rescan|index|fold|indent FILE | fields FILE TYPE | resolve|blocks|braces FILE LINE COL\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   QByteArray bytes = f.readAll();
+  if (what == "fold" || what == "indent" || what == "blocks" || what == "braces") {
+    const bool placed = what == "blocks" || what == "braces";
+    if (placed && argc < 5) return 2;
+    std::cout << DumpBlockStructure(what, bytes, placed ? std::atoi(argv[3]) : 1, placed ? std::atoi(argv[4]) : 1);
+    return 0;
+  }
   ParserData data;
   if (what == "fields") {
     if (argc < 4) return 2;
