@@ -13,64 +13,35 @@ namespace {
 constexpr int kBase = 0x400;
 constexpr int kHeader = 0x2000;
 
-using Depths = std::array<std::int32_t, 3>;  // macro, procedure, inline
+using States = std::array<std::int32_t, 3>;  // in a macro, in a procedure, in an inline block
 
-Depths lineDelta(const SourceItem* it) {
-  Depths d{0, 0, 0};
-  for (; it; it = it->Next) switch (it->Type) {
-      case ItemMacro: ++d[0]; break;
-      case ItemEndMacro: --d[0]; break;
-      case ItemProcedure: ++d[1]; break;
-      case ItemEndProcedure: --d[1]; break;
-      case ItemInlineStart: ++d[2]; break;
-      case ItemInlineEnd: --d[2]; break;
-      default: break;
-    }
-  return d;
+// The block states after a line's items, by the same rules as the folding pass.
+States stepStates(States s, const SourceItem* it) {
+  for (; it; it = it->Next) {
+    if (!s[0]) switch (it->Type) {
+        case ItemProcedure: s[1] = 1; break;
+        case ItemEndProcedure: s[1] = 0; break;
+        case ItemInlineStart: s[2] = 1; break;
+        case ItemInlineEnd: s[2] = 0; break;
+        default: break;
+      }
+    if (it->Type == ItemMacro) s[0] = 1;
+    else if (it->Type == ItemEndMacro) s[0] = 0;
+  }
+  return s;
 }
 
-// A count summed backwards from a line reaches 1 exactly when the depth of unclosed openers,
-// summed forwards with closers that have nothing to close ignored, is at least 1 there.
-Depths nextDepths(const Depths& at, const Depths& delta) {
-  Depths r;
-  for (std::size_t k = 0; k < 3; ++k) r[k] = std::max(0, at[k] + delta[k]);
-  return r;
-}
-
-const Depths& depthsAt(ParserData& d, int line) {
+// The states at the start of a line as a pass from line 0 reaches them, from the cache.
+States statesAt(ParserData& d, int line) {
   if (d.BlockStates.size() < std::size_t(d.SourceItemCount) + 1) d.BlockStates.resize(std::size_t(d.SourceItemCount) + 1);
   if (d.BlockStatesValid <= 0) {
     d.BlockStates[0] = {0, 0, 0};
     d.BlockStatesValid = 0;
   }
   for (int k = d.BlockStatesValid; k < line; ++k)
-    d.BlockStates[std::size_t(k) + 1] = nextDepths(d.BlockStates[std::size_t(k)], lineDelta(d.SourceItemArray[std::size_t(k)].First));
+    d.BlockStates[std::size_t(k) + 1] = stepStates(d.BlockStates[std::size_t(k)], d.SourceItemArray[std::size_t(k)].First);
   d.BlockStatesValid = std::max(d.BlockStatesValid, line);
   return d.BlockStates[std::size_t(line)];
-}
-
-// The walk back from the line before `first` that ends at the macro the range starts in.
-void walkBack(const ParserData& d, int first, int& inMacro, int& inProcedure, int& inInline) {
-  int macro = 0, procedure = 0, inl = 0;
-  bool procedureFixed = false, inlineFixed = false;
-  inMacro = inProcedure = inInline = 0;
-  for (int l = first - 1; l >= 0; --l) {
-    const Depths delta = lineDelta(d.SourceItemArray[std::size_t(l)].First);
-    macro += delta[0];
-    if (!procedureFixed) {
-      procedure += delta[1];
-      if (procedure >= 1) inProcedure = 1, procedureFixed = true;
-    }
-    if (!inlineFixed) {
-      inl += delta[2];
-      if (inl >= 1) inInline = 1, inlineFixed = true;
-    }
-    if (macro >= 1) {
-      inMacro = 1;
-      inProcedure = 0;
-      return;
-    }
-  }
 }
 
 void setMarker(FoldView& v, int line, std::uint32_t present, int marker, bool wanted, bool& changed) {
@@ -92,21 +63,16 @@ void UpdateLineFolding(ParserData& d, FoldView& v, int first, int last, const Fo
   const std::vector<IssueDefinition>& issues = issueDefinitions();
 
   int level = first == 0 ? kBase : v.FoldLevel(first) & ~kHeader;
-  int inMacro = 0, inProcedure = 0, inInline = 0;
-  const Depths start = depthsAt(d, first);
-  if (start[0] >= 1) {
-    walkBack(d, first, inMacro, inProcedure, inInline);
-  } else {
-    inProcedure = start[1] >= 1;
-    inInline = start[2] >= 1;
-  }
+  // The states a pass from line 0 has here: a count summed backwards over the items above
+  // disagrees with the pass for unclosed blocks, and a refold would then differ from a whole one.
+  const States start = statesAt(d, first);
+  int inMacro = start[0], inProcedure = start[1], inInline = start[2];
 
   bool repaint = false;
   for (int i = first; i <= end; ++i) {
     const int levelBefore = level;
     int header = 0, procedureLine = inProcedure, inlineLine = inInline, issueMarker = -1, bestPriority = 5;
-    const SourceItem* firstItem = d.SourceItemArray[std::size_t(i)].First;
-    for (const SourceItem* it = firstItem; it; it = it->Next) {
+    for (const SourceItem* it = d.SourceItemArray[std::size_t(i)].First; it; it = it->Next) {
       if (!inMacro) switch (it->Type) {
           case ItemFoldStart: ++level, header = kHeader; break;
           case ItemFoldEnd: level = std::max(kBase, level - 1); break;
@@ -129,9 +95,15 @@ void UpdateLineFolding(ParserData& d, FoldView& v, int first, int last, const Fo
         }
       }
     }
-    // The cache of block depths grows along with the pass.
-    if (i == d.BlockStatesValid && i + 1 < int(d.BlockStates.size()))
-      d.BlockStates[std::size_t(i) + 1] = nextDepths(d.BlockStates[std::size_t(i)], lineDelta(firstItem)), ++d.BlockStatesValid;
+    // The states after the line: what the last pass stored for the next line decides, with the
+    // stored level, whether the pass may stop there.
+    const States after{inMacro, inProcedure, inInline};
+    bool statesAgree = true;
+    if (i + 1 < int(d.BlockStates.size())) {
+      statesAgree = d.BlockStates[std::size_t(i) + 1] == after;
+      d.BlockStates[std::size_t(i) + 1] = after;
+      if (d.BlockStatesValid == i) d.BlockStatesValid = i + 1;
+    }
 
     if (v.FoldLevel(i) != (levelBefore | header)) v.SetFoldLevel(i, levelBefore | header);
     const std::uint32_t markers = v.MarkersOnLine(i);
@@ -152,7 +124,7 @@ void UpdateLineFolding(ParserData& d, FoldView& v, int first, int last, const Fo
       const int parent = v.FoldParent(i);
       if (parent < 0 || (v.LineVisible(parent) && v.FoldExpanded(parent))) v.ShowLine(i);
     }
-    if (i >= last + 2 && i + 1 <= end && level == (v.FoldLevel(i + 1) & ~kHeader)) break;
+    if (i >= last + 2 && i + 1 <= end && level == (v.FoldLevel(i + 1) & ~kHeader) && statesAgree) break;
   }
   if (repaint) v.Repaint();
 }
