@@ -28,6 +28,20 @@ class EditorHost {
   virtual void ActivateMainWindow() {}
   // The container that source editors are created in.
   virtual int SourceContainer() { return 0; }
+  // For the notifications: status field 1 (-1: until replaced), the main window's
+  // Ctrl+C/X/V/A while an editor has the focus, and the calls into other subsystems.
+  virtual void ShowStatusMessage(const QString& text, int displayMs) {}
+  virtual void AddEditShortcuts() {}
+  virtual void RemoveEditShortcuts() {}
+  virtual void OpenIncludeFileAtCursor() {}
+  virtual void ToggleBreakpoint(int line) {}
+  // The running program of the active source answers a variable's value at the position.
+  virtual bool HasDebuggerOfActiveSource() { return false; }
+  virtual void RequestVariableCallTip(std::intptr_t position) {}
+  virtual void UpdateProcedureBrowser(int scroll) {}
+  virtual void UpdateVariableViewer() {}
+  // The find window's "selection only" box follows whether there is a selection.
+  virtual void UpdateFindSelectionOnly(bool selection) {}
 };
 EditorHost& editorHost();
 void SetEditorHost(EditorHost* host);  // null: the plain host again
