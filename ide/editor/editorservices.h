@@ -31,6 +31,20 @@ class SourceEditorService : public EditorService {
   void EditorTab() override;
   void EditorBackTab() override;
   void ScanWholeSource() override;
+  // Block structure and the line commands.
+  void UpdateLineFolding(int first, int last) override;
+  void HighlightSelectionRepeats(int start, int end) override;
+  void PasteAsComment() override;
+  void InsertCommentInSelection() override;
+  void RemoveCommentFromSelection() override;
+  void FormatIndentation() override;
+  void JumpToMatchingKeyword() override;
+  void ShiftComments(int direction) override;
+  void SelectSurroundingBlock() override;
+  void DeselectBlock() override;
+  void ChangeSelectionCase(int mode) override;
+  void IndentSelection() override;
+  void UnindentSelection() override;
 };
 
 }  // namespace tw::ide

@@ -101,6 +101,29 @@ class ScintillaEditor : public EditorDocument {
   bool FoldExpanded(int line);
   void ToggleFold(int line);
 
+  // Block structure: hidden lines, brace and indicator marks, words, case (scintillablocks.cpp).
+  bool LineVisible(int line);
+  void ShowLines(int first, int last);
+  int FoldParent(int line);
+  void SetBraceColor(int colour);
+  void BraceHighlight(Position a, Position b);
+  void BraceBadLight(Position a);
+  void SetHighlightGuide(int column);
+  void SetIndicatorCurrent(int indicator);
+  void IndicatorFillRange(Position start, Position length);
+  void IndicatorClearRange(Position start, Position length);
+  bool IndicatorAt(int indicator, Position position);
+  void SetIndicatorColor(int indicator, int colour);
+  Position WordStart(Position position, bool onlyWordChars);
+  Position WordEnd(Position position, bool onlyWordChars);
+  const char* CharacterPointer();
+  void UpperCase();
+  void LowerCase();
+  Position Anchor();
+  void SetBackspaceUnindents(bool on);
+  void SetMarkerBack(int marker, int colour);
+  void SetMarkerFore(int marker, int colour);
+
  private:
   std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0);
   int gadget_;
