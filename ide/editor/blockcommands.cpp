@@ -303,7 +303,7 @@ void ShiftComments(int direction) {
 }
 
 void PasteAsComment() {
-  if (!codeSource(ActiveSource) && !usable(ActiveSource)) return;
+  if (!usable(ActiveSource)) return;
   const QString text = CommentedClipboardText(qv::GetClipboardText());
   if (!text.isEmpty()) InsertTextAtCursor(text, 0);
 }
