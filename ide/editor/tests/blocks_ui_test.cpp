@@ -301,6 +301,27 @@ TEST_F(BlockEditor, BraceHighlightStates) {
   HighlightBraces(at(2, 13), 0);
 }
 
+TEST_F(BlockEditor, SwitchingToPlainTextDropsFoldsMarkersAndTheScan) {
+  load(crlf({"Procedure P()", "  If a", "  EndIf", "EndProcedure"}));
+  auto e = editor();
+  e.ToggleFold(0);
+  e.AddMarker(2, 22);  // the user's marker stays
+  ASSERT_FALSE(e.LineVisible(1));
+  source->IsCode = 0;
+  UpdateCodeMode(*source);
+  for (int l = 0; l < 4; ++l) {
+    EXPECT_EQ(e.FoldLevel(l), kFoldBaseLevel) << l;
+    EXPECT_TRUE(e.LineVisible(l)) << l;
+    EXPECT_EQ(e.MarkersOnLine(l) & ~(1u << 22), 0u) << l;
+  }
+  EXPECT_EQ(e.MarkersOnLine(2), 1u << 22);
+  EXPECT_FALSE(source->Parser.HasLineArray);
+  source->IsCode = 1;
+  UpdateCodeMode(*source);
+  EXPECT_EQ(e.FoldLevel(0), kFoldBaseLevel | kFoldHeaderFlag);
+  EXPECT_TRUE(e.MarkersOnLine(1) & (1u << MarkerFoldLine));
+}
+
 // For a person to look at: a folded fixture with its guides, an issue marker and the
 // procedure background.
 TEST_F(BlockEditor, PictureOfFoldsGuidesIssueAndProcedureBackground) {
