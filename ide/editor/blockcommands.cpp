@@ -1,6 +1,7 @@
 #include "blockcommands.h"
 
 #include "blockwalks.h"
+#include "colortable.h"
 #include "editorhooks.h"
 #include "editorsettings.h"
 #include "encoding.h"
@@ -44,18 +45,17 @@ class EditorFoldView : public FoldView {
 bool usable(const SourceFile* s) { return s && s->EditorGadget && s != ProjectInfoSource; }
 bool codeSource(const SourceFile* s) { return usable(s) && s->IsCode; }
 
-void applyMarkColors(ScintillaEditor& e) {
-  const BlockMarkColors& c = blockMarkColors();
-  e.SetIndicatorColor(0, c.GoodBraceColor);
-  e.SetIndicatorColor(1, c.BadBraceColor);
-  e.SetIndicatorColor(2, c.SelectionRepeatColor);
-  e.SetMarkerBack(MarkerProcedureBack, c.ProcedureBackColor);
-  // The guide lines in the colour of the fold boxes.
-  for (int m : {MarkerFoldLine, MarkerFoldEnd, MarkerFoldInnerEnd}) {
-    e.SetMarkerFore(m, 0x646464);
-    e.SetMarkerBack(m, 0x646464);
-  }
-  e.SetBackspaceUnindents(editorSettings().BackspaceUnindent != 0);
+// The colour-table entries of the marks.
+struct MarkColors {
+  bool GoodBraceEnabled, BadBraceEnabled, SelectionRepeatEnabled, ProcedureBackActive;
+  int GoodBraceColor, BadBraceColor;
+};
+MarkColors markColors() {
+  const ColorTable& t = colorTable();
+  auto entry = [&](int i) -> const ColorEntry& { return t[std::size_t(i)]; };
+  return {entry(GoodBraceColor).Enabled != 0, entry(BadBraceColor).Enabled != 0, entry(SelectionRepeatColor).Enabled != 0,
+          entry(ProcedureBackColor).Enabled != 0 && entry(ProcedureBackColor).DisplayValue != entry(BackgroundColor).DisplayValue,
+          entry(GoodBraceColor).DisplayValue, entry(BadBraceColor).DisplayValue};
 }
 
 // The selected lines (0-based): a selection over several lines that ends in column 1 leaves
@@ -121,33 +121,28 @@ bool equalIgnoringCase(const char* a, const char* b, std::intptr_t n) {
 
 }  // namespace
 
-BlockMarkColors& blockMarkColors() {
-  static BlockMarkColors c;
-  return c;
-}
-
 // ---- hooks -------------------------------------------------------------------------------
 
 void UpdateLineFolding(SourceFile& source, int firstLine, int lastLine) {
   if (!usable(&source)) return;
   ScintillaEditor e = EditorOf(source);
-  if (firstLine <= 0 && lastLine < 0) applyMarkColors(e);
+  if (firstLine <= 0 && lastLine < 0) e.SetBackspaceUnindents(editorSettings().BackspaceUnindent != 0);
   EditorFoldView view(e);
-  UpdateLineFolding(source.Parser, view, firstLine, lastLine, {source.IsCode != 0, blockMarkColors().ProcedureBackActive});
+  UpdateLineFolding(source.Parser, view, firstLine, lastLine, {source.IsCode != 0, markColors().ProcedureBackActive});
 }
 
 void HighlightBraces(std::intptr_t position, int) {
   const EditorSettings& st = editorSettings();
-  const BlockMarkColors& c = blockMarkColors();
+  const MarkColors c = markColors();
   SourceFile* s = ActiveSource;
   if (!st.EnableBraceMatch || !(c.GoodBraceEnabled || c.BadBraceEnabled) || !codeSource(s)) return;
   ScintillaEditor e = EditorOf(*s);
   const BraceMatch m = FindBracePartner(e, true, position);
   if (m.state == BraceMatch::Good && c.GoodBraceEnabled) {
-    e.SetBraceColor(c.GoodBraceColor);
+    e.StyleSetFore(34, c.GoodBraceColor);
     e.BraceHighlight(m.brace, m.partner);
   } else if (m.state == BraceMatch::Mismatch && c.BadBraceEnabled) {
-    e.SetBraceColor(c.BadBraceColor);
+    e.StyleSetFore(34, c.BadBraceColor);
     e.BraceHighlight(m.brace, m.partner);
   } else if (m.state == BraceMatch::Unmatched && c.BadBraceEnabled) {
     e.BraceBadLight(m.brace);
@@ -166,7 +161,7 @@ void HighlightKeywordMatches(std::intptr_t position, int selectionEmpty) {
     e.IndicatorClearRange(0, length);
   }
   e.SetHighlightGuide(0);
-  const BlockMarkColors& c = blockMarkColors();
+  const MarkColors c = markColors();
   if (!editorSettings().EnableKeywordMatch || !selectionEmpty || !s->IsCode || !(c.GoodBraceEnabled || c.BadBraceEnabled) ||
       IsPositionInCommentOrString(position))
     return;
@@ -213,7 +208,7 @@ void HighlightSelectionRepeats(std::intptr_t start, std::intptr_t end) {
   const std::intptr_t length = e.Length();
   if (repeats.filled) e.IndicatorClearRange(0, length);
   repeats = {start, end, false};
-  if (!blockMarkColors().SelectionRepeatEnabled || start >= end) return;
+  if (!markColors().SelectionRepeatEnabled || start >= end) return;
   if (e.WordStart(end, true) != start || e.WordEnd(start, true) != end) return;
   const char* text = e.CharacterPointer();
   if (!text) return;

@@ -6,20 +6,6 @@
 
 namespace tw::ide {
 
-// The colour-table entries these marks use (colours as 0xBBGGRR); the colour code sets them.
-struct BlockMarkColors {
-  bool GoodBraceEnabled = true;
-  int GoodBraceColor = 0x00A000;
-  bool BadBraceEnabled = true;
-  int BadBraceColor = 0x0000E0;
-  bool SelectionRepeatEnabled = true;
-  int SelectionRepeatColor = 0x80D0FF;
-  // ProcedureBackColor enabled and different from BackgroundColor.
-  bool ProcedureBackActive = false;
-  int ProcedureBackColor = 0xF0F0F0;
-};
-BlockMarkColors& blockMarkColors();
-
 // The source switched between code and plain text.
 void UpdateCodeMode(SourceFile& source);
 

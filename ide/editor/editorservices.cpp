@@ -50,6 +50,11 @@ int SourceEditorService::NextMarkerLine(int line) {
   return EditorOf(*s).NextMarkerLine(line + 1, 1u << 22);
 }
 
+void SourceEditorService::LoadEditorFont() { tw::ide::LoadEditorFont(); }
+void SourceEditorService::HandlePendingEditorClick() { tw::ide::HandlePendingEditorClick(); }
+int SourceEditorService::PreviousViewedLine() {
+  return tw::ide::ActiveSource ? tw::ide::PreviousViewedLine(*tw::ide::ActiveSource) : 0;
+}
 void SourceEditorService::UpdateLineFolding(int first, int last) {
   if (tw::ide::ActiveSource) tw::ide::UpdateLineFolding(*tw::ide::ActiveSource, first, last);
 }

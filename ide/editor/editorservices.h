@@ -31,6 +31,9 @@ class SourceEditorService : public EditorService {
   void EditorTab() override;
   void EditorBackTab() override;
   void ScanWholeSource() override;
+  void LoadEditorFont() override;
+  void HandlePendingEditorClick() override;
+  int PreviousViewedLine() override;
   // Block structure and the line commands.
   void UpdateLineFolding(int first, int last) override;
   void HighlightSelectionRepeats(int start, int end) override;

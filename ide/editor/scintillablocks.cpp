@@ -9,7 +9,6 @@ using S = QsciScintillaBase;
 bool ScintillaEditor::LineVisible(int line) { return send(S::SCI_GETLINEVISIBLE, std::uintptr_t(line)) != 0; }
 void ScintillaEditor::ShowLines(int first, int last) { send(S::SCI_SHOWLINES, std::uintptr_t(first), last); }
 int ScintillaEditor::FoldParent(int line) { return int(send(S::SCI_GETFOLDPARENT, std::uintptr_t(line))); }
-void ScintillaEditor::SetBraceColor(int colour) { send(S::SCI_STYLESETFORE, S::STYLE_BRACELIGHT, colour); }
 void ScintillaEditor::BraceHighlight(Position a, Position b) { send(S::SCI_BRACEHIGHLIGHT, std::uintptr_t(a), b); }
 void ScintillaEditor::BraceBadLight(Position a) { send(S::SCI_BRACEBADLIGHT, std::uintptr_t(a)); }
 void ScintillaEditor::SetHighlightGuide(int column) { send(S::SCI_SETHIGHLIGHTGUIDE, std::uintptr_t(column)); }
@@ -23,7 +22,6 @@ void ScintillaEditor::IndicatorClearRange(Position start, Position length) {
 bool ScintillaEditor::IndicatorAt(int indicator, Position position) {
   return send(S::SCI_INDICATORVALUEAT, std::uintptr_t(indicator), position) != 0;
 }
-void ScintillaEditor::SetIndicatorColor(int indicator, int colour) { send(S::SCI_INDICSETFORE, std::uintptr_t(indicator), colour); }
 Position ScintillaEditor::WordStart(Position position, bool onlyWordChars) {
   return send(S::SCI_WORDSTARTPOSITION, std::uintptr_t(position), onlyWordChars ? 1 : 0);
 }
@@ -33,9 +31,6 @@ Position ScintillaEditor::WordEnd(Position position, bool onlyWordChars) {
 const char* ScintillaEditor::CharacterPointer() { return reinterpret_cast<const char*>(send(S::SCI_GETCHARACTERPOINTER)); }
 void ScintillaEditor::UpperCase() { send(S::SCI_UPPERCASE); }
 void ScintillaEditor::LowerCase() { send(S::SCI_LOWERCASE); }
-Position ScintillaEditor::Anchor() { return send(S::SCI_GETANCHOR); }
 void ScintillaEditor::SetBackspaceUnindents(bool on) { send(S::SCI_SETBACKSPACEUNINDENTS, on ? 1 : 0); }
-void ScintillaEditor::SetMarkerBack(int marker, int colour) { send(S::SCI_MARKERSETBACK, std::uintptr_t(marker), colour); }
-void ScintillaEditor::SetMarkerFore(int marker, int colour) { send(S::SCI_MARKERSETFORE, std::uintptr_t(marker), colour); }
 
 }  // namespace tw::ide

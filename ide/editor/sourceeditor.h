@@ -3,7 +3,9 @@
 #pragma once
 #include "gui/scintilla.h"
 #include "scintilla.h"
+#include "notifications.h"
 #include "sourcefile.h"
+#include "styles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,14 +63,6 @@ void SetupReadOnlyEditor(int gadget, bool lineNumbers);
 void SetViewerText(int gadget, const QByteArray& bytes, int utf8Flag);
 // The word characters to the editor, or with -1 to every source editor.
 void ApplyWordChars(int gadget);
-// One fixed style until the colouring applies its own.
-void ApplySourceStyles(SourceFile& source);
-void ApplyViewerStyles(int gadget);
-
-// The notification callback of every source editor.
-void EditorNotification(int gadget, const qv::ScintillaNotification& note);
-// After one editor's zoom changed: every other source editor takes it.
-void SyncEditorZoom();
 
 // The editor of a source, for the typed calls; gadget 0 when it has none.
 inline ScintillaEditor EditorOf(const SourceFile& source) { return ScintillaEditor(source.EditorGadget); }

@@ -4,6 +4,7 @@
 #include "blockcommands.h"
 #include "blockdump.h"
 #include "blockwalks.h"
+#include "colortable.h"
 #include "editorhooks.h"
 #include "editorsettings.h"
 #include "folding.h"
@@ -15,6 +16,7 @@
 #include "sourceeditor.h"
 #include "sources.h"
 #include "sourcescan.h"
+#include "styles.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ class BlockEditor : public testing::Test {
   }
   void TearDown() override {
     editorSettings() = saved_;
-    blockMarkColors() = BlockMarkColors();
+    colorTable() = TarnwickColorTable();
     issueDefinitions() = BuiltInIssueDefinitions();
     PrepareIssueDefinitions(issueDefinitions());
     ClearBlockSelectionHistory();
@@ -329,11 +331,11 @@ TEST_F(BlockEditor, PictureOfFoldsGuidesIssueAndProcedureBackground) {
   for (IssueDefinition& d : defs) d.Mode = 2;
   issueDefinitions() = defs;
   PrepareIssueDefinitions(issueDefinitions());
-  blockMarkColors().ProcedureBackActive = true;
-  blockMarkColors().ProcedureBackColor = 0xE0F0FF;
+  issueDefinitions()[0].Color = 0x40A0FF;
+  issueDefinitions()[1].Color = 0x3030FF;
+  colorTable()[ProcedureBackColor].DisplayValue = 0xE0F0FF;
+  ApplySourceStyles(*source);
   auto e = editor();
-  e.SetMarkerBack(5, 0x40A0FF);
-  e.SetMarkerBack(6, 0x3030FF);
   qv::ResizeWindow(1, qv::Ignore, qv::Ignore, 460, 330);
   qv::ResizeGadget(source->EditorGadget, 0, 0, 460, 330);
   qv::HideWindow(1, false);
