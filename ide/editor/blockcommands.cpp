@@ -259,10 +259,9 @@ void UpdateCodeMode(SourceFile& source) {
   }
   FreeParserData(source.Parser);
   ScintillaEditor e = EditorOf(source);
-  for (int l = 0; l < e.LineCount(); ++l) {
-    e.EnsureVisible(l);
-    e.SetFoldLevel(l, kFoldBaseLevel);
-  }
+  // Lines are shown while their folds still exist to be opened.
+  for (int l = 0; l < e.LineCount(); ++l) e.EnsureVisible(l);
+  for (int l = 0; l < e.LineCount(); ++l) e.SetFoldLevel(l, kFoldBaseLevel);
   for (int m : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 20, 21, 23, 25, 26, 27, 28, 29, 30, 31}) e.DeleteAllMarkers(m);
   for (int i = 0; i < 2; ++i) {
     e.SetIndicatorCurrent(i);

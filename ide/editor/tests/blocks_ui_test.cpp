@@ -66,20 +66,8 @@ class BlockEditor : public testing::Test {
     editor().GoToPosition(at(line1, column1));
     UpdateCursorPosition();
   }
-  // Enter as the typing path applies it in sensitive mode: the new line, then lines N - 1
-  // and N re-indented in one undo action with the caret after the new line's blanks.
-  void enter() {
-    auto e = editor();
-    e.NewLine();
-    const int line = e.LineFromPosition(e.CurrentPosition());
-    e.BeginUndoAction();
-    IndentLines(line - 1, line);
-    e.EndUndoAction();
-    const QByteArray text = e.LineBytes(line);
-    int blanks = 0;
-    while (blanks < text.size() && (text[blanks] == ' ' || text[blanks] == '\t')) ++blanks;
-    e.GoToPosition(e.PositionFromLine(line) + blanks);
-  }
+  // Enter as the main window sends it on; the notifications indent in sensitive mode.
+  void enter() { editor().NewLine(); }
   // The places (line:column, 1-based) where the indicator starts a run.
   std::string indicatorRuns(int indicator) {
     auto e = editor();
@@ -343,7 +331,7 @@ TEST_F(BlockEditor, PictureOfFoldsGuidesIssueAndProcedureBackground) {
              "    Debug i ; TODO print more", "  Next", "EndProcedure", "", "CompilerIf #Debug", "  Macro M()",
              "    y = 2", "  EndMacro", "CompilerEndIf", "Procedure Closed()", "  z = 3", "EndProcedure", "Main()"}));
   e.ToggleFold(15);
-  e.GoToPosition(0);
+  e.GoToPosition(e.Length());  // the caret line's colour would hide the first line's issue
   QApplication::processEvents();
   EXPECT_TRUE(e.MarkersOnLine(3) & (1u << MarkerProcedureBack));
   EXPECT_TRUE(e.MarkersOnLine(0) & (1u << 6));

@@ -22,6 +22,13 @@ const char* const kLines[] = {"Procedure Count(n)", "Protected i, total", "For i
                               "total + i", "Else", "total - 1", "EndIf", "Next", "ProcedureReturn total",
                               "EndProcedure", ";{ Calls", "Debug Count(10)", ";}"};
 
+// The text as the dump shows it, indented.
+const char* const kIndented =
+    "text \"Procedure Count(n)\\x0D\\x0A  Protected i, total\\x0D\\x0A  For i = 1 To n\\x0D\\x0A    If i % 2"
+    "\\x0D\\x0A      total + i\\x0D\\x0A    Else\\x0D\\x0A      total - 1\\x0D\\x0A    EndIf\\x0D\\x0A"
+    "  Next\\x0D\\x0A  ProcedureReturn total\\x0D\\x0AEndProcedure\\x0D\\x0A;{ Calls\\x0D\\x0A"
+    "Debug Count(10)\\x0D\\x0A;}\\x0D\\x0A\"";
+
 // What the editor dump shows after F12 with the caret in "total + i" and Ctrl+M: the If body
 // selected, guides and fold levels.
 const char* const kSelectedAndFolded =
@@ -41,7 +48,8 @@ std::string run(const std::string& stepText, std::vector<std::string> arguments,
   return r.ok() ? "" : r.output;
 }
 
-TEST(BlocksProgram, TypedSourceRefoldsAndCtrlMSelectsTheIfBody) {
+// Enter indents each typed line in sensitive mode, the default.
+TEST(BlocksProgram, TypedSourceIsIndentedByEnterRefoldsAndCtrlMSelectsTheIfBody) {
   QTemporaryDir dir;
   const QString dump = dir.filePath("dump.txt");
   std::string steps = "wait-window 2\nwait-text 2 20000 statusbar 0\n";
@@ -50,6 +58,7 @@ TEST(BlocksProgram, TypedSourceRefoldsAndCtrlMSelectsTheIfBody) {
            "\nanswer 7\nclose\n";
   ASSERT_EQ(run(steps, {}, false), "");
   const std::string d = readText(dump);
+  EXPECT_NE(d.find(kIndented), std::string::npos) << d;
   EXPECT_NE(d.find(kSelectedAndFolded), std::string::npos) << d;
 }
 
@@ -68,12 +77,7 @@ TEST(BlocksProgram, LoadedSourceIsFormattedFoldedAndItsBlockSelected) {
                             "\nanswer 7\nclose\n";
   ASSERT_EQ(run(steps, {source.toStdString()}, tw::test::HaveXvfb()), "");
   const std::string d = readText(dump);
-  EXPECT_NE(d.find("text \"Procedure Count(n)\\x0D\\x0A  Protected i, total\\x0D\\x0A  For i = 1 To n\\x0D\\x0A    If i % 2"
-                   "\\x0D\\x0A      total + i\\x0D\\x0A    Else\\x0D\\x0A      total - 1\\x0D\\x0A    EndIf\\x0D\\x0A"
-                   "  Next\\x0D\\x0A  ProcedureReturn total\\x0D\\x0AEndProcedure\\x0D\\x0A;{ Calls\\x0D\\x0A"
-                   "Debug Count(10)\\x0D\\x0A;}\\x0D\\x0A\""),
-            std::string::npos)
-      << d;
+  EXPECT_NE(d.find(kIndented), std::string::npos) << d;
   EXPECT_NE(d.find(kSelectedAndFolded), std::string::npos) << d;
   EXPECT_EQ(readText(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_EQ(readText(source), text) << "not saved";
