@@ -1,6 +1,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include "colortable.h"
 #include "scanner.h"
 
 #include <algorithm>
@@ -30,11 +31,13 @@ std::vector<IssueDefinition> BuiltInIssueDefinitions() {
   todo.Expression = "\\bTODO\\b.*";
   todo.Priority = 4;
   todo.Mode = 1;
+  todo.Color = colorTable()[Debugger_WarningColor].Value;
   IssueDefinition fixme;
   fixme.Name = "Fixme";
   fixme.Expression = "\\bFIXME\\b.*";
   fixme.Priority = 1;
   fixme.Mode = 1;
+  fixme.Color = colorTable()[Debugger_ErrorColor].Value;
   return {todo, fixme};
 }
 

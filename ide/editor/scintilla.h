@@ -69,6 +69,8 @@ class ScintillaEditor : public EditorDocument {
   void CallTipCancel();
   // Which modifications are reported (SC_MOD_* flags).
   void SetModificationEventMask(int mask);
+  // Styles the whole text now (the component asks for it as for a paint).
+  void ColouriseAll();
   // Ends a double-click drag: a left-button release on the editor's viewport.
   void EndMouseDrag();
 

@@ -424,6 +424,7 @@ class ProgramStepHost : public TestStepHost {
   void postCommand(int window, int command) override { qv::PostEvent(qv::MenuEvent, window, command); }
   void typeKey(int window, int key) override { qv::SendKey(window, key); }
   void typeText(int window, const QString& text) override { qv::SendText(window, text); }
+  void activateWindow(int window) override { qv::SetActiveWindow(window); }
   bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
     QString dump = qv::DumpWindow(window);

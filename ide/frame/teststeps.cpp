@@ -239,6 +239,12 @@ const StepKind kStepKinds[] = {
        host.gadgetEvent(window, gadget, type, item);
        return StepResult::Done;
      }},
+    // Activates a window: its focused gadget gets the keyboard.
+    {"activate", "activate [<window>]", 1, 1, 0,
+     [](TestStep& s, TestStepHost& host, QString&) {
+       host.activateWindow(windowWord(s, 0));
+       return StepResult::Done;
+     }},
     // Asks the window to close, as its close box does.
     {"close", "close [<window>]", 1, 1, 0,
      [](TestStep& s, TestStepHost& host, QString&) {
