@@ -4,6 +4,7 @@
 #include "scancontext.h"
 #include "scanreaders.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -70,6 +71,7 @@ void FreeParserData(ParserData& data) {
   data.MainModule = nullptr;
   data.SortedIssues = nullptr;
   data.SortedValid = 0;
+  data.BlockStatesValid = 0;
   data.Store->Clear();
 }
 
@@ -82,6 +84,7 @@ bool AllocateLineArray(ParserData& data, int count, int spare) {
     return false;
   }
   data.HasLineArray = true;
+  data.BlockStatesValid = 0;
   data.SourceItemCount = count;
   data.SourceItemSize = count + spare;
   return true;
@@ -971,6 +974,7 @@ void keywordAction(int id, int kwLength, const char*& p, ScanContext& scan, cons
 
 int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int firstLine, int lastLine, int compare) {
   data.SortedValid = 0;
+  data.BlockStatesValid = std::max(0, std::min(data.BlockStatesValid, firstLine));
   if (!data.HasLineArray || lastLine >= data.SourceItemCount || firstLine < 0 || lastLine < firstLine) return 0;
   RefreshFoldWords();
   // A zero byte inside the text would end every reader early, unlike the continuation rule

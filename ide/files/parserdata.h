@@ -180,6 +180,8 @@ struct ParserData {
     MainModule = std::exchange(o.MainModule, nullptr);
     SortedIssues = std::exchange(o.SortedIssues, nullptr);
     Store = std::exchange(o.Store, std::make_unique<ItemStore>());
+    BlockStates = std::move(o.BlockStates);
+    BlockStatesValid = std::exchange(o.BlockStatesValid, 0);
     o.SourceItemArray.clear();
     return *this;
   }
@@ -194,6 +196,10 @@ struct ParserData {
   SortedModule* MainModule = nullptr;
   SourceItem* SortedIssues = nullptr;
   std::unique_ptr<ItemStore> Store = std::make_unique<ItemStore>();
+  // Folding's cache: the macro, procedure and inline depths at the start of each line, current
+  // for lines 0..BlockStatesValid; the scanner lowers it to the first line it changes.
+  std::vector<std::array<std::int32_t, 3>> BlockStates;
+  std::int32_t BlockStatesValid = 0;
 };
 
 }  // namespace tw::ide

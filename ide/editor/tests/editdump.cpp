@@ -1,5 +1,7 @@
-// Test-only dumps of the scanner and the colouring: editdump scan|index|fields|resolve FILE
-// [...], editdump highlight FILE [--correct] [--caret N] [--lists DIR]
+// Test-only dumps of the scanner, the colouring and the block structure: editdump
+// scan|index|fields|resolve FILE [...], editdump highlight FILE [--correct] [--caret N]
+// [--lists DIR], editdump fold|indent FILE, editdump blocks|braces FILE LINE COL
+#include "blockdump.h"
 #include "filelists.h"
 #include "highlight.h"
 #include "memorydocument.h"
@@ -15,7 +17,7 @@ using namespace tw::ide;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL |"
+    std::cerr << "usage: editdump scan|rescan|index|fold|indent FILE | fields FILE TYPE | resolve|blocks|braces FILE LINE COL |"
                  " highlight FILE [--correct] [--caret N] [--lists DIR]\n";
     return 2;
   }
@@ -26,6 +28,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   QByteArray bytes = f.readAll();
+  if (what == "fold" || what == "indent" || what == "blocks" || what == "braces") {
+    const bool placed = what == "blocks" || what == "braces";
+    if (placed && argc < 5) return 2;
+    std::cout << DumpBlockStructure(what, bytes, placed ? std::atoi(argv[3]) : 1, placed ? std::atoi(argv[4]) : 1);
+    return 0;
+  }
   ParserData data;
   if (what == "highlight") {
     InitKeywordTables();
