@@ -43,6 +43,7 @@ class Monitor : public testing::Test {
     qv::SetActiveWindow(WINDOW_Main);
     editorHost().ResizeMainWindow();
     qv::SetResponder([this](const qv::RequesterCall& call) {
+      if (call.kind == qv::Requester::OpenFile) return onOpenFile(call);
       asked << call.text;
       if (onQuestion) onQuestion();
       qv::RequesterAnswer a;
@@ -102,6 +103,7 @@ class Monitor : public testing::Test {
   QStringList asked;
   int answer = kNo;
   std::function<void()> onQuestion;
+  std::function<qv::RequesterAnswer(const qv::RequesterCall&)> onOpenFile;
 };
 
 // A byte appended to an open file is offered on the next check, in a window fitted to its
@@ -330,6 +332,42 @@ TEST_F(Monitor, TheViewerIsOneWindowAndRemembersBeingMaximised) {
   EXPECT_EQ(ide->prefs.FileViewer.IsMaximized, 0);
   EXPECT_EQ(ide->prefs.FileViewer.Width, 420);
   EXPECT_EQ(ide->prefs.FileViewer.Height, 330);
+}
+
+// Command 1: several files, loaded in the requester's order; what the requester left in the
+// queue is dropped; the chosen pattern is kept for the next time. The dialog starts in the
+// source folder for an unnamed source, else in the active file's folder.
+TEST_F(Monitor, TheOpenDialogLoadsEveryChosenFileInItsOrder) {
+  ide->fileSettings.SourceDirectory = qpath("src/");
+  ide->fileSettings.LastFilePattern = 2;
+  for (const char* n : {"a.tw", "b.tw", "c.tw"}) writeBytes(path(n), std::string(n) + "\n");
+  QStringList starts;
+  onOpenFile = [&](const qv::RequesterCall& call) {
+    starts << call.defaultValue;
+    EXPECT_EQ(call.title, "Choose a file to open...");
+    EXPECT_EQ(call.pattern, Language("FileStuff", "Pattern"));
+    EXPECT_EQ(call.flags, 1);  // several files
+    qv::PostEvent(qv::MenuEvent, WINDOW_Main, 6);  // left behind: a Close that must not run
+    qv::RequesterAnswer a;
+    a.files = {qpath("c.tw"), qpath("a.tw"), qpath("b.tw")};
+    a.patternIndex = 4;
+    return a;
+  };
+  qv::PostEvent(qv::MenuEvent, WINDOW_Main, 1);
+  dispatchAll();
+  EXPECT_EQ(tabs(), "c.tw a.tw [b.tw]");
+  EXPECT_EQ(ide->fileSettings.LastFilePattern, 4);
+  EXPECT_EQ(qv::GetMenuItemText(0, 164), " 1)  " + qpath("b.tw"));
+
+  onOpenFile = [&](const qv::RequesterCall& call) {
+    starts << call.defaultValue;
+    return qv::RequesterAnswer{};  // cancelled
+  };
+  qv::PostEvent(qv::MenuEvent, WINDOW_Main, 1);
+  dispatchAll();
+  EXPECT_EQ(starts, QStringList({qpath("src/"), qpath("")}));
+  EXPECT_EQ(tabs(), "c.tw a.tw [b.tw]");
+  EXPECT_EQ(ide->fileSettings.LastFilePattern, 4);
 }
 
 }  // namespace
