@@ -189,7 +189,13 @@ TEST_F(Monitor, CancelKeepsTheEditsWithoutASecondReport) {
   EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_FileMonitor, 27), GADGET_FileMonitor_Cancel);
   qv::PostEvent(qv::MenuEvent, WINDOW_FileMonitor, GADGET_FileMonitor_Cancel);
   dispatchAll();
-  EXPECT_FALSE(qv::IsWindow(WINDOW_FileMonitor));
+  EXPECT_FALSE(qv::IsWindow(WINDOW_FileMonitor));  // Reload reads the new bytes as they are.
+  writeBytes(path("a.tw"), "Debug \"\x93y\x94\"\n");
+  timer1();
+  click(GADGET_FileMonitor_Reload);
+  EXPECT_EQ(editorText(), "\"Debug \"\\x93y\\x94\"\\x0D\\x0A\"");
+  EXPECT_EQ(tabs(), "[a.tw]");
+  EXPECT_EQ(readBytes(path("a.tw")), "Debug \"\x93y\x94\"\n");
 }
 
 TEST_F(Monitor, TwoChangedFilesComeOneAfterTheOther) {
@@ -327,6 +333,9 @@ TEST_F(Monitor, TheViewerIsOneWindowAndRemembersBeingMaximised) {
   // Normal again: the size is kept at the close.
   qv::SetWindowState(WINDOW_FileViewer, qv::WindowNormal);
   qv::ResizeWindow(WINDOW_FileViewer, 60, 70, 420, 330);
+  dispatchAll();
+  EXPECT_EQ(qv::GadgetWidth(GADGET_FileViewer_Panel), 420);
+  EXPECT_EQ(qv::GadgetHeight(GADGET_FileViewer_Panel), 330 - qv::ToolBarHeight(1) - qv::StatusBarHeight(1));
   qv::PostEvent(qv::CloseWindowEvent, WINDOW_FileViewer, 0);
   dispatchAll();
   EXPECT_EQ(ide->prefs.FileViewer.IsMaximized, 0);
