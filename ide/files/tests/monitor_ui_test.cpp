@@ -109,16 +109,15 @@ class Monitor : public testing::Test {
 // A byte appended to an open file is offered on the next check, in a window fitted to its
 // whole text; Reload takes the new text and gives the main window back.
 TEST_F(Monitor, AnAppendedByteIsOfferedAndReloaded) {
-  for (const std::string& folder : {std::string("s"), std::string(190, 'f')}) {
-    SCOPED_TRACE(folder.size());
-    ASSERT_TRUE(QDir().mkpath(qpath(folder)));
-    const std::string file = folder + "/a.tw";
+  // The text names the file part: a 200-character name makes a text far wider than the window.
+  for (const std::string& file : {std::string("a.tw"), std::string(197, 'f') + ".tw"}) {
+    SCOPED_TRACE(file.size());
     open(file, "Debug 1\n");
     writeBytes(path(file), "Debug 1\n2");
     timer1();
     ASSERT_TRUE(qv::IsWindow(WINDOW_FileMonitor));
     EXPECT_EQ(qv::GetWindowTitle(WINDOW_FileMonitor), "Quorvel");
-    EXPECT_EQ(monitorText(), expected("ModifiedOnDisk1", "a.tw"));
+    EXPECT_EQ(monitorText(), expected("ModifiedOnDisk1", file));
     EXPECT_TRUE(qv::IsWindowDisabled(WINDOW_Main));
     EXPECT_TRUE(qv::IsStickyWindow(WINDOW_FileMonitor));
     EXPECT_EQ(qv::GetActiveGadget(), GADGET_FileMonitor_Reload);
