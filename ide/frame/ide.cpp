@@ -325,8 +325,11 @@ bool TarnwickIde::CreateMainGui() {
     main_->tabBar().SetItemColor(index, 2, background);
     main_->RedrawTabBar();
   };
+  RecentMenuAccess menu;
+  menu.madeItems = [this](bool projects) { return main_->RecentMenuItems(projects); };
+  menu.createMainMenu = [this] { main_->CreateMainMenu(); };
   auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
-                                                    fileSettings, prefs.OpenedFiles);
+                                                    fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu));
   ConnectBuildHooks(files->files, *run_);
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
@@ -555,6 +558,8 @@ void TarnwickIde::WindowEvents(int window, int event) {
     FindWindowEvents(event);
     return;
   }
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
+    return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

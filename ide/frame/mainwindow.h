@@ -46,6 +46,7 @@ class MainWindow : public LayoutParts, public EditorHost {
   void AddMenuItem(int number, const QString& text);
   int MenuItemImage(int number) const;
   void AddRecentMenuItems(bool projects);
+  int RecentMenuItems(bool projects) const { return projects ? recentProjectItems_ : recentFileItems_; }
   void AddExternalToolMenuItems();
   void OpenRecentEntry(int number);
   void SyncSystemMenuItem(int number) {}  // Linux windows have no system menu

@@ -154,6 +154,21 @@ void ReadFramePreferences(const PreferenceFile& f, FramePreferences& p) {
   p.ErrorLogHeight = f.intValue("Debugger", "ErrorLogHeight", d.ErrorLogHeight);
   p.EnableFolding = f.intValue("Folding", "EnableFolding", d.EnableFolding);
   p.HistorySize = std::clamp(f.intValue("RecentFiles", "HistorySize", d.HistorySize), 0, 100);
+  for (int base : {0, 100}) {
+    const QString key = base ? "RecentProject_%1" : "RecentFile_%1";
+    // An empty entry ends the list.
+    bool ended = false;
+    for (int i = 1; i <= 100; ++i) {
+      p.RecentFiles[base + i] = ended ? QString() : f.value("RecentFiles", key.arg(i), QString());
+      ended = p.RecentFiles[base + i].isEmpty();
+    }
+  }
+  const FileViewerGeometry v;
+  p.FileViewer.X = f.intValue("FileViewer", "X", v.X);
+  p.FileViewer.Y = f.intValue("FileViewer", "Y", v.Y);
+  p.FileViewer.Width = f.intValue("FileViewer", "Width", v.Width);
+  p.FileViewer.Height = f.intValue("FileViewer", "Height", v.Height);
+  p.FileViewer.IsMaximized = f.intValue("FileViewer", "IsMaximized", v.IsMaximized);
   ReadShortcuts(f, p.Shortcuts);
   readToolbar(f, p.Toolbar);
 }
@@ -186,6 +201,18 @@ void WriteFramePreferences(const FramePreferences& p, PreferenceFile& f) {
     f.set("OpenedFiles", QStringLiteral("OpenedFile_%1").arg(n), p.OpenedFiles[p.OpenedFiles.size() - n]);
   f.set("OpenedFiles", "OpenedProject", p.OpenedProject);
   f.set("Debugger", "ErrorLogHeight", p.ErrorLogHeight);
+  f.set("RecentFiles", "HistorySize", std::clamp(p.HistorySize, 0, 100));
+  // Each list up to its first empty entry.
+  for (int base : {0, 100}) {
+    const QString key = base ? "RecentProject_%1" : "RecentFile_%1";
+    for (int i = 1; i <= 100 && !p.RecentFiles[base + i].isEmpty(); ++i)
+      f.set("RecentFiles", key.arg(i), p.RecentFiles[base + i]);
+  }
+  f.set("FileViewer", "X", p.FileViewer.X);
+  f.set("FileViewer", "Y", p.FileViewer.Y);
+  f.set("FileViewer", "Width", p.FileViewer.Width);
+  f.set("FileViewer", "Height", p.FileViewer.Height);
+  f.set("FileViewer", "IsMaximized", p.FileViewer.IsMaximized);
 }
 
 void ReadFileSettings(const PreferenceFile& f, FileSettings& s) {

@@ -2,7 +2,9 @@
 // over: "[Group]" and "Key = Value" lines, groups and keys compared ignoring case. Every line
 // read is kept, so a save changes only the keys the frame owns and loses nothing else.
 #pragma once
+#include "recentfiles.h"
 #include "shortcuts.h"
+#include "viewerfiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +58,8 @@ struct FramePreferences {
   QString OpenedProject;
   int ErrorLogHeight = 150;
   int EnableFolding = 1, HistorySize = 10;
+  RecentFileArray RecentFiles;  // group "RecentFiles": 1-100 RecentFile_<i>, 101-200 RecentProject_<i>
+  FileViewerGeometry FileViewer;
   ShortcutKeys Shortcuts;
   std::vector<ToolbarItem> Toolbar;  // the default layout until a file is read
 };

@@ -75,6 +75,37 @@ TEST(FramePreferences, KeyBeginningWithAByteOrderMarkReadsBackAfterASave) {
   EXPECT_EQ(again.value("", QString(QChar(0xFEFF)), "none"), "/b");
 }
 
+// Each recent list ends at its first empty entry, read and written; the viewer keeps its
+// geometry in a group of its own.
+TEST(FramePreferences, RecentFilesAndTheViewersGeometry) {
+  PreferenceFile file;
+  file.parse("[RecentFiles]\r\nHistorySize = 150\r\nRecentFile_1 = /a.tw\r\nRecentFile_2 = /b.tw\r\n"
+             "RecentFile_4 = /after-a-gap.tw\r\nRecentProject_1 = /p.twp\r\n[FileViewer]\r\nX = 7\r\nIsMaximized = 1\r\n");
+  FramePreferences p;
+  ReadFramePreferences(file, p);
+  EXPECT_EQ(p.HistorySize, 100);
+  EXPECT_EQ(p.RecentFiles[1], "/a.tw");
+  EXPECT_EQ(p.RecentFiles[2], "/b.tw");
+  EXPECT_EQ(p.RecentFiles[3], "");
+  EXPECT_EQ(p.RecentFiles[4], "");
+  EXPECT_EQ(p.RecentFiles[101], "/p.twp");
+  EXPECT_EQ(p.FileViewer.X, 7);
+  EXPECT_EQ(p.FileViewer.Y, 50);
+  EXPECT_EQ(p.FileViewer.Width, 500);
+  EXPECT_EQ(p.FileViewer.IsMaximized, 1);
+
+  PreferenceFile out;
+  p.RecentFiles[1] = "/c.tw";
+  p.RecentFiles[102] = "/q.twp";
+  p.FileViewer.Height = 333;
+  WriteFramePreferences(p, out);
+  const QByteArray bytes = out.serialize();
+  EXPECT_TRUE(bytes.contains("[RecentFiles]\r\nHistorySize = 100\r\nRecentFile_1 = /c.tw\r\nRecentFile_2 = /b.tw\r\n"
+                             "RecentProject_1 = /p.twp\r\nRecentProject_2 = /q.twp\r\n["))
+      << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("[FileViewer]\r\nX = 7\r\nY = 50\r\nWidth = 500\r\nHeight = 333\r\nIsMaximized = 1\r\n"));
+}
+
 TEST(FileSettings, DefaultsAndKeys) {
   PreferenceFile file;
   FileSettings s;

@@ -1,0 +1,28 @@
+// The file viewer's list of open files (one page each) and the toolbar states it implies.
+#pragma once
+#include <QString>
+#include <vector>
+
+namespace tw::ide {
+
+struct ViewerFile {
+  QString fileName;
+  int gadget = 0;  // the page's gadget, 0 while it has none
+};
+
+struct FileViewerFiles {
+  std::vector<ViewerFile> files;
+  int current = -1;  // index of the page shown, -1 with none
+};
+
+// The viewer window's geometry preferences (group "FileViewer").
+struct FileViewerGeometry {
+  int X = 50, Y = 50, Width = 500, Height = 400, IsMaximized = 0;
+};
+
+struct ViewerToolbarState {
+  bool open = true, close = false, previous = false, next = false;  // enabled
+};
+ViewerToolbarState FileViewerToolbarState(int count, int current);
+
+}  // namespace tw::ide
