@@ -68,6 +68,7 @@ constexpr ThemeIconName kIcons[] = {
     {76, "list-add"},             // project panel: add
     {77, "list-remove"},          // project panel: remove
     {78, "view-refresh"},         // project panel: rescan
+    {kFilePanelNewImage, "tab-new"},  // Misc:FilePanelNew
 };
 
 }  // namespace
