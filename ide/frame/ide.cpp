@@ -10,6 +10,7 @@
 #include "editorservices.h"
 #include "environment.h"
 #include "errorlog.h"
+#include "findwindow.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourcescan.h"
@@ -649,6 +650,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (window == WINDOW_Updates && update_) {
     update_->UpdatesWindowEvents(event);
+    return;
+  }
+  if (window == WINDOW_Find) {
+    FindWindowEvents(event);
     return;
   }
   // The windows' own handlers come with their subsystems; a close request still closes.
