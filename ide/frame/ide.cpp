@@ -1,5 +1,6 @@
 #include "ide.h"
 
+#include "aboutwindow.h"
 #include "aftercompile.h"
 #include "buildinfo.h"
 #include "catalog.h"
@@ -22,6 +23,7 @@
 #include "os/process.h"
 #include "os/system.h"
 #include "qv.h"
+#include "tabbardraw.h"
 #include "teststeps.h"
 #include "themeimages.h"
 #include "ui_utilities.h"
@@ -46,6 +48,22 @@ namespace {
 
 int gEndPipe[2] = {-1, -1};
 
+// The frame's own commands that the main window reaches through its services.
+class FrameCommands : public LaterFrameService {
+ public:
+  explicit FrameCommands(TarnwickIde& ide) : ide_(ide) {}
+  void CheckForUpdatesNow() override {
+    if (UpdateCheck* u = ide_.updateCheck()) u->CheckForUpdatesNow();
+  }
+  void CheckUpdateResult() override {
+    if (UpdateCheck* u = ide_.updateCheck()) u->CheckUpdateResult();
+  }
+  void OpenAboutWindow() override { tw::ide::OpenAboutWindow(ide_.defaultCompilerVersionText()); }
+
+ private:
+  TarnwickIde& ide_;
+};
+
 // The session's end (log-off, system shutdown) arrives as SIGTERM or SIGHUP; the handler only
 // wakes the GUI thread, which shuts down in order.
 void onSessionEnd(int) {
@@ -65,6 +83,22 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   auto compiler = std::make_unique<IdeCompilerService>(services);
   run_ = compiler.get();
   services.compiler = std::move(compiler);
+  RunOnceHost host;
+  host.programPath = programPath;
+  host.runOnce = [this] { return prefs.RunOnce != 0; };
+  host.canOpen = [this] { return mainLoopRunning_ && qv::IsWindow(WINDOW_Main); };
+  host.openFiles = [this](const RunOnceRecord& record) {
+    for (const QString& file : record.files) {
+      if (file.isEmpty()) continue;
+      trace("LoadSourceFile " + file);
+      LoadSourceFile(file);
+      FlushEvents();
+    }
+    if (record.startLine > 0 && record.startLine < GetLineCount()) GoToLine(record.startLine, -5);
+    BringWindowToFront(WINDOW_Main);
+  };
+  host.logLine = [](const QString& line) { DeliverRunOnceLogLine(line); };
+  runOnce_ = std::make_unique<RunOnceChannel>(std::move(host));
   // The calls into subsystems that are not built yet show in the trace beside the steps.
   if (traceSteps_)
     serviceLog().sink = [](const QString& line) { std::fprintf(stderr, "service %s\n", line.toUtf8().constData()); };
@@ -125,6 +159,7 @@ void TarnwickIde::ensureApplication() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
   }
+  if (!commandLine.buildMode) runOnce_->Listen();
 }
 
 void TarnwickIde::RegisterWindowAndGadgetNames() { tw::ide::RegisterWindowAndGadgetNames(); }
@@ -133,6 +168,13 @@ void TarnwickIde::SetupTabBarSettings() {
   // The system colours are read when the window layer is up (CreateMainGui); the lengths are
   // for a 96-DPI screen.
   tabBarSettings().scale(1.0);
+}
+
+void TarnwickIde::StartTabRepeatThread() { tw::ide::StartTabRepeatThread(); }
+
+void TarnwickIde::StopWorkerThreads() {
+  StopTabRepeatThread();
+  if (update_) update_->Stop();
 }
 
 void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPath.toStdString(), false}); }
@@ -219,6 +261,31 @@ void TarnwickIde::LoadPreferences() {
   errorLogSettings().LogTimeStamp = prefsFile.intValue("Debugger", "LogTimeStamp", 1);
   InstallAfterCompile(prefsFile, services);
 }
+
+bool TarnwickIde::HandOverToRunningInstance(int startLine) {
+  switch (runOnce_->HandOverToRunningInstance(startLine, state.filesToOpen)) {
+    case HandOverResult::FirstInstance: return false;
+    case HandOverResult::HandedOver: state.handOverExitCode = 0; return true;
+    case HandOverResult::NoAnswer: break;
+  }
+  // A running IDE that does not answer (stopped, hung) must not swallow the files silently.
+  const QString text = "Another Tarnwick is running here but did not answer within 10 seconds; "
+                       "the files were not opened.";
+  std::fprintf(stderr, "Tarnwick: %s\n", text.toUtf8().constData());
+  if (os::getEnv("QT_QPA_PLATFORM") || os::getEnv("DISPLAY")) {
+    ensureApplication();
+    // A test answers the message through its step file.
+    loadTestSteps();
+    runStepsNow();
+    tw::ide::ShowMessage("Tarnwick", text, 16);
+  }
+  state.handOverExitCode = 1;
+  return true;
+}
+
+bool TarnwickIde::HandleRunOnceMessage(int event) { return runOnce_->HandleRunOnceMessage(event, qv::EventWindow()); }
+
+void TarnwickIde::UpdateRunOnceMutex() { runOnce_->UpdateRunOnceMutex(prefs.RunOnce != 0); }
 
 void TarnwickIde::LoadLanguage() {
   LanguageSettings& ls = languageSettings();
@@ -310,6 +377,16 @@ void TarnwickIde::DeleteRegisteredTempFiles() {
 
 bool TarnwickIde::CreateMainGui() {
   ensureApplication();
+  UpdateCheckContext update;
+  update.prefs = &prefs;
+  update.updateCheckFile = commandLine.updateCheckFile;
+  update.compilerVersionText = [this] { return defaultCompilerVersionText(); };
+  update.showMessage = [](const QString& title, const QString& text, int flags) {
+    return tw::ide::ShowMessage(title, text, flags);
+  };
+  update.openPreferences = [this] { services.preferences->OpenPreferencesWindow(); };
+  update_ = std::make_unique<UpdateCheck>(std::move(update));
+  services.frame = std::make_unique<FrameCommands>(*this);
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
   SetEditorHost(main_.get());
@@ -417,6 +494,15 @@ void TarnwickIde::AskForScreenReaderMode() {
   SavePreferences();
 }
 
+QString TarnwickIde::defaultCompilerVersionText() const {
+  const QString& answered = compilerSession().DefaultCompiler.VersionText;
+  return answered.isEmpty() ? compilerVersionText : answered;
+}
+
+void TarnwickIde::RunUpdateCheckWhenDue() {
+  if (update_) update_->RunUpdateCheckWhenDue();
+}
+
 void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Language("Misc", "Welcome")); }
 
 namespace {
@@ -517,6 +603,12 @@ void TarnwickIde::loadTestSteps() {
     };
 }
 
+void TarnwickIde::runStepsNow() {
+  ProgramStepHost host(*this);
+  while (testSteps_ && !testSteps_->done())
+    if (testSteps_->advance(host) != StepResult::Done) break;
+}
+
 void TarnwickIde::failTestSteps(const QString& message) {
   std::fprintf(stderr, "Tarnwick: test steps: %s\n", message.toUtf8().constData());
   ShutdownIde(*this);
@@ -526,6 +618,8 @@ void TarnwickIde::failTestSteps(const QString& message) {
 int TarnwickIde::WaitWindowEvent() {
   if (firstWait_) {
     firstWait_ = false;
+    mainLoopRunning_ = true;
+    runOnce_->Resume();
     loadTestSteps();
   }
   if (testSteps_) {
@@ -554,6 +648,14 @@ void TarnwickIde::WindowEvents(int window, int event) {
     return;
   }
   if (AfterCompileWindowEvents(window, event)) return;
+  if (window == WINDOW_About) {
+    AboutWindowEvents(event);
+    return;
+  }
+  if (window == WINDOW_Updates && update_) {
+    update_->UpdatesWindowEvents(event);
+    return;
+  }
   if (window == WINDOW_Find) {
     FindWindowEvents(event);
     return;

@@ -4,6 +4,7 @@
 
 #include "os/files.h"
 #include "startuptables.h"
+#include "updatecheck.h"
 
 #include <algorithm>
 
@@ -94,7 +95,7 @@ bool PreferenceFile::save(const QString& path, QString* error) const {
   return false;
 }
 
-FramePreferences::FramePreferences() : Shortcuts(DefaultShortcuts()) {
+FramePreferences::FramePreferences() : UpdateCheckSite(kDefaultUpdateCheckSite), Shortcuts(DefaultShortcuts()) {
   for (const ToolbarEntry& e : DefaultToolbarLayout()) Toolbar.push_back({e.icon, e.action, 0});
 }
 
@@ -131,6 +132,10 @@ void ReadFramePreferences(const PreferenceFile& f, FramePreferences& p) {
   p.EnableMenuIcons = f.intValue("Global", "EnableMenuIcons", d.EnableMenuIcons);
   p.CurrentLanguage = f.value("Global", "CurrentLanguage", d.CurrentLanguage);
   p.LanguageFile = f.value("Global", "LanguageFile", d.LanguageFile);
+  p.UpdateCheckInterval = f.intValue("Global", "UpdateCheckInterval", d.UpdateCheckInterval);
+  p.UpdateCheckVersions = f.intValue("Global", "UpdateCheckVersions", d.UpdateCheckVersions);
+  p.LastUpdateCheck = f.value("Global", "LastUpdateCheck", "0").trimmed().toLongLong();
+  p.UpdateCheckSite = f.value("Global", "UpdateCheckSite", d.UpdateCheckSite);
   p.IsWindowMaximized = f.intValue("Editor", "IsWindowMaximized", d.IsWindowMaximized);
   p.X = f.intValue("Editor", "X", d.X);
   p.Y = f.intValue("Editor", "Y", d.Y);
@@ -186,6 +191,10 @@ void WriteFramePreferences(const FramePreferences& p, PreferenceFile& f) {
   f.set("Global", "EnableMenuIcons", p.EnableMenuIcons);
   f.set("Global", "CurrentLanguage", p.CurrentLanguage);
   f.set("Global", "LanguageFile", p.LanguageFile);
+  f.set("Global", "UpdateCheckInterval", p.UpdateCheckInterval);
+  f.set("Global", "UpdateCheckVersions", p.UpdateCheckVersions);
+  f.set("Global", "LastUpdateCheck", QString::number(p.LastUpdateCheck));
+  f.set("Global", "UpdateCheckSite", p.UpdateCheckSite);
   f.set("Editor", "IsWindowMaximized", p.IsWindowMaximized);
   f.set("Editor", "X", p.X);
   f.set("Editor", "Y", p.Y);

@@ -60,6 +60,11 @@ struct FramePreferences {
   int EnableFolding = 1, HistorySize = 10;
   RecentFileArray RecentFiles;  // group "RecentFiles": 1-100 RecentFile_<i>, 101-200 RecentProject_<i>
   FileViewerGeometry FileViewer;
+  // The update check: 0 every start, 1 weekly, 2 monthly, 3 never; 0 all releases, 1 final,
+  // 2 long-term support; the last completed check (seconds since 1970); the site asked.
+  int UpdateCheckInterval = 1, UpdateCheckVersions = 1;
+  qint64 LastUpdateCheck = 0;
+  QString UpdateCheckSite;
   ShortcutKeys Shortcuts;
   std::vector<ToolbarItem> Toolbar;  // the default layout until a file is read
 };

@@ -72,6 +72,7 @@ constexpr ThemeIconName kIcons[] = {
     {6, "window-close"},          // file viewer: close
     {7, "go-previous"},           // file viewer: previous
     {8, "go-next"},               // file viewer: next
+    {kFilePanelNewImage, "tab-new"},  // Misc:FilePanelNew
 };
 
 }  // namespace
