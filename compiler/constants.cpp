@@ -124,7 +124,7 @@ int InternString(std::string_view text) {
   if (!gPool.table) InitStringPool();
   gPool.used = true;
   std::string key(text);
-  for (TableElement* e = gPool.table->buckets[TableBucket(key.c_str())]; e; e = e->chain) {
+  for (TableElement* e = TableFind(gPool.table, key.c_str()); e; e = TableFindAgain(gPool.table, e)) {
     auto* entry = static_cast<PoolEntry*>(e);
     if (entry->length == key.size() && std::strcmp(entry->name, key.c_str()) == 0) return entry->number;
   }
