@@ -49,8 +49,14 @@ SymbolTable* GlobalConstants() {
   return gConstants;
 }
 
+ConstantRecord* FindConstant(const char* name, std::uint32_t hash) {
+  if (PlainModuleLookup()) return TableFindAs<ConstantRecord>(GlobalConstants(), name, hash);
+  return FindConstant(name);
+}
+
 ConstantRecord* FindConstant(const char* name) {
   SymbolTable* table = GlobalConstants();
+  if (PlainModuleLookup()) return TableFindAs<ConstantRecord>(table, name);
   auto probe = [table](const std::string& key) {
     const auto* c = TableFindAs<ConstantRecord>(table, key.c_str());
     if (!c) return ItemVisibility::None;

@@ -88,7 +88,14 @@ int CompareNames(const char* a, const char* b) {
   return int(Fold(*x)) - int(Fold(*y));
 }
 
-bool NamesEqual(const char* a, const char* b) { return CompareNames(a, b) == 0; }
+bool NamesEqual(const char* a, const char* b) {
+  // Names are mostly met as they were written: the same bytes need no folding.
+  while (*a == *b) {
+    if (!*a) return true;
+    ++a, ++b;
+  }
+  return CompareNames(a, b) == 0;
+}
 
 namespace {
 
@@ -144,6 +151,29 @@ TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash
 }
 
 TableElement* TableFind(SymbolTable* table, const char* name) { return TableFind(table, name, TableHash(name)); }
+
+TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name) {
+  std::uint32_t hash = 0;
+  for (unsigned char c : prefix) hash = hash * 65599u + Fold(c);
+  for (unsigned char c : name) hash = hash * 65599u + Fold(c);
+  for (TableElement* e = *SlotOf(table, hash); e; e = e->sameSlot) {
+    if (e->hash != hash) continue;
+    auto* x = reinterpret_cast<const unsigned char*>(e->name);
+    bool same = true;
+    for (std::string_view part : {prefix, name}) {
+      for (unsigned char c : part) {
+        if (!*x || Fold(*x) != Fold(c)) {
+          same = false;
+          break;
+        }
+        ++x;
+      }
+      if (!same) break;
+    }
+    if (same && !*x) return e;
+  }
+  return nullptr;
+}
 
 TableElement* TableFindAgain(SymbolTable*, TableElement* element) {
   for (TableElement* e = element->sameSlot; e; e = e->sameSlot)

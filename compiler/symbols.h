@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #include "memory.h"
@@ -91,6 +92,8 @@ int CompareNames(const char* a, const char* b);
 
 TableElement* TableFind(SymbolTable* table, const char* name);
 TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash);
+// The element named `prefix` followed by `name`, found without joining them.
+TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name);
 // The next element after `element` whose name equals its name (an older one: names are
 // found newest first).
 TableElement* TableFindAgain(SymbolTable* table, TableElement* element);
@@ -116,6 +119,11 @@ T* TableAddAs(SymbolTable* table, const char* name) {
 template <class T>
 T* TableFindAs(SymbolTable* table, const char* name) {
   return static_cast<T*>(TableFind(table, name));
+}
+
+template <class T>
+T* TableFindAs(SymbolTable* table, const char* name, std::uint32_t hash) {
+  return static_cast<T*>(TableFind(table, name, hash));
 }
 
 }  // namespace tw::compiler
