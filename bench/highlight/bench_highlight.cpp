@@ -130,6 +130,37 @@ void BM_TypingAtLine90000(benchmark::State& state) {
 }
 BENCHMARK(BM_TypingAtLine90000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same keystrokes into a bare component (no IDE set-up, no notifications): what the
+// editing component itself takes for the insertion and the paint.
+void BM_ComponentAloneTyping(benchmark::State& state) {
+  qv::OpenWindow(1, 0, 0, 800, 600, "b", qv::WindowSystemMenu);
+  qv::UseGadgetList(1);
+  const int g = qv::ScintillaGadget(qv::Any, 0, 0, 800, 600);
+  auto* w = static_cast<QsciScintillaBase*>(qv::gadgetWidget(g));
+  const QByteArray& t = tw::bench::Source100k();
+  w->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, t.size(), t.constData());
+  w->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, 89999);
+  QApplication::processEvents(); w->viewport()->repaint();
+  std::vector<double> k, p;
+  const auto before = w->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  for (auto _ : state) {
+    for (int i = 0; i < 30; ++i) {
+    auto s = tw::bench::Clock::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(w, &press);
+    k.push_back(tw::bench::MillisecondsSince(s));
+    s = tw::bench::Clock::now();
+    QApplication::processEvents(); w->viewport()->repaint();
+    p.push_back(tw::bench::MillisecondsSince(s));
+    }
+  }
+  if (w->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != before + 30) state.SkipWithError("keys did not arrive");
+  state.counters["key"] = tw::bench::Median(k);
+  state.counters["paint"] = tw::bench::Median(p);
+  qv::ResetAll();
+}
+BENCHMARK(BM_ComponentAloneTyping)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
