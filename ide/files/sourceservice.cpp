@@ -5,6 +5,7 @@
 #include "filemanager.h"
 #include "filenames.h"
 #include "filepatterns.h"
+#include "findwindow.h"
 #include "monitorwindow.h"
 #include "numbers.h"
 #include "programhost.h"
@@ -138,5 +139,8 @@ void SourceFilesService::ClearErrorLogLines() {
   ClearErrorLogOf(tw::ide::ActiveSource);
   UpdateErrorLogActions();
 }
+
+// Until the preferences keep its place, the window opens centred.
+void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, nullptr); }
 
 }  // namespace tw::ide

@@ -649,13 +649,16 @@ DialogSplitter::DialogSplitter(DialogRecord r) : DialogElement(std::move(r)) {
   };
   firstMin = minimum("FIRSTMIN", qv::AttributeFirstMinimumSize);
   secondMin = minimum("SECONDMIN", qv::AttributeSecondMinimumSize);
-  // Dragging the separator resizes the first side: both sides are laid out again.
-  if (containers[0]) qv::SetContainerResizeCallback(containers[0], [this] { layoutSides(); });
+  // Dragging the separator resizes the sides: both are laid out again. The splitter resizes
+  // them one after the other, so the second one's size is only right once it has its own.
+  for (int c : containers)
+    if (c) qv::SetContainerResizeCallback(c, [this] { layoutSides(); });
   if (containers[0]) qv::OpenGadgetList(containers[0]);
 }
 
 DialogSplitter::~DialogSplitter() {
-  if (containers[0]) qv::SetContainerResizeCallback(containers[0], {});
+  for (int c : containers)
+    if (c) qv::SetContainerResizeCallback(c, {});
 }
 
 void DialogSplitter::AddChild(std::unique_ptr<DialogElement> child) {

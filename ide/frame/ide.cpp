@@ -9,6 +9,7 @@
 #include "editorservices.h"
 #include "environment.h"
 #include "errorlog.h"
+#include "findwindow.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourcescan.h"
@@ -552,6 +553,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
     return;
   }
   if (AfterCompileWindowEvents(window, event)) return;
+  if (window == WINDOW_Find) {
+    FindWindowEvents(event);
+    return;
+  }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
   // The windows' own handlers come with their subsystems; a close request still closes.

@@ -336,6 +336,29 @@ TEST_F(DialogLayout, TextIsShiftedUnlessBordered) {
   EXPECT_EQ(at(535), QRect(21, 0, 16, 30));
 }
 
+// Moving the separator resizes the first side; both sides are laid out again at once.
+TEST_F(DialogLayout, SplitterLaysOutItsSidesWhenTheSeparatorMoves) {
+  open(InWindow("<splitter id='#GADGET_Find_FindWord' flags='vertical'>" + button(a, 50, 20) + button(b, 30, 20) +
+                "</splitter>", "minwidth='200' minheight='40'"));
+  const int first = at(A).width(), second = at(B).width();
+  EXPECT_GE(first, 50);
+  EXPECT_GE(second, 30);
+  EXPECT_EQ(at(A).height(), 40);
+  qv::SetGadgetState(534, first + 20);
+  EXPECT_EQ(at(A).width(), first + 20);
+  EXPECT_EQ(at(B).width(), second - 20);
+}
+
+// A scroll area scrolling one way lays its child out in the inner size it sets.
+TEST_F(DialogLayout, ScrollAreaSetsItsInnerSize) {
+  open(InWindow("<scrollarea id='#GADGET_Find_FindWord' SCROLLING='vertical' MARGIN='0' INNERHEIGHT='300' "
+                "minheight='100'>" + button(a, 50, 20) + "</scrollarea>"));
+  layoutAtRequest(28, 0);
+  EXPECT_EQ(qv::GetGadgetAttribute(534, qv::AttributeInnerWidth), 100 - 22);
+  EXPECT_EQ(qv::GetGadgetAttribute(534, qv::AttributeInnerHeight), 300);
+  EXPECT_EQ(at(A), QRect(0, 0, 78, 300));
+}
+
 // ---- folding and updates -----------------------------------------------------------------
 
 TEST_F(DialogLayout, UnfoldingAnOuterElementKeepsAFoldedInnerOneHidden) {
@@ -387,6 +410,44 @@ TEST_F(DialogLayout, ForceSizeGrowsASmallerWindow) {
   dialog->SizeUpdate();
   EXPECT_EQ(qv::WindowWidth(7), 160);
   EXPECT_EQ(at(534).width(), 160);
+}
+
+// ---- placement ---------------------------------------------------------------------------
+
+// No record, or one without a position, centres on the (fake) 1000 x 800 screen.
+TEST_F(DialogLayout, OpensCentredWithoutAPlace) {
+  WindowGeometry unset{-1, 30, 500, 500, 0};
+  for (WindowGeometry* g : {static_cast<WindowGeometry*>(nullptr), &unset}) {
+    open(InWindow(button(a, 200, 100)), g);
+    EXPECT_EQ(qv::WindowX(7), 400);
+    EXPECT_EQ(qv::WindowY(7), 350);
+    EXPECT_EQ(qv::WindowWidth(7), 200);  // a fixed window keeps its request
+    CloseDialog(dialog, nullptr);
+  }
+}
+
+// A resizable window takes a smaller remembered size unless FORCESIZE says no.
+TEST_F(DialogLayout, RememberedSizeOfAResizableWindow) {
+  WindowGeometry g{50, 60, 150, 80, 0};
+  open(InWindow(button(a, 200, 100), "flags='sizebox'"), &g);
+  EXPECT_EQ(QRect(qv::WindowX(7), qv::WindowY(7), qv::WindowWidth(7), qv::WindowHeight(7)), QRect(50, 60, 150, 80));
+  CloseDialog(dialog, nullptr);
+  open(InWindow(button(a, 200, 100), "flags='sizebox' FORCESIZE='yes'"), &g);
+  EXPECT_EQ(QSize(qv::WindowWidth(7), qv::WindowHeight(7)), QSize(200, 100));
+}
+
+// A window that can be maximised opens maximised again; closing it keeps the normal place.
+TEST_F(DialogLayout, MaximisedStateComesBackAndKeepsTheNormalPlace) {
+  WindowGeometry g{50, 60, 150, 80, kMaximizedState};
+  open(InWindow(button(a, 200, 100), "flags='sizebox|maximize'"), &g);
+  EXPECT_EQ(qv::GetWindowState(7), qv::WindowMaximized);
+  EXPECT_EQ(at(A).size(), QSize(qv::WindowWidth(7), qv::WindowHeight(7)));
+  CloseDialog(dialog, &g);
+  EXPECT_EQ(g.IsMaximized, kMaximizedState);
+  EXPECT_EQ(g.width, 150);
+  EXPECT_EQ(g.x, 50);
+  open(InWindow(button(a, 200, 100), "flags='sizebox'"), &g);
+  EXPECT_EQ(qv::GetWindowState(7), qv::WindowNormal);
 }
 
 TEST_F(DialogLayout, FileMonitorFitsALongMessage) {
