@@ -6,6 +6,7 @@
 #include "filemanager.h"
 #include "filenames.h"
 #include "filepatterns.h"
+#include "findwindow.h"
 #include "monitorwindow.h"
 #include "numbers.h"
 #include "programhost.h"
