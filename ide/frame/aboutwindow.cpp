@@ -2,6 +2,7 @@
 
 #include "buildinfo.h"
 #include "catalog.h"
+#include "dialogwindow.h"
 #include "numbers.h"
 #include "qv.h"
 #include "ui_utilities.h"
@@ -51,30 +52,38 @@ int AboutLogoImage(double dpi) {
   return kLogoImage;
 }
 
-void OpenAboutWindow(const QString& version) {
-  if (qv::IsWindow(WINDOW_About)) {
+namespace {
+
+struct AboutState {
+  std::unique_ptr<DialogWindow> dialog;
+  WindowGeometry geometry;
+  bool memorize = true;
+};
+AboutState& about() {
+  static AboutState state;
+  return state;
+}
+
+}  // namespace
+
+WindowGeometry& AboutWindowGeometry() { return about().geometry; }
+
+void OpenAboutWindow(const QString& version, bool memorizeWindow) {
+  AboutState& a = about();
+  a.memorize = memorizeWindow;
+  if (a.dialog && a.dialog->IsOpen() && qv::IsWindow(WINDOW_About)) {
     BringWindowToFront(WINDOW_About);
     return;
   }
+  a.dialog = OpenDialogWindow(8, WINDOW_Main, &a.geometry);
+  if (!a.dialog) return;
+  EnsureWindowVisible(WINDOW_About);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double dpi = screen ? std::max(1.0, screen->logicalDotsPerInch() / 96.0) : 1.0;
-  const int logo = AboutLogoImage(dpi);
-  const int lw = logo ? qv::ImageWidth(logo) : 381, lh = logo ? qv::ImageHeight(logo) : 68;
-  const int width = std::max(lw + 20, 480), height = 400;
-  if (!qv::OpenWindow(WINDOW_About, 0, 0, width, height, Language("Misc", "AboutWindowTitle"),
-                      qv::WindowSystemMenu | qv::WindowTitleBar | qv::WindowInvisible | qv::WindowWindowCentered,
-                      WINDOW_Main))
-    return;
-  EnsureWindowVisible(WINDOW_About);
-  qv::UseGadgetList(WINDOW_About);
-  qv::ImageGadget(GADGET_About_Image, (width - lw) / 2, 10, lw, lh, logo);
-  const int editorTop = 10 + lh + 10, buttonTop = height - 10 - 30;
-  qv::EditorGadget(GADGET_About_Editor, 10, editorTop, width - 20, buttonTop - 10 - editorTop, qv::EditorReadOnly);
+  if (const int logo = AboutLogoImage(dpi)) qv::SetGadgetState(GADGET_About_Image, logo);
   qv::SetGadgetAttribute(GADGET_About_Editor, qv::AttributeCentered, 1);
   qv::SetGadgetText(GADGET_About_Editor, AboutText(version));
-  qv::ButtonGadget(GADGET_About_Ok, (width - 120) / 2, buttonTop, 120, 30, Language("Misc", "Ok"));
-  qv::AddKeyboardShortcut(WINDOW_About, 13, GADGET_About_Ok);
-  qv::AddKeyboardShortcut(WINDOW_About, 27, GADGET_About_Ok);
+  a.dialog->SizeUpdate();
   qv::HideWindow(WINDOW_About, false);
 }
 
@@ -82,8 +91,11 @@ void AboutWindowEvents(int event) {
   int gadget = 0;
   if (event == qv::MenuEvent) gadget = qv::EventMenu();
   else if (event == qv::GadgetEvent) gadget = qv::EventGadget();
-  if ((event == qv::CloseWindowEvent || gadget == GADGET_About_Ok) && qv::IsWindow(WINDOW_About))
-    qv::CloseWindow(WINDOW_About);
+  if (event == qv::CloseWindowEvent || gadget == GADGET_About_Ok) {
+    AboutState& a = about();
+    CloseDialog(a.dialog, a.memorize ? &a.geometry : nullptr);
+    if (qv::IsWindow(WINDOW_About)) qv::CloseWindow(WINDOW_About);
+  }
 }
 
 }  // namespace tw::ide

@@ -58,7 +58,9 @@ class FrameCommands : public LaterFrameService {
   void CheckUpdateResult() override {
     if (UpdateCheck* u = ide_.updateCheck()) u->CheckUpdateResult();
   }
-  void OpenAboutWindow() override { tw::ide::OpenAboutWindow(ide_.defaultCompilerVersionText()); }
+  void OpenAboutWindow() override {
+    tw::ide::OpenAboutWindow(ide_.defaultCompilerVersionText(), ide_.prefs.MemorizeWindow != 0);
+  }
 
  private:
   TarnwickIde& ide_;

@@ -90,8 +90,10 @@ bool RunOnceChannel::listening() const { return server_ && server_->isListening(
 
 HandOverResult RunOnceChannel::HandOverToRunningInstance(int startLine, const QStringList& files, int waitMs) {
   if (lock_->tryAcquire()) return HandOverResult::FirstInstance;
-  const std::int64_t deadline = os::monotonicMs() + waitMs;
+  // Without a usable runtime folder there is no lock to share: nobody else can be found.
   const QString path = socketPath();
+  if (path.isEmpty()) return HandOverResult::FirstInstance;
+  const std::int64_t deadline = os::monotonicMs() + waitMs;
   // The holder may not listen yet (it is starting): connect again until the time is up.
   int fd = -1;
   while ((fd = connectTo(path)) < 0) {

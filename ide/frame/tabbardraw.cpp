@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <map>
+#include <optional>
 
 namespace tw::ide {
 namespace {
@@ -14,10 +15,23 @@ namespace {
 std::uint32_t withAlpha(std::uint32_t c, int alpha) { return (c & 0xFFFFFF) | std::uint32_t(alpha) << 24; }
 int alphaOf(std::uint32_t c) { return int(c >> 24 & 255); }
 
+// Every tab is measured on every event: the metrics are made once per font, not per text.
 class FontMeasurer : public TabBarMeasurer {
  public:
-  int textWidth(const QString& text) override { return QFontMetrics(QApplication::font()).horizontalAdvance(text); }
-  int textHeight(const QString&) override { return QFontMetrics(QApplication::font()).height(); }
+  int textWidth(const QString& text) override { return metrics().horizontalAdvance(text); }
+  int textHeight(const QString&) override { return metrics().height(); }
+
+ private:
+  const QFontMetrics& metrics() {
+    const QFont font = QApplication::font();
+    if (!metrics_ || font != font_) {
+      font_ = font;
+      metrics_.emplace(font);
+    }
+    return *metrics_;
+  }
+  QFont font_;
+  std::optional<QFontMetrics> metrics_;
 };
 
 class SystemClipboard : public TabBarClipboard {

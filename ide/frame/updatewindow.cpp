@@ -1,6 +1,7 @@
 #include "updatewindow.h"
 
 #include "catalog.h"
+#include "dialogwindow.h"
 #include "numbers.h"
 #include "os/files.h"
 #include "os/system.h"
@@ -82,23 +83,13 @@ void UpdateCheck::CheckUpdateResult() {
 }
 
 bool UpdateCheck::showUpdates(const QString& text) {
-  if (!qv::OpenWindow(WINDOW_Updates, 0, 0, 360, 240, Language("Updates", "Title"),
-                      qv::WindowSystemMenu | qv::WindowTitleBar | qv::WindowInvisible | qv::WindowWindowCentered,
-                      WINDOW_Main))
-    return false;
+  dialog_ = OpenDialogWindow(17, WINDOW_Main, &geometry_);
+  if (!dialog_) return false;
   EnsureWindowVisible(WINDOW_Updates);
-  qv::UseGadgetList(WINDOW_Updates);
-  qv::FrameGadget(qv::Any, 10, 10, 340, 170, "");
-  qv::TextGadget(GADGET_Updates_Message, 20, 20, 320, 100, text, qv::TextCenter);
-  qv::HyperLinkGadget(GADGET_Updates_Website, 20, 125, 320, 20, Language("Updates", "VisitWebSite"), 0xF00000,
-                      qv::HyperLinkUnderline);
-  qv::HyperLinkGadget(GADGET_Updates_Settings, 20, 150, 320, 20, Language("Updates", "ChangeSetting"), 0xF00000,
-                      qv::HyperLinkUnderline);
-  qv::ButtonGadget(GADGET_Updates_Ok, 120, 195, 120, 30, Language("Misc", "Ok"));
+  qv::SetGadgetText(GADGET_Updates_Message, text);
   qv::SetGadgetColor(GADGET_Updates_Website, qv::ColorFront, 0xF00000);
   qv::SetGadgetColor(GADGET_Updates_Settings, qv::ColorFront, 0xF00000);
-  qv::AddKeyboardShortcut(WINDOW_Updates, 13, GADGET_Updates_Ok);
-  qv::AddKeyboardShortcut(WINDOW_Updates, 27, GADGET_Updates_Ok);
+  dialog_->SizeUpdate();
   qv::HideWindow(WINDOW_Updates, false);
   return true;
 }
@@ -115,7 +106,9 @@ void UpdateCheck::UpdatesWindowEvents(int event) {
     if (c_.openPreferences) c_.openPreferences();
     close = true;
   }
-  if (close && qv::IsWindow(WINDOW_Updates)) qv::CloseWindow(WINDOW_Updates);
+  if (!close) return;
+  CloseDialog(dialog_, c_.prefs->MemorizeWindow ? &geometry_ : nullptr);
+  if (qv::IsWindow(WINDOW_Updates)) qv::CloseWindow(WINDOW_Updates);
 }
 
 void UpdateCheck::OpenDownloadPage() {

@@ -1,12 +1,14 @@
 // The update check on the GUI side: when it runs, the result read on timer 4 of the main
 // window, and the Updates window (29) that shows what is new.
 #pragma once
+#include "dialogwindow.h"
 #include "startprefs.h"
 #include "updatecheck.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace tw::ide {
 
@@ -40,6 +42,8 @@ class UpdateCheck {
   bool showUpdates(const QString& text);
   UpdateCheckContext c_;
   UpdateDownload download_;
+  std::unique_ptr<DialogWindow> dialog_;
+  WindowGeometry geometry_;  // where window 29 was; the preferences keep it later
   bool manual_ = false;
   bool checking_ = false;
 };

@@ -42,9 +42,9 @@ class FrameProgram : public testing::Test {
     launch.steps = file.toStdString();
     launch.xvfb = xvfb;
     launch.screen = "1280x900x24";
+    launch.runtimeDir = runtime.path().toStdString();
     launch.arguments = std::move(arguments);
     os::ProcessOptions o = test::IdeProcessOptions(launch);
-    o.setEnvironment.push_back({"XDG_RUNTIME_DIR", runtime.path().toStdString()});
     o.workingDirectory = work.path().toStdString();
     o.timeoutMs = 120000;
     return os::runProcess(o);

@@ -41,6 +41,7 @@ class TwoInstances : public testing::Test {
     launch.configHome = config.path().toStdString();
     launch.dataHome = data.path().toStdString();
     launch.xvfb = true;
+    launch.runtimeDir = runtime.path().toStdString();
     launch.arguments = std::move(arguments);
     if (!steps.isEmpty()) {
       const QString file = work.filePath(QString("steps%1.txt").arg(stepFiles++));
@@ -51,7 +52,6 @@ class TwoInstances : public testing::Test {
     // xvfb-run starts the program given after its own switches.
     for (std::string& a : o.arguments)
       if (a == TW_HOME_DIR "/Tarnwick") a = program.toStdString();
-    o.setEnvironment.push_back({"XDG_RUNTIME_DIR", runtime.path().toStdString()});
     o.setEnvironment.push_back({"TW_TRACE_STARTUP", "1"});
     o.workingDirectory = work.path().toStdString();
     o.timeoutMs = 90000;

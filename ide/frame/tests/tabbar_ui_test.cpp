@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 
 namespace tw::ide {
 namespace {
@@ -153,6 +156,28 @@ TEST_F(TabBarCanvas, VerticalBarsTurnTheIconEachWay) {
   // Clockwise when mirrored: red on the right.
   EXPECT_EQ(qv::Red(qv::PointOfImage(item.RotatedImage, 13, 8)), 255);
   EXPECT_EQ(qv::Blue(qv::PointOfImage(item.RotatedImage, 2, 8)), 255);
+}
+
+TEST_F(TabBarCanvas, AVerticalBarRunsUpFromTheBottomAndTakesClicksThere) {
+  qv::ResizeGadget(kBar, 0, 0, 30, 400);
+  bar->SetAttribute(TabBarVertical, 1, false);
+  fill(3);
+  // Position 0 lies at the bottom: the first tab is below the second.
+  const TabBarEntry& first = *bar->Item(0);
+  const TabBarEntry& second = *bar->Item(1);
+  const int firstY = 400 - first.Rect.x - first.Rect.width, secondY = 400 - second.Rect.x - second.Rect.width;
+  EXPECT_GT(firstY, secondY);
+  // Texts are 1.05 times as long along a vertical bar.
+  const int advance = QFontMetrics(QApplication::font()).horizontalAdvance(first.ShownText);
+  EXPECT_EQ(first.Length, 2 * 6 + (13 + 3 - 4) + int(std::lround(advance * 1.05)));
+  QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(second.Rect.y + second.Rect.height / 2, secondY + second.Rect.width / 2));
+  EXPECT_EQ(pump(), (Events{{TabBarEvent_Selected, 1}}));
+  // Mirrored, it runs down from the top.
+  bar->SetAttribute(TabBarMirrored, 1, false);
+  RedrawTabBar(kBar);
+  pump();
+  QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(first.Rect.y + first.Rect.height / 2, first.Rect.x + first.Rect.width / 2));
+  EXPECT_EQ(pump(), (Events{{TabBarEvent_Selected, 0}}));
 }
 
 TEST_F(TabBarCanvas, AHoveredArrowGetsAFace) {
