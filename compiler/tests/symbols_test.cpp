@@ -305,6 +305,26 @@ TEST_F(SymbolsTest, LargeTableFindsEveryNameThroughGrowthAndRemoval) {
   EXPECT_EQ(table->count, std::uint32_t(kNames / 2));
 }
 
+// A name looked up in two parts matches only the whole name, folded as TableFind folds it.
+TEST_F(SymbolsTest, JoinedLookupMatchesTheWholeName) {
+  Named* local = Put("+v_Total");
+  Named* main = Put("v_total");
+  struct Case {
+    const char* prefix;
+    const char* name;
+    Named* found;
+  } const cases[] = {
+      {"+v_", "Total", local}, {"+V_", "TOTAL", local}, {"", "+v_total", local}, {"+v_total", "", local},
+      {"v_", "total", main},   {"v_", "Tota", nullptr}, {"v_", "totals", nullptr}, {"+v", "total", nullptr},
+      {"p_", "total", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TableFindJoined(table, c.prefix, c.name), c.found) << c.prefix << "|" << c.name;
+    const std::string whole = std::string(c.prefix) + c.name;
+    EXPECT_EQ(TableFindJoined(table, c.prefix, c.name), TableFind(table, whole.c_str())) << whole;
+  }
+}
+
 TEST(HeapTest, CompilationHeapIsDroppedAsAWhole) {
   RecreateCompilationHeap();
   SymbolList* list = NewSymbolList(sizeof(Item), HeapSelector::Compilation);
