@@ -1,4 +1,5 @@
 // Test-only dumps of the scanner: editdump scan|index|fields|resolve FILE [...]
+#include "members.h"
 #include "memorydocument.h"
 #include "scanner.h"
 
@@ -11,7 +12,7 @@ using namespace tw::ide;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL\n";
+    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL | members FILE TYPE\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -61,6 +62,13 @@ int main(int argc, char** argv) {
     if (!it) return 1;
     int kind = 0;
     std::cout << ResolveItemType(data, &doc, it, line, kind) << "\n";
+  } else if (what == "members") {  // the member lines of a structure, else of an interface
+    if (argc < 4) return 2;
+    std::vector<std::string> lines;
+    if (!GetStructureMembers(data, &doc, argv[3], ItemStructure, lines) &&
+        !GetStructureMembers(data, &doc, argv[3], ItemInterface, lines))
+      return 1;
+    for (const std::string& l : lines) std::cout << l << "\n";
   } else {
     return 2;
   }
