@@ -1,9 +1,11 @@
 // Test-only dumps of the scanner, the colouring and the block structure: editdump
 // scan|index|fields|resolve FILE [...], editdump highlight FILE [--correct] [--caret N]
-// [--lists DIR], editdump fold|indent FILE, editdump blocks|braces FILE LINE COL
+// [--lists DIR], editdump fold|indent FILE, editdump blocks|braces FILE LINE COL,
+// editdump members FILE TYPE
 #include "blockdump.h"
 #include "filelists.h"
 #include "highlight.h"
+#include "members.h"
 #include "memorydocument.h"
 #include "scanner.h"
 
@@ -18,7 +20,7 @@ using namespace tw::ide;
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: editdump scan|rescan|index|fold|indent FILE | fields FILE TYPE | resolve|blocks|braces FILE LINE COL |"
-                 " highlight FILE [--correct] [--caret N] [--lists DIR]\n";
+                 " highlight FILE [--correct] [--caret N] [--lists DIR] | members FILE TYPE\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -92,6 +94,13 @@ int main(int argc, char** argv) {
     if (!it) return 1;
     int kind = 0;
     std::cout << ResolveItemType(data, &doc, it, line, kind) << "\n";
+  } else if (what == "members") {  // the member lines of a structure, else of an interface
+    if (argc < 4) return 2;
+    std::vector<std::string> lines;
+    if (!GetStructureMembers(data, &doc, argv[3], ItemStructure, lines) &&
+        !GetStructureMembers(data, &doc, argv[3], ItemInterface, lines))
+      return 1;
+    for (const std::string& l : lines) std::cout << l << "\n";
   } else {
     return 2;
   }
