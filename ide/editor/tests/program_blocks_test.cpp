@@ -1,6 +1,6 @@
-// The staged Tarnwick program with a source of blocks: typed into the start-up source, and
-// loaded unindented, formatted, refolded and a block selected under a real X server (the PNG
-// is for a person to look at).
+// The staged Tarnwick program with a source of blocks: typed unindented into the start-up
+// source under a real X server (the PNG is for a person to look at), and loaded unindented and
+// formatted from the menu.
 #include "os/files.h"
 #include "os/process.h"
 #include "testsupport/ide_process.h"
@@ -51,13 +51,15 @@ std::string run(const std::string& stepText, std::vector<std::string> arguments,
 // Enter indents each typed line in sensitive mode, the default.
 TEST(BlocksProgram, TypedSourceIsIndentedByEnterRefoldsAndCtrlMSelectsTheIfBody) {
   QTemporaryDir dir;
-  const QString dump = dir.filePath("dump.txt");
-  std::string steps = "wait-window 2\nwait-text 2 20000 statusbar 0\n";
+  const QString dump = dir.filePath("dump.txt"), png = TW_BINARY_DIR "/ide-blocks.png";
+  QFile::remove(png);
+  std::string steps = "wait-window 2\nwait-text 2 20000 statusbar 0\nactivate 2\npause 200\n";
   for (const char* l : kLines) steps += std::string("text ") + l + "\nkey Return\n";
-  steps += "key F12\nkey Up Up Up Up Up Up Up Up Up Up\nkey Ctrl+M\ndump-editor " + dump.toStdString() +
-           "\nanswer 7\nclose\n";
-  ASSERT_EQ(run(steps, {}, false), "");
+  steps += "key F12\nkey Up Up Up Up Up Up Up Up Up Up\nkey Ctrl+M\ndump-editor " + dump.toStdString() + "\ngrab 2 " +
+           png.toStdString() + "\nanswer 7\nclose\n";
+  ASSERT_EQ(run(steps, {}, tw::test::HaveXvfb()), "");
   const std::string d = readText(dump);
+  EXPECT_EQ(readText(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_NE(d.find(kIndented), std::string::npos) << d;
   EXPECT_NE(d.find(kSelectedAndFolded), std::string::npos) << d;
 }
@@ -65,21 +67,16 @@ TEST(BlocksProgram, TypedSourceIsIndentedByEnterRefoldsAndCtrlMSelectsTheIfBody)
 TEST(BlocksProgram, LoadedSourceIsFormattedFoldedAndItsBlockSelected) {
   QTemporaryDir dir;
   const QString source = dir.filePath("count.tw"), dump = dir.filePath("dump.txt");
-  const QString png = TW_BINARY_DIR "/ide-blocks.png";
   std::string text;
   for (const char* l : kLines) text += std::string(l) + "\r\n";
   ASSERT_TRUE(tw::os::writeFileAtomic(source.toStdString(), text));
-  QFile::remove(png);
-  // Menu commands rather than shortcuts: a display without a window manager activates no
-  // window, and an inactive window's shortcuts do not fire.
+  // Select all, format indentation, rescan, and block selection as menu and keyboard events.
   const std::string steps = "wait-window 2\ncommand 27\ncommand 26\ncommand 122\nkey Ctrl+Home\nkey Down Down Down Down\n"
-                            "command 106\ndump-editor " + dump.toStdString() + "\ngrab 2 " + png.toStdString() +
-                            "\nanswer 7\nclose\n";
-  ASSERT_EQ(run(steps, {source.toStdString()}, tw::test::HaveXvfb()), "");
+                            "command 106\ndump-editor " + dump.toStdString() + "\nanswer 7\nclose\n";
+  ASSERT_EQ(run(steps, {source.toStdString()}, false), "");
   const std::string d = readText(dump);
   EXPECT_NE(d.find(kIndented), std::string::npos) << d;
   EXPECT_NE(d.find(kSelectedAndFolded), std::string::npos) << d;
-  EXPECT_EQ(readText(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_EQ(readText(source), text) << "not saved";
 }
 
