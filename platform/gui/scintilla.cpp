@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <Qsci/qsciscintillabase.h>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
@@ -128,6 +129,15 @@ void connectNotifications(QsciScintillaBase* s, int n, const ScintillaCallback& 
   QObject::connect(s, &B::SCN_DWELLEND, dwell(ScnDwellEnd));
 }
 
+// The component's own accessible interface counts the characters from the start of the text at
+// every caret move and paint, milliseconds on a long source. Without an assistive client a plain
+// one stands in, which Qt creates (and caches) at the first show even then.
+QAccessibleInterface* plainAccessible(const QString& className, QObject* object) {
+  if (QAccessible::isActive() || className != QLatin1String("QsciScintillaBase")) return nullptr;
+  auto* editor = dynamic_cast<Editor*>(object);
+  return editor ? new QAccessibleWidget(editor, QAccessible::EditableText) : nullptr;
+}
+
 }  // namespace
 
 ScintillaIdeChange::ScintillaIdeChange() { ++ideChangeDepth; }
@@ -136,6 +146,9 @@ bool InScintillaIdeChange() { return ideChangeDepth > 0; }
 
 int ScintillaGadget(int gadget, int x, int y, int w, int h, ScintillaCallback callback) {
   auto* s = new Editor;
+  // After the component's own factory, so that this one is asked first.
+  static const bool plain = (QAccessible::installFactory(plainAccessible), true);
+  (void)plain;
   s->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, std::uintptr_t(QsciScintillaBase::SC_CP_UTF8));
   s->SendScintilla(QsciScintillaBase::SCI_USEPOPUP, std::uintptr_t(0));
   int n = detail::registerGadget(gadget, std::make_unique<ScintillaKind>(s), x, y, w, h);
