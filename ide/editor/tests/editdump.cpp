@@ -1,13 +1,17 @@
 // Test-only dumps of the scanner, the colouring and the block structure: editdump
 // scan|index|fields|resolve FILE [...], editdump highlight FILE [--correct] [--caret N]
-// [--lists DIR], editdump fold|indent FILE, editdump blocks|braces FILE LINE COL
+// [--lists DIR], editdump fold|indent FILE, editdump blocks|braces FILE LINE COL,
+// editdump complete FILE LINE COL [--brackets] [--open FILE]..., editdump members FILE TYPE,
+// editdump quickhelp FILE LINE COL [--accessible]
 #include "blockdump.h"
+#include "completiondump.h"
 #include "filelists.h"
 #include "highlight.h"
 #include "memorydocument.h"
 #include "scanner.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -22,6 +26,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string what = argv[1];
+  if (what == "complete" || what == "members" || what == "quickhelp") {
+    // The file's folder is the project; its "lists" folder the compiler's lists.
+    const QFileInfo file(QString::fromLocal8Bit(argv[2]));
+    QStringList args{QString::fromLocal8Bit(argv[1]), file.fileName()};
+    for (int i = 3; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    FileLists lists(file.dir().filePath("lists"));
+    SetCompilerLists(&lists);
+    std::cout << DumpCompletion(file.absolutePath(), args);
+    SetCompilerLists(nullptr);
+    return 0;
+  }
   QFile f(QString::fromLocal8Bit(argv[2]));
   if (!f.open(QIODevice::ReadOnly)) {
     std::cerr << "cannot read " << argv[2] << "\n";
