@@ -37,6 +37,7 @@ long long generation() { return StructuralScanChanges + listGeneration; }
 
 // The characters before the line's own start in the logical line of the last request.
 int lineOffset = 0;
+bool lineChanged = false;
 
 bool isMemberKind(int k) { return k == ItemVariable || k == ItemArray || k == ItemList || k == ItemMap; }
 
@@ -73,6 +74,8 @@ QString helpOfItem(const SourceItem& it) {
 }
 
 bool blankChar(QChar c) { return c == ' ' || c == '\t'; }
+
+QuickHelp computeQuickHelp(ParserData& d, EditorDocument& doc, int line, int column, bool accessibility);
 
 }  // namespace
 
@@ -230,7 +233,7 @@ QString WordQuickHelp(ParserData& d, EditorDocument& doc, const QString& text, c
 }
 
 QString QuickHelpText(ParserData& d, EditorDocument& doc, const QString& text, const QString& word, int line, int wordStart) {
-  RescanLine({d, doc, true}, line);
+  if (RescanLine({d, doc, true}, line)) lineChanged = true;
   BuildItemIndex(d, &doc);
   if (wordStart >= 1) {
     const std::string lineBytes = doc.LineBytes(line).toStdString();
@@ -250,6 +253,15 @@ QString QuickHelpText(ParserData& d, EditorDocument& doc, const QString& text, c
 }
 
 QuickHelp ComputeQuickHelp(ParserData& d, EditorDocument& doc, int line, int column, bool accessibility) {
+  lineChanged = false;
+  QuickHelp q = computeQuickHelp(d, doc, line, column, accessibility);
+  q.itemsChanged = lineChanged;
+  return q;
+}
+
+namespace {
+
+QuickHelp computeQuickHelp(ParserData& d, EditorDocument& doc, int line, int column, bool accessibility) {
   QuickHelp q;
   int offset = 0;
   const QString text = GetLogicalLineText(doc, true, line, &offset);
@@ -313,6 +325,8 @@ QuickHelp ComputeQuickHelp(ParserData& d, EditorDocument& doc, int line, int col
   q.markEnd = int(e);
   return q;
 }
+
+}  // namespace
 
 void BuildConstantHints() {
   std::map<QString, QStringList>& hints = constantHints();

@@ -27,6 +27,7 @@ struct QuickHelp {
   int markStart = -1;
   int markEnd = -1;
   bool keep = false;  // leave the field as it is
+  bool itemsChanged = false;  // the rescan of the caret line changed its items
 };
 // The caret at (line, column), both 0-based, column in UTF-16 units of the line.
 QuickHelp ComputeQuickHelp(ParserData& data, EditorDocument& doc, int line, int column, bool accessibility);
