@@ -10,7 +10,7 @@
 
 #include "completion.h"
 #include "keywords.h"
-#include "largesource.h"
+#include "scanner/source100k.h"
 #include "memorydocument.h"
 #include "quickhelp.h"
 #include "scanner.h"
@@ -38,7 +38,7 @@ int callLine(MemoryDocument& doc, int from) {
 
 void BM_QuickHelpCaretMoves(benchmark::State& state) {
   InitKeywordTables();
-  MemoryDocument doc(tw::bench::LargeSource());
+  MemoryDocument doc(tw::bench::Source100k());
   ParserData data;
   ScanWholeSource({data, doc, true});
   BuildItemIndex(data, &doc);
@@ -74,12 +74,12 @@ class Project : public ScanWorkspace {
 
 void BM_CollectCandidates(benchmark::State& state) {
   InitKeywordTables();
-  MemoryDocument doc(tw::bench::LargeSource());
+  MemoryDocument doc(tw::bench::Source100k());
   ParserData data;
   ScanWholeSource({data, doc, true});
   BuildItemIndex(data, &doc);
   // 19 closed files: the first 5,000 lines of the source each.
-  const QByteArray& all = tw::bench::LargeSource();
+  const QByteArray& all = tw::bench::Source100k();
   qsizetype cut = 0;
   for (int n = 0; n < 5000 && cut >= 0; ++n) cut = all.indexOf('\n', cut + 1);
   Project project;

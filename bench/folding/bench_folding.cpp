@@ -10,7 +10,7 @@
 #include "editorsettings.h"
 #include "folding.h"
 #include "keywords.h"
-#include "largesource.h"
+#include "scanner/source100k.h"
 #include "memorydocument.h"
 #include "scanner.h"
 #include "timing.h"
@@ -28,7 +28,7 @@ int headerLines(MemoryFoldView& v) {
 void BM_FoldAllLines(benchmark::State& state) {
   InitKeywordTables();
   BuildFoldingKeywordTables(editorSettings());
-  MemoryDocument doc(tw::bench::LargeSource());
+  MemoryDocument doc(tw::bench::Source100k());
   ParserData data;
   ScanWholeSource({data, doc, true});
   int headers = 0;
@@ -49,7 +49,7 @@ BENCHMARK(BM_FoldAllLines)->Unit(benchmark::kMillisecond);
 void BM_EditAndRefold(benchmark::State& state) {
   InitKeywordTables();
   BuildFoldingKeywordTables(editorSettings());
-  MemoryDocument doc(tw::bench::LargeSource());
+  MemoryDocument doc(tw::bench::Source100k());
   ParserData data;
   ScanWholeSource({data, doc, true});
   MemoryFoldView view(doc.LineCount());

@@ -8,18 +8,20 @@
 #include <string>
 
 #include "memorydocument.h"
+#include "scanner/source100k.h"
 #include "scanner.h"
-#include "largesource.h"
 #include "timing.h"
 
 namespace {
 
 using namespace tw::ide;
 
+const QByteArray& source() { return tw::bench::Source100k(); }
+
 void BM_ScanSourceLines(benchmark::State& state) {
-  MemoryDocument doc(tw::bench::LargeSource());
+  MemoryDocument doc(source());
   const int lines = doc.LineCount();
-  const QByteArray text = tw::bench::LargeSource();
+  const QByteArray text = source();
   ParserData data;
   for (auto _ : state) {
     FreeParserData(data);
@@ -35,7 +37,7 @@ void BM_ScanSourceLines(benchmark::State& state) {
 BENCHMARK(BM_ScanSourceLines)->Unit(benchmark::kMillisecond);
 
 void BM_BuildItemIndex(benchmark::State& state) {
-  MemoryDocument doc(tw::bench::LargeSource());
+  MemoryDocument doc(source());
   ParserData data;
   ScanWholeSource({data, doc, true});
   for (auto _ : state) {
@@ -50,7 +52,7 @@ BENCHMARK(BM_BuildItemIndex)->Unit(benchmark::kMillisecond);
 // One keystroke each way: a character typed and the caret leaving the line; an Enter and its
 // removal. Median and 99th percentile in ms.
 void BM_Keystroke(benchmark::State& state) {
-  MemoryDocument doc(tw::bench::LargeSource());
+  MemoryDocument doc(source());
   ParserData data;
   ScanWholeSource({data, doc, true});
   BuildItemIndex(data, &doc);

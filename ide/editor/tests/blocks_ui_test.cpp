@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QFile>
 
 using namespace tw::ide;
@@ -238,15 +240,41 @@ TEST_F(BlockEditor, BlockSelectionGrowsAndRevertsToTheUsersSelection) {
   EXPECT_EQ(range(), span(1, 1, 6, 13)) << "the procedure";
   SelectSurroundingBlock();
   EXPECT_EQ(range(), span(1, 1, 6, 13)) << "nothing encloses it";
-  // A selection change that the commands did not make empties the history (the update
-  // notification reads the flag).
-  TakeBlockSelectionFlag();
-  caret(4, 2);
-  if (!TakeBlockSelectionFlag()) ClearBlockSelectionHistory();
+}
+
+// The update notifications keep the history through the commands' own selections and empty it
+// at a keyboard move.
+TEST_F(BlockEditor, KeyboardMoveEmptiesTheBlockSelectionHistory) {
+  qv::HideWindow(1, false);
+  load(crlf({"Procedure P()", "  y = 0", "  If a", "    x = 1", "  EndIf", "EndProcedure"}));
+  auto paint = [&] {
+    QApplication::processEvents();
+    qobject_cast<QAbstractScrollArea*>(qv::gadgetWidget(source->EditorGadget))->viewport()->repaint();
+  };
+  auto range = [&] {
+    return std::to_string(editor().SelectionStart()) + "-" + std::to_string(editor().SelectionEnd());
+  };
+  auto span = [&](int l1, int c1, int l2, int c2) { return std::to_string(at(l1, c1)) + "-" + std::to_string(at(l2, c2)); };
+  caret(4, 6);
+  paint();
   SelectSurroundingBlock();
-  EXPECT_EQ(range(), span(4, 1, 5, 1));
+  paint();
+  SelectSurroundingBlock();
+  paint();
   DeselectBlock();
-  EXPECT_EQ(range(), span(4, 2, 4, 2));
+  paint();
+  EXPECT_EQ(range(), span(4, 1, 5, 1));
+  SelectSurroundingBlock();
+  paint();
+  EXPECT_EQ(range(), span(3, 1, 6, 1)) << "the history outlived the notifications";
+  DeselectBlock();
+  paint();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(qv::gadgetWidget(source->EditorGadget), &press);
+  paint();
+  ASSERT_EQ(editor().SelectionStart(), editor().SelectionEnd());
+  SelectSurroundingBlock();
+  EXPECT_EQ(range(), span(4, 1, 5, 1)) << "a new history from the caret";
 }
 
 TEST_F(BlockEditor, KeywordMarksAndSelectionRepeatsAsIndicators) {

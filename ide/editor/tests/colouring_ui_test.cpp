@@ -337,6 +337,7 @@ TEST_F(Colouring, LineHistoryAndJumpBack) {
 }
 
 TEST_F(Colouring, EnterCopiesThePreviousLinesLeadingBlanks) {
+  editorSettings().IndentMode = 1;
   SetEditorText("  \tx");
   editor().GoToPosition(editor().Length());
   EditorNewLine();

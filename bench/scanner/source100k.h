@@ -1,5 +1,5 @@
-// The generated 100,000-line source of the editor benchmarks: modules, structures, procedures
-// of 20 to 60 lines, calls, strings, issue comments, a long Import block.
+// The generated 100,000-line source of the editor benchmarks (modules, structures, procedures
+// of 20 to 60 lines, calls, strings, issue comments, a long Import block), CR LF line ends.
 #pragma once
 #include <QByteArray>
 #include <random>
@@ -7,7 +7,7 @@
 
 namespace tw::bench {
 
-inline const QByteArray& LargeSource() {
+inline const QByteArray& Source100k() {
   static const QByteArray text = [] {
     std::mt19937 rng(7);
     std::string s;
