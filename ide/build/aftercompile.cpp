@@ -9,6 +9,7 @@
 #include "numbers.h"
 #include "operations.h"
 #include "qv.h"
+#include "quickhelp.h"
 #include "scintilla.h"
 #include "services/services.h"
 #include "sourceeditor.h"
@@ -115,6 +116,7 @@ void CompilerReadyRefresh() {
   if (session.CurrentCompiler && session.CurrentCompiler != &session.DefaultCompiler) return;
   LoadCompilerFunctionList(session, compilerListsModel());
   LoadCompilerStructureLists(session, compilerListsModel());
+  BuildConstantHints();
 }
 
 ModelCompilerLists& editorView() {

@@ -12,6 +12,7 @@ namespace tw::ide {
 namespace {
 
 constexpr int kListTimeoutMs = 10000;
+constexpr int kMembersTimeoutMs = 2000;
 // A listing far beyond any real one is not read: the list stays empty, as without the file.
 constexpr qint64 kMaxListingBytes = 64 << 20;
 const QString kComplete = QStringLiteral("OUTPUT\tCOMPLETE");
@@ -339,6 +340,85 @@ void LoadCompilerConstantList(CompilerSession& session, CompilerListsModel& list
   QStringList answer;
   AskList(session, QStringLiteral("CONSTANTLIST"), answer);
   lists.ReadConstantList(answer);
+}
+
+bool QueryCompilerMembers(CompilerSession& session, int kind, const QString& name, QStringList& lines) {
+  lines.clear();
+  if (!session.CompilerReady || session.CompilerBusy) return false;
+  session.UseDefaultCompiler();
+  if (!session.CompilerReady || session.CompilerBusy) return false;
+  const QString request = (kind == 11 ? QStringLiteral("INTERFACE\t") : QStringLiteral("STRUCTURE\t")) + name.trimmed();
+  if (!session.CompilerProcess.query(request, kMembersTimeoutMs, [](const QString& l) { return l == kComplete; }, lines))
+    return false;
+  if (lines.isEmpty() || lines.back() != kComplete) {
+    lines.clear();
+    return false;
+  }
+  lines.removeLast();
+  return true;
+}
+
+QString ModelCompilerLists::ApiFunctionName(int index) {
+  return index >= 0 && index < model_.ApiFunctionCount ? model_.ApiFunctions[size_t(index)].FunctionName : QString();
+}
+
+QString ModelCompilerLists::CompilerFunctionName(int index) {
+  return index >= 0 && index < model_.CompilerFunctionCount ? model_.CompilerFunctions[size_t(index)].FunctionName
+                                                             : QString();
+}
+
+QStringList ModelCompilerLists::NamesWithPrefix(List list, const QString& prefix) {
+  QStringList out;
+  auto names = [&](const PrefixTree& tree, auto name, int count) {
+    if (prefix.isEmpty()) {
+      for (int i = 0; i < count; ++i) out << name(i);
+      return;
+    }
+    std::vector<int> positions = PrefixWalk(tree, prefix);
+    std::sort(positions.begin(), positions.end());  // list order
+    for (int p : positions)
+      if (p >= 1 && p <= count) out << name(p - 1);
+  };
+  switch (list) {
+    case Functions:
+      names(model_.CompilerFunctionTree, [&](int i) { return model_.CompilerFunctions[size_t(i)].FunctionName; },
+            model_.CompilerFunctionCount);
+      break;
+    case ApiFunctions:
+      names(model_.ApiFunctionTree, [&](int i) { return model_.ApiFunctions[size_t(i)].FunctionName; },
+            model_.ApiFunctionCount);
+      break;
+    case Constants:
+      names(model_.ConstantTree, [&](int i) { return model_.CompilerConstants[size_t(i)]; }, model_.CompilerConstantCount);
+      break;
+    case Structures:
+      names(model_.StructureTree, [&](int i) { return model_.CompilerStructures[size_t(i)]; }, model_.StructureCount);
+      break;
+    case Interfaces:
+      names(model_.InterfaceTree, [&](int i) { return model_.CompilerInterfaces[size_t(i)]; }, model_.InterfaceCount);
+      break;
+  }
+  return out;
+}
+
+QString ModelCompilerLists::FunctionPrototype(const QString& name) {
+  const int i = model_.FindCompilerFunction(name.toUpper());
+  return i >= 0 ? model_.CompilerFunctions[size_t(i)].FunctionPrototype : QString();
+}
+
+QString ModelCompilerLists::ApiFunctionPrototype(int index) {
+  return index >= 0 && index < model_.ApiFunctionCount ? model_.ApiFunctions[size_t(index)].FunctionPrototype : QString();
+}
+
+bool ModelCompilerLists::HasName(List list, const QString& name) {
+  const PrefixTree* tree = list == Functions ? &model_.CompilerFunctionTree : list == ApiFunctions ? &model_.ApiFunctionTree
+                           : list == Constants ? &model_.ConstantTree : list == Structures ? &model_.StructureTree
+                           : &model_.InterfaceTree;
+  return PrefixTreeValue(*tree, name) > 0;
+}
+
+bool ModelCompilerLists::QueryMembers(int kind, const QString& name, QStringList& lines) {
+  return QueryCompilerMembers(compilerSession(), kind, name, lines);
 }
 
 }  // namespace tw::ide

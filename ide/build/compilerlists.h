@@ -93,6 +93,10 @@ std::vector<int> PrefixWalk(const PrefixTree& tree, const QString& prefix);
 void LoadCompilerFunctionList(CompilerSession& session, CompilerListsModel& lists);
 void LoadCompilerStructureLists(CompilerSession& session, CompilerListsModel& lists);
 void LoadCompilerConstantList(CompilerSession& session, CompilerListsModel& lists);
+// The member lines of a compiler structure (kind 10) or interface (11), asked over the
+// bounded exchange (about 2 s, no events dispatched); false when it cannot be asked, breaks
+// off or times out.
+bool QueryCompilerMembers(CompilerSession& session, int kind, const QString& name, QStringList& lines);
 
 // The editor's view of the model.
 class ModelCompilerLists : public CompilerLists {
@@ -102,6 +106,13 @@ class ModelCompilerLists : public CompilerLists {
   int FindCompilerConstant(const QString& text) override { return model_.FindCompilerConstant(text); }
   int CompilerFunctionIndex(const QString& upperName) override { return model_.FindCompilerFunction(upperName); }
   QString LastFoundConstant() override { return model_.LastFoundConstant; }
+  QString ApiFunctionName(int index) override;
+  QString CompilerFunctionName(int index) override;
+  QStringList NamesWithPrefix(List list, const QString& prefix) override;
+  QString FunctionPrototype(const QString& name) override;
+  QString ApiFunctionPrototype(int index) override;
+  bool HasName(List list, const QString& name) override;
+  bool QueryMembers(int kind, const QString& name, QStringList& lines) override;
 
  private:
   CompilerListsModel& model_;

@@ -9,6 +9,5 @@ void UpdateAutoComplete() {}
 void CloseAutoComplete() {}
 int AutoCompletePopupAllowed() { return 0; }
 void DropPendingEndKeyword() {}
-void UpdateQuickHelp(int, int) {}
 
 }  // namespace tw::ide

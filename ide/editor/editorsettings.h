@@ -42,6 +42,20 @@ struct EditorSettings {
   // "AutoComplete": always on, nothing changes them.
   int AutoCompleteNoComments = 1;
   int AutoCompleteNoStrings = 1;
+  // "AutoComplete": what the candidates hold.
+  int AddBrackets = 0;
+  int AddSpaces = 0;
+  int ProjectItems = 1;
+  int AllFileItems = 0;
+  // Source item kinds 0 to 12 (6 unused); kind 13 follows Procedure (4).
+  int ItemKinds[13] = {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0};
+  int QVKeywords = 1;
+  int ASMKeywords = 0;
+  int QVFunctions = 1;
+  int APIFunctions = 0;
+  int QVConstants = 1;
+  int QVStructures = 0;
+  int QVInterfaces = 0;
 };
 
 EditorSettings& editorSettings();
@@ -61,6 +75,17 @@ class CompilerLists {
   // The spellings behind those indexes, for case correction.
   virtual QString ApiFunctionName(int index) { return {}; }
   virtual QString CompilerFunctionName(int index) { return {}; }
+
+  // For completion: the names of a list that begin with the prefix (any case), in list order;
+  // an empty prefix gives every name.
+  enum List { Functions, ApiFunctions, Constants, Structures, Interfaces };
+  virtual QStringList NamesWithPrefix(List list, const QString& prefix) { return {}; }
+  virtual QString FunctionPrototype(const QString& name) { return {}; }
+  virtual QString ApiFunctionPrototype(int index) { return {}; }
+  virtual bool HasName(List list, const QString& name) { return false; }
+  // The STRUCTURE (kind 10) or INTERFACE (kind 11) exchange with the ready, idle compiler,
+  // through its bounded wait: false when it is not asked or gives no complete answer.
+  virtual bool QueryMembers(int kind, const QString& name, QStringList& lines) { return false; }
 };
 
 CompilerLists& compilerLists();

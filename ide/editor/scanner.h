@@ -88,6 +88,8 @@ struct ScanTarget {
 };
 // A test hook: the lines that ScanSourceLines scanned since the last reset.
 extern long long ScannedLineCount;
+// Advances with every whole scan and every rescan that changed items (caches compare it).
+extern long long StructuralScanChanges;
 
 int ScanWholeSource(ScanTarget t);
 int RescanLines(ScanTarget t, int firstLine, int lastLine);

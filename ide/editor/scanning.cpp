@@ -5,6 +5,8 @@
 
 namespace tw::ide {
 
+long long StructuralScanChanges = 0;
+
 int ScanWholeSource(ScanTarget t) {
   if (!t.isCode) return 0;
   FreeParserData(t.data);
@@ -12,6 +14,7 @@ int ScanWholeSource(ScanTarget t) {
   if (!AllocateLineArray(t.data, count, 20)) return 1;
   const QByteArray text = t.doc.TextRange(0, t.doc.LineEndPosition(count - 1));
   ScanSourceLines(t.data, text.constData(), std::size_t(text.size()), 0, count - 1, 0);
+  ++StructuralScanChanges;
   return 1;
 }
 
@@ -44,6 +47,7 @@ int RescanLines(ScanTarget t, int firstLine, int lastLine) {
     const QByteArray more = t.doc.TextRange(t.doc.PositionFromLine(firstLine), t.doc.LineEndPosition(lastLine));
     changed |= ScanSourceLines(d, more.constData(), std::size_t(more.size()), firstLine, lastLine, 1);
   }
+  if (changed) ++StructuralScanChanges;
   return changed;
 }
 

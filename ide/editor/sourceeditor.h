@@ -33,6 +33,9 @@ class EditorHost {
   // For the notifications: status field 1 (-1: until replaced), the main window's
   // Ctrl+C/X/V/A while an editor has the focus, and the calls into other subsystems.
   virtual void ShowStatusMessage(const QString& text, int displayMs) {}
+  // Field 1 with the UTF-16 characters low + 1 to high - 1 (1-based) in bold; a timed message
+  // still showing stays.
+  virtual void ShowMarkedStatus(const QString& text, int low, int high) {}
   virtual void AddEditShortcuts() {}
   virtual void RemoveEditShortcuts() {}
   virtual void OpenIncludeFileAtCursor() {}

@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "mainwindow.h"
 #include "numbers.h"
+#include "os/system.h"
 #include "qv.h"
 #include "tabbardraw.h"
 #include "ui_utilities.h"
@@ -121,6 +122,8 @@ void MainWindow::OpenDroppedFiles(const QString& files) {
 }
 
 void MainWindow::ShowMarkedStatus(const QString& text, int low, int high) {
+  if (statusExpiry_ != 0 && os::monotonicMs() <= statusExpiry_) return;
+  statusExpiry_ = 0;
   qv::StatusBarMarkedText(0, 1, text, std::uint32_t(low & 0xFFFF) | std::uint32_t(high & 0xFFFF) << 16);
 }
 

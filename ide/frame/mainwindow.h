@@ -69,7 +69,7 @@ class MainWindow : public LayoutParts, public EditorHost {
   // A drop of files on the window.
   void OpenDroppedFiles(const QString& files);
   // Field 1 with the quick help's marked argument.
-  void ShowMarkedStatus(const QString& text, int low, int high);
+  void ShowMarkedStatus(const QString& text, int low, int high) override;
   // Called with each event that a handler dispatches while it works.
   std::function<void()> flushEvents;
 

@@ -1,15 +1,17 @@
 // Test-only dumps of the scanner, the colouring and the block structure: editdump
 // scan|index|fields|resolve FILE [...], editdump highlight FILE [--correct] [--caret N]
 // [--lists DIR], editdump fold|indent FILE, editdump blocks|braces FILE LINE COL,
-// editdump members FILE TYPE
+// editdump complete FILE LINE COL [--brackets] [--open FILE]..., editdump members FILE TYPE,
+// editdump quickhelp FILE LINE COL [--accessible]
 #include "blockdump.h"
+#include "completiondump.h"
 #include "filelists.h"
 #include "highlight.h"
-#include "members.h"
 #include "memorydocument.h"
 #include "scanner.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -24,6 +26,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string what = argv[1];
+  if (what == "complete" || what == "members" || what == "quickhelp") {
+    // The file's folder is the project; its "lists" folder the compiler's lists.
+    const QFileInfo file(QString::fromLocal8Bit(argv[2]));
+    QStringList args{QString::fromLocal8Bit(argv[1]), file.fileName()};
+    for (int i = 3; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    FileLists lists(file.dir().filePath("lists"));
+    SetCompilerLists(&lists);
+    std::cout << DumpCompletion(file.absolutePath(), args);
+    SetCompilerLists(nullptr);
+    return 0;
+  }
   QFile f(QString::fromLocal8Bit(argv[2]));
   if (!f.open(QIODevice::ReadOnly)) {
     std::cerr << "cannot read " << argv[2] << "\n";
@@ -94,13 +107,6 @@ int main(int argc, char** argv) {
     if (!it) return 1;
     int kind = 0;
     std::cout << ResolveItemType(data, &doc, it, line, kind) << "\n";
-  } else if (what == "members") {  // the member lines of a structure, else of an interface
-    if (argc < 4) return 2;
-    std::vector<std::string> lines;
-    if (!GetStructureMembers(data, &doc, argv[3], ItemStructure, lines) &&
-        !GetStructureMembers(data, &doc, argv[3], ItemInterface, lines))
-      return 1;
-    for (const std::string& l : lines) std::cout << l << "\n";
   } else {
     return 2;
   }
