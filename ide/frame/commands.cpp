@@ -124,6 +124,7 @@ void MainWindow::OpenDroppedFiles(const QString& files) {
 void MainWindow::ShowMarkedStatus(const QString& text, int low, int high) {
   if (statusExpiry_ != 0 && os::monotonicMs() <= statusExpiry_) return;
   statusExpiry_ = 0;
+  statusKept_ = false;
   qv::StatusBarMarkedText(0, 1, text, std::uint32_t(low & 0xFFFF) | std::uint32_t(high & 0xFFFF) << 16);
 }
 

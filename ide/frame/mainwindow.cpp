@@ -226,6 +226,9 @@ void MainWindow::UpdateMainWindowTitle() {
 void MainWindow::ShowStatusMessage(const QString& text, int displayMs) {
   const std::int64_t now = os::monotonicMs();
   if (displayMs == 0 && statusExpiry_ != 0 && now <= statusExpiry_) return;
+  // Clearing is no replacement: an empty quick help at the caret must not wipe a runtime error's text.
+  if (displayMs == 0 && text.isEmpty() && statusKept_) return;
+  statusKept_ = displayMs < 0;
   statusExpiry_ = displayMs > 0 ? now + displayMs : 0;
   qv::StatusBarText(kStatusBar, 1, text, qv::StatusBarBorderLess);
 }

@@ -131,6 +131,7 @@ class MainWindow : public LayoutParts, public EditorHost {
   FramePreferences& prefs_;
   MainWindowLayout layout_{*this};
   std::int64_t statusExpiry_ = 0;
+  bool statusKept_ = false;  // shown with -1: stays until another text replaces it
   std::int64_t hideDeadline_ = 0;
   int shownEditor_ = 0;  // the editor gadget that is shown
 };

@@ -191,7 +191,8 @@ TEST_F(Colouring, TypingInsideALineScansItOnlyWhenTheCaretLeaves) {
   EXPECT_EQ(ScannedLineCount, 0);
   editor().GoToPosition(editor().PositionFromLine(1));
   paint();
-  EXPECT_EQ(ScannedLineCount, 1);
+  // The line left, and the line quick help reads at the new caret place.
+  EXPECT_EQ(ScannedLineCount, 2);
 }
 
 TEST_F(Colouring, IncrementalScanThroughTheEditorEqualsAFreshScan) {
