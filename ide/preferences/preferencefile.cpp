@@ -92,6 +92,7 @@ void PreferenceFile::reindex() {
 }
 
 bool PreferenceFile::hasGroup(const QString& group) const {
+  groupsLookedUp_.insert(fold(group));
   const auto it = groups_.find(fold(group));
   return it != groups_.end() && it->present;
 }
@@ -103,6 +104,7 @@ bool PreferenceFile::setGroup(const QString& group) {
 
 const PreferenceFile::Line* PreferenceFile::find(const QString& group, const QString& key) const {
   lookedUp_.insert(lookupName(group, key));
+  groupsLookedUp_.insert(fold(group));
   const auto g = groups_.find(fold(group));
   if (g == groups_.end()) return nullptr;
   const auto k = g->firstKey.find(fold(key));
@@ -129,6 +131,14 @@ int PreferenceFile::intValue(const QString& group, const QString& key, int defau
 
 bool PreferenceFile::hasKey(const QString& group, const QString& key) const { return find(group, key) != nullptr; }
 
+int PreferenceFile::keyCount(const QString& group) const {
+  const QString folded = fold(group);
+  int n = 0;
+  for (const Line& line : lines_)
+    if (line.kind == Kind::Key && fold(line.group) == folded) ++n;
+  return n;
+}
+
 int PreferenceFile::parseInt(const QString& text) {
   qsizetype i = 0;
   bool negative = false;
@@ -148,6 +158,7 @@ void PreferenceFile::clear() {
   lines_.clear();
   groups_.clear();
   lookedUp_.clear();
+  groupsLookedUp_.clear();
   current_.clear();
   writeGroup_.clear();
 }
@@ -229,23 +240,36 @@ void PreferenceFile::keepUnknownFrom(const PreferenceFile& read) {
     if (g != groups_.end() && g->firstKey.contains(fold(line.name))) continue;
     kept[folded].push_back(line);
   }
-  for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (newGroups.contains(it.key())) continue;
-    for (const Line& line : it.value()) insertLine(groups_.value(it.key()).lastLine + 1, line);
+  // One pass: each group's kept keys after the last line of its first section.
+  QHash<int, QString> after;
+  for (auto it = kept.begin(); it != kept.end(); ++it)
+    if (!newGroups.contains(it.key())) after.insert(groups_.value(it.key()).lastLine, it.key());
+  const int loose = newGroups.contains(QString()) ? namelessEnd() : -1;
+  std::vector<Line> merged;
+  merged.reserve(lines_.size());
+  for (int i = 0; i <= int(lines_.size()); ++i) {
+    if (i == loose)
+      for (const Line& line : kept.value(QString())) merged.push_back(line);
+    if (i == int(lines_.size())) break;
+    merged.push_back(lines_[std::size_t(i)]);
+    if (const auto a = after.find(i); a != after.end())
+      for (const Line& line : kept.value(*a)) merged.push_back(line);
   }
   for (const QString& folded : newGroups) {
-    const std::vector<Line>& keys = kept[folded];
-    if (folded.isEmpty()) {
-      int at = namelessEnd();
-      for (const Line& line : keys) insertLine(at++, line);
-      continue;
+    const std::vector<Line> keys = kept.value(folded);
+    // A group the reader consulted and took everything from is not kept for its name alone.
+    if (folded.isEmpty() || (keys.empty() && read.groupsLookedUp_.contains(folded))) continue;
+    merged.push_back({Kind::Group, spelling[folded], {}, {}});
+    for (Line line : keys) {
+      line.group = spelling[folded];
+      merged.push_back(line);
     }
-    const QString saved = writeGroup_;
-    addGroup(spelling[folded]);
-    for (const Line& line : keys) writeString(line.name, line.value);
-    writeGroup_ = saved;
-    writeFirst_ = false;
   }
+  lines_ = std::move(merged);
+  const QString saved = writeGroup_;
+  reindex();
+  writeGroup_ = saved;
+  writeFirst_ = false;
 }
 
 QByteArray PreferenceFile::serialize() const {

@@ -23,6 +23,9 @@ class PreferenceFile {
   QString value(const QString& group, const QString& key, const QString& defaultValue) const;
   int intValue(const QString& group, const QString& key, int defaultValue) const;
   bool hasKey(const QString& group, const QString& key) const;
+  // The key lines of every section of the group: what bounds a count read from it.
+  int keyCount(const QString& group) const;
+  bool isEmpty() const { return lines_.empty(); }
   // Leading digits with an optional sign, 0 when none, saturated to 32 bits.
   static int parseInt(const QString& text);
 
@@ -65,6 +68,7 @@ class PreferenceFile {
   QString current_, writeGroup_;
   bool writeFirst_ = true;  // whether writes extend the first section of their group
   mutable QSet<QString> lookedUp_;  // folded "group\nkey"
+  mutable QSet<QString> groupsLookedUp_;
 };
 
 }  // namespace tw::ide

@@ -1,6 +1,7 @@
-// The preference-file reader and writer on any bytes: a file read and written back, then read
-// and written again, gives the same bytes both times.
-#include "preferencefile.h"
+// The preference file on any bytes. The reader and writer alone: a file read and written
+// back, then read and written again, gives the same bytes. The record: load, save, load,
+// save gives the same file both times.
+#include "preferences.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,29 @@ QByteArray rewritten(const QByteArray& bytes) {
   return out.serialize();
 }
 
+PreferencesEnvironment environment() {
+  PreferencesEnvironment env;
+  env.sourceDirectory = "/src/";
+  env.tools = RegisteredPanelTools();
+  return env;
+}
+
+QByteArray loadedAndSaved(const QByteArray& bytes, const PreferencesEnvironment& env) {
+  PreferenceFile file;
+  file.parse(bytes);
+  Preferences prefs;
+  LoadPreferences(file, prefs, env);
+  return SavePreferences(prefs, env, &file).serialize();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QByteArray once = rewritten(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+  const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  const QByteArray once = rewritten(input);
   if (rewritten(once) != once) std::abort();
+  static const PreferencesEnvironment env = environment();
+  const QByteArray saved = loadedAndSaved(input, env);
+  if (loadedAndSaved(saved, env) != saved) std::abort();
   return 0;
 }
