@@ -48,6 +48,12 @@ int SourceEditorService::NextMarkerLine(int line) {
   return EditorOf(*s).NextMarkerLine(line + 1, 1u << 22);
 }
 
+void SourceEditorService::LoadEditorFont() { tw::ide::LoadEditorFont(); }
+void SourceEditorService::HandlePendingEditorClick() { tw::ide::HandlePendingEditorClick(); }
+int SourceEditorService::PreviousViewedLine() {
+  return tw::ide::ActiveSource ? tw::ide::PreviousViewedLine(*tw::ide::ActiveSource) : 0;
+}
+
 void SourceEditorService::EditorNewLine() { tw::ide::EditorNewLine(); }
 void SourceEditorService::EditorTab() { tw::ide::EditorTab(); }
 void SourceEditorService::EditorBackTab() { tw::ide::EditorBackTab(); }

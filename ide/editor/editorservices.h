@@ -31,6 +31,9 @@ class SourceEditorService : public EditorService {
   void EditorTab() override;
   void EditorBackTab() override;
   void ScanWholeSource() override;
+  void LoadEditorFont() override;
+  void HandlePendingEditorClick() override;
+  int PreviousViewedLine() override;
 };
 
 }  // namespace tw::ide

@@ -17,6 +17,11 @@ struct EditorSettings {
   QString ExtraWordChars = "$#*%";
   QString EditorFontName = "Monospace";
   int EditorFontSize = 10;
+  int EditorFontStyle = 0;  // flags: 1 bold, 2 italic
+  int EnableCaseCorrection = 1;
+  int EnableKeywordBolding = 1;
+  int EnableAccessibility = 0;
+  int IndentMode = 1;  // 0 none, 1 block, 2 sensitive
   // "Folding"
   int EnableFolding = 1;
   QStringList StartWords = {";{", "Macro", "Procedure", "ProcedureC", "ProcedureDLL", "ProcedureCDLL", "Module",
@@ -48,6 +53,9 @@ class CompilerLists {
   virtual QString LastFoundConstant() { return {}; }
   // The index of an upper-case name in the compiler's function list, or -1.
   virtual int CompilerFunctionIndex(const QString& upperName) { return -1; }
+  // The spellings behind those indexes, for case correction.
+  virtual QString ApiFunctionName(int index) { return {}; }
+  virtual QString CompilerFunctionName(int index) { return {}; }
 };
 
 CompilerLists& compilerLists();

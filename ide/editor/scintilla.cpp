@@ -4,7 +4,12 @@
 #include "os/text.h"
 
 #include <Qsci/qsciscintillabase.h>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QStringList>
+#include "qv.h"
 #include <algorithm>
 #include <cstring>
 
@@ -80,6 +85,8 @@ void ScintillaEditor::ConfigureSourceEditor(int zoom, const QByteArray& wordChar
   send(S::SCI_SETSCROLLWIDTHTRACKING, 1);
   // The IDE colours the text itself: the component asks for it.
   send(S::SCI_SETLEXER, S::SCLEX_CONTAINER);
+  // Only text changes are reported: styling a pass sends no notification of its own.
+  send(S::SCI_SETMODEVENTMASK, S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT);
 }
 
 void ScintillaEditor::ConfigureViewer(bool lineNumbers, const QByteArray& wordChars) {
@@ -175,6 +182,108 @@ QString ScintillaEditor::DumpSetup() {
   chars.truncate(qsizetype(qstrlen(chars.constData())));
   lines << "wordchars " + QString::fromLatin1(chars.toHex());
   return lines.join('\n') + '\n';
+}
+
+void ScintillaEditor::StyleSetFont(int style, const QString& name) {
+  const QByteArray font = name.toUtf8();
+  send(S::SCI_STYLESETFONT, std::uintptr_t(style), reinterpret_cast<std::intptr_t>(font.constData()));
+}
+void ScintillaEditor::StyleSetSize(int style, int size) { send(S::SCI_STYLESETSIZE, std::uintptr_t(style), size); }
+void ScintillaEditor::StyleSetBold(int style, bool bold) { send(S::SCI_STYLESETBOLD, std::uintptr_t(style), bold); }
+void ScintillaEditor::StyleSetItalic(int style, bool italic) {
+  send(S::SCI_STYLESETITALIC, std::uintptr_t(style), italic);
+}
+void ScintillaEditor::StyleSetFore(int style, int c) { send(S::SCI_STYLESETFORE, std::uintptr_t(style), c); }
+void ScintillaEditor::StyleSetBack(int style, int c) { send(S::SCI_STYLESETBACK, std::uintptr_t(style), c); }
+void ScintillaEditor::SetCaretLineBack(int c) { send(S::SCI_SETCARETLINEBACK, std::uintptr_t(c)); }
+void ScintillaEditor::SetCaretFore(int c) { send(S::SCI_SETCARETFORE, std::uintptr_t(c)); }
+void ScintillaEditor::SetCaretLineVisible(bool v) { send(S::SCI_SETCARETLINEVISIBLE, v); }
+void ScintillaEditor::SetWhitespaceFore(int c) { send(S::SCI_SETWHITESPACEFORE, 1, c); }
+void ScintillaEditor::SetSelectionColours(int back, int fore) {
+  // The inactive-selection element colours are not in this component: only these two.
+  send(S::SCI_SETSELBACK, 1, back);
+  send(S::SCI_SETSELFORE, 1, fore);
+}
+void ScintillaEditor::IndicatorSetFore(int i, int c) { send(S::SCI_INDICSETFORE, std::uintptr_t(i), c); }
+void ScintillaEditor::SetFoldMarginColours(int c) {
+  send(S::SCI_SETFOLDMARGINCOLOUR, 1, c);
+  send(S::SCI_SETFOLDMARGINHICOLOUR, 1, c);
+}
+void ScintillaEditor::MarkerSetFore(int m, int c) { send(S::SCI_MARKERSETFORE, std::uintptr_t(m), c); }
+void ScintillaEditor::MarkerSetBack(int m, int c) { send(S::SCI_MARKERSETBACK, std::uintptr_t(m), c); }
+void ScintillaEditor::MarkerDefine(int m, int symbol) { send(S::SCI_MARKERDEFINE, std::uintptr_t(m), symbol); }
+int ScintillaEditor::MarginWidth(int m) { return int(send(S::SCI_GETMARGINWIDTHN, std::uintptr_t(m))); }
+void ScintillaEditor::SetMarginWidth(int m, int w) { send(S::SCI_SETMARGINWIDTHN, std::uintptr_t(m), w); }
+int ScintillaEditor::TextWidth(int style, const QByteArray& text) {
+  return int(send(S::SCI_TEXTWIDTH, std::uintptr_t(style), reinterpret_cast<std::intptr_t>(text.constData())));
+}
+void ScintillaEditor::ShowAllLines() {
+  const int last = LineCount() - 1;
+  if (last >= 0) send(S::SCI_SHOWLINES, 0, last);
+}
+void ScintillaEditor::SetTabs(int width, bool useTabs) {
+  send(S::SCI_SETTABWIDTH, std::uintptr_t(width));
+  send(S::SCI_SETUSETABS, useTabs ? 1 : 0);
+}
+void ScintillaEditor::SetViewWhitespace(bool v) { send(S::SCI_SETVIEWWS, v ? S::SCWS_VISIBLEALWAYS : S::SCWS_INVISIBLE); }
+void ScintillaEditor::SetIndentGuides(bool v) { send(S::SCI_SETINDENTATIONGUIDES, v ? S::SC_IV_LOOKBOTH : S::SC_IV_NONE); }
+
+QString ScintillaEditor::DumpStyles() {
+  QStringList lines;
+  auto hex = [](std::intptr_t c) { return QString::asprintf("%06X", unsigned(c) & 0xFFFFFFu); };
+  QList<int> styles;
+  for (int s = 1; s <= 16; ++s) styles << s;
+  for (int s = 32; s <= 37; ++s) styles << s;
+  for (int s : styles) {
+    QByteArray font(256, '\0');
+    send(S::SCI_STYLEGETFONT, std::uintptr_t(s), reinterpret_cast<std::intptr_t>(font.data()));
+    lines << QString("style %1 font %2 size %3 bold %4 italic %5 fore %6 back %7")
+                 .arg(s)
+                 .arg(QString::fromUtf8(font.constData()))
+                 .arg(send(S::SCI_STYLEGETSIZE, std::uintptr_t(s)))
+                 .arg(send(S::SCI_STYLEGETBOLD, std::uintptr_t(s)))
+                 .arg(send(S::SCI_STYLEGETITALIC, std::uintptr_t(s)))
+                 .arg(hex(send(S::SCI_STYLEGETFORE, std::uintptr_t(s))))
+                 .arg(hex(send(S::SCI_STYLEGETBACK, std::uintptr_t(s))));
+  }
+  for (int m = 0; m < 32; ++m) {
+    const auto symbol = send(S::SCI_MARKERSYMBOLDEFINED, std::uintptr_t(m));
+    lines << QString("marker %1 symbol %2").arg(m).arg(symbol);
+  }
+  lines << QString("caret fore %1 line back %2 line visible %3")
+               .arg(hex(send(S::SCI_GETCARETFORE)))
+               .arg(hex(send(S::SCI_GETCARETLINEBACK)))
+               .arg(send(S::SCI_GETCARETLINEVISIBLE));
+  for (int i = 0; i < 3; ++i) lines << QString("indicator %1 fore %2").arg(i).arg(hex(send(S::SCI_INDICGETFORE, std::uintptr_t(i))));
+  for (int m = 0; m < 3; ++m)
+    lines << QString("margin %1 width %2").arg(m).arg(m == 0 && MarginWidth(0) > 0 ? QString("shown") : QString::number(MarginWidth(m)));
+  lines << QString("tabs %1 usetabs %2 viewws %3 guides %4")
+               .arg(send(S::SCI_GETTABWIDTH))
+               .arg(send(S::SCI_GETUSETABS))
+               .arg(send(S::SCI_GETVIEWWS))
+               .arg(send(S::SCI_GETINDENTATIONGUIDES));
+  return lines.join('\n') + '\n';
+}
+
+Position ScintillaEditor::EndStyled() { return send(S::SCI_GETENDSTYLED); }
+void ScintillaEditor::StartStyling(Position p) { send(S::SCI_STARTSTYLING, std::uintptr_t(p), 0x1F); }
+void ScintillaEditor::SetStyling(Position length, int style) { send(S::SCI_SETSTYLING, std::uintptr_t(length), style); }
+void ScintillaEditor::SetStylingEx(const QByteArray& styles) {
+  send(S::SCI_SETSTYLINGEX, std::uintptr_t(styles.size()), reinterpret_cast<std::intptr_t>(styles.constData()));
+}
+int ScintillaEditor::StyleAt(Position p) { return int(send(S::SCI_GETSTYLEAT, std::uintptr_t(p))); }
+void ScintillaEditor::SetUndoCollection(bool collect) { send(S::SCI_SETUNDOCOLLECTION, collect ? 1 : 0); }
+Position ScintillaEditor::Anchor() { return send(S::SCI_GETANCHOR); }
+void ScintillaEditor::CallTipCancel() { send(S::SCI_CALLTIPCANCEL); }
+void ScintillaEditor::SetModificationEventMask(int mask) { send(S::SCI_SETMODEVENTMASK, std::uintptr_t(mask)); }
+
+void ScintillaEditor::EndMouseDrag() {
+  auto* w = qobject_cast<QsciScintillaBase*>(qv::gadgetWidget(gadget_));
+  if (!w) return;
+  const QPointF local = w->viewport()->mapFromGlobal(QCursor::pos());
+  QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(QCursor::pos()), Qt::LeftButton, Qt::NoButton,
+                      QGuiApplication::keyboardModifiers());
+  QCoreApplication::sendEvent(w->viewport(), &release);
 }
 
 void ScintillaEditor::Cut() { send(S::SCI_CUT); }

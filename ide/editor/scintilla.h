@@ -31,6 +31,47 @@ class ScintillaEditor : public EditorDocument {
   // Every part of the set-up that tests compare, one item a line.
   QString DumpSetup();
 
+  // Styles and colours (colours 0x00BBGGRR).
+  void StyleSetFont(int style, const QString& name);
+  void StyleSetSize(int style, int size);
+  void StyleSetBold(int style, bool bold);
+  void StyleSetItalic(int style, bool italic);
+  void StyleSetFore(int style, int colour);
+  void StyleSetBack(int style, int colour);
+  void SetCaretLineBack(int colour);
+  void SetCaretFore(int colour);
+  void SetCaretLineVisible(bool visible);
+  void SetWhitespaceFore(int colour);
+  void SetSelectionColours(int back, int fore);
+  void IndicatorSetFore(int indicator, int colour);
+  void SetFoldMarginColours(int colour);
+  void MarkerSetFore(int marker, int colour);
+  void MarkerSetBack(int marker, int colour);
+  void MarkerDefine(int marker, int symbol);
+  int MarginWidth(int margin);
+  void SetMarginWidth(int margin, int width);
+  int TextWidth(int style, const QByteArray& text);
+  void ShowAllLines();
+  void SetTabs(int width, bool useTabs);
+  void SetViewWhitespace(bool visible);
+  void SetIndentGuides(bool visible);
+  // The fonts, colours of styles 1-16 and 32-37, markers, caret, selection and margins.
+  QString DumpStyles();
+
+  // Colouring.
+  Position EndStyled();
+  void StartStyling(Position position);
+  void SetStyling(Position length, int style);
+  void SetStylingEx(const QByteArray& styles);
+  int StyleAt(Position position);
+  void SetUndoCollection(bool collect);
+  Position Anchor();
+  void CallTipCancel();
+  // Which modifications are reported (SC_MOD_* flags).
+  void SetModificationEventMask(int mask);
+  // Ends a double-click drag: a left-button release on the editor's viewport.
+  void EndMouseDrag();
+
   // Clipboard, undo, zoom.
   void Cut();
   void Copy();
@@ -106,6 +147,12 @@ class ScintillaEditor : public EditorDocument {
   int gadget_;
 };
 
+// Marker symbols.
+constexpr int kMarkEmpty = 5, kMarkBackground = 22;
+// Modification flags of SCN_MODIFIED.
+constexpr int kModInsertText = 0x1, kModDeleteText = 0x2, kPerformedUndo = 0x20, kPerformedRedo = 0x40;
+// Modifier keys of clicks.
+constexpr int kModShift = 1, kModCtrl = 2, kModAlt = 4;
 // Fold-level flag of a header line.
 constexpr int kFoldHeaderFlag = 0x2000;
 constexpr int kFoldBaseLevel = 0x400;

@@ -4,6 +4,7 @@
 #include "keywords.h"
 #include "operations.h"
 #include "qv.h"
+#include "styles.h"
 
 namespace tw::ide {
 
@@ -14,14 +15,6 @@ namespace {
 
 EditorHost plainHost;
 EditorHost* currentHost = &plainHost;
-bool zoomSyncRunning = false;
-
-SourceFile* sourceOfGadget(int gadget) {
-  for (auto& s : OpenSources)
-    if (s->EditorGadget == gadget) return s.get();
-  return nullptr;
-}
-
 }  // namespace
 
 void EditorHost::UpdateCursorPositionStatus() { UpdateCursorPosition(); }
@@ -60,6 +53,7 @@ void SetViewerText(int gadget, const QByteArray& bytes, int) {
   editor.AddText(bytes);
   editor.EmptyUndoBuffer();
   editor.SetReadOnly(true);
+  HighlightViewer(gadget);
 }
 
 void ApplyWordChars(int gadget) {
@@ -70,51 +64,6 @@ void ApplyWordChars(int gadget) {
   }
   for (auto& s : OpenSources)
     if (s.get() != ProjectInfoSource && !s->Form && s->EditorGadget) EditorOf(*s).SetWordChars(chars);
-}
-
-void ApplySourceStyles(SourceFile& source) {
-  const EditorSettings& s = editorSettings();
-  EditorOf(source).ApplyFixedStyle(s.EditorFontName, s.EditorFontSize, s.TabLength, s.RealTab, s.ShowWhiteSpace,
-                                   s.ShowIndentGuides, s.EnableLineNumbers);
-}
-
-void ApplyViewerStyles(int gadget) {
-  const EditorSettings& s = editorSettings();
-  ScintillaEditor(gadget).ApplyFont(s.EditorFontName, s.EditorFontSize);
-}
-
-void EditorNotification(int gadget, const qv::ScintillaNotification& note) {
-  SourceFile* source = sourceOfGadget(gadget);
-  switch (note.code) {
-    case qv::ScnStyleNeeded:
-      // One fixed style until the colouring takes this over.
-      ScintillaEditor(gadget).StyleUpTo(note.position);
-      break;
-    case qv::ScnSavePointLeft:
-    case qv::ScnSavePointReached:
-      if (source && source == ActiveSource) editorHost().SetSourceModified(-1);
-      break;
-    case qv::ScnUpdateUI:
-      if (ActiveSource && source == ActiveSource) editorHost().UpdateCursorPositionStatus();
-      break;
-    case qv::ScnZoom:
-      if (!zoomSyncRunning) SyncEditorZoom();
-      break;
-    default:
-      break;
-  }
-}
-
-void SyncEditorZoom() {
-  SourceFile* active = ActiveSource;
-  if (!active || active->Form || active == ProjectInfoSource || !active->EditorGadget) return;
-  const int zoom = EditorOf(*active).Zoom();
-  if (zoom == SharedZoom) return;
-  zoomSyncRunning = true;
-  for (auto& s : OpenSources)
-    if (s.get() != active && !s->Form && s.get() != ProjectInfoSource && s->EditorGadget) EditorOf(*s).SetZoom(zoom);
-  SharedZoom = zoom;
-  zoomSyncRunning = false;
 }
 
 }  // namespace tw::ide

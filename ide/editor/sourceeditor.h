@@ -3,7 +3,9 @@
 #pragma once
 #include "gui/scintilla.h"
 #include "scintilla.h"
+#include "notifications.h"
 #include "sourcefile.h"
+#include "styles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +30,20 @@ class EditorHost {
   virtual void ActivateMainWindow() {}
   // The container that source editors are created in.
   virtual int SourceContainer() { return 0; }
+  // For the notifications: status field 1 (-1: until replaced), the main window's
+  // Ctrl+C/X/V/A while an editor has the focus, and the calls into other subsystems.
+  virtual void ShowStatusMessage(const QString& text, int displayMs) {}
+  virtual void AddEditShortcuts() {}
+  virtual void RemoveEditShortcuts() {}
+  virtual void OpenIncludeFileAtCursor() {}
+  virtual void ToggleBreakpoint(int line) {}
+  // The running program of the active source answers a variable's value at the position.
+  virtual bool HasDebuggerOfActiveSource() { return false; }
+  virtual void RequestVariableCallTip(std::intptr_t position) {}
+  virtual void UpdateProcedureBrowser(int scroll) {}
+  virtual void UpdateVariableViewer() {}
+  // The find window's "selection only" box follows whether there is a selection.
+  virtual void UpdateFindSelectionOnly(bool selection) {}
 };
 EditorHost& editorHost();
 void SetEditorHost(EditorHost* host);  // null: the plain host again
@@ -47,14 +63,6 @@ void SetupReadOnlyEditor(int gadget, bool lineNumbers);
 void SetViewerText(int gadget, const QByteArray& bytes, int utf8Flag);
 // The word characters to the editor, or with -1 to every source editor.
 void ApplyWordChars(int gadget);
-// One fixed style until the colouring applies its own.
-void ApplySourceStyles(SourceFile& source);
-void ApplyViewerStyles(int gadget);
-
-// The notification callback of every source editor.
-void EditorNotification(int gadget, const qv::ScintillaNotification& note);
-// After one editor's zoom changed: every other source editor takes it.
-void SyncEditorZoom();
 
 // The editor of a source, for the typed calls; gadget 0 when it has none.
 inline ScintillaEditor EditorOf(const SourceFile& source) { return ScintillaEditor(source.EditorGadget); }

@@ -40,7 +40,7 @@ MainWindow::~MainWindow() = default;
 
 bool MainWindow::CreateMainGui(const QString& versionText) {
   compilerVersionText = versionText;
-  // LoadEditorFont belongs to the editor: not built yet.
+  services_->editor->LoadEditorFont();
   if (!qv::OpenWindow(WINDOW_Main, prefs_.X, prefs_.Y, prefs_.Width, prefs_.Height, versionText,
                       qv::WindowSystemMenu | qv::WindowTitleBar | qv::WindowMinimizeGadget |
                           qv::WindowMaximizeGadget | qv::WindowSizeGadget | qv::WindowInvisible))
@@ -348,5 +348,30 @@ void MainWindow::suspendRedraw(bool suspend) {
 }
 
 int MainWindow::tabBarHeight() { return qv::IsGadget(GADGET_FilesPanel) ? qv::GadgetHeight(GADGET_FilesPanel) : 0; }
+
+}  // namespace tw::ide
+
+namespace tw::ide {
+
+namespace {
+// Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+A.
+constexpr int kEditKeys[] = {0x20043, 0x20058, 0x20056, 0x20041};
+}  // namespace
+
+void MainWindow::AddEditShortcuts() {
+  for (int i = 0; i < kShortcutCount; ++i)
+    for (int key : kEditKeys)
+      if (prefs_.Shortcuts[std::size_t(i)] == key) qv::AddKeyboardShortcut(WINDOW_Main, key, i);
+}
+
+void MainWindow::RemoveEditShortcuts() {
+  for (int key : kEditKeys) qv::RemoveKeyboardShortcut(WINDOW_Main, key);
+}
+
+void MainWindow::UpdateFindSelectionOnly(bool selection) {
+  if (!qv::IsWindow(WINDOW_Find) || !qv::IsGadget(GADGET_Find_SelectionOnly)) return;
+  if (!selection) qv::SetGadgetState(GADGET_Find_SelectionOnly, 0);
+  qv::DisableGadget(GADGET_Find_SelectionOnly, !selection);
+}
 
 }  // namespace tw::ide

@@ -29,7 +29,7 @@ class MainWindow : public LayoutParts, public EditorHost {
   bool CreateMainGui(const QString& compilerVersionText);
   void ResizeSourceArea();
   void UpdateMainWindowTitle();
-  void ShowStatusMessage(const QString& text, int displayMs);
+  void ShowStatusMessage(const QString& text, int displayMs) override;
   // Field 0: the caret's line and display column (from 1), and the selected characters when
   // there is a selection (-1: none). The editor reports the caret when it comes.
   void UpdateCursorPositionStatus(int line, int column, int selectedCharacters);
@@ -105,6 +105,14 @@ class MainWindow : public LayoutParts, public EditorHost {
   void FlushEvents() override;
   void ActivateMainWindow() override;
   int SourceContainer() override;
+  void AddEditShortcuts() override;
+  void RemoveEditShortcuts() override;
+  void OpenIncludeFileAtCursor() override { services_->files->OpenIncludeFileAtCursor(); }
+  void ToggleBreakpoint(int line) override { services_->debugger->ToggleBreakpoint(line); }
+  bool HasDebuggerOfActiveSource() override { return services_->debugger->GetDebuggerOfSource().present; }
+  void UpdateProcedureBrowser(int scroll) override { services_->tools->UpdateProcedureBrowser(scroll); }
+  void UpdateVariableViewer() override { services_->tools->UpdateVariableViewer(); }
+  void UpdateFindSelectionOnly(bool selection) override;
 
  private:
   void routeReturn();

@@ -260,6 +260,11 @@ constexpr int Green(std::uint32_t c) { return int(c >> 8 & 255); }
 constexpr int Blue(std::uint32_t c) { return int(c >> 16 & 255); }
 constexpr int Alpha(std::uint32_t c) { return int(c >> 24 & 255); }
 constexpr int DefaultColor = -1;
+// The system's colours by their classic numbers: 13 highlight, 14 highlighted text.
+std::uint32_t SystemColor(int index);
+// The default beep; tests read how many sounded.
+void Beep();
+int BeepCount();
 
 // Every creator returns the gadget's number (the chosen one with Any), 0 on failure; an
 // existing gadget with the same number is freed first. Gadgets go into the current gadget list.

@@ -2,6 +2,8 @@
 #include "internal.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -284,6 +286,25 @@ void SendText(int window, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, qtKey, mods, QString(ch));
     QApplication::sendEvent(target, &release);
   }
+}
+
+}  // namespace qv
+
+namespace qv {
+namespace {
+int beeps = 0;
+}
+
+void Beep() {
+  ++beeps;
+  QApplication::beep();
+}
+
+int BeepCount() { return beeps; }
+
+std::uint32_t SystemColor(int index) {
+  const QColor c = QApplication::palette().color(QPalette::Active, index == 14 ? QPalette::HighlightedText : QPalette::Highlight);
+  return RGB(c.red(), c.green(), c.blue());
 }
 
 }  // namespace qv

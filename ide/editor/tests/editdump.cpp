@@ -1,17 +1,22 @@
-// Test-only dumps of the scanner: editdump scan|index|fields|resolve FILE [...]
+// Test-only dumps of the scanner and the colouring: editdump scan|index|fields|resolve FILE
+// [...], editdump highlight FILE [--correct] [--caret N] [--lists DIR]
+#include "filelists.h"
+#include "highlight.h"
 #include "memorydocument.h"
 #include "scanner.h"
 
 #include <QFile>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 using namespace tw::ide;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL\n";
+    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL |"
+                 " highlight FILE [--correct] [--caret N] [--lists DIR]\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -22,6 +27,24 @@ int main(int argc, char** argv) {
   }
   QByteArray bytes = f.readAll();
   ParserData data;
+  if (what == "highlight") {
+    InitKeywordTables();
+    bool correct = false;
+    int caret = -1;
+    std::unique_ptr<FileLists> lists;
+    for (int i = 3; i < argc; ++i) {
+      const std::string a = argv[i];
+      if (a == "--correct") correct = true;
+      else if (a == "--caret" && i + 1 < argc) caret = std::atoi(argv[++i]);
+      else if (a == "--lists" && i + 1 < argc) lists = std::make_unique<FileLists>(QString::fromLocal8Bit(argv[++i]));
+      else return 2;
+    }
+    if (lists) SetCompilerLists(lists.get());
+    std::cout << DumpHighlightRuns(bytes, caret);
+    if (correct) std::cout << "== corrected\n" << bytes.toStdString();
+    SetCompilerLists(nullptr);
+    return 0;
+  }
   if (what == "fields") {
     if (argc < 4) return 2;
     ScanBytesForItems(bytes.toStdString(), data);

@@ -18,6 +18,7 @@ class FilesService {
   virtual int OpenSourceCount() { return 0; }
   virtual int ActiveSourcePosition() { return -1; }
   virtual void ActivateSource(int position) { NotBuilt(0, "ActivateSource", position); }
+  virtual void OpenIncludeFileAtCursor() { NotBuilt(0, "OpenIncludeFileAtCursor"); }
   virtual void MoveActiveSource(int position) { NotBuilt(0, "MoveActiveSource", position); }
   virtual std::vector<ExternalToolView> ExternalTools() { return {}; }
   // The shortcuts of the tools being edited while the tools window is open, else null.
