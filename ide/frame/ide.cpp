@@ -229,7 +229,13 @@ void TarnwickIde::LoadPreferences() {
   editor.TabLength = prefs.TabLength;
   editor.RealTab = prefs.RealTab;
   editor.ExtraWordChars = prefs.ExtraWordChars;
+  editor.EditorFontName = prefs.EditorFontName;
   editor.EditorFontSize = prefs.EditorFontSize;
+  editor.EditorFontStyle = (prefs.EditorFontStyle & kFontBold ? 1 : 0) | (prefs.EditorFontStyle & kFontItalic ? 2 : 0);
+  editor.EnableCaseCorrection = prefs.EnableCaseCorrection;
+  editor.EnableKeywordBolding = prefs.EnableKeywordBolding;
+  editor.EnableAccessibility = prefs.EnableAccessibility;
+  editor.IndentMode = prefs.IndentMode;
   editor.EnableFolding = prefs.EnableFolding;
   editor.StartWords = prefs.StartWords;
   editor.EndWords = prefs.EndWords;
@@ -237,6 +243,7 @@ void TarnwickIde::LoadPreferences() {
   editor.CustomKeywords = prefs.CustomKeywords;
   editor.FindNoComments = prefs.FindNoComments;
   editor.FindNoStrings = prefs.FindNoStrings;
+  colorTable() = prefs.Colors;  // what the editor draws from
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -448,6 +455,7 @@ void TarnwickIde::AskForScreenReaderMode() {
     prefs.ToolsPanelFrontColor = access.Colors[ToolsPanelFrontColorIndex];
     prefs.ToolsPanelBackColor = access.Colors[ToolsPanelBackColorIndex];
     prefs.ProcedureBackground = ApplyColorTable(prefs.Colors);
+    colorTable() = prefs.Colors;
     // The menus, the editors' styles and the tools panel are applied by their subsystems,
     // which are not built yet.
   }

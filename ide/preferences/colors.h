@@ -1,6 +1,8 @@
 // The colour table: 38 entries with their keys, the built-in schemes, the fallbacks of
 // disabled entries, the scheme list and the text form of colours.
 #pragma once
+#include "colortable.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -8,29 +10,10 @@
 
 namespace tw::ide {
 
-constexpr int kColorCount = 38;
 constexpr int kSchemeColorCount = 40;  // the table, then the tools panel's text and background
+constexpr int ToolsPanelFrontColorIndex = 38, ToolsPanelBackColorIndex = 39;
 // A scheme entry of -1 stands for the system's selection colours, -2 for a colour it does not set.
 constexpr int kSystemColor = -1, kUnsetColor = -2;
-
-enum ColorIndex : int {
-  ASMKeywordColor, BackgroundColor, BasicKeywordColor, CommentColor, ConstantColor, LabelColor, NormalTextColor,
-  NumberColor, OperatorColor, PointerColor, QuorKeywordColor, SeparatorColor, StringColor, StructureColor,
-  LineNumberColor, LineNumberBackColor, MarkerColor, CurrentLineColor, SelectionColor, SelectionFrontColor,
-  CursorColor, Debugger_LineColor, Debugger_LineSymbolColor, Debugger_ErrorColor, Debugger_ErrorSymbolColor,
-  Debugger_BreakPointColor, Debugger_BreakpoinSymbolColor, DisabledBackColor, GoodBraceColor, BadBraceColor,
-  ProcedureBackColor, CustomKeywordColor, Debugger_WarningColor, Debugger_WarningSymbolColor, IndentColor,
-  ModuleColor, SelectionRepeatColor, PlainBackground,
-  ToolsPanelFrontColorIndex = 38, ToolsPanelBackColorIndex = 39,
-};
-
-struct ColorEntry {
-  int Enabled = 1;
-  int Value = 0;
-  int EditValue = 0;
-  int DisplayValue = 0;
-};
-using ColorTable = std::array<ColorEntry, kColorCount>;
 
 // The key of an entry in preference and scheme files (0..39).
 QString ColorKeyName(int index);

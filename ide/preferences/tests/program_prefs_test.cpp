@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 namespace tw::ide {
 namespace {
 
@@ -51,6 +53,33 @@ TEST(PreferencesProgram, WithoutPTheFileIsMadeInTheConfigurationFolder) {
   const os::ProcessResult r = run.start({"/NOEXT"});
   ASSERT_TRUE(r.ok()) << r.output;
   EXPECT_TRUE(os::isRegularFile(run.launch.configHome + "/tarnwick/Tarnwick.prefs"));
+}
+
+// The editor draws with the colours of the file: a black background here. The PNG is for a
+// person to look at.
+TEST(PreferencesProgram, TheEditorShowsTheColoursOfTheFile) {
+  IdeRun run;
+  if (!run.launch.xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::string prefs = run.home / "p.prefs", source = run.home / "a.tw", steps = run.home / "steps";
+  const std::string png = TW_BINARY_DIR "/ide-preferences-colours.png";
+  ASSERT_TRUE(os::writeFileAtomic(prefs, "[Global]\r\nNoSplashScreen = 1\r\n[Editor]\r\nBackgroundColor = 0\r\n"
+                                         "NormalTextColor = 16777215\r\nIsWindowMaximized = 0\r\n"));
+  ASSERT_TRUE(os::writeFileAtomic(source, "a = 1\r\nDebug a\r\n"));
+  ASSERT_TRUE(os::writeFileAtomic(steps, "wait-window 2\ngrab 2 " + png + "\nclose\n"));
+  os::deleteFile(png);
+  run.launch.steps = steps;
+  run.launch.arguments = {"/P", prefs, source};
+  os::ProcessOptions o = test::IdeProcessOptions(run.launch);
+  o.timeoutMs = 90000;
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(png)));
+  long black = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+  // The editor takes most of the window; nothing else there is black.
+  EXPECT_GT(black, long(image.width()) * image.height() / 5) << black;
 }
 
 }  // namespace
