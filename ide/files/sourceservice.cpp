@@ -1,5 +1,7 @@
 #include "sourceservice.h"
 
+#include "findwindow.h"
+
 #include "errorlog.h"
 
 namespace tw::ide {
@@ -50,5 +52,8 @@ void SourceFilesService::ClearErrorLogLines() {
   ClearErrorLogOf(tw::ide::ActiveSource);
   UpdateErrorLogActions();
 }
+
+// Until the preferences keep its place, the window opens centred.
+void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, nullptr); }
 
 }  // namespace tw::ide

@@ -33,6 +33,7 @@ class SourceFilesService : public FilesService {
   void CloseSource() override { files.CloseSource(nullptr); }
   void SetSourceModified(int flag) override { files.SetSourceModified(flag); }
   void SwitchToNextSource(int backwards) override { files.SwitchToNextSource(backwards != 0); }
+  void OpenFindWindow(int replace) override;
   QString GetSourceTabTitle(int position) override;
   void SetErrorLogOption(int show) override;
   QStringList ErrorLogLines() override;

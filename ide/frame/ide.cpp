@@ -9,6 +9,7 @@
 #include "editorservices.h"
 #include "environment.h"
 #include "errorlog.h"
+#include "findwindow.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourcescan.h"
@@ -599,6 +600,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
     return;
   }
   if (AfterCompileWindowEvents(window, event)) return;
+  if (window == WINDOW_Find) {
+    FindWindowEvents(event);
+    return;
+  }
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

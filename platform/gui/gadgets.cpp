@@ -1216,3 +1216,52 @@ const QFont* fontObject(int font) {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+int ListItemHeight(int gadget) {
+  Gadget* g = findGadget(gadget);
+  auto* list = g ? qobject_cast<QListWidget*>(g->widget.data()) : nullptr;
+  if (!list) return 0;
+  if (list->count() > 0) return list->sizeHintForRow(0);
+  // An empty list measures a line it holds for a moment.
+  Gadget::Quiet quiet;
+  const QSignalBlocker block(list);
+  list->addItem(QStringLiteral("Xg"));
+  const int h = list->sizeHintForRow(0);
+  delete list->takeItem(0);
+  return h;
+}
+
+int PanelTabRowHeight(int panel) {
+  Gadget* g = findGadget(panel);
+  auto* tabs = g ? qobject_cast<QTabWidget*>(g->widget.data()) : nullptr;
+  return tabs ? tabs->tabBar()->sizeHint().height() : 0;
+}
+
+namespace {
+
+class ResizeWatch : public QObject {
+ public:
+  ResizeWatch(QWidget* target, std::function<void()> callback) : QObject(target), callback(std::move(callback)) {
+    setObjectName(QStringLiteral("qv_resize_watch"));
+    target->installEventFilter(this);
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Resize && object == parent() && callback) callback();
+    return false;
+  }
+  std::function<void()> callback;
+};
+
+}  // namespace
+
+void SetContainerResizeCallback(int container, std::function<void()> callback) {
+  Gadget* g = findGadget(container);
+  if (!g || g->kind != Kind::Container) return;
+  for (QObject* old : g->widget->findChildren<QObject*>(QStringLiteral("qv_resize_watch"), Qt::FindDirectChildrenOnly))
+    delete old;
+  if (callback) new ResizeWatch(g->widget, std::move(callback));
+}
+
+}  // namespace qv

@@ -452,6 +452,19 @@ struct RequesterAnswer {
 using Responder = std::function<RequesterAnswer(const RequesterCall&)>;
 void SetResponder(Responder responder);  // an empty function restores the real dialogs
 
+// ---- Measurements and resize callbacks ----------------------------------------------------
+
+// The height of one line of a list view.
+int ListItemHeight(int gadget);
+// The height of a panel's row of tabs.
+int PanelTabRowHeight(int panel);
+// What the frame of a titled window adds to its inner width and height (0 where the desktop
+// draws no frames).
+void TitledWindowFrame(int& width, int& height);
+void PrimaryScreenSize(int& width, int& height);
+// Runs after the container gadget's size changed; an empty callback removes it.
+void SetContainerResizeCallback(int container, std::function<void()> callback);
+
 // ---- Test side ---------------------------------------------------------------------------
 
 // One line per gadget, indented by nesting: kind number x,y w×h "text" state.

@@ -258,6 +258,21 @@ QString GetWindowTitle(int window) {
   return w ? w->windowTitle() : QString();
 }
 
+namespace {
+// What the window adds around its client area (the menu bar). A hidden window's layout has
+// not run, so its sizes say nothing yet: only the menu bar counts there.
+void frameOfClient(detail::Window* w, int& extraW, int& extraH) {
+  if (!w->isVisible()) {
+    extraW = 0;
+    extraH = w->menuBar ? w->menuHeight : 0;
+    return;
+  }
+  if (auto* l = w->layout()) l->activate();
+  extraW = w->width() - w->client->width();
+  extraH = w->height() - w->client->height();
+}
+}  // namespace
+
 void ResizeWindow(int window, int x, int y, int width, int height) {
   auto* w = find(window);
   if (!w) return;
@@ -266,14 +281,15 @@ void ResizeWindow(int window, int x, int y, int width, int height) {
     w->move(x == Ignore ? p.x() : x, y == Ignore ? p.y() : y);
   }
   if (width != Ignore || height != Ignore) {
-    if (auto* l = w->layout()) l->activate();
-    int extraW = w->width() - w->client->width();
-    int extraH = w->height() - w->client->height();
+    int extraW = 0, extraH = 0;
+    frameOfClient(w, extraW, extraH);
     int nw = (width == Ignore ? w->client->width() : width) + extraW;
     int nh = (height == Ignore ? w->client->height() : height) + extraH;
     if (w->minimumSize() == w->maximumSize()) w->setFixedSize(nw, nh);
     else w->resize(nw, nh);
     if (auto* l = w->layout()) l->activate();
+    // A hidden window lays out its client only when shown; the inner size holds at once.
+    if (!w->isVisible()) w->client->resize(nw - extraW, nh - extraH);
   }
 }
 
@@ -334,9 +350,8 @@ bool IsStickyWindow(int window) {
 void WindowBounds(int window, int minWidth, int minHeight, int maxWidth, int maxHeight) {
   auto* w = find(window);
   if (!w) return;
-  if (auto* l = w->layout()) l->activate();
-  int extraW = w->width() - w->client->width();
-  int extraH = w->height() - w->client->height();
+  int extraW = 0, extraH = 0;
+  frameOfClient(w, extraW, extraH);
   w->setMinimumSize(minWidth == Ignore ? 1 : minWidth + extraW, minHeight == Ignore ? 1 : minHeight + extraH);
   w->setMaximumSize(maxWidth == Ignore ? QWIDGETSIZE_MAX : maxWidth + extraW,
                     maxHeight == Ignore ? QWIDGETSIZE_MAX : maxHeight + extraH);
@@ -409,6 +424,29 @@ int KeyboardShortcutItem(int window, int key) {
   if (!w) return -1;
   auto it = w->shortcuts.find(key);
   return it == w->shortcuts.end() ? -1 : it->second;
+}
+
+}  // namespace qv
+
+namespace qv {
+
+void TitledWindowFrame(int& width, int& height) {
+  width = height = 0;
+  // A shown titled window tells what the desktop adds; before one is shown there is no frame to measure.
+  for (auto& [n, w] : detail::windows()) {
+    if (!w || !w->isVisible() || (w->windowFlags() & Qt::FramelessWindowHint)) continue;
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    width = std::max(outer.width() - inner.width(), 0);
+    height = std::max(outer.height() - inner.height(), 0);
+    return;
+  }
+}
+
+void PrimaryScreenSize(int& width, int& height) {
+  InitApplication();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  width = screen ? screen->geometry().width() : 0;
+  height = screen ? screen->geometry().height() : 0;
 }
 
 }  // namespace qv

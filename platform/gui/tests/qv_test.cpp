@@ -268,6 +268,54 @@ TEST_F(Gui, WindowsBuiltAtZeroSizeTakeTheirLayoutSize) {
   }
 }
 
+// A window laid out before it is shown reads back the inner size it was given, and its
+// minimum size counts from that inner size.
+TEST_F(Gui, HiddenWindowKnowsItsInnerSize) {
+  int w = OpenWindow(Any, 0, 0, 0, 0, "dialog", WindowInvisible | WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
+  WindowBounds(w, 120, 90);
+  ResizeWindow(w, 10, 10, 150, 100);
+  EXPECT_EQ(WindowWidth(w), 150);
+  EXPECT_EQ(WindowHeight(w), 100);
+  HideWindow(w, false);
+  EXPECT_EQ(WindowWidth(w), 150);
+  EXPECT_EQ(WindowHeight(w), 100);
+  ResizeWindow(w, Ignore, Ignore, 50, 50);
+  EXPECT_EQ(WindowWidth(w), 120);
+  EXPECT_EQ(WindowHeight(w), 90);
+}
+
+// What the dialog layout measures: a list's line, a panel's tab row, the screen; a
+// container reports its size changes.
+TEST_F(Gui, MeasurementsAndContainerResizes) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  const int list = ListViewGadget(Any, 0, 0, 100, 100);
+  const int empty = ListItemHeight(list);
+  EXPECT_GT(empty, 8);
+  AddGadgetItem(list, -1, "one");
+  EXPECT_EQ(ListItemHeight(list), empty);
+  EXPECT_EQ(CountGadgetItems(list), 1);
+  UseGadgetList(5);
+  const int panel = PanelGadget(Any, 0, 0, 200, 100);
+  AddGadgetItem(panel, -1, "Tab");
+  CloseGadgetList();
+  EXPECT_GT(PanelTabRowHeight(panel), 8);
+  EXPECT_EQ(PanelTabRowHeight(list), 0);
+  int sw = 0, sh = 0;
+  PrimaryScreenSize(sw, sh);
+  EXPECT_GT(sw, 0);
+  EXPECT_GT(sh, 0);
+  UseGadgetList(5);
+  const int box = ContainerGadget(Any, 0, 0, 50, 50);
+  CloseGadgetList();
+  int calls = 0;
+  SetContainerResizeCallback(box, [&] { ++calls; });
+  ResizeGadget(box, 0, 0, 80, 60);
+  EXPECT_EQ(calls, 1);
+  SetContainerResizeCallback(box, {});
+  ResizeGadget(box, 0, 0, 90, 60);
+  EXPECT_EQ(calls, 1);
+}
+
 // ---- shortcuts --------------------------------------------------------------------------------
 
 TEST_F(Gui, ShortcutWinsOverTheFocusedLineEdit) {

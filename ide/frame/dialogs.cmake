@@ -1,0 +1,32 @@
+# The dialog layout engine and its descriptions: dialoggen compiles the XML files of dialogs/
+# into the bytes the engine reads (run at build time, not installed).
+find_package(EXPAT REQUIRED)
+
+add_library(dialoggen_core STATIC dialoggen/dialoggen.cpp)
+# numbers.def: the window and gadget names the descriptions use.
+target_include_directories(dialoggen_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/dialoggen ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(dialoggen_core PUBLIC EXPAT::EXPAT)
+
+add_executable(dialoggen dialoggen/main.cpp)
+target_link_libraries(dialoggen PRIVATE dialoggen_core)
+
+# One file per dialog; each names its description number.
+set(TW_DIALOG_FILES about.xml filemonitor.xml find.xml updates.xml)
+list(TRANSFORM TW_DIALOG_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/)
+set(TW_BUILTIN_DIALOGS ${CMAKE_CURRENT_BINARY_DIR}/builtin_dialogs.cpp)
+add_custom_command(
+  OUTPUT ${TW_BUILTIN_DIALOGS}
+  COMMAND dialoggen --catalog ${TW_ENGLISH_CATALOG} --output ${TW_BUILTIN_DIALOGS} ${TW_DIALOG_FILES}
+  DEPENDS dialoggen ${TW_DIALOG_FILES} ${TW_ENGLISH_CATALOG}
+  VERBATIM)
+
+target_sources(frame_core PRIVATE dialogrecord.cpp dialoggeometry.cpp ${TW_BUILTIN_DIALOGS})
+target_sources(frame_ui PRIVATE dialogmetrics.cpp dialogelements.cpp dialoggadgets.cpp dialogwindow.cpp)
+
+tw_test(dialoggen_test SOURCES tests/dialoggen_test.cpp LIBS dialoggen_core tw_os tw_testsupport DEPENDS dialoggen LABELS frame)
+tw_test(dialoggeometry_test SOURCES tests/dialoggeometry_test.cpp LIBS frame_core LABELS frame)
+tw_test(dialog_test SOURCES tests/dialog_test.cpp tests/dialoglayout_test.cpp
+  LIBS frame_ui dialoggen_core
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen
+  LABELS frame gui)
+tw_test(dialog_program_test SOURCES tests/dialog_program_test.cpp LIBS tw_os Qt6::Core DEPENDS Tarnwick LABELS frame gui)

@@ -1,0 +1,148 @@
+// The built-in descriptions opened offscreen with the window layer's own measurements: their
+// gadgets and texts, their shortcuts, and the place a closing dialog remembers.
+#include "dialogtesting.h"
+
+#include "numbers.h"
+
+#include <QRegularExpression>
+#include <QWidget>
+#include <set>
+
+namespace tw::ide {
+namespace {
+
+class BuiltinDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { qv::InitApplication(); }
+  void TearDown() override {
+    if (dialog) CloseDialog(dialog, nullptr);
+    qv::ResetAll();
+  }
+  // The gadget numbers of the window's dump.
+  static std::set<int> numbers(const QString& dump) {
+    std::set<int> out;
+    static const QRegularExpression line("^\\s+\\w+ (\\d+) ", QRegularExpression::MultilineOption);
+    for (auto m = line.globalMatch(dump); m.hasNext();) out.insert(m.next().captured(1).toInt());
+    return out;
+  }
+  std::unique_ptr<DialogWindow> dialog;
+};
+
+TEST_F(BuiltinDialog, FindWindowHoldsItsGadgetsAndTexts) {
+  dialog = OpenDialogWindow(1, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->Window(), WINDOW_Find);
+  const QString dump = qv::DumpWindow(WINDOW_Find);
+  const std::set<int> found = numbers(dump);
+  for (int n = GADGET_Find_FindWord; n <= GADGET_Find_Close; ++n) EXPECT_TRUE(found.count(n)) << n << "\n" << dump.toStdString();
+  // The label and the options' container have numbers of the layer's own.
+  EXPECT_EQ(found.size(), 16u) << dump.toStdString();
+  EXPECT_TRUE(dump.contains("  text ") && dump.contains("\"Search for: \"")) << dump.toStdString();
+  EXPECT_TRUE(dump.contains("  container ")) << dump.toStdString();
+  EXPECT_TRUE(dump.contains("checkbox 536 ") && dump.contains("\"Replace with: \"")) << dump.toStdString();
+  EXPECT_TRUE(dump.startsWith("window 7 \"Find/Replace\" ")) << dump.toStdString();
+  EXPECT_GE(qv::WindowWidth(WINDOW_Find), 550);
+  EXPECT_TRUE(qv::IsWindowVisible(WINDOW_Find));
+}
+
+// The shortcuts raise the menu event of the gadget they stand for.
+TEST_F(BuiltinDialog, FindShortcutsActAsTheirButtons) {
+  dialog = OpenDialogWindow(1, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  qv::SetActiveWindow(WINDOW_Find);
+  qv::SetActiveGadget(GADGET_Find_FindWord);
+  for (auto [key, gadget] : {std::pair{27, int(GADGET_Find_Close)}, std::pair{13, int(GADGET_Find_FindNext)}}) {
+    while (qv::WindowEvent()) {
+    }
+    qv::SendKey(WINDOW_Find, key);
+    int event = 0;
+    while ((event = qv::WindowEvent()) && event != qv::MenuEvent) {
+    }
+    EXPECT_EQ(event, qv::MenuEvent) << key;
+    EXPECT_EQ(qv::EventWindow(), WINDOW_Find);
+    EXPECT_EQ(qv::EventMenu(), gadget);
+  }
+}
+
+TEST_F(BuiltinDialog, CloseFillsTheGeometryRecord) {
+  WindowGeometry g;
+  dialog = OpenDialogWindow(1, 0, &g);
+  ASSERT_TRUE(dialog);
+  qv::ResizeWindow(WINDOW_Find, 40, 60, qv::Ignore, qv::Ignore);
+  const int w = qv::WindowWidth(WINDOW_Find), h = qv::WindowHeight(WINDOW_Find);
+  CloseDialog(dialog, &g);
+  EXPECT_FALSE(qv::IsWindow(WINDOW_Find));
+  EXPECT_EQ(g.x, 40);
+  EXPECT_EQ(g.y, 60);
+  EXPECT_EQ(g.width, w);
+  EXPECT_EQ(g.height, h);
+  EXPECT_EQ(g.IsMaximized, 0);
+  // Opened again from the record, it comes back to the same place.
+  dialog = OpenDialogWindow(1, 0, &g);
+  EXPECT_EQ(qv::WindowX(WINDOW_Find), 40);
+  EXPECT_EQ(qv::WindowY(WINDOW_Find), 60);
+}
+
+struct Described {
+  int description, window;
+  std::vector<int> gadgets;
+  bool visible;
+};
+
+const Described kDescribed[] = {
+    {1, 7, {534, 535, 536, 537, 538, 539, 540, 541, 542, 543, 544, 545, 546, 547}, true},
+    {8, 3, {742, 743, 744}, false},
+    {14, 26, {527, 528, 529, 530}, true},
+    {17, 29, {874, 875, 876, 877}, false},
+};
+
+TEST_F(BuiltinDialog, EachDescriptionOpensWithItsGadgets) {
+  for (const Described& d : kDescribed) {
+    dialog = OpenDialogWindow(d.description, 0, nullptr);
+    ASSERT_TRUE(dialog) << d.description;
+    EXPECT_EQ(dialog->Window(), d.window);
+    const std::set<int> found = numbers(qv::DumpWindow(d.window));
+    for (int g : d.gadgets) EXPECT_TRUE(found.count(g)) << d.description << " " << g;
+    EXPECT_EQ(qv::IsWindowVisible(d.window), d.visible) << d.description;
+    CloseDialog(dialog, nullptr);
+  }
+  EXPECT_FALSE(OpenDialogWindow(2, 0, nullptr));
+}
+
+TEST_F(BuiltinDialog, FileMonitorIsTitledQuorvelWithoutCloseButton) {
+  dialog = OpenDialogWindow(14, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_FileMonitor), "Quorvel");
+  EXPECT_GE(qv::WindowWidth(WINDOW_FileMonitor), 400);
+  EXPECT_GE(qv::WindowHeight(WINDOW_FileMonitor), 130);
+  EXPECT_FALSE(qv::windowWidget(WINDOW_FileMonitor)->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_FileMonitor, 27), GADGET_FileMonitor_Cancel);
+}
+
+// The About editor takes every pixel of extra height; the logo and the button keep theirs.
+TEST_F(BuiltinDialog, AboutGivesExtraHeightToTheEditor) {
+  dialog = OpenDialogWindow(8, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  const int w = qv::WindowWidth(WINDOW_About), h = qv::WindowHeight(WINDOW_About);
+  EXPECT_EQ(h, 400);
+  const int editor = qv::GadgetHeight(GADGET_About_Editor), okY = qv::GadgetY(GADGET_About_Ok);
+  const int imageHeight = qv::GadgetHeight(GADGET_About_Image), okHeight = qv::GadgetHeight(GADGET_About_Ok);
+  dialog->Root()->Resize(0, 0, w, h + 100);
+  EXPECT_EQ(qv::GadgetHeight(GADGET_About_Editor), editor + 100);
+  EXPECT_EQ(qv::GadgetY(GADGET_About_Ok), okY + 100);
+  EXPECT_EQ(qv::GadgetHeight(GADGET_About_Image), imageHeight);
+  EXPECT_EQ(qv::GadgetHeight(GADGET_About_Ok), okHeight);
+  EXPECT_GE(qv::GadgetWidth(GADGET_About_Ok), 120);
+}
+
+TEST_F(BuiltinDialog, UpdatesLinksTakeTheirColour) {
+  dialog = OpenDialogWindow(17, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(qv::GetGadgetText(GADGET_Updates_Website), Language("Updates", "VisitWebSite"));
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Updates), Language("Updates", "Title"));
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Updates, 13), GADGET_Updates_Ok);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Updates, 27), GADGET_Updates_Ok);
+}
+
+}  // namespace
+}  // namespace tw::ide
