@@ -1,6 +1,7 @@
 #include "sourceservice.h"
 
 #include "findwindow.h"
+#include "windowgeometry.h"
 
 #include "errorlog.h"
 
@@ -54,6 +55,6 @@ void SourceFilesService::ClearErrorLogLines() {
 }
 
 // Until the preferences keep its place, the window opens centred.
-void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, nullptr); }
+void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, dialogRecords().find); }
 
 }  // namespace tw::ide

@@ -245,6 +245,7 @@ void TarnwickIde::LoadPreferences() {
   editor.FindNoComments = prefs.FindNoComments;
   editor.FindNoStrings = prefs.FindNoStrings;
   colorTable() = prefs.Colors;  // what the editor draws from
+  dialogRecords() = {&prefs.FindWindow, prefs.MemorizeWindow};
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -658,10 +659,10 @@ void TarnwickIde::SavePreferences() {
   prefs.DebugWindowHeight = f.intValue("Debugger", "DebugWindowHeight", prefs.DebugWindowHeight);
   prefs.DebugWindowMaximize = f.intValue("Debugger", "DebugWindowMaximize", prefs.DebugWindowMaximize);
   WindowPosition& w = prefs.WarningWindow;
-  w.X = f.intValue("MiscWindows", "WarningX", w.X);
-  w.Y = f.intValue("MiscWindows", "WarningY", w.Y);
-  w.Width = f.intValue("MiscWindows", "WarningWidth", w.Width);
-  w.Height = f.intValue("MiscWindows", "WarningHeight", w.Height);
+  w.x = f.intValue("MiscWindows", "WarningX", w.x);
+  w.y = f.intValue("MiscWindows", "WarningY", w.y);
+  w.width = f.intValue("MiscWindows", "WarningWidth", w.width);
+  w.height = f.intValue("MiscWindows", "WarningHeight", w.height);
   prefs.MacroErrorWidth = f.intValue("MacroErrorWindow", "Width", prefs.MacroErrorWidth);
   prefs.MacroErrorHeight = f.intValue("MacroErrorWindow", "Height", prefs.MacroErrorHeight);
   QString error;

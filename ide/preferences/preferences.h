@@ -48,7 +48,7 @@ struct Preferences {
 #define P_INT(field, key, value) int field = value;
 #define P_STR(field, key, value) QString field = QStringLiteral(value);
 #define P_STYLE(field, key) int field = 0;
-#define P_GEO(field, prefix, x, y, w, h, level) WindowPosition field{x, y, w, h, 0};
+#define P_GEO(field, prefix, x_, y_, w, h, level) WindowPosition field{x_, y_, w, h, 0};
 #define P_SPECIAL(name)
 #include "preferences.def"
 #undef P_GROUP

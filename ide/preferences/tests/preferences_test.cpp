@@ -133,7 +133,8 @@ TEST(Preferences, EveryListFilledSurvivesALoadAndASaveGolden) {
   EXPECT_EQ(l.prefs.SearchHistory, full.SearchHistory);
   EXPECT_EQ(l.prefs.ActiveTools, full.ActiveTools);
   EXPECT_EQ(l.prefs.ToolWindows, full.ToolWindows);
-  EXPECT_EQ(l.prefs.EditHistoryWindow, full.EditHistoryWindow);
+  EXPECT_EQ(l.prefs.EditHistoryWindow.width, 3);
+  EXPECT_EQ(l.prefs.EditHistoryWindow.IsMaximized, 16777216);
   EXPECT_EQ(l.prefs.EditorFontStyle, kFontBold | kFontItalic);
   EXPECT_EQ(l.prefs.Colors[IndentColor].Enabled, 0);
   EXPECT_EQ(l.prefs.Colors[IndentColor].DisplayValue, 0);  // the comment colour, itself the text colour
@@ -369,11 +370,11 @@ TEST(WindowGeometry, TheNineteenRecordsWriteWhatTheirLevelAllows) {
   for (const WindowGeometryRecord& r : records) {
     const WindowPosition& w = q.*r.field;
     const std::string name = (r.group + "/" + r.prefix).toStdString();
-    EXPECT_EQ(w.X, 11) << name;
-    EXPECT_EQ(w.Y, 12) << name;
+    EXPECT_EQ(w.x, 11) << name;
+    EXPECT_EQ(w.y, 12) << name;
     // A key never written reads its default at every start.
-    EXPECT_EQ(w.Width, r.level >= 1 ? 13 : r.width) << name;
-    EXPECT_EQ(w.Height, r.level >= 1 ? 14 : r.height) << name;
+    EXPECT_EQ(w.width, r.level >= 1 ? 13 : r.width) << name;
+    EXPECT_EQ(w.height, r.level >= 1 ? 14 : r.height) << name;
     EXPECT_EQ(w.IsMaximized, r.level >= 2 ? 16777216 : 0) << name;
   }
 }

@@ -82,5 +82,30 @@ TEST(PreferencesProgram, TheEditorShowsTheColoursOfTheFile) {
   EXPECT_GT(black, long(image.width()) * image.height() / 5) << black;
 }
 
+// The Find window opens from its record and, closed and opened again three times, leaves the
+// record where it was: the record holds the outer position the window opens at, so nothing drifts.
+TEST(PreferencesProgram, TheFindWindowOpensFromItsRecordAndKeepsItAcrossCloses) {
+  for (const int memorize : {1, 0}) {
+    IdeRun run;
+    const std::string prefs = run.home / "p.prefs", steps = run.home / "steps", dump = run.home / "find.txt";
+    ASSERT_TRUE(os::writeFileAtomic(prefs, "[Global]\r\nNoSplashScreen = 1\r\nMemorizeWindow = " +
+                                               std::to_string(memorize) + "\r\n[FindWindow]\r\nX = 123\r\nY = 77\r\n"));
+    std::string text = "wait-window 2\n";
+    for (int i = 0; i < 3; ++i) text += "command 36\nwait-window 7\ncommand 547 7\n";
+    text += "command 36\nwait-window 7\ndump 7 " + dump + "\nclose\n";
+    ASSERT_TRUE(os::writeFileAtomic(steps, text));
+    run.launch.steps = steps;
+    run.launch.xvfb = false;
+    run.launch.arguments = {"/P", prefs, "/NOEXT"};
+    os::ProcessOptions o = test::IdeProcessOptions(run.launch);
+    o.timeoutMs = 90000;
+    const os::ProcessResult r = os::runProcess(o);
+    ASSERT_TRUE(r.ok()) << r.output;
+    const std::string d = readAll(dump);
+    EXPECT_EQ(d.rfind("window 7 ", 0), 0u) << d;
+    EXPECT_NE(readAll(prefs).find("[FindWindow]\r\nX = 123\r\nY = 77\r\n"), std::string::npos) << memorize;
+  }
+}
+
 }  // namespace
 }  // namespace tw::ide
