@@ -30,6 +30,10 @@ function(tw_test name)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   set(props TIMEOUT 300)
+  if(TW_SANITIZE)
+    # Sanitized programs run several times slower; tests that start hundreds of them need longer.
+    set(props TIMEOUT 900)
+  endif()
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
@@ -37,4 +41,23 @@ function(tw_test name)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# tw_web_engine_tests(<test>...): tests of this folder that close a Qt WebEngine page. In a
+# sanitizer build they run without AddressSanitizer's new-delete-type-mismatch check: Qt
+# WebEngine's own library frees one of its objects with the wrong size when a page goes
+# (~WebContentsAdapter), and no suppression file can name that check. Every other check stays.
+function(tw_web_engine_tests)
+  if(NOT TW_SANITIZE)
+    return()
+  endif()
+  set(text "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND text "set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT_MODIFICATION "
+                       "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0)\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/web_engine_tests.cmake)
+  file(WRITE ${file} "${text}")
+  # After the discovered tests' own include files, so the tests exist when it runs.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

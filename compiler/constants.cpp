@@ -49,8 +49,14 @@ SymbolTable* GlobalConstants() {
   return gConstants;
 }
 
+ConstantRecord* FindConstant(const char* name, std::uint32_t hash) {
+  if (PlainModuleLookup()) return TableFindAs<ConstantRecord>(GlobalConstants(), name, hash);
+  return FindConstant(name);
+}
+
 ConstantRecord* FindConstant(const char* name) {
   SymbolTable* table = GlobalConstants();
+  if (PlainModuleLookup()) return TableFindAs<ConstantRecord>(table, name);
   auto probe = [table](const std::string& key) {
     const auto* c = TableFindAs<ConstantRecord>(table, key.c_str());
     if (!c) return ItemVisibility::None;
@@ -124,7 +130,7 @@ int InternString(std::string_view text) {
   if (!gPool.table) InitStringPool();
   gPool.used = true;
   std::string key(text);
-  for (TableElement* e = gPool.table->buckets[TableBucket(key.c_str())]; e; e = e->chain) {
+  for (TableElement* e = TableFind(gPool.table, key.c_str()); e; e = TableFindAgain(gPool.table, e)) {
     auto* entry = static_cast<PoolEntry*>(e);
     if (entry->length == key.size() && std::strcmp(entry->name, key.c_str()) == 0) return entry->number;
   }

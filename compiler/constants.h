@@ -40,6 +40,8 @@ inline constexpr std::size_t kMaxStringConstantBytes = 8192;
 // between compilations by RemoveCompilationConstants.
 SymbolTable* GlobalConstants();
 ConstantRecord* FindConstant(const char* name);
+// The same with the name's TableHash known, for the built-in names met on every line.
+ConstantRecord* FindConstant(const char* name, std::uint32_t hash);
 // Defines a constant or accepts an equal redefinition; null when an error was set.
 ConstantRecord* DefineConstant(const char* name, const ConstantValue& value);
 void RemoveCompilationConstants();

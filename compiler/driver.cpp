@@ -131,7 +131,11 @@ void ProduceOutputFiles() {
   }
 
   std::string javaScript = os::combinePath(gState.workFolder, *s.JAVASCRIPT);
-  WriteJavaScriptOutput(javaScript, s.COMMENTED);
+  // A custom folder is the user's and may be looked at, and a name with a folder in it may
+  // lead out of the work folder: such a file is replaced atomically.
+  if (IsGiven(s.CUSTOMAPPDIR) || gState.workFolder.empty() || s.JAVASCRIPT->find('/') != std::string::npos)
+    WriteJavaScriptOutput(javaScript, s.COMMENTED);
+  else WriteJavaScriptWorkCopy(javaScript, s.COMMENTED);
   RunPostProcessor(javaScript);
   std::string copied = os::combinePath(gState.outputFolder, *s.JAVASCRIPT);
   if (copied != javaScript) CopyJavaScriptToOutput(javaScript, copied);

@@ -1,5 +1,7 @@
 #include "entry.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -105,11 +107,10 @@ int CompilerMain(int argc, const char* const* argv) {
   if (s.STANDBY) return RunStandbyLoop();
 
   CompileProgram();
-  int exitCode = CompileErrorIsSet() ? 1 : 0;
-  ResetCompilation();
-  RecreateCompilationHeap();
-  PermanentHeap().DestroyAll();
-  return exitCode;
+  // The process ends here: the system takes the tables back faster than freeing them would.
+  FlushStandardOutput();
+  std::fflush(nullptr);
+  std::_Exit(CompileErrorIsSet() ? 1 : 0);
 }
 
 }  // namespace tw::compiler

@@ -295,9 +295,9 @@ void ResetLibraryUseMarks() {
 LibraryCommand* FindLibraryCommand(const char* name, bool modulePrefix) {
   if (modulePrefix || !gTables.table) return nullptr;
   // The table may hold a clashing name twice after error 95; any visible one will do.
-  for (TableElement* e = gTables.table->buckets[TableBucket(name)]; e; e = e->chain) {
+  for (TableElement* e = TableFind(gTables.table, name); e; e = TableFindAgain(gTables.table, e)) {
     auto* command = static_cast<LibraryCommand*>(e);
-    if (NamesEqual(e->name, name) && Findable(command)) return command;
+    if (Findable(command)) return command;
   }
   return nullptr;
 }

@@ -537,6 +537,7 @@ SymbolTable* MainMacroTable() {
 
 MacroRecord* FindMacro(const char* name) {
   SymbolTable* table = MainMacroTable();
+  if (PlainModuleLookup()) return TableFindAs<MacroRecord>(table, name);
   auto probe = [table](const std::string& key) {
     const auto* m = TableFindAs<MacroRecord>(table, key.c_str());
     if (!m) return ItemVisibility::None;

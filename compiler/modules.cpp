@@ -312,6 +312,8 @@ std::string ModuleItemKey(std::string_view name) {
 
 bool ModulePrefixPending() { return gModules.prefix >= 0; }
 
+bool PlainModuleLookup() { return gModules.prefix < 0 && gModules.current < 0 && gModules.used.empty(); }
+
 std::string ResolveModuleKey(std::string_view name,
                              const std::function<ItemVisibility(const std::string&)>& probe,
                              MessageNumber notPublic, MessageNumber notFound, std::string_view text) {

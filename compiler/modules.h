@@ -59,6 +59,9 @@ std::string ResolveModuleKey(std::string_view name,
                              MessageNumber notPublic, MessageNumber notFound, std::string_view text);
 // True while a "Module::" prefix waits for its item.
 bool ModulePrefixPending();
+// True when a lookup resolves to the bare name: outside every module, none in use and no
+// prefix waiting. The lookups then find their item directly, without keys.
+bool PlainModuleLookup();
 
 void InstallModuleStatements();
 // Error 300 for a module declared and never implemented; the error number or 0.

@@ -1,4 +1,10 @@
 #include "output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include "structures.h"
 
 #include <algorithm>
@@ -320,21 +326,60 @@ void WriteInitFunctions(const std::vector<JsLibrary>& libraries, const std::vect
   AppendOutputLine("tarn.nbLoadedModules++");
 }
 
-std::string JavaScriptFileText(bool preprocess, bool debugger, bool crlf) {
+namespace {
+
+std::vector<std::string_view> JavaScriptFileParts(bool preprocess, bool debugger) {
   const OutputState& o = gOutput;
-  std::string text;
-  if (preprocess) text = "\xEF\xBB\xBF";
-  text += o.head.text;
-  text += o.declaration.text;
-  text += o.main.text;
+  std::vector<std::string_view> parts;
+  if (preprocess) parts.push_back("\xEF\xBB\xBF");
+  parts.insert(parts.end(), {o.head.text, o.declaration.text, o.main.text});
   if (!preprocess) {
-    text += o.trailer;
-    if (debugger) {
-      text += o.debugger3;
-      text += o.debugger2.text;
-      text += o.debugger1.text;
+    parts.push_back(o.trailer);
+    if (debugger) parts.insert(parts.end(), {o.debugger3, o.debugger2.text, o.debugger1.text});
+  }
+  return parts;
+}
+
+// 1: written; 0: the file is there already; -1: failed, with the reason in `error`.
+int WriteNewFile(const std::string& path, const std::vector<std::string_view>& parts, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return 0;
+    error = path + ": " + std::strerror(errno);
+    return -1;
+  }
+  auto fail = [&](int code) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    error = path + ": " + std::strerror(code);
+    return -1;
+  };
+  for (std::string_view part : parts) {
+    while (!part.empty()) {
+      const ssize_t n = ::write(fd, part.data(), part.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail(n < 0 ? errno : EIO);
+      part.remove_prefix(static_cast<std::size_t>(n));
     }
   }
+  if (::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(path.c_str());
+    error = path + ": " + std::strerror(code);
+    return -1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string JavaScriptFileText(bool preprocess, bool debugger, bool crlf) {
+  std::string text;
+  const std::vector<std::string_view> parts = JavaScriptFileParts(preprocess, debugger);
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  text.reserve(size);
+  for (std::string_view part : parts) text += part;
   return crlf ? WithCrLf(text) : text;
 }
 
@@ -394,6 +439,18 @@ void WriteInitFunctions() { WriteInitFunctions(JsLibraries(), gOutput.libraryOrd
 bool WriteJavaScriptOutput(const std::string& path, bool crlf) {
   std::string error;
   if (CreateOutputFile(path, false, gState.settings.DEBUGGER, crlf, &error)) return true;
+  SetCompileErrorText(MsgCompilerDirectiveText, ("Can't write the JavaScript file (" + error + ").").c_str());
+  return false;
+}
+
+bool WriteJavaScriptWorkCopy(const std::string& path, bool crlf) {
+  if (crlf) return WriteJavaScriptOutput(path, crlf);
+  std::string error;
+  switch (WriteNewFile(path, JavaScriptFileParts(false, gState.settings.DEBUGGER), error)) {
+    case 1: return true;
+    case 0: return WriteJavaScriptOutput(path, crlf);
+    default: break;
+  }
   SetCompileErrorText(MsgCompilerDirectiveText, ("Can't write the JavaScript file (" + error + ").").c_str());
   return false;
 }

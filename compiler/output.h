@@ -137,6 +137,10 @@ bool CreateOutputFile(const std::string& path, bool preprocess, bool debugger, b
 void WriteJavaScriptHead();
 void WriteInitFunctions();
 bool WriteJavaScriptOutput(const std::string& path, bool crlf);
+// The same into the compiler's own new work folder, where no one else looks before the
+// post-processor: written in place, with no temporary file and no wait for the disk. A file
+// already there is replaced as WriteJavaScriptOutput does.
+bool WriteJavaScriptWorkCopy(const std::string& path, bool crlf);
 bool WritePreprocessedFile(const std::string& path);
 void AppendMainLine(std::string_view line);
 void InitTrailerBuffers();

@@ -370,7 +370,8 @@ void BuildHeader(ProcedureInfo& info) {
 
 // The built-in constant that names the procedure being compiled.
 void SetProcedureConstant(const std::string& name) {
-  if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure")) c->text = PoolCopyText(name.c_str());
+  static const std::uint32_t kHash = TableHash("QV_Compiler_Procedure");
+  if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure", kHash)) c->text = PoolCopyText(name.c_str());
 }
 
 // ---- statements ---------------------------------------------------------------------
@@ -822,6 +823,10 @@ SymbolTable* ProcedureTable() { return Table(false); }
 
 ProcedureInfo* FindProcedure(const std::string& name) {
   SymbolTable* table = gProcedures.procedures;
+  if (PlainModuleLookup()) {
+    const auto* r = table ? TableFindAs<ProcedureRecord>(table, name.c_str()) : nullptr;
+    return r ? r->info : nullptr;
+  }
   auto probe = [table](const std::string& key) {
     const auto* r = table ? TableFindAs<ProcedureRecord>(table, key.c_str()) : nullptr;
     if (!r) return ItemVisibility::None;
@@ -840,6 +845,10 @@ ProcedureInfo* FindOwnProcedure(const std::string& name) {
 
 ProcedureInfo* FindPrototype(const std::string& name) {
   SymbolTable* table = gProcedures.prototypes;
+  if (PlainModuleLookup()) {
+    const auto* r = table ? TableFindAs<PrototypeRecord>(table, name.c_str()) : nullptr;
+    return r ? r->info : nullptr;
+  }
   auto probe = [table](const std::string& key) {
     const auto* r = table ? TableFindAs<PrototypeRecord>(table, key.c_str()) : nullptr;
     if (!r) return ItemVisibility::None;

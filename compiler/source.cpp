@@ -290,7 +290,8 @@ void SourceReader::SetFileConstants(const std::string& name) {
 
 // The built-in constants of the source position, as the program reads them.
 void SourceReader::PublishLineConstant() const {
-  if (ConstantRecord* c = FindConstant("QV_Compiler_Line")) {
+  static const std::uint32_t kHash = TableHash("QV_Compiler_Line");
+  if (ConstantRecord* c = FindConstant("QV_Compiler_Line", kHash)) {
     c->integer = constants_.line;
     c->real = static_cast<double>(constants_.line);
   }

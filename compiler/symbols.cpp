@@ -1,5 +1,7 @@
 #include "symbols.h"
 
+#include <vector>
+
 namespace tw::compiler {
 
 namespace {
@@ -86,19 +88,109 @@ int CompareNames(const char* a, const char* b) {
   return int(Fold(*x)) - int(Fold(*y));
 }
 
-bool NamesEqual(const char* a, const char* b) { return CompareNames(a, b) == 0; }
+bool NamesEqual(const char* a, const char* b) {
+  // Names are mostly met as they were written: the same bytes need no folding.
+  while (*a == *b) {
+    if (!*a) return true;
+    ++a, ++b;
+  }
+  return CompareNames(a, b) == 0;
+}
 
-TableElement* TableFind(SymbolTable* table, const char* name) {
-  for (TableElement* e = table->buckets[TableBucket(name)]; e; e = e->chain)
-    if (NamesEqual(e->name, name)) return e;
+namespace {
+
+// Every bit of the hash moves the slot: generated names differ in few of them.
+inline std::uint32_t Mix(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
+TableElement** SlotOf(SymbolTable* table, std::uint32_t hash) { return &table->slots[Mix(hash) & table->slotMask]; }
+
+// Twice the slots; every chain keeps its order, so equal names stay newest first.
+void GrowSlots(SymbolTable* table) {
+  const std::uint32_t oldCount = table->slotMask + 1;
+  const std::uint32_t count = oldCount * 2;
+  auto** slots = static_cast<TableElement**>(HeapAlloc(table->heap(), sizeof(TableElement*) * count));
+  std::vector<TableElement**> tails(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    slots[i] = nullptr;
+    tails[i] = &slots[i];
+  }
+  for (std::uint32_t i = 0; i < oldCount; ++i) {
+    for (TableElement* e = table->slots[i]; e;) {
+      TableElement* next = e->sameSlot;
+      TableElement**& tail = tails[Mix(e->hash) & (count - 1)];
+      *tail = e;
+      e->sameSlot = nullptr;
+      tail = &e->sameSlot;
+      e = next;
+    }
+  }
+  if (table->slots != table->firstSlots) HeapFree(table->heap(), table->slots);
+  table->slots = slots;
+  table->slotMask = count - 1;
+}
+
+void UnlinkSlot(SymbolTable* table, TableElement* element) {
+  TableElement** link = SlotOf(table, element->hash);
+  while (*link && *link != element) link = &(*link)->sameSlot;
+  if (*link) *link = element->sameSlot;
+}
+
+}  // namespace
+
+TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash) {
+  for (TableElement* e = *SlotOf(table, hash); e; e = e->sameSlot)
+    if (e->hash == hash && NamesEqual(e->name, name)) return e;
+  return nullptr;
+}
+
+TableElement* TableFind(SymbolTable* table, const char* name) { return TableFind(table, name, TableHash(name)); }
+
+TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name) {
+  std::uint32_t hash = 0;
+  for (unsigned char c : prefix) hash = hash * 65599u + Fold(c);
+  for (unsigned char c : name) hash = hash * 65599u + Fold(c);
+  for (TableElement* e = *SlotOf(table, hash); e; e = e->sameSlot) {
+    if (e->hash != hash) continue;
+    auto* x = reinterpret_cast<const unsigned char*>(e->name);
+    bool same = true;
+    for (std::string_view part : {prefix, name}) {
+      for (unsigned char c : part) {
+        if (!*x || Fold(*x) != Fold(c)) {
+          same = false;
+          break;
+        }
+        ++x;
+      }
+      if (!same) break;
+    }
+    if (same && !*x) return e;
+  }
+  return nullptr;
+}
+
+TableElement* TableFindAgain(SymbolTable*, TableElement* element) {
+  for (TableElement* e = element->sameSlot; e; e = e->sameSlot)
+    if (e->hash == element->hash && NamesEqual(e->name, element->name)) return e;
   return nullptr;
 }
 
 void TableLinkElement(SymbolTable* table, TableElement* element) {
-  TableElement*& head = table->buckets[TableBucket(element->name)];
+  element->hash = TableHash(element->name);
+  TableElement*& head = table->buckets[element->hash & (kTableBuckets - 1)];
   element->chain = head;
   head = element;
   ++table->count;
+  if (table->count > table->slotMask + 1) GrowSlots(table);
+  TableElement** slot = SlotOf(table, element->hash);
+  element->sameSlot = *slot;
+  *slot = element;
 }
 
 TableElement* TableAdd(SymbolTable* table, const char* name) {
@@ -135,6 +227,7 @@ TableElement* TableRemoveCurrent(SymbolTable* table) {
   TableElement*& head = table->buckets[table->currentBucket];
   if (head == element) head = element->chain;
   else table->previous->chain = element->chain;  // within a bucket, the chain predecessor
+  UnlinkSlot(table, element);
   --table->count;
   // Stepping back makes the next TableNext return what followed the removed element: from
   // an earlier bucket (or the start) its search reaches this bucket's new head.
@@ -145,10 +238,11 @@ TableElement* TableRemoveCurrent(SymbolTable* table) {
 }
 
 void TableRemove(SymbolTable* table, TableElement* element) {
-  TableElement** link = &table->buckets[TableBucket(element->name)];
+  TableElement** link = &table->buckets[element->hash & (kTableBuckets - 1)];
   while (*link && *link != element) link = &(*link)->chain;
   if (*link) {
     *link = element->chain;
+    UnlinkSlot(table, element);
     --table->count;
   }
   table->current = nullptr;

@@ -1,5 +1,5 @@
 // Symbol containers: a doubly linked list with one built-in cursor, and a case-insensitive
-// hash table of 1,024 buckets with head insertion.
+// hash table whose walk goes through 1,024 buckets with head insertion.
 //
 // The walk orders are part of the compiler's output (procedure order, list answers of the
 // standby protocol), so both containers keep their own link structure instead of using a
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #include "memory.h"
@@ -50,8 +51,10 @@ T* ListAdd(SymbolList* list) {
 // The two leading link words are unused by the table, so that one record can be in a
 // SymbolList and a SymbolTable at once (library commands are).
 struct TableElement : ListElement {
-  const char* name;     // not owned
-  TableElement* chain;  // next element of the same bucket
+  const char* name;        // not owned
+  TableElement* chain;     // next element of the same bucket
+  TableElement* sameSlot;  // next element of the same lookup slot
+  std::uint32_t hash;      // TableHash(name)
 };
 
 inline constexpr std::uint32_t kTableBuckets = 1024;
@@ -66,6 +69,11 @@ struct SymbolTable {
   std::uint8_t heapFlags = 0;  // bit 0 set: permanent heap
   std::uint32_t count = 0;
   bool stepped = false;  // current was returned by TableNext (not stepped back by a removal)
+  // Lookups go through slots of their own that grow with the table: the buckets above keep
+  // the walk order, but their fixed number would make long chains of a large program.
+  TableElement* firstSlots[64] = {};  // until the table outgrows them
+  TableElement** slots = firstSlots;
+  std::uint32_t slotMask = 63;
 
   HeapSelector heap() const {
     return (heapFlags & 1) ? HeapSelector::Permanent : HeapSelector::Compilation;
@@ -83,6 +91,12 @@ bool NamesEqual(const char* a, const char* b);
 int CompareNames(const char* a, const char* b);
 
 TableElement* TableFind(SymbolTable* table, const char* name);
+TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash);
+// The element named `prefix` followed by `name`, found without joining them.
+TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name);
+// The next element after `element` whose name equals its name (an older one: names are
+// found newest first).
+TableElement* TableFindAgain(SymbolTable* table, TableElement* element);
 // A new element at the head of its bucket; no duplicate check; payload left to the caller.
 TableElement* TableAdd(SymbolTable* table, const char* name);
 // Links an element allocated elsewhere (a library command of the command list).
@@ -105,6 +119,11 @@ T* TableAddAs(SymbolTable* table, const char* name) {
 template <class T>
 T* TableFindAs(SymbolTable* table, const char* name) {
   return static_cast<T*>(TableFind(table, name));
+}
+
+template <class T>
+T* TableFindAs(SymbolTable* table, const char* name, std::uint32_t hash) {
+  return static_cast<T*>(TableFind(table, name, hash));
 }
 
 }  // namespace tw::compiler

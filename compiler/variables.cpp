@@ -189,6 +189,15 @@ void VisitVariables(const std::function<void(const VariableRecord&)>& visit) {
 }
 
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
+  if (PlainModuleLookup()) {
+    // The keys are the bare ones: "+v_x" for a local, "v_x" for the main program's.
+    const std::string_view local = pointer ? "+p_" : "+v_";
+    if (InProcedure())
+      if (auto* v = static_cast<VariableRecord*>(TableFindJoined(Table(), local, name))) return v;
+    auto* main = static_cast<VariableRecord*>(TableFindJoined(Table(), local.substr(1), name));
+    if (!main || (InProcedure() && !(main->flags & (VarGlobal | VarShared)))) return nullptr;
+    return main;
+  }
   if (InProcedure()) {
     if (VariableRecord* local = FindVariable(Key(name, pointer, true).c_str())) return local;
   }

@@ -1,5 +1,7 @@
 #include "ide_process.h"
 
+#include <sys/stat.h>
+
 namespace tw::test {
 
 bool HaveXvfb() { return os::findProgram("xvfb-run").has_value(); }
@@ -14,7 +16,13 @@ os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
     o.program = "xvfb-run";
   }
   o.arguments.insert(o.arguments.end(), launch.arguments.begin(), launch.arguments.end());
-  o.setEnvironment = {{"XDG_CONFIG_HOME", launch.configHome}, {"XDG_DATA_HOME", launch.dataHome}};
+  std::string runtime = launch.runtimeDir;
+  if (runtime.empty()) {
+    runtime = launch.configHome + "/runtime";
+    ::mkdir(runtime.c_str(), 0700);
+  }
+  o.setEnvironment = {{"XDG_CONFIG_HOME", launch.configHome}, {"XDG_DATA_HOME", launch.dataHome},
+                      {"XDG_RUNTIME_DIR", runtime}};
   if (!launch.steps.empty()) o.setEnvironment.push_back({"TW_TEST_STEPS", launch.steps});
   // A test's own faults are asked for by the test alone; xvfb-run sets its own display.
   o.unsetEnvironment = {"TW_TEST_FAULTS", "WAYLAND_DISPLAY"};

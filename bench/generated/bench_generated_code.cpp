@@ -1,7 +1,9 @@
 // Generated code speed. Each workload is written in Tarnwick (compiled with and without
 // /DEBUGGER, run by runtime/run-node.js) and by hand in JavaScript (run by node); each
-// program times its own work, best of several runs. Prints the figures; the targets are a
-// ratio within 1.3 without the debugger and within 2 with it.
+// program times its own work, best of several runs. The hand-written side uses typed arrays
+// where a JavaScript programmer would. Prints the figures; the targets are a ratio within 1.3
+// without the debugger and within 2 with it. A run that fails or gives another result than
+// the hand-written program ends the benchmark with exit code 1 and no figure.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +32,7 @@ const Workload kWorkloads[] = {
     {"sieve to 5,000,000",
      "!globalThis.tw_t0 = performance.now();\nn = 5000000\nDim sieve.b(n)\ncount = 0\nFor i = 2 To n\n  If sieve(i) = 0\n    count + 1\n    j = i * i\n"
      "    While j <= n\n      sieve(j) = 1\n      j + i\n    Wend\n  EndIf\nNext\n" kStop "Debug count\n",
-     "function main() {\n  var t0 = performance.now();\n  var n = 5000000, sieve = new Array(n + 1).fill(0), count = 0;\n"
+     "function main() {\n  var t0 = performance.now();\n  var n = 5000000, sieve = new Uint8Array(n + 1), count = 0;\n"
      "  for (var i = 2; i <= n; i++) {\n    if (sieve[i] === 0) {\n      count++;\n"
      "      for (var j = i * i; j <= n; j += i) sieve[j] = 1;\n    }\n  }\n"
      "  console.log('TIME ' + (performance.now() - t0));\n  console.log(count);\n}\nmain();\n"},
@@ -96,8 +98,12 @@ int main() {
   if (!tw::os::makeTempFolder("tw-bench-generated", root)) return 1;
   root = tw::os::withTrailingSeparator(root);
 
-  std::printf("%-24s %10s %10s %10s %8s %8s\n", "workload (ms)", "by hand", "compiled", "debugger", "ratio",
-              "ratio dbg");
+  // Printed once every workload has run as it should.
+  std::string table;
+  char row[256];
+  std::snprintf(row, sizeof row, "%-24s %10s %10s %10s %8s %8s\n", "workload (ms)", "by hand", "compiled", "debugger",
+                "ratio", "ratio dbg");
+  table += row;
 
   int index = 0;
   for (const Workload& w : kWorkloads) {
@@ -110,10 +116,18 @@ int main() {
     const double hand = BestTime("node", {folder + "hand.js"}, &handOut);
     const double compiled = BestTime("node", {kRunner, plain}, nullptr);
     const double withDebugger = BestTime("node", {kRunner, debug}, &debugOut);
+    if (hand < 0 || compiled < 0 || withDebugger < 0) return 1;
+    // Debug lines print only with the debugger.
+    if (debugOut != handOut) {
+      std::fprintf(stderr, "%s: the compiled program's result differs from the hand-written one's\n", w.name);
+      return 1;
+    }
     const double floor = std::max(hand, 0.01);
-    std::printf("%-24s %10.1f %10.1f %10.1f %8.2f %8.2f%s\n", w.name, hand, compiled, withDebugger, compiled / floor,
-                withDebugger / floor, handOut == debugOut ? "" : "  (results differ!)");
+    std::snprintf(row, sizeof row, "%-24s %10.1f %10.1f %10.1f %8.2f %8.2f\n", w.name, hand, compiled, withDebugger,
+                  compiled / floor, withDebugger / floor);
+    table += row;
   }
+  std::fputs(table.c_str(), stdout);
   tw::os::deleteFolder(root);
   return 0;
 }

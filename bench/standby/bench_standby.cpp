@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   const double freshMs = Median(fresh), againMs = Median(again);
   std::printf("source: %d lines, median of %d runs\n", lines, runs);
   std::printf("fresh command-line compilation: %10.1f ms\n", freshMs);
-  std::printf("standby re-compilation:         %10.1f ms  (%.0f%% of fresh; target at most 60%%)\n", againMs,
+  std::printf("standby re-compilation:         %10.1f ms  (%.0f%% of fresh; target at most 50%%)\n", againMs,
               freshMs > 0 ? 100.0 * againMs / freshMs : 0.0);
 
   // Memory over many compilations of a smaller source, so that the run stays short.

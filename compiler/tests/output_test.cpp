@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "messages.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -352,6 +353,47 @@ TEST_F(OutputTest, UnwritableFileIsAnErrorNamingIt) {
   os::deleteFolder(folder);
 }
 
+
+// The work copy: the same bytes as the joined text, with and without the debugger parts and
+// with CRLF line ends, whether the file is new or already there; a folder that is not there
+// is the compile error that names the file.
+TEST_F(OutputTest, WorkCopyHoldsTheFileTextInEveryForm) {
+  std::string folder;
+  ASSERT_TRUE(os::makeTempFolder("tw-output-test", folder));
+  OutputState& o = Output();
+  o.head.text = "H\n";
+  o.declaration.text = "D\n";
+  o.main.text = "M\n";
+  o.trailer = "T\n";
+  o.debugger3 = "3\n";
+  o.debugger2.text = "\n2\n";
+  o.debugger1.text = "\n1\n";
+  const std::string path = folder + "/tarnwick.js";
+  for (bool debugger : {false, true}) {
+    for (bool crlf : {false, true}) {
+      for (bool present : {false, true}) {
+        os::deleteFile(path);
+        if (present) {
+          ASSERT_TRUE(os::writeFileAtomic(path, "old contents, longer than the new ones\n"));
+        }
+        gState.settings.DEBUGGER = debugger;
+        EXPECT_TRUE(WriteJavaScriptWorkCopy(path, crlf));
+        std::string text;
+        ASSERT_TRUE(os::readFile(path, text));
+        EXPECT_EQ(text, JavaScriptFileText(false, debugger, crlf)) << debugger << crlf << present;
+        EXPECT_FALSE(CompileErrorIsSet());
+      }
+    }
+  }
+  gState.settings.DEBUGGER = false;
+  const std::string bad = folder + "/missing/tarnwick.js";
+  EXPECT_FALSE(WriteJavaScriptWorkCopy(bad, false));
+  EXPECT_TRUE(CompileErrorIsSet());
+  EXPECT_NE(gState.error.message.find("Can't write the JavaScript file (" + bad + ": "), std::string::npos)
+      << gState.error.message;
+  gState.error = ErrorState{};
+  os::deleteFolder(folder);
+}
 
 // The staged compiler copied into an installation of its own, whose post-processor is a
 // script the test chooses; sources compile in a fresh folder.

@@ -266,6 +266,65 @@ TEST(PoolTest, RoundingAndChunks) {
   EXPECT_STREQ(ResidentPoolCopyText("kept"), "kept");
 }
 
+// Generated names of a large program: every one stays findable as the lookup slots grow,
+// a name entered twice is found newest first (then the older one), and removals by walk and
+// by identity leave the rest findable.
+TEST_F(SymbolsTest, LargeTableFindsEveryNameThroughGrowthAndRemoval) {
+  constexpr int kNames = 20000;
+  std::vector<std::string> names;
+  for (int i = 0; i < kNames; ++i) names.push_back("Work" + std::to_string(i));
+  std::vector<Named*> first;
+  for (const std::string& n : names) first.push_back(Put(n.c_str()));
+  const std::vector<std::string> walkBefore = WalkNames(table);
+  Named* again = Put("WORK77");
+  Named* third = Put("work77");
+  for (int i = 0; i < kNames; i += 7) {
+    const std::string upper = "WORK" + std::to_string(i);
+    EXPECT_EQ(TableFind(table, names[i].c_str()), i == 77 ? third : first[i]) << names[i];
+    EXPECT_EQ(TableFind(table, upper.c_str()), TableFind(table, names[i].c_str()));
+  }
+  EXPECT_EQ(TableFindAgain(table, third), again);
+  EXPECT_EQ(TableFindAgain(table, again), first[77]);
+  EXPECT_EQ(TableFindAgain(table, first[77]), nullptr);
+  EXPECT_EQ(TableFind(table, "Work"), nullptr);
+  EXPECT_EQ(TableFind(table, "Work200000"), nullptr);
+
+  TableRemove(table, third);
+  EXPECT_EQ(TableFind(table, "Work77"), again);
+  TableRemove(table, again);
+  EXPECT_EQ(WalkNames(table), walkBefore);  // the walk order does not depend on the slots
+  // Every other name removed during a walk (values count from 1: the even names go).
+  TableResetWalk(table);
+  while (auto* e = static_cast<Named*>(TableNext(table)))
+    if (e->value % 2) TableFreeElement(table, TableRemoveCurrent(table));
+  for (int i = 0; i < kNames; ++i) {
+    TableElement* found = TableFind(table, names[i].c_str());
+    if (i % 2 == 0) EXPECT_EQ(found, nullptr) << names[i];
+    else EXPECT_EQ(found, first[i]) << names[i];
+  }
+  EXPECT_EQ(table->count, std::uint32_t(kNames / 2));
+}
+
+// A name looked up in two parts matches only the whole name, folded as TableFind folds it.
+TEST_F(SymbolsTest, JoinedLookupMatchesTheWholeName) {
+  Named* local = Put("+v_Total");
+  Named* main = Put("v_total");
+  struct Case {
+    const char* prefix;
+    const char* name;
+    Named* found;
+  } const cases[] = {
+      {"+v_", "Total", local}, {"+V_", "TOTAL", local}, {"", "+v_total", local}, {"+v_total", "", local},
+      {"v_", "total", main},   {"v_", "Tota", nullptr}, {"v_", "totals", nullptr}, {"+v", "total", nullptr},
+      {"p_", "total", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TableFindJoined(table, c.prefix, c.name), c.found) << c.prefix << "|" << c.name;
+    const std::string whole = std::string(c.prefix) + c.name;
+    EXPECT_EQ(TableFindJoined(table, c.prefix, c.name), TableFind(table, whole.c_str())) << whole;
+  }
+}
+
 TEST(HeapTest, CompilationHeapIsDroppedAsAWhole) {
   RecreateCompilationHeap();
   SymbolList* list = NewSymbolList(sizeof(Item), HeapSelector::Compilation);

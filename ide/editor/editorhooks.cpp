@@ -3,14 +3,6 @@
 
 namespace tw::ide {
 
-void UpdateLineFolding(SourceFile&, int, int) {}
-void HighlightBraces(std::intptr_t, int) {}
-void HighlightKeywordMatches(std::intptr_t, int) {}
-void HighlightSelectionRepeats(std::intptr_t, std::intptr_t) {}
-int TakeBlockSelectionFlag() { return 0; }
-void ClearBlockSelectionHistory() {}
-void IndentLines(int, int) {}
-
 int IsAutoCompleteOpen() { return 0; }
 void OpenAutoComplete() {}
 void UpdateAutoComplete() {}

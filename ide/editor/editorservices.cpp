@@ -2,6 +2,8 @@
 
 #include "sourcescan.h"
 
+#include "blockcommands.h"
+#include "editorhooks.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourceeditor.h"
@@ -53,6 +55,21 @@ void SourceEditorService::HandlePendingEditorClick() { tw::ide::HandlePendingEdi
 int SourceEditorService::PreviousViewedLine() {
   return tw::ide::ActiveSource ? tw::ide::PreviousViewedLine(*tw::ide::ActiveSource) : 0;
 }
+void SourceEditorService::UpdateLineFolding(int first, int last) {
+  if (tw::ide::ActiveSource) tw::ide::UpdateLineFolding(*tw::ide::ActiveSource, first, last);
+}
+void SourceEditorService::HighlightSelectionRepeats(int start, int end) { tw::ide::HighlightSelectionRepeats(start, end); }
+void SourceEditorService::PasteAsComment() { tw::ide::PasteAsComment(); }
+void SourceEditorService::InsertCommentInSelection() { tw::ide::InsertCommentInSelection(); }
+void SourceEditorService::RemoveCommentFromSelection() { tw::ide::RemoveCommentFromSelection(); }
+void SourceEditorService::FormatIndentation() { tw::ide::FormatIndentation(); }
+void SourceEditorService::JumpToMatchingKeyword() { tw::ide::JumpToMatchingKeyword(); }
+void SourceEditorService::ShiftComments(int direction) { tw::ide::ShiftComments(direction ? 1 : -1); }
+void SourceEditorService::SelectSurroundingBlock() { tw::ide::SelectSurroundingBlock(); }
+void SourceEditorService::DeselectBlock() { tw::ide::DeselectBlock(); }
+void SourceEditorService::ChangeSelectionCase(int mode) { tw::ide::ChangeSelectionCase(mode); }
+void SourceEditorService::IndentSelection() { tw::ide::IndentSelection(); }
+void SourceEditorService::UnindentSelection() { tw::ide::UnindentSelection(); }
 
 void SourceEditorService::EditorNewLine() { tw::ide::EditorNewLine(); }
 void SourceEditorService::EditorTab() { tw::ide::EditorTab(); }

@@ -34,6 +34,20 @@ class SourceEditorService : public EditorService {
   void LoadEditorFont() override;
   void HandlePendingEditorClick() override;
   int PreviousViewedLine() override;
+  // Block structure and the line commands.
+  void UpdateLineFolding(int first, int last) override;
+  void HighlightSelectionRepeats(int start, int end) override;
+  void PasteAsComment() override;
+  void InsertCommentInSelection() override;
+  void RemoveCommentFromSelection() override;
+  void FormatIndentation() override;
+  void JumpToMatchingKeyword() override;
+  void ShiftComments(int direction) override;
+  void SelectSurroundingBlock() override;
+  void DeselectBlock() override;
+  void ChangeSelectionCase(int mode) override;
+  void IndentSelection() override;
+  void UnindentSelection() override;
 };
 
 }  // namespace tw::ide

@@ -13,6 +13,11 @@ struct EditorSettings {
   int ShowIndentGuides = 0;
   int TabLength = 2;
   int RealTab = 0;
+  int UseTabIndentForSplittedLines = 0;
+  int EnableBraceMatch = 1;
+  int EnableKeywordMatch = 1;
+  // "Indentation"
+  int BackspaceUnindent = 1;
   // "Editor"
   QString ExtraWordChars = "$#*%";
   QString EditorFontName = "Monospace";
@@ -21,7 +26,7 @@ struct EditorSettings {
   int EnableCaseCorrection = 1;
   int EnableKeywordBolding = 1;
   int EnableAccessibility = 0;
-  int IndentMode = 1;  // 0 none, 1 block, 2 sensitive
+  int IndentMode = 2;  // 0 none, 1 block, 2 sensitive
   // "Folding"
   int EnableFolding = 1;
   QStringList StartWords = {";{", "Macro", "Procedure", "ProcedureC", "ProcedureDLL", "ProcedureCDLL", "Module",

@@ -32,7 +32,9 @@ QString wordText(const char* w, const char* e) {
 
 // The keyword table as bytes, so that the hot path looks words up without strings.
 struct ByteKeywords {
-  std::vector<std::string> lower, spelling;
+  std::vector<std::string> lower;
+  // Shared copies: handing one out allocates nothing.
+  std::vector<QByteArray> spelling, spellingDollar;
   const KeywordTables* built = nullptr;
 };
 
@@ -42,9 +44,11 @@ ByteKeywords& byteKeywords() {
   if (k.built != &t || k.lower.size() != std::size_t(kKeywordCount + 1) || k.lower[1].empty()) {
     k.lower.assign(kKeywordCount + 1, {});
     k.spelling.assign(kKeywordCount + 1, {});
+    k.spellingDollar.assign(kKeywordCount + 1, {});
     for (int id = 1; id <= kKeywordCount; ++id) {
       k.lower[std::size_t(id)] = t.lowerSpelling[std::size_t(id)].toStdString();
-      k.spelling[std::size_t(id)] = t.spelling[std::size_t(id)].toStdString();
+      k.spelling[std::size_t(id)] = t.spelling[std::size_t(id)].toLatin1();
+      k.spellingDollar[std::size_t(id)] = k.spelling[std::size_t(id)] + '$';
     }
     k.built = &t;
   }
@@ -74,9 +78,7 @@ int findKeyword(const char* w, const char* e, const char* lineStart, QByteArray&
   }
   if (!result) return 0;
   if ((result == Keyword_Align || result == Keyword_Extends) && !FindKeyword(wordText(w, e), lineStart, w)) return 0;
-  spelling = QByteArray::fromStdString(k.spelling[std::size_t(result)]);
-  if (dollar) spelling += '$';
-  keywordTables().lastKeyword = QString::fromLatin1(spelling);
+  spelling = (dollar ? k.spellingDollar : k.spelling)[std::size_t(result)];
   return result;
 }
 

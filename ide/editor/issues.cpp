@@ -1,6 +1,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include "colortable.h"
 #include "scanner.h"
 
 #include <algorithm>
@@ -22,6 +23,37 @@ pcre2_match_context* matchContext() {
   return c;
 }
 
+// What a match of a compiled pattern needs besides the code, made once per pattern: every
+// comment of a scan runs every pattern.
+struct PatternState {
+  const pcre2_code* code = nullptr;
+  pcre2_match_data* data = nullptr;
+  int display = 0, mark = 0;
+  bool jit = false;
+};
+std::vector<PatternState>& patternStates() {
+  // Never destroyed: the definitions free their patterns (and these) at exit.
+  static auto* states = new std::vector<PatternState>;
+  return *states;
+}
+void freePatternStates() {
+  for (PatternState& s : patternStates()) pcre2_match_data_free(s.data);
+  patternStates().clear();
+}
+const PatternState& patternState(const pcre2_code* code) {
+  for (const PatternState& s : patternStates())
+    if (s.code == code) return s;
+  PatternState s;
+  s.code = code;
+  s.data = pcre2_match_data_create_from_pattern(code, nullptr);
+  s.display = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"display"));
+  s.mark = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"mark"));
+  std::size_t jitSize = 0;
+  s.jit = pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
+  patternStates().push_back(s);
+  return patternStates().back();
+}
+
 }  // namespace
 
 std::vector<IssueDefinition> BuiltInIssueDefinitions() {
@@ -30,11 +62,13 @@ std::vector<IssueDefinition> BuiltInIssueDefinitions() {
   todo.Expression = "\\bTODO\\b.*";
   todo.Priority = 4;
   todo.Mode = 1;
+  todo.Color = colorTable()[Debugger_WarningColor].Value;
   IssueDefinition fixme;
   fixme.Name = "Fixme";
   fixme.Expression = "\\bFIXME\\b.*";
   fixme.Priority = 1;
   fixme.Mode = 1;
+  fixme.Color = colorTable()[Debugger_ErrorColor].Value;
   return {todo, fixme};
 }
 
@@ -50,6 +84,8 @@ std::vector<IssueDefinition>& issueDefinitions() {
 }
 
 void FreeIssueExpressions(std::vector<IssueDefinition>& list) {
+  // A freed pattern's address may come back for another one.
+  freePatternStates();
   for (IssueDefinition& d : list) {
     if (d.Regex) pcre2_code_free(static_cast<pcre2_code*>(d.Regex));
     d.Regex = nullptr;
@@ -64,6 +100,9 @@ void PrepareIssueDefinitions(std::vector<IssueDefinition>& list) {
     PCRE2_SIZE offset = 0;
     d.Regex = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(d.Expression.utf16()), PCRE2_SIZE(d.Expression.size()),
                             PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+    // Machine code where the system has it; the interpreter otherwise. The match limit holds
+    // for both, and the compiled code's fixed stack bounds its depth.
+    if (d.Regex) pcre2_jit_compile(static_cast<pcre2_code*>(d.Regex), PCRE2_JIT_COMPLETE);
     d.Style = d.Marker = -1;
     if (d.Mode == 1) d.Style = style++;
     else if (d.Mode == 2 && marker <= 10) d.Marker = marker++;
@@ -79,13 +118,15 @@ void FindIssueMatches(const QString& text, std::vector<IssueMatch>& list, int co
     const IssueDefinition& d = defs[index];
     if (!d.Regex || (colouring && d.Style == -1)) continue;
     pcre2_code* code = static_cast<pcre2_code*>(d.Regex);
-    pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
-    const int display = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"display"));
-    const int mark = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"mark"));
+    const PatternState& state = patternState(code);
+    pcre2_match_data* md = state.data;
+    const int display = state.display, mark = state.mark;
     PCRE2_SIZE start = 0;
     std::uint32_t options = 0;
     while (start <= length) {
-      const int rc = pcre2_match(code, subject, length, start, options, md, matchContext());
+      // The compiled code's own entry skips the checks that these arguments never fail.
+      const int rc = state.jit ? pcre2_jit_match(code, subject, length, start, options, md, matchContext())
+                               : pcre2_match(code, subject, length, start, options, md, matchContext());
       if (rc < 0) break;  // no match, or a limit hit: that pattern's matches end here
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
       const int ms = int(ov[0]), me = int(ov[1]);
@@ -120,7 +161,6 @@ void FindIssueMatches(const QString& text, std::vector<IssueMatch>& list, int co
       }
       options = 0;
     }
-    pcre2_match_data_free(md);
   }
   if (colouring && list.size() > 1) {
     std::stable_sort(list.begin(), list.end(), [](const IssueMatch& a, const IssueMatch& b) { return a.Priority < b.Priority; });

@@ -4,6 +4,7 @@
 #include "scancontext.h"
 #include "scanreaders.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -70,6 +71,7 @@ void FreeParserData(ParserData& data) {
   data.MainModule = nullptr;
   data.SortedIssues = nullptr;
   data.SortedValid = 0;
+  data.BlockStatesValid = 0;
   data.Store->Clear();
 }
 
@@ -82,6 +84,7 @@ bool AllocateLineArray(ParserData& data, int count, int spare) {
     return false;
   }
   data.HasLineArray = true;
+  data.BlockStatesValid = 0;
   data.SourceItemCount = count;
   data.SourceItemSize = count + spare;
   return true;
@@ -136,32 +139,46 @@ namespace {
 
 struct KeywordBytes {
   std::array<std::string, kKeywordCount + 1> lower;
-  std::array<int, 256> first{};
+  // The keywords by their lower-case first byte: from[b] to from[b + 1] in words.
+  struct Word {
+    std::size_t length;
+    int id;
+  };
+  std::vector<Word> words;
+  std::array<std::uint16_t, 257> from{};
+  // Bit n set: a keyword of n bytes begins with that byte.
+  std::array<std::uint64_t, 256> lengths{};
   KeywordBytes() {
     int id = 1;
 #define KEYWORD(name, end, suffix) lower[std::size_t(id++)] = LowerAscii(#name);
 #include "keywords.def"
 #undef KEYWORD
-    for (int i = kKeywordCount; i >= 1; --i) first[static_cast<unsigned char>(lower[std::size_t(i)][0])] = i;
-    for (int c = 'a'; c <= 'z'; ++c) first[std::size_t(c - 32)] = first[std::size_t(c)];
+    for (int b = 0; b < 256; ++b) {
+      from[std::size_t(b)] = std::uint16_t(words.size());
+      for (int i = 1; i <= kKeywordCount; ++i)
+        if (static_cast<unsigned char>(lower[std::size_t(i)][0]) == b) {
+          words.push_back({lower[std::size_t(i)].size(), i});
+          lengths[std::size_t(b)] |= std::uint64_t(1) << lower[std::size_t(i)].size();
+        }
+    }
+    from[256] = std::uint16_t(words.size());
   }
 };
-const KeywordBytes& keywordBytes() {
-  static const KeywordBytes k;
-  return k;
-}
+// Read at every word of a scan, so not behind a function's guard; nothing reads it before main.
+const KeywordBytes gKeywordBytes;
+const KeywordBytes& keywordBytes() { return gKeywordBytes; }
 
 struct FoldWords {
   QStringList startSource, endSource;
-  std::vector<std::string> start, end;
+  // The lower-case words by their first byte.
+  std::array<std::vector<std::string>, 256> start, end;
+  std::array<bool, 256> first{};  // a word begins with the byte, in either case
   std::array<int, kKeywordCount + 1> role{};
-  std::array<bool, 256> firstByte{};
   bool ready = false;
 };
-FoldWords& foldWords() {
-  static FoldWords f;
-  return f;
-}
+// Read at every token of a scan, so not behind a function's guard.
+FoldWords gFoldWords;
+FoldWords& foldWords() { return gFoldWords; }
 
 bool wordAt(const char* p, const std::string& w) {
   for (std::size_t i = 0; i < w.size(); ++i)
@@ -173,34 +190,36 @@ bool wordAt(const char* p, const std::string& w) {
 
 const std::string& KeywordLower(int id) { return keywordBytes().lower[std::size_t(id)]; }
 
-int MatchKeyword(const char* p, int& length) {
+namespace {
+
+// The keyword that the n identifier bytes at p spell (a "$" after them is taken along), or 0.
+inline int matchKeywordRun(const char* p, std::size_t n, int& length) {
   const KeywordBytes& k = keywordBytes();
-  int id = k.first[static_cast<unsigned char>(*p)];
-  if (!id) return 0;
-  for (; id <= kKeywordCount; ++id) {
-    const std::string& w = k.lower[std::size_t(id)];
-    int cmp = 0;
-    std::size_t i = 0;
-    for (; i < w.size(); ++i) {
-      const char c = LowerByte(p[i]);
-      if (c != w[i]) {
-        cmp = static_cast<unsigned char>(w[i]) < static_cast<unsigned char>(c) ? -1 : 1;
-        break;
-      }
-    }
-    if (cmp > 0) return 0;
-    if (cmp < 0) continue;
-    const char after = p[w.size()];
-    if (after == '$') {
-      length = int(w.size()) + 1;
-      return id;
-    }
-    if (!IsIdentByte(after)) {
-      length = int(w.size());
-      return id;
+  const unsigned char first = static_cast<unsigned char>(LowerByte(*p));
+  const std::size_t b = k.from[first], e = k.from[std::size_t(first) + 1];
+  if (b == e) return 0;
+  if (n >= 64 || !(k.lengths[first] >> n & 1)) return 0;
+  for (std::size_t i = b; i < e; ++i) {
+    if (k.words[i].length != n) continue;
+    const std::string& w = k.lower[std::size_t(k.words[i].id)];
+    std::size_t j = 1;
+    while (j < n && LowerByte(p[j]) == w[j]) ++j;
+    if (j == n) {
+      length = int(n) + (p[n] == '$' ? 1 : 0);
+      return k.words[i].id;
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int MatchKeyword(const char* p, int& length) {
+  // Keywords are letters only, so the one at p is the one that spells the whole identifier there.
+  if (!IsIdentByte(*p)) return 0;
+  std::size_t n = 1;
+  while (IsIdentByte(p[n])) ++n;
+  return matchKeywordRun(p, n, length);
 }
 
 void RefreshFoldWords() {
@@ -211,27 +230,25 @@ void RefreshFoldWords() {
   if (f.ready && f.startSource == s.StartWords && f.endSource == s.EndWords) return;
   f.startSource = s.StartWords;
   f.endSource = s.EndWords;
-  f.start.clear();
-  f.end.clear();
+  for (auto& words : f.start) words.clear();
+  for (auto& words : f.end) words.clear();
   f.role.fill(0);
-  auto fill = [&f](const QStringList& words, std::vector<std::string>& out, int role) {
+  auto fill = [&f](const QStringList& words, std::array<std::vector<std::string>, 256>& out, int role) {
     for (const QString& w : words) {
       if (w.isEmpty()) continue;
-      out.push_back(LowerAscii(w.toUtf8().toStdString()));
+      const std::string z = LowerAscii(w.toUtf8().toStdString());
+      out[static_cast<unsigned char>(z[0])].push_back(z);
       int len = 0;
-      const std::string z = out.back();
       const int id = MatchKeyword(z.c_str(), len);
       if (id && std::size_t(len) == z.size()) f.role[std::size_t(id)] = role;
     }
   };
   fill(s.StartWords, f.start, 1);
   fill(s.EndWords, f.end, 2);
-  f.firstByte.fill(false);
-  for (const auto* list : {&f.start, &f.end})
-    for (const std::string& w : *list) {
-      f.firstByte[static_cast<unsigned char>(w[0])] = true;
-      f.firstByte[static_cast<unsigned char>(UpperByte(w[0]))] = true;
-    }
+  for (int b = 0; b < 256; ++b) {
+    const unsigned char lower = static_cast<unsigned char>(LowerByte(char(b)));
+    f.first[std::size_t(b)] = !f.start[lower].empty() || !f.end[lower].empty();
+  }
   f.ready = true;
 }
 
@@ -239,17 +256,19 @@ int KeywordFoldRole(int id) { return foldWords().role[std::size_t(id)]; }
 
 int MatchFoldWord(const char* p) {
   const FoldWords& f = foldWords();
-  if (!f.firstByte[static_cast<unsigned char>(*p)]) return 0;
-  for (const std::string& w : f.start)
+  const unsigned char first = static_cast<unsigned char>(LowerByte(*p));
+  for (const std::string& w : f.start[first])
     if (wordAt(p, w)) return 1;
-  for (const std::string& w : f.end)
+  for (const std::string& w : f.end[first])
     if (wordAt(p, w)) return 2;
   return 0;
 }
 
 // ---- readers --------------------------------------------------------------------------------
 
-std::string ReadIdentifier(const char*& p) {
+namespace {
+
+std::string_view readIdentifierView(const char*& p) {
   const char* s = p;
   const char* q = p;
   if (*q == '*' && IsIdentByte(q[1])) ++q;
@@ -257,8 +276,12 @@ std::string ReadIdentifier(const char*& p) {
   while (IsIdentByte(*q)) ++q;
   if (*q == '$') ++q;
   p = q;
-  return std::string(s, std::size_t(q - s));
+  return std::string_view(s, std::size_t(q - s));
 }
+
+}  // namespace
+
+std::string ReadIdentifier(const char*& p) { return std::string(readIdentifierView(p)); }
 
 std::string ReadQualifier(const char*& p) {
   if (!IsIdentByte(*p)) return {};
@@ -494,9 +517,9 @@ bool isApiCall(std::string_view name) {
 
 }  // namespace
 
-void ScanIdentifier(const char*& p, ScanContext& scan, int inImport, const std::string& qualifier) {
+void ScanIdentifier(const char*& p, ScanContext& scan, int inImport, std::string_view qualifier) {
   const char* at = p;
-  const std::string name = ReadIdentifier(p);
+  const std::string_view name = readIdentifierView(p);
   if (name.empty()) return;
   if (isNumberName(name)) return;
   const int line = scan.lineIndex;
@@ -514,15 +537,19 @@ void ScanIdentifier(const char*& p, ScanContext& scan, int inImport, const std::
     fillItem(scan, NewSourceItem(scan, ItemVariable, line, position, length), name, type, -1, qualifier);
     return;
   }
-  const std::string upper = UpperAscii(name);
-  if (upper == "SIZEOF" || upper == "OFFSETOF" || upper == "DEFINED" || upper == "TYPEOF") {
+  if (EqualsNoCase(name, "sizeof") || EqualsNoCase(name, "offsetof") || EqualsNoCase(name, "defined") ||
+      EqualsNoCase(name, "typeof")) {
     const char* q = p + 1;
     while (*q && *q != ')' && *q != '\r' && *q != '\n' && *q != ';') ++q;
     if (*q == ')') ++q;
     p = q;
     return;
   }
-  if (CompilerFunctionIndex(QString::fromLatin1(upper.data(), qsizetype(upper.size()))) >= 0 || isApiCall(name)) return;
+  // One string for every call of a scan: the lookup only reads it.
+  thread_local QString upperName;
+  upperName.resize(qsizetype(name.size()));
+  for (std::size_t i = 0; i < name.size(); ++i) upperName[qsizetype(i)] = QLatin1Char(UpperByte(name[i]));
+  if (CompilerFunctionIndex(upperName) >= 0 || isApiCall(name)) return;
   SourceItem* item = NewSourceItem(scan, ItemCall, line, position, length);
   fillItem(scan, item, name, type, -1, qualifier);
   scan.Push();
@@ -553,7 +580,7 @@ bool continueStatement(const char*& p, ScanContext& scan) {
 }
 
 // The bytes of the token loop that declaration lists share: at p, one of \ . $ % @ ? #.
-bool scanOperatorByte(const char*& p, ScanContext& scan, const std::string& qualifier, bool constantValue);
+bool scanOperatorByte(const char*& p, ScanContext& scan, std::string_view qualifier, bool constantValue);
 
 }  // namespace
 
@@ -664,7 +691,7 @@ int ScanDeclarationList(const char*& p, ScanContext& scan, const std::string& de
 
 namespace {
 
-bool scanOperatorByte(const char*& p, ScanContext& scan, const std::string& qualifier, bool constantValue) {
+bool scanOperatorByte(const char*& p, ScanContext& scan, std::string_view qualifier, bool constantValue) {
   switch (*p) {
     case '$':
       ++p;
@@ -725,6 +752,40 @@ bool scanOperatorByte(const char*& p, ScanContext& scan, const std::string& qual
 
 // ---- comments -------------------------------------------------------------------------------
 
+namespace {
+
+// The text of an ASCII comment in out, as the editor decoder gives it (a byte is a unit);
+// false, out untouched, when a byte needs that decoder. A blank comment leaves out empty.
+bool asciiComment(const char* from, const char* end, QString& out) {
+  bool blank = true;
+  for (const char* q = from; q < end; ++q) {
+    const unsigned char u = static_cast<unsigned char>(*q);
+    if (u >= 0x80) return false;
+    if (u != ' ' && (u < 9 || u > 13)) blank = false;
+  }
+  if (blank) {
+    out.clear();
+    return true;
+  }
+  out.resize(qsizetype(end - from));
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  for (const char* q = from; q < end; ++q) *d++ = char16_t(static_cast<unsigned char>(*q));
+  return true;
+}
+
+void toUtf8(const QString& s, std::string& out) {
+  out.clear();
+  for (QChar c : s) {
+    if (c.unicode() >= 0x80) {
+      out = s.toUtf8().toStdString();
+      return;
+    }
+    out += char(c.unicode());
+  }
+}
+
+}  // namespace
+
 void ScanComment(const char*& p, ScanContext& scan) {
   const char* start = p;
   const char* e = p;
@@ -738,16 +799,23 @@ void ScanComment(const char*& p, ScanContext& scan) {
       const QString text = DecodeEditorBytes(QByteArrayView(p + 2, e - (p + 2))).trimmed();
       if (SourceItem* item = scan.MakeNoPosition(ItemMarker)) item->Name = scan.Text(text.toUtf8().toStdString());
     } else {
-      const QString text = DecodeEditorBytes(QByteArrayView(start + 1, e - (start + 1)));
-      if (!text.trimmed().isEmpty()) {
-        std::vector<IssueMatch> matches;
-        FindIssueMatches(text, matches, 0);
-        for (const IssueMatch& m : matches)
-          if (SourceItem* item = scan.MakeNoPosition(ItemIssue)) {
-            item->Name = scan.Text(m.Text.toUtf8().toStdString());
-            item->NumericData = m.Issue;
-          }
+      // Buffers kept from comment to comment: a scan meets tens of thousands of them.
+      thread_local QString text;
+      thread_local std::vector<IssueMatch> matches;
+      thread_local std::string utf8;
+      if (!asciiComment(start + 1, e, text)) {
+        text = DecodeEditorBytes(QByteArrayView(start + 1, e - (start + 1)));
+        if (text.trimmed().isEmpty()) text.clear();
       }
+      // A blank comment has no issues, whatever the patterns match.
+      if (text.isEmpty()) matches.clear();
+      else FindIssueMatches(text, matches, 0);
+      for (const IssueMatch& m : matches)
+        if (SourceItem* item = scan.MakeNoPosition(ItemIssue)) {
+          toUtf8(m.Text, utf8);
+          item->Name = scan.Text(utf8);
+          item->NumericData = m.Issue;
+        }
     }
   }
   p = e;
@@ -767,7 +835,7 @@ int CompareRecordLists(const SourceItem* a, const SourceItem* b) {
 
 namespace {
 
-void keywordAction(int id, int kwLength, const char*& p, ScanContext& scan, const std::string& qualifier) {
+void keywordAction(int id, int kwLength, const char*& p, ScanContext& scan, std::string_view qualifier) {
   auto name = [&](const char*& at) {
     skipBlanks(p);
     at = p;
@@ -969,8 +1037,30 @@ void keywordAction(int id, int kwLength, const char*& p, ScanContext& scan, cons
 
 }  // namespace
 
+namespace {
+
+// The bytes that the pass over the scanned lines stops at: line ends, the text's end, ";" and quotes.
+constexpr std::array<bool, 256> lineByteClass = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'\r', '\n', '\0', ';', '"', '\''}) t[c] = true;
+  return t;
+}();
+
+// The bytes that begin no token: the token loop only steps over them (unless a fold word
+// begins with one).
+constexpr std::array<bool, 256> plainByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[std::size_t(c)] = !kIdentBytes[std::size_t(c)];
+  for (unsigned char c : {' ', '\t', '*', '$', '%', '@', '?', '\\', '.', '#', '\r', '\n', '"', '\'', '~', '!', ';', '\0'})
+    t[c] = false;
+  return t;
+}();
+
+}  // namespace
+
 int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int firstLine, int lastLine, int compare) {
   data.SortedValid = 0;
+  data.BlockStatesValid = std::max(0, std::min(data.BlockStatesValid, firstLine));
   if (!data.HasLineArray || lastLine >= data.SourceItemCount || firstLine < 0 || lastLine < firstLine) return 0;
   RefreshFoldWords();
   // A zero byte inside the text would end every reader early, unlike the continuation rule
@@ -1005,12 +1095,32 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
 
   const char* p = text;
   const char* end = text + length;
+  const std::array<bool, 256>& foldFirst = foldWords().first;
   while (p < end) {
     skipBlanks(p);
     if (p >= end) break;
-    const std::string qualifier = ReadQualifier(p);
+    if (plainByte[static_cast<unsigned char>(*p)] && !(scan.folding && foldFirst[static_cast<unsigned char>(*p)])) {
+      ++p;
+      continue;
+    }
+    // The qualifier ("name ::") as ReadQualifier reads it, and the identifier bytes after it once.
+    std::string_view qualifier;
+    const char* run = p;
+    while (IsIdentByte(*run)) ++run;
+    if (run > p) {
+      const char* q = run;
+      while (IsBlank(*q)) ++q;
+      if (q[0] == ':' && q[1] == ':') {
+        qualifier = std::string_view(p, std::size_t(run - p));
+        q += 2;
+        while (IsBlank(*q)) ++q;
+        p = q;
+        run = p;
+        while (IsIdentByte(*run)) ++run;
+      }
+    }
     int kwLength = 0;
-    const int id = MatchKeyword(p, kwLength);
+    const int id = run > p ? matchKeywordRun(p, std::size_t(run - p), kwLength) : 0;
     if (id) {
       if (SourceItem* k = scan.Make(ItemKeyword, p, kwLength)) k->NumericData = id;
       if (scan.folding) {
@@ -1072,8 +1182,25 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
     const char* ls = text;
     for (int i = firstLine; i <= lastLine && ls <= end; ++i) {
       const char* le = ls;
-      while (le < end && *le != '\r' && *le != '\n') ++le;
-      data.SourceItemArray[std::size_t(i)].Continued = IsContinuedLine(QByteArrayView(ls, le - ls));
+      const char* semicolon = nullptr;
+      bool quoted = false;
+      // A line's text ends at its line end or at one of its ";" (the first, when no quote
+      // comes before it): where none of those ends continues, the line does not, and its
+      // bytes need no classifying.
+      bool candidate = false;
+      for (;; ++le) {
+        while (!lineByteClass[static_cast<unsigned char>(*le)]) ++le;
+        if (le >= end || *le == '\r' || *le == '\n' || *le == 0) break;
+        if (*le == ';') {
+          if (!semicolon) semicolon = le;
+          if (quoted && !candidate) candidate = LineContinues(ls, le) != 0;
+        } else if (!semicolon) {
+          quoted = true;
+        }
+      }
+      if (!quoted) candidate = LineContinues(ls, semicolon ? semicolon : le) != 0;
+      else if (!candidate) candidate = LineContinues(ls, le) != 0;
+      data.SourceItemArray[std::size_t(i)].Continued = candidate && IsContinuedLine(QByteArrayView(ls, le - ls));
       if (le >= end) break;
       ls = (*le == '\r' && le + 1 < end && le[1] == '\n') ? le + 2 : le + 1;
     }

@@ -25,6 +25,7 @@ namespace tw::ide {
 namespace {
 
 bool pendingEditorClick = false;
+int pendingClickModifiers = 0;
 bool dwellActive = false;
 std::intptr_t dwellPosition = 0;
 bool zoomSyncRunning = false;
@@ -169,10 +170,7 @@ void modified(SourceFile& s, const qv::ScintillaNotification& note) {
   s.ModifiedSinceUpdate = 1;
   const bool text = note.modificationType & (kModInsertText | kModDeleteText);
   if (editorSettings().EnableLineNumbers && text) UpdateLineNumberMargin(s);
-  // Only the user's own one-character deletions: not Undo, Redo or the IDE's edits.
-  const bool userDelete = (note.modificationType & kModDeleteText) && note.length == 1 &&
-                          !(note.modificationType & (kPerformedUndo | kPerformedRedo)) && !note.ideChange;
-  if (userDelete && &s == ActiveSource) {
+  if (IsUserOneCharDeletion(note) && &s == ActiveSource) {
     if (IsAutoCompleteOpen()) UpdateAutoComplete();
     else if (AutoCompletePopupAllowed() && caretInCode(s)) OpenAutoComplete();
   }
@@ -239,6 +237,11 @@ void charAdded(SourceFile& s, int ch) {
 
 }  // namespace
 
+bool IsUserOneCharDeletion(const qv::ScintillaNotification& note) {
+  return note.code == qv::ScnModified && (note.modificationType & kModDeleteText) && note.length == 1 &&
+         !(note.modificationType & (kPerformedUndo | kPerformedRedo)) && !note.ideChange;
+}
+
 void ColourEditorRange(SourceFile* source, int gadget, std::intptr_t start, std::intptr_t end, int cursorOffset,
                        int inlineBlock) {
   ScintillaEditor e(gadget);
@@ -279,6 +282,7 @@ void EditorNotification(int gadget, const qv::ScintillaNotification& note) {
       if (isActive && source->IsCode) {
         DropPendingEndKeyword();
         pendingEditorClick = true;
+        pendingClickModifiers = note.modifiers;
       }
       break;
     case qv::ScnUpdateUI:
@@ -333,10 +337,11 @@ void HandlePendingEditorClick() {
   pendingEditorClick = false;
   SourceFile* s = ActiveSource;
   if (!s || !s->EditorGadget) return;
+  UpdateCursorPosition(s);
   const QString word = GetWordAtCursor().toLower();
   if (word == "includefile" || word == "xincludefile" || word == "includebinary") {
     editorHost().OpenIncludeFileAtCursor();
-  } else if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
+  } else if ((pendingClickModifiers & kModCtrl) || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
     EditorOf(*s).EndMouseDrag();
     GoToProcedureDeclaration();
   }

@@ -18,6 +18,9 @@ void UpdateLineHistory(SourceFile& source);
 // The jump back: drops entry 0 and gives the new entry 0 (0 when none is left).
 int PreviousViewedLine(SourceFile& source);
 
+// A deletion of one character that the user made: not Undo or Redo, not the IDE's own edit.
+bool IsUserOneCharDeletion(const qv::ScintillaNotification& note);
+
 // Colours the bytes from start to end of the source's editor and carries out the case
 // corrections, without undo history and without changing the modified state.
 void ColourEditorRange(SourceFile* source, int gadget, std::intptr_t start, std::intptr_t end, int cursorOffset,

@@ -250,6 +250,8 @@ void InsertTextAtCursor(const QString& text, int caretMarker) {
   if (!hasEditor() || ActiveSource == ProjectInfoSource) return;
   auto e = active();
   const QByteArray bytes = EncodeEditorText(text);
+  // The IDE's edit: its caret-marker deletion opens no completion list.
+  qv::ScintillaIdeChange ide;
   e.BeginUndoAction();
   // The insertion starts at the selection's start, wherever the caret is in it.
   const std::intptr_t s = e.SelectionStart();

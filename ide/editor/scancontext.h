@@ -2,6 +2,7 @@
 #pragma once
 #include "scanner.h"
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,10 +11,12 @@ namespace tw::ide {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // Digits, ASCII letters and "_": the identifier bytes that the scanner compares.
-inline bool IsIdentByte(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') || u == '_';
-}
+inline constexpr std::array<bool, 256> kIdentBytes = [] {
+  std::array<bool, 256> t{};
+  for (int u = 0; u < 256; ++u) t[std::size_t(u)] = (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') || u == '_';
+  return t;
+}();
+inline bool IsIdentByte(char c) { return kIdentBytes[static_cast<unsigned char>(c)]; }
 inline char LowerByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c | 0x20) : c; }
 inline char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? char(c & ~0x20) : c; }
 std::string UpperAscii(std::string_view s);
@@ -64,7 +67,7 @@ class ScanContext {
 // Reads "name ::" at p: the module name, p past "::" and the blanks after it; else "" and p stays.
 std::string ReadQualifier(const char*& p);
 void ScanComment(const char*& p, ScanContext& scan);
-void ScanIdentifier(const char*& p, ScanContext& scan, int inImport, const std::string& qualifier);
+void ScanIdentifier(const char*& p, ScanContext& scan, int inImport, std::string_view qualifier);
 int ScanDeclarationList(const char*& p, ScanContext& scan, const std::string& defaultType, int scope, int mode);
 // The keyword id (1..98) at p and its matched length (with a "$"), or 0.
 int MatchKeyword(const char* p, int& length);

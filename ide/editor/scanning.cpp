@@ -55,6 +55,12 @@ void AdjustLineArray(ScanTarget t, int line, int linesAdded) {
   d.SortedValid = 0;
   std::vector<ParsedLine>& a = d.SourceItemArray;
   if (line < 0) line = 0;
+  // Folding's stored states move with their lines.
+  d.BlockStatesValid = std::min(d.BlockStatesValid, line);
+  if (std::size_t(line) < d.BlockStates.size()) {
+    if (linesAdded > 0) d.BlockStates.insert(d.BlockStates.begin() + line, std::size_t(linesAdded), d.BlockStates[std::size_t(line)]);
+    else d.BlockStates.erase(d.BlockStates.begin() + line, d.BlockStates.begin() + std::min<std::ptrdiff_t>(line - linesAdded, std::ptrdiff_t(d.BlockStates.size())));
+  }
   if (linesAdded < 0) {
     const int k = std::min(-linesAdded, d.SourceItemCount - line);
     if (k <= 0) return;

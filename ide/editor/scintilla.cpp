@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QWidget>
 #include "qv.h"
 #include <algorithm>
 #include <cstring>
@@ -203,6 +204,11 @@ void ScintillaEditor::SetSelectionColours(int back, int fore) {
   // The inactive-selection element colours are not in this component: only these two.
   send(S::SCI_SETSELBACK, 1, back);
   send(S::SCI_SETSELFORE, 1, fore);
+  // The component cannot be asked for them: kept beside it for the dump.
+  if (QWidget* w = qv::gadgetWidget(gadget_)) {
+    w->setProperty("tw.selectionBack", back);
+    w->setProperty("tw.selectionFore", fore);
+  }
 }
 void ScintillaEditor::IndicatorSetFore(int i, int c) { send(S::SCI_INDICSETFORE, std::uintptr_t(i), c); }
 void ScintillaEditor::SetFoldMarginColours(int c) {
@@ -250,6 +256,10 @@ QString ScintillaEditor::DumpStyles() {
     const auto symbol = send(S::SCI_MARKERSYMBOLDEFINED, std::uintptr_t(m));
     lines << QString("marker %1 symbol %2").arg(m).arg(symbol);
   }
+  if (QWidget* w = qv::gadgetWidget(gadget_))
+    lines << QString("selection back %1 fore %2")
+                 .arg(hex(w->property("tw.selectionBack").toInt()))
+                 .arg(hex(w->property("tw.selectionFore").toInt()));
   lines << QString("caret fore %1 line back %2 line visible %3")
                .arg(hex(send(S::SCI_GETCARETFORE)))
                .arg(hex(send(S::SCI_GETCARETLINEBACK)))
@@ -276,6 +286,8 @@ void ScintillaEditor::SetUndoCollection(bool collect) { send(S::SCI_SETUNDOCOLLE
 Position ScintillaEditor::Anchor() { return send(S::SCI_GETANCHOR); }
 void ScintillaEditor::CallTipCancel() { send(S::SCI_CALLTIPCANCEL); }
 void ScintillaEditor::SetModificationEventMask(int mask) { send(S::SCI_SETMODEVENTMASK, std::uintptr_t(mask)); }
+
+void ScintillaEditor::ColouriseAll() { send(S::SCI_COLOURISE, 0, -1); }
 
 void ScintillaEditor::EndMouseDrag() {
   auto* w = qobject_cast<QsciScintillaBase*>(qv::gadgetWidget(gadget_));

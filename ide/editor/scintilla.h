@@ -69,6 +69,8 @@ class ScintillaEditor : public EditorDocument {
   void CallTipCancel();
   // Which modifications are reported (SC_MOD_* flags).
   void SetModificationEventMask(int mask);
+  // Styles the whole text now (the component asks for it as for a paint).
+  void ColouriseAll();
   // Ends a double-click drag: a left-button release on the editor's viewport.
   void EndMouseDrag();
 
@@ -141,6 +143,24 @@ class ScintillaEditor : public EditorDocument {
   void SetFoldLevel(int line, int level);
   bool FoldExpanded(int line);
   void ToggleFold(int line);
+
+  // Block structure: hidden lines, brace and indicator marks, words, case (scintillablocks.cpp).
+  bool LineVisible(int line);
+  void ShowLines(int first, int last);
+  int FoldParent(int line);
+  void BraceHighlight(Position a, Position b);
+  void BraceBadLight(Position a);
+  void SetHighlightGuide(int column);
+  void SetIndicatorCurrent(int indicator);
+  void IndicatorFillRange(Position start, Position length);
+  void IndicatorClearRange(Position start, Position length);
+  bool IndicatorAt(int indicator, Position position);
+  Position WordStart(Position position, bool onlyWordChars);
+  Position WordEnd(Position position, bool onlyWordChars);
+  const char* CharacterPointer();
+  void UpperCase();
+  void LowerCase();
+  void SetBackspaceUnindents(bool on);
 
  private:
   std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0);

@@ -196,15 +196,14 @@ void UpdateLineNumberMargin(SourceFile& source) {
   e.SetMarginWidth(0, numberMarginWidth(e));
 }
 
+void StyleViewerToken::Span(const char*, int length, int style, int) {
+  ScintillaEditor(gadget_).SetStyling(length, style);
+}
+
 void HighlightViewer(int gadget) {
-  struct ViewerSink : StyleSink {
-    ScintillaEditor* editor;
-    void Span(const char*, int length, int style, int) override { editor->SetStyling(length, style); }
-  };
   ScintillaEditor e(gadget);
   QByteArray text = e.Text();
-  ViewerSink sink;
-  sink.editor = &e;
+  StyleViewerToken sink(gadget);
   e.StartStyling(0);
   HighlightText(text.data(), int(text.size()), 0, sink, 0, 0);
   if (e.MarginWidth(0) > 0) e.SetMarginWidth(0, numberMarginWidth(e));

@@ -1,6 +1,7 @@
 // The colour table, fonts and preferences as the editors' styles, marker and indicator
 // colours, caret, selection and margins.
 #pragma once
+#include "highlight.h"
 #include "sourcefile.h"
 
 #include <QString>
@@ -19,5 +20,17 @@ void SetLineNumberMargin(SourceFile& source, bool hide);
 void UpdateLineNumberMargin(SourceFile& source);
 // The whole text of a read-only viewer coloured.
 void HighlightViewer(int gadget);
+
+// Sends each span's styling to one editor: the viewers' sink, and the compare window's for
+// each of its editors (StylePlainToken).
+class StyleViewerToken : public StyleSink {
+ public:
+  explicit StyleViewerToken(int gadget) : gadget_(gadget) {}
+  void Span(const char* address, int length, int style, int corrected) override;
+
+ private:
+  int gadget_;
+};
+using StylePlainToken = StyleViewerToken;
 
 }  // namespace tw::ide

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <new>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,12 +38,11 @@ class PooledText {
   bool empty() const { return p_->empty(); }
   std::size_t size() const { return p_->size(); }
   bool operator==(const PooledText& o) const { return p_ == o.p_ || *p_ == *o.p_; }
-  static const std::string& none() {
-    static const std::string e;
-    return e;
-  }
+  static const std::string& none() { return kNone; }
 
  private:
+  // Constant-initialized: the default text of every new item, read without a guard.
+  static constinit inline const std::string kNone{};
   const std::string* p_;
 };
 
@@ -112,9 +111,16 @@ class ItemStore {
   }
   PooledText Text(std::string_view s) {
     if (s.empty()) return PooledText();
-    auto it = texts_.find(s);
-    if (it == texts_.end()) it = texts_.emplace(s).first;
-    return PooledText(&*it);
+    const std::uint64_t hash = hashOf(s);
+    if (!slots_.empty()) {
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.text) break;
+        if (slot.hash == hash && *slot.text == s) return PooledText(slot.text);
+      }
+    }
+    return PooledText(add(s, hash));
   }
   std::size_t LiveItems() const { return live_; }
   // Every item dropped; the item memory and the texts (which the next scan of the same
@@ -131,21 +137,39 @@ class ItemStore {
     live_ = 0;
   }
   std::size_t Bytes() const {
-    std::size_t b = chunks_.size() * kChunk * sizeof(SourceItem) + texts_.bucket_count() * sizeof(void*);
-    for (const std::string& s : texts_) b += sizeof(std::string) + 2 * sizeof(void*) + (s.size() > 15 ? s.size() + 1 : 0);
+    std::size_t b = chunks_.size() * kChunk * sizeof(SourceItem) + slots_.size() * sizeof(Slot);
+    for (const std::string& s : texts_) b += sizeof(std::string) + (s.size() > 15 ? s.size() + 1 : 0);
     return b;
   }
 
  private:
   static constexpr std::size_t kChunk = 4096;
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  // The texts by hash, open addressing: a scan looks a text up for nearly every item.
+  struct Slot {
+    std::uint64_t hash = 0;
+    const std::string* text = nullptr;
   };
-  struct Eq {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-  };
+  static std::uint64_t hashOf(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  [[gnu::noinline]] const std::string* add(std::string_view s, std::uint64_t hash) {
+    texts_.emplace_back(s);
+    if (2 * (texts_.size() + 1) > slots_.size()) {
+      std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+      old.swap(slots_);
+      for (const Slot& o : old)
+        if (o.text) place(o, slots_.size() - 1);
+    }
+    place({hash, &texts_.back()}, slots_.size() - 1);
+    return &texts_.back();
+  }
+  void place(const Slot& slot, std::size_t mask) {
+    std::size_t i = std::size_t(slot.hash) & mask;
+    while (slots_[i].text) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
   // Chunks are raw memory: an item is constructed when it is handed out.
   void grow() {
     if (used_ == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunk * sizeof(SourceItem)));
@@ -158,7 +182,8 @@ class ItemStore {
   SourceItem* bumpEnd_ = nullptr;
   SourceItem* free_ = nullptr;
   std::size_t live_ = 0;
-  std::unordered_set<std::string, Hash, Eq> texts_;
+  std::deque<std::string> texts_;  // a text keeps its address
+  std::vector<Slot> slots_;
 };
 
 struct ParserData {
@@ -180,6 +205,8 @@ struct ParserData {
     MainModule = std::exchange(o.MainModule, nullptr);
     SortedIssues = std::exchange(o.SortedIssues, nullptr);
     Store = std::exchange(o.Store, std::make_unique<ItemStore>());
+    BlockStates = std::move(o.BlockStates);
+    BlockStatesValid = std::exchange(o.BlockStatesValid, 0);
     o.SourceItemArray.clear();
     return *this;
   }
@@ -194,6 +221,10 @@ struct ParserData {
   SortedModule* MainModule = nullptr;
   SourceItem* SortedIssues = nullptr;
   std::unique_ptr<ItemStore> Store = std::make_unique<ItemStore>();
+  // Folding's cache: the macro, procedure and inline depths at the start of each line, current
+  // for lines 0..BlockStatesValid; the scanner lowers it to the first line it changes.
+  std::vector<std::array<std::int32_t, 3>> BlockStates;
+  std::int32_t BlockStatesValid = 0;
 };
 
 }  // namespace tw::ide

@@ -3,6 +3,7 @@
 #include "aftercompile.h"
 
 #include "foldstate.h"
+#include "numbers.h"
 #include "operations.h"
 #include "qv.h"
 #include "scintilla.h"
@@ -137,5 +138,13 @@ void ProgramSourceHost::UpdateMainWindowTitle() {
 void ProgramSourceHost::UpdateCursorPositionStatus() { editorHost().UpdateCursorPositionStatus(); }
 
 void ProgramSourceHost::CloseWarningsWindowOf(SourceFile& source) { tw::ide::CloseWarningsWindowOf(source); }
+
+void ProgramRecentMenu::SetItemText(int item, const QString& text) { qv::SetMenuItemText(0, item, text); }
+
+void ProgramRecentMenu::RebuildMainMenu() {
+  LockWindowUpdates(WINDOW_Main);
+  if (access_.createMainMenu) access_.createMainMenu();
+  UnlockWindowUpdates();
+}
 
 }  // namespace tw::ide

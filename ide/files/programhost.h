@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 
+#include "recentfiles.h"
 #include "sources.h"
 
 namespace tw::ide {
@@ -13,6 +14,12 @@ struct MainWindowAccess {
   std::function<void(int index)> removeTab;
   std::function<void(int index, int textColor, int backgroundColor)> setTabColors;
   std::function<void()> updateMainWindowTitle;
+};
+
+// The main menu's recent items over the main window.
+struct RecentMenuAccess {
+  std::function<int(bool projects)> madeItems;
+  std::function<void()> createMainMenu;
 };
 
 class ProgramSourceHost : public SourceHost {
@@ -51,9 +58,33 @@ class ProgramSourceHost : public SourceHost {
   void CloseWarningsWindowOf(SourceFile& source) override;
   void UpdateMainWindowTitle() override;
   void UpdateCursorPositionStatus() override;
+  void AddRecentFile(const QString& file) override {
+    if (addRecentFile) addRecentFile(file);
+  }
+  void ShowFileInFileViewer(const QString& file) override {
+    if (showFileInFileViewer) showFileInFileViewer(file);
+  }
+  std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
 
  private:
   MainWindowAccess access_;
+};
+
+}  // namespace tw::ide
+
+namespace tw::ide {
+
+// The recent items of the main menu: texts replaced in place, or the menu rebuilt with the
+// main window's drawing locked.
+class ProgramRecentMenu : public RecentMenu {
+ public:
+  explicit ProgramRecentMenu(RecentMenuAccess access) : access_(std::move(access)) {}
+  int MadeItems(bool projects) override { return access_.madeItems ? access_.madeItems(projects) : 0; }
+  void SetItemText(int item, const QString& text) override;
+  void RebuildMainMenu() override;
+
+ private:
+  RecentMenuAccess access_;
 };
 
 }  // namespace tw::ide

@@ -120,6 +120,8 @@ class SourceFiles {
   void CloseSource(SourceFile* source);
   void RefreshSourceColoring();
 
+  FileSettings& settings() { return settings_; }
+
   // What the quit check collected for the next start, in reverse tab order.
   QStringList reopenList;
 

@@ -4,16 +4,22 @@
 #pragma once
 #include <memory>
 
+#include "filemonitor.h"
+#include "fileviewerwindow.h"
+#include "recentfiles.h"
 #include "services/filesservice.h"
 #include "sources.h"
+#include "preferences.h"
 
 namespace tw::ide {
 
 class SourceFilesService : public FilesService {
  public:
-  // openedFiles: the list the preferences keep for the next start, in tab order.
-  SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings, QStringList& openedFiles)
-      : host_(std::move(host)), files(*host_, settings), openedFiles_(openedFiles) {}
+  // The frame's preferences hold the list of files for the next start, the recent files,
+  // the monitor's switch and the viewer's geometry. menu: the main menu's recent items.
+  SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings, Preferences& prefs,
+                     std::unique_ptr<RecentMenu> menu);
+  ~SourceFilesService() override;
 
   SourceView ActiveSource() override;
   int OpenSourceCount() override { return int(OpenSources.size()); }
@@ -35,18 +41,39 @@ class SourceFilesService : public FilesService {
   void SwitchToNextSource(int backwards) override { files.SwitchToNextSource(backwards != 0); }
   void OpenFindWindow(int replace) override;
   QString GetSourceTabTitle(int position) override;
+  void CheckSourcesOnDisk() override { monitor.CheckSourcesOnDisk(); }
+  void OpenSourceDialog() override;
+  QString RecentFilesMenuText(int entry) override { return recent.RecentFilesMenuText(entry); }
+  QString RecentEntry(int entry) override { return recent.Entry(entry); }
+  void ShowActiveFileInExplorer() override;
+  void ShowFolder(const QString& folder) override;
+  void OpenFileViewerWindow() override { viewer.OpenFileViewerWindow(); }
+  void AddRecentFile(const QString& path, bool isProject) { recent.AddRecentFile(path, isProject, *menu_); }
+  // Refills the explorer tool's and the project options' pattern boxes that exist.
+  void BuildFilePatternLists();
+  void UpdateExternalHelpMenu(const QStringList& helpFiles);
+  // The handlers of the windows of this module; false when the window is not one of them.
+  bool WindowEvents(int window, int event);
   void SetErrorLogOption(int show) override;
   QStringList ErrorLogLines() override;
   void ClearErrorLogLines() override;
 
  private:
   std::unique_ptr<SourceHost> host_;
+  std::unique_ptr<MonitorWindow> monitorWindow_;  // before the monitor that uses it
 
  public:
   SourceFiles files;
+  RecentFiles recent;
+  FileViewerWindow viewer;
+  FileMonitor monitor;
+  QString ToolsFilePatterns;  // the external tools' pattern text, empty until they exist
+  QString ExplorerPatterns;
+  int ExplorerPatternIndex = 0, ProjectExplorerPatternIndex = 0;
 
  private:
-  QStringList& openedFiles_;
+  Preferences& prefs_;
+  std::unique_ptr<RecentMenu> menu_;
 };
 
 }  // namespace tw::ide

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "numbers.h"
 #include "qv.h"
+#include "tabbardraw.h"
 #include "ui_utilities.h"
 
 #include <QFileInfo>
@@ -474,7 +475,7 @@ int MainWindow::MainWindowEvents(int event) {
           break;
         case GADGET_FilesPanel: {
           if (TabBarGadgetEvent(type, qv::EventData()) && type == TabBarEvent_HeightChanged) break;
-          const int position = tabBar_ ? tabBar_->ItemPosition(TabBarEventItem) : -1;
+          const int position = TabBarOf(GADGET_FilesPanel) ? tabBar().ItemPosition(TabBarEventItem) : -1;
           if (type == qv::EventTypeRightClick && position >= 0) {
             if (position != s.files->ActiveSourcePosition()) s.files->ActivateSource(position);
             RedrawTabBar();

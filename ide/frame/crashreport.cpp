@@ -217,7 +217,9 @@ namespace {
 
 }  // namespace
 
-void InjectFault(const std::string& kind) {
+// The faults are meant to reach the signal handler as the hardware raises them; an
+// UndefinedBehaviorSanitizer build would otherwise stop at the null store or the division first.
+[[gnu::no_sanitize("null", "integer-divide-by-zero")]] void InjectFault(const std::string& kind) {
   if (kind == "segv") {
     volatile int* volatile p = nullptr;
     *p = 1;

@@ -30,3 +30,13 @@ tw_test(dialog_test SOURCES tests/dialog_test.cpp tests/dialoglayout_test.cpp
   ENVIRONMENT QT_QPA_PLATFORM=offscreen
   LABELS frame gui)
 tw_test(dialog_program_test SOURCES tests/dialog_program_test.cpp LIBS tw_os Qt6::Core DEPENDS Tarnwick LABELS frame gui)
+
+# Built with Clang only (CXX=clang++). Run it on a copy of the descriptions:
+#   cp -r ide/frame/dialogs /tmp/corpus && dialoggen_fuzz -max_total_time=60 /tmp/corpus
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(dialoggen_fuzz tests/fuzz_dialoggen.cpp dialoggen/dialoggen.cpp)
+  target_include_directories(dialoggen_fuzz PRIVATE dialoggen ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(dialoggen_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(dialoggen_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(dialoggen_fuzz PRIVATE EXPAT::EXPAT)
+endif()

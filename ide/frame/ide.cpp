@@ -1,5 +1,6 @@
 #include "ide.h"
 
+#include "aboutwindow.h"
 #include "aftercompile.h"
 #include "buildinfo.h"
 #include "catalog.h"
@@ -22,6 +23,7 @@
 #include "os/process.h"
 #include "os/system.h"
 #include "qv.h"
+#include "tabbardraw.h"
 #include "teststeps.h"
 #include "themeimages.h"
 #include "ui_utilities.h"
@@ -48,6 +50,24 @@ namespace {
 
 int gEndPipe[2] = {-1, -1};
 
+// The frame's own commands that the main window reaches through its services.
+class FrameCommands : public LaterFrameService {
+ public:
+  explicit FrameCommands(TarnwickIde& ide) : ide_(ide) {}
+  void CheckForUpdatesNow() override {
+    if (UpdateCheck* u = ide_.updateCheck()) u->CheckForUpdatesNow();
+  }
+  void CheckUpdateResult() override {
+    if (UpdateCheck* u = ide_.updateCheck()) u->CheckUpdateResult();
+  }
+  void OpenAboutWindow() override {
+    tw::ide::OpenAboutWindow(ide_.defaultCompilerVersionText(), ide_.prefs.MemorizeWindow != 0);
+  }
+
+ private:
+  TarnwickIde& ide_;
+};
+
 // The session's end (log-off, system shutdown) arrives as SIGTERM or SIGHUP; the handler only
 // wakes the GUI thread, which shuts down in order.
 void onSessionEnd(int) {
@@ -67,6 +87,22 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   auto compiler = std::make_unique<IdeCompilerService>(services);
   run_ = compiler.get();
   services.compiler = std::move(compiler);
+  RunOnceHost host;
+  host.programPath = programPath;
+  host.runOnce = [this] { return prefs.RunOnce != 0; };
+  host.canOpen = [this] { return mainLoopRunning_ && qv::IsWindow(WINDOW_Main); };
+  host.openFiles = [this](const RunOnceRecord& record) {
+    for (const QString& file : record.files) {
+      if (file.isEmpty()) continue;
+      trace("LoadSourceFile " + file);
+      LoadSourceFile(file);
+      FlushEvents();
+    }
+    if (record.startLine > 0 && record.startLine < GetLineCount()) GoToLine(record.startLine, -5);
+    BringWindowToFront(WINDOW_Main);
+  };
+  host.logLine = [](const QString& line) { DeliverRunOnceLogLine(line); };
+  runOnce_ = std::make_unique<RunOnceChannel>(std::move(host));
   // The calls into subsystems that are not built yet show in the trace beside the steps.
   if (traceSteps_)
     serviceLog().sink = [](const QString& line) { std::fprintf(stderr, "service %s\n", line.toUtf8().constData()); };
@@ -127,6 +163,7 @@ void TarnwickIde::ensureApplication() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
   }
+  if (!commandLine.buildMode) runOnce_->Listen();
 }
 
 void TarnwickIde::RegisterWindowAndGadgetNames() { tw::ide::RegisterWindowAndGadgetNames(); }
@@ -135,6 +172,13 @@ void TarnwickIde::SetupTabBarSettings() {
   // The system colours are read when the window layer is up (CreateMainGui); the lengths are
   // for a 96-DPI screen.
   tabBarSettings().scale(1.0);
+}
+
+void TarnwickIde::StartTabRepeatThread() { tw::ide::StartTabRepeatThread(); }
+
+void TarnwickIde::StopWorkerThreads() {
+  StopTabRepeatThread();
+  if (update_) update_->Stop();
 }
 
 void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPath.toStdString(), false}); }
@@ -262,6 +306,31 @@ void TarnwickIde::LoadPreferences() {
   InstallAfterCompile(prefsFile, services);
 }
 
+bool TarnwickIde::HandOverToRunningInstance(int startLine) {
+  switch (runOnce_->HandOverToRunningInstance(startLine, state.filesToOpen)) {
+    case HandOverResult::FirstInstance: return false;
+    case HandOverResult::HandedOver: state.handOverExitCode = 0; return true;
+    case HandOverResult::NoAnswer: break;
+  }
+  // A running IDE that does not answer (stopped, hung) must not swallow the files silently.
+  const QString text = "Another Tarnwick is running here but did not answer within 10 seconds; "
+                       "the files were not opened.";
+  std::fprintf(stderr, "Tarnwick: %s\n", text.toUtf8().constData());
+  if (os::getEnv("QT_QPA_PLATFORM") || os::getEnv("DISPLAY")) {
+    ensureApplication();
+    // A test answers the message through its step file.
+    loadTestSteps();
+    runStepsNow();
+    tw::ide::ShowMessage("Tarnwick", text, 16);
+  }
+  state.handOverExitCode = 1;
+  return true;
+}
+
+bool TarnwickIde::HandleRunOnceMessage(int event) { return runOnce_->HandleRunOnceMessage(event, qv::EventWindow()); }
+
+void TarnwickIde::UpdateRunOnceMutex() { runOnce_->UpdateRunOnceMutex(prefs.RunOnce != 0); }
+
 void TarnwickIde::LoadLanguage() {
   LanguageSettings& ls = languageSettings();
   ls.currentLanguage = prefs.CurrentLanguage;
@@ -352,6 +421,16 @@ void TarnwickIde::DeleteRegisteredTempFiles() {
 
 bool TarnwickIde::CreateMainGui() {
   ensureApplication();
+  UpdateCheckContext update;
+  update.prefs = &prefs;
+  update.updateCheckFile = commandLine.updateCheckFile;
+  update.compilerVersionText = [this] { return defaultCompilerVersionText(); };
+  update.showMessage = [](const QString& title, const QString& text, int flags) {
+    return tw::ide::ShowMessage(title, text, flags);
+  };
+  update.openPreferences = [this] { services.preferences->OpenPreferencesWindow(); };
+  update_ = std::make_unique<UpdateCheck>(std::move(update));
+  services.frame = std::make_unique<FrameCommands>(*this);
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
   SetEditorHost(main_.get());
@@ -367,8 +446,11 @@ bool TarnwickIde::CreateMainGui() {
     main_->tabBar().SetItemColor(index, 2, background);
     main_->RedrawTabBar();
   };
+  RecentMenuAccess menu;
+  menu.madeItems = [this](bool projects) { return main_->RecentMenuItems(projects); };
+  menu.createMainMenu = [this] { main_->CreateMainMenu(); };
   auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
-                                                    fileSettings, prefs.OpenedFiles);
+                                                    fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu));
   ConnectBuildHooks(files->files, *run_);
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
@@ -465,6 +547,15 @@ void TarnwickIde::AskForScreenReaderMode() {
   SavePreferences();
 }
 
+QString TarnwickIde::defaultCompilerVersionText() const {
+  const QString& answered = compilerSession().DefaultCompiler.VersionText;
+  return answered.isEmpty() ? compilerVersionText : answered;
+}
+
+void TarnwickIde::RunUpdateCheckWhenDue() {
+  if (update_) update_->RunUpdateCheckWhenDue();
+}
+
 void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Language("Misc", "Welcome")); }
 
 namespace {
@@ -476,6 +567,7 @@ class ProgramStepHost : public TestStepHost {
   void postCommand(int window, int command) override { qv::PostEvent(qv::MenuEvent, window, command); }
   void typeKey(int window, int key) override { qv::SendKey(window, key); }
   void typeText(int window, const QString& text) override { qv::SendText(window, text); }
+  void activateWindow(int window) override { qv::SetActiveWindow(window); }
   bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
     QString dump = qv::DumpWindow(window);
@@ -564,6 +656,12 @@ void TarnwickIde::loadTestSteps() {
     };
 }
 
+void TarnwickIde::runStepsNow() {
+  ProgramStepHost host(*this);
+  while (testSteps_ && !testSteps_->done())
+    if (testSteps_->advance(host) != StepResult::Done) break;
+}
+
 void TarnwickIde::failTestSteps(const QString& message) {
   std::fprintf(stderr, "Tarnwick: test steps: %s\n", message.toUtf8().constData());
   ShutdownIde(*this);
@@ -573,6 +671,8 @@ void TarnwickIde::failTestSteps(const QString& message) {
 int TarnwickIde::WaitWindowEvent() {
   if (firstWait_) {
     firstWait_ = false;
+    mainLoopRunning_ = true;
+    runOnce_->Resume();
     loadTestSteps();
   }
   if (testSteps_) {
@@ -601,10 +701,20 @@ void TarnwickIde::WindowEvents(int window, int event) {
     return;
   }
   if (AfterCompileWindowEvents(window, event)) return;
+  if (window == WINDOW_About) {
+    AboutWindowEvents(event);
+    return;
+  }
+  if (window == WINDOW_Updates && update_) {
+    update_->UpdatesWindowEvents(event);
+    return;
+  }
   if (window == WINDOW_Find) {
     FindWindowEvents(event);
     return;
   }
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
+    return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

@@ -12,6 +12,8 @@
 #include "startuptables.h"
 #include "teststeps.h"
 #include "qv.h"
+#include "runoncechannel.h"
+#include "updatewindow.h"
 
 #include <span>
 #include <vector>
@@ -45,6 +47,8 @@ class TarnwickIde : public IdeHooks {
 
   void RegisterWindowAndGadgetNames() override;
   void SetupTabBarSettings() override;
+  void StartTabRepeatThread() override;
+  void StopWorkerThreads() override;
   void InstallCrashReport() override;
   void RegisterTools() override;
   void FillBlockKeywordTable() override;
@@ -89,6 +93,10 @@ class TarnwickIde : public IdeHooks {
   void ParseCommandLine() override;
   void PrepareEnvironment() override;
   void LoadPreferences() override;
+  bool HandOverToRunningInstance(int startLine) override;
+  bool HandleRunOnceMessage(int event) override;
+  // After the preferences change: the instance lock follows RunOnce.
+  void UpdateRunOnceMutex();
   void LoadLanguage() override;
   void OpenSplashScreen() override;
   void FlushEvents() override;
@@ -107,6 +115,10 @@ class TarnwickIde : public IdeHooks {
   // 1 when the desktop reports a running screen reader.
   virtual int IsScreenReaderActive();
   void AddWelcomeLine() override;
+  void RunUpdateCheckWhenDue() override;
+  UpdateCheck* updateCheck() { return update_.get(); }
+  // The IDE's own compiler's version text, once it answered; before, the default.
+  QString defaultCompilerVersionText() const;
   int WaitWindowEvent() override;
   int EventWindow() override;
   int MainWindowEvents(int event) override;
@@ -122,6 +134,7 @@ class TarnwickIde : public IdeHooks {
  private:
   void ensureApplication();
   void loadTestSteps();
+  void runStepsNow();  // the steps that need no event loop, up to the first that waits
   [[noreturn]] void failTestSteps(const QString& message);
   std::unique_ptr<TestSteps> testSteps_;
   int argc_;
@@ -129,6 +142,9 @@ class TarnwickIde : public IdeHooks {
   bool splashClosed_ = false;
   bool applicationReady_ = false;
   bool firstWait_ = true;
+  bool mainLoopRunning_ = false;
+  std::unique_ptr<RunOnceChannel> runOnce_;
+  std::unique_ptr<UpdateCheck> update_;
   bool traceSteps_ = false;
   std::unique_ptr<MainWindow> main_;
   RunService* run_ = nullptr;  // the compiler service, owned by `services`

@@ -5,6 +5,7 @@
 #include "sourcescan.h"
 #include "numbers.h"
 #include "tabbardraw.h"
+#include "themeimages.h"
 #include "os/system.h"
 #include "qv.h"
 #include "ui_utilities.h"
@@ -21,12 +22,6 @@ namespace {
 constexpr int kStatusBar = 0;
 constexpr int kAutoHideTimer = 5;
 constexpr int kFileMonitorTimer = 1;
-
-class FontMeasurer : public TabBarMeasurer {
- public:
-  int textWidth(const QString& text) override { return QFontMetrics(QApplication::font()).horizontalAdvance(text); }
-  int textHeight(const QString& text) override { return QFontMetrics(QApplication::font()).height(); }
-};
 
 std::uint32_t fromQColor(const QColor& c) { return qv::RGBA(c.red(), c.green(), c.blue(), 255); }
 
@@ -59,13 +54,8 @@ bool MainWindow::CreateMainGui(const QString& versionText) {
     shared.arrowLength = shared.listSize = 18;
     std::uint32_t attributes = prefs_.FilesPanelMultiline ? TabBarMultiline : TabBarListButton;
     if (prefs_.FilesPanelCloseButtons) attributes |= TabBarCloseButtons;
-    measurer_ = std::make_unique<FontMeasurer>();
-    tabBar_ = std::make_unique<TabBar>(*measurer_, attributes, [](int type, int datum) {
-      qv::PostEvent(qv::GadgetEvent, WINDOW_Main, GADGET_FilesPanel, type, datum);
-    });
-    qv::CanvasGadget(GADGET_FilesPanel, 0, 0, 100, 25, qv::CanvasKeyboard);
-    // The new item's icon comes with the icon theme: not built yet.
-    if (prefs_.FilesPanelNewButton) tabBar_->SetItem(TabBarNewItemRef, "", 0, 0);
+    CreateTabBar(GADGET_FilesPanel, 0, 0, 100, 25, attributes, WINDOW_Main);
+    if (prefs_.FilesPanelNewButton) tabBar().SetItem(TabBarNewItemRef, "", kFilePanelNewImage, 0);
     qv::CloseGadgetList();
 
     qv::ListViewGadget(GADGET_ErrorLog, 0, 0, 100, 100);
@@ -162,7 +152,7 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   ScanOnActiveSourceChange(source, previous);
   if (!source) return;
   const int index = SourceIndex(source);
-  if (tabBar_ && index >= 0) tabBar_->SelectItem(index);
+  if (TabBarOf(GADGET_FilesPanel) && index >= 0) tabBar().SelectItem(index);
   // Line-number margin and block-selection history come with their subsystems.
   UpdateMainWindowTitle();
   services_->compiler->RefillErrorLog();
@@ -186,17 +176,17 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
 }
 
 void MainWindow::AddSourceTab(const QString& title) {
-  if (tabBar_) tabBar_->SetItem(TabBarNone, title, 0, 0);
+  if (TabBarOf(GADGET_FilesPanel)) tabBar().SetItem(TabBarNone, title, 0, 0);
   RedrawTabBar();
 }
 
 void MainWindow::SetSourceTabText(int index, const QString& title) {
-  if (tabBar_) tabBar_->SetItemText(index, title);
+  if (TabBarOf(GADGET_FilesPanel)) tabBar().SetItemText(index, title);
   RedrawTabBar();
 }
 
 QString MainWindow::SourceTabText(int index) {
-  const TabBarEntry* item = tabBar_ ? tabBar_->Item(index) : nullptr;
+  const TabBarEntry* item = TabBarOf(GADGET_FilesPanel) ? tabBar().Item(index) : nullptr;
   return item ? item->Text : QString();
 }
 
@@ -216,21 +206,12 @@ void MainWindow::FlushEvents() {
 void MainWindow::ActivateMainWindow() { qv::SetActiveWindow(WINDOW_Main); }
 int MainWindow::SourceContainer() { return GADGET_SourceContainer; }
 
-void MainWindow::RedrawTabBar() {
-  if (!tabBar_ || !qv::IsGadget(GADGET_FilesPanel)) return;
-  const int length = qv::GadgetWidth(GADGET_FilesPanel);
-  const int thickness = qv::GadgetHeight(GADGET_FilesPanel);
-  tabBar_->Layout(length, thickness);
-  if (const int wanted = tabBar_->WantedThickness(); wanted && wanted != thickness)
-    qv::ResizeGadget(GADGET_FilesPanel, qv::Ignore, qv::Ignore, qv::Ignore, wanted);
-  // When drawing cannot begin the bar stays as it was drawn.
-  if (!DrawTabBar(*tabBar_, GADGET_FilesPanel)) tabBar_->UpdatePending = false;
-}
+TabBar& MainWindow::tabBar() { return *TabBarOf(GADGET_FilesPanel); }
 
-bool MainWindow::TabBarGadgetEvent(int type, std::intptr_t datum) {
+void MainWindow::RedrawTabBar() { tw::ide::RedrawTabBar(GADGET_FilesPanel); }
+
+bool MainWindow::TabBarGadgetEvent(int type, std::intptr_t) {
   if (type < TabBarEvent_Repeat) return false;
-  tabBar_->HandleEvent(type, int(datum));
-  if (type == TabBarEvent_Update) RedrawTabBar();
   if (type == TabBarEvent_HeightChanged) ResizeMainWindow();
   return true;
 }

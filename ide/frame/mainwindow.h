@@ -37,7 +37,8 @@ class MainWindow : public LayoutParts, public EditorHost {
   void CheckToolsPanelAutoHide();
   void UpdateFileMonitorTimer();
   void RedrawTabBar();
-  // Gadget events of the tab bar's own types; false when the event is not the bar's.
+  // The owner's part of the tab bar's own event types (the bar saw them first); false when
+  // the event is not one of them.
   bool TabBarGadgetEvent(int type, std::intptr_t datum);
 
   // Menus (menus.cpp).
@@ -46,6 +47,7 @@ class MainWindow : public LayoutParts, public EditorHost {
   void AddMenuItem(int number, const QString& text);
   int MenuItemImage(int number) const;
   void AddRecentMenuItems(bool projects);
+  int RecentMenuItems(bool projects) const { return projects ? recentProjectItems_ : recentFileItems_; }
   void AddExternalToolMenuItems();
   void OpenRecentEntry(int number);
   void SyncSystemMenuItem(int number) {}  // Linux windows have no system menu
@@ -73,7 +75,7 @@ class MainWindow : public LayoutParts, public EditorHost {
 
   Services& services() { return *services_; }
   MainWindowLayout& layout() { return layout_; }
-  TabBar& tabBar() { return *tabBar_; }
+  TabBar& tabBar();
   QString compilerVersionText;
   QString projectName;  // while a project is open
 
@@ -128,8 +130,6 @@ class MainWindow : public LayoutParts, public EditorHost {
   int toolsSplitterPosition_ = -1, logSplitterPosition_ = -1;
   Preferences& prefs_;
   MainWindowLayout layout_{*this};
-  std::unique_ptr<TabBarMeasurer> measurer_;
-  std::unique_ptr<TabBar> tabBar_;
   std::int64_t statusExpiry_ = 0;
   std::int64_t hideDeadline_ = 0;
   int shownEditor_ = 0;  // the editor gadget that is shown

@@ -39,6 +39,7 @@ StartupResult RunStartup(IdeHooks& hooks, int& exitCode) {
   STEP(LoadPreferences);
   if (s.runOnce && !s.buildMode && STEP(HandOverToRunningInstance, s.startLine)) {
     STEP(ReleaseSystemHandles);
+    exitCode = s.handOverExitCode;
     return StartupResult::Exit;
   }
   STEP(LoadLanguage);
@@ -196,6 +197,8 @@ void ShutdownIde(IdeHooks& hooks) {
   STEP(EndHistorySession);
   STEP(EndAllDebuggerInstances);
   STEP(UnloadLibraryViewerPlugins);
+  // The tab bar's repeat thread and a running update download end before the process does.
+  STEP(StopWorkerThreads);
   STEP(SavePreferences);
   STEP(StopCompiler);
   STEP(DeleteRegisteredTempFiles);

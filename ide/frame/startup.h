@@ -34,6 +34,7 @@ struct StartupState {
   bool toolsPanelExpanded = true;
   bool toolsPanelHasTools = false;
   int quitRequested = 0;
+  int handOverExitCode = 0;  // the process's code after a hand-over
   bool shutdownDone = false;
 };
 
@@ -54,7 +55,7 @@ class IdeHooks {
   virtual void CreateSharedCollections() {}
   virtual void FillFormDesignerTables() {}      // form designer: not built yet
   virtual void SetupTabBarSettings() {}
-  virtual void StartTabRepeatThread() {}        // tab bar input: not built yet
+  virtual void StartTabRepeatThread() {}
   virtual void RegisterLibraryViewerEntries() {}  // debugger: not built yet
   virtual void CreateActionAndEditorArrays() {}
   virtual void InstallCrashReport() {}
@@ -68,7 +69,7 @@ class IdeHooks {
   virtual void LoadActionTable() {}
   virtual void InitKeywordTables() {}           // editor: not built yet
   virtual void LoadPreferences() {}
-  virtual bool HandOverToRunningInstance(int startLine) { return false; }  // hand-over: not built yet
+  virtual bool HandOverToRunningInstance(int startLine) { return false; }
   virtual void ReleaseSystemHandles() {}
   virtual void LoadLanguage() {}
   virtual void StartCompiler() {}               // compiler interface: not built yet
@@ -116,7 +117,7 @@ class IdeHooks {
   virtual int MainWindowEvents(int event) { return 0; }
   virtual void WindowEvents(int window, int event) {}  // the handler of a numbered window
   virtual void FormDesignerEvents(int event) {}  // form designer: not built yet
-  virtual bool HandleRunOnceMessage(int event) { return false; }  // hand-over: not built yet
+  virtual bool HandleRunOnceMessage(int event) { return false; }
   virtual bool OnDebuggerWindowMenu(int window, int event) { return false; }      // debugger: not built yet
   virtual bool DispatchDebuggerWindowEvent(int window, int event) { return false; }  // debugger: not built yet
   virtual bool IsToolWindow(int window) { return false; }  // tool panels: not built yet
@@ -135,6 +136,7 @@ class IdeHooks {
   virtual void EndHistorySession() {}           // history: not built yet
   virtual void EndAllDebuggerInstances() {}     // debugger: not built yet
   virtual void UnloadLibraryViewerPlugins() {}  // debugger: not built yet
+  virtual void StopWorkerThreads() {}
   virtual void SavePreferences() {}
 };
 

@@ -80,9 +80,24 @@ int TabBar::ItemPosition(int reference) const {
   return reference >= 0 ? -1 : 0;
 }
 
+void TabBar::setIcons(TabBarEntry& item, int image) {
+  if (BuildIcons) {
+    BuildIcons(item, image);
+  } else {
+    item.Image = image;
+    item.RotatedImage = 0;
+  }
+}
+
+int TabBar::indexOf(const TabBarEntry* item) const {
+  for (int i = 0; i < int(items_.size()); ++i)
+    if (items_[i].get() == item) return i;
+  return -1;
+}
+
 void TabBar::fill(TabBarEntry& item, const QString& text, int image, int data) {
   item.Text = item.ShownText = text;
-  item.Image = image;
+  setIcons(item, image);
   item.Data = data;
   item.TextColor = tabBarSettings().textColor;
   item.BackColor = tabBarSettings().faceColor;
@@ -137,7 +152,7 @@ void TabBar::SetItemText(int position, const QString& text) {
 }
 
 void TabBar::SetItemImage(int position, int image) {
-  if (TabBarEntry* item = Item(position)) item->Image = image;
+  if (TabBarEntry* item = Item(position)) setIcons(*item, image);
   PostUpdate();
 }
 
@@ -175,7 +190,13 @@ void TabBar::SetAttribute(std::uint32_t attribute, int value, bool toItems) {
         for (auto& item : items_) item->Selected = false;
         if (SelectedItem) SelectedItem->Selected = true;
       }
-      if ((attribute == TabBarMirrored || attribute == TabBarVertical) && before != Attributes) RowCount = 0;
+      if ((attribute == TabBarMirrored || attribute == TabBarVertical) && before != Attributes) {
+        RowCount = 0;
+        if (RotateIcon) {
+          for (auto& item : items_) RotateIcon(*item);
+          RotateIcon(NewItem);
+        }
+      }
       break;
     }
   }
@@ -205,9 +226,10 @@ void TabBar::UnselectEntry(TabBarEntry* item) {
 }
 
 void TabBar::RemoveEntry(TabBarEntry* item) {
-  if (HoverItem == item) HoverItem = nullptr;
-  if (MovingItem == item) MovingItem = nullptr;
-  if (EditItem == item) EditItem = nullptr;
+  for (TabBarEntry** ref : {&HoverItem, &HoverCloseItem, &HoverCheckBoxItem, &PressedItem, &PressedCloseItem,
+                            &PressedCheckBoxItem, &MovingItem, &MoveCandidate, &EditItem})
+    if (*ref == item) *ref = nullptr;
+  if (FreeIcons) FreeIcons(*item);
   const bool hadSelection = SelectedItem != nullptr;
   UnselectEntry(item);
   auto at = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return p.get() == item; });
@@ -227,6 +249,10 @@ void TabBar::PostUpdate() {
 
 void TabBar::HandleEvent(int type, int datum) {
   if (type > TabBarEvent_Update) EventItem = datum;
+  if (type == TabBarEvent_Repeat) {
+    if (std::uint32_t(datum) == TabBarBackArrow && ScrollPosition > 0) --ScrollPosition;
+    if (std::uint32_t(datum) == TabBarForwardArrow && ScrollPosition < LastScrollPosition) ++ScrollPosition;
+  }
 }
 
 bool TabBar::showsClose(const TabBarEntry& item) const {
@@ -370,6 +396,7 @@ void TabBar::Layout(int barLength, int thickness, bool leftButtonHeld) {
       running += item->Length - 1;
     }
     rows = int(rowLength.size());
+    rowLengths_ = rowLength;
     if (withNew) {
       NewItem.Row = rows - 1;
       NewItem.Position = s.margin + rowLength.back() - 1;
@@ -462,6 +489,27 @@ void TabBar::Layout(int barLength, int thickness, bool leftButtonHeld) {
       NewItem.Position = start + used;
     }
     UsedLength = start + used - s.margin + 1;
+    rowLengths_ = {UsedLength};
+  }
+
+  if (MovingItem) {
+    // The dragged tab follows the mouse, eased over the last 24 pixels.
+    const double m = Attributes & TabBarRightToLeft ? barLength - MouseX : MouseX;
+    const double target = m - MovingItem->Length / 2;
+    const double distance = std::abs(MovingItem->Position - target);
+    if (distance > 24) {
+      MovingItem->Position = int(std::lround(target));
+    } else {
+      const double w = (distance / 24) * (distance / 24);
+      MovingItem->Position = int(std::lround((1 - w) * MovingItem->Position + w * target));
+    }
+    const bool arrows = Attributes & TabBarBackArrow;
+    if (!arrows) MovingItem->Position = std::max(MovingItem->Position, s.margin);
+    else if (ScrollPosition == 0) MovingItem->Position = std::max(MovingItem->Position, s.margin + s.arrowLength);
+    if (!(Attributes & TabBarForwardArrow) || ScrollPosition >= LastScrollPosition) {
+      const int row = std::clamp(MovingItem->Row, 0, int(rowLengths_.size()) - 1);
+      MovingItem->Position = std::min(MovingItem->Position, rowLengths_[row] + s.margin - MovingItem->Length);
+    }
   }
 
   if (rows != RowCount && !leftButtonHeld) {

@@ -4,8 +4,11 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tw::ide {
@@ -60,6 +63,32 @@ class TabBarMeasurer {
   virtual int textHeight(const QString& text) = 0;
 };
 
+// What the canvas reports with each of its events (the window layer's event types).
+enum TabBarInputType : int {
+  TabInputLeftClick = 0, TabInputLeftDoubleClick = 2, TabInputRightClick = 3, TabInputFocus = 5,
+  TabInputLostFocus = 6, TabInputMouseEnter = 10, TabInputMouseLeave = 11, TabInputMouseMove = 12,
+  TabInputLeftDown = 13, TabInputLeftUp = 14, TabInputRightDown = 15, TabInputRightUp = 16,
+  TabInputMiddleDown = 17, TabInputMiddleUp = 18, TabInputWheel = 19, TabInputKeyDown = 20,
+  TabInputKeyUp = 21, TabInputCharacter = 22,
+};
+constexpr int kTabShift = 0x10000, kTabControl = 0x20000;
+struct TabBarInput {
+  int type = TabInputMouseMove;
+  int x = 0, y = 0;      // canvas coordinates
+  int wheel = 0;         // notches, positive away from the user
+  int key = 0;           // virtual-key code
+  int modifiers = 0;     // kTabShift | kTabControl
+  QChar character;
+  bool leftHeld = false;  // the left button is down during this event
+};
+
+class TabBarClipboard {
+ public:
+  virtual ~TabBarClipboard() = default;
+  virtual QString text() = 0;
+  virtual void setText(const QString& text) = 0;
+};
+
 // The settings shared by every bar; lengths here are already scaled.
 struct TabBarSettings {
   std::uint32_t backgroundColor = 0xFFF0F0F0;
@@ -89,7 +118,8 @@ struct TabBarRect {
 struct TabBarEntry {
   QString Text, ShownText;
   std::uint32_t TextColor = 0, BackColor = 0;
-  int Image = 0;  // the owner's image number; 0 none
+  int Image = 0;         // the icon at the icon size; 0 none
+  int RotatedImage = 0;  // the icon turned for a vertical bar; 0 none
   int Data = 0;
   std::uint32_t Attributes = 0;
   bool Disabled = false, Selected = false, Checked = false;
@@ -129,6 +159,17 @@ class TabBar {
   void PostUpdate();
   void HandleEvent(int type, int datum);  // the bar sees its own events before the owner
 
+  // Input: every mouse and keyboard event of the canvas, then the renaming it may cause.
+  void HandleInput(const TabBarInput& input);
+  void HandleEditing(const TabBarInput& input);
+  // Whether the stored mouse position lies in the rectangle (bar coordinates); a negative
+  // width or height extends it backwards.
+  bool HitTest(int x, int y, int width, int height) const;
+  int barLength() const { return barLength_; }
+  int thickness() const { return thickness_; }
+  // The canvas point in bar coordinates: along the bar (before right-to-left) and across it.
+  void ToBarCoordinates(int x, int y, int& along, int& across) const;
+
   // Lays the bar out for a canvas of length x thickness (horizontal bar). With leftButtonHeld
   // a change of the row count does not resize the gadget yet.
   void Layout(int barLength, int thickness, bool leftButtonHeld = false);
@@ -140,12 +181,27 @@ class TabBar {
 
   // State, read by drawing and tests.
   std::uint32_t Attributes = 0;
+  int Gadget = 0, Window = 0;
   std::vector<std::unique_ptr<TabBarEntry>>& Items() { return items_; }
   TabBarEntry NewItem;
   TabBarEntry* SelectedItem = nullptr;
   TabBarEntry* HoverItem = nullptr;
   TabBarEntry* EditItem = nullptr;
   TabBarEntry* MovingItem = nullptr;
+  TabBarEntry *HoverCloseItem = nullptr, *HoverCheckBoxItem = nullptr, *MoveCandidate = nullptr;
+  TabBarEntry *PressedItem = nullptr, *PressedCloseItem = nullptr, *PressedCheckBoxItem = nullptr;
+  std::uint32_t HoverButton = 0, PressedButton = 0;
+  int PressX = 0, PressY = 0, MouseX = 0, MouseY = 0;
+  bool MovedFlag = false;
+  QString OriginalText;
+  int Caret = 0, SelectionLength = 0;
+  bool MouseSelecting = false;
+  TabBarClipboard* Clipboard = nullptr;
+  std::function<void(bool textCursor)> SetCursor;
+  // Icons: built by the drawing side from the owner's image; without these the number is kept.
+  std::function<void(TabBarEntry&, int image)> BuildIcons;
+  std::function<void(TabBarEntry&)> FreeIcons;
+  std::function<void(TabBarEntry&)> RotateIcon;
   int EventItem = -1;
   int ScrollPosition = 0, LastScrollPosition = 0;
   bool EnsureVisible = false;
@@ -157,6 +213,12 @@ class TabBar {
 
  private:
   TabBarEntry* find(int reference) const;
+  int indexOf(const TabBarEntry* item) const;
+  void setIcons(TabBarEntry& item, int image);
+  void endEditing(bool keep);
+  void deleteSelection();
+  int nearestBoundary() const;
+  void dragStep();
   void fill(TabBarEntry& item, const QString& text, int image, int data);
   void geometry(TabBarEntry& item, int index, int barLength, int thickness);
   bool showsClose(const TabBarEntry& item) const;
@@ -166,7 +228,36 @@ class TabBar {
   std::vector<std::unique_ptr<TabBarEntry>> items_;
   int nextHandle_ = 1 << 20;  // above any position
   int barLength_ = 0, thickness_ = 0, wantedThickness_ = 0;
+  std::vector<int> rowLengths_;
 };
+
+// The auto-repeat: one bar at a time keeps scrolling while an arrow is held or a tab dragged.
+struct TabRepeatState {
+  std::mutex mutex;                  // TabRepeatMutex: the GUI thread writes under it
+  std::atomic<TabBar*> bar{nullptr};  // RepeatTabBar
+  std::uint32_t direction = 0;       // RepeatDirection
+};
+TabRepeatState& tabRepeat();
+
+// TabRepeatThread: the sleep and the posting are injected, so tests run it on a virtual clock.
+class TabRepeatThread {
+ public:
+  using Sleep = std::function<void(int ms)>;
+  using Post = std::function<void(int window, int gadget, std::uint32_t direction)>;
+  ~TabRepeatThread() { Stop(); }
+  void Start(Post post, Sleep sleep = {});
+  void Stop();  // ends and joins the thread
+  bool running() const { return thread_.joinable(); }
+  bool stopping() const { return stop_.load(); }
+
+ private:
+  void run();
+  Post post_;
+  Sleep sleep_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+TabRepeatThread& tabRepeatThread();
 
 std::uint32_t AddColorSaturated(std::uint32_t a, std::uint32_t b);
 std::uint32_t SubtractColorSaturated(std::uint32_t a, std::uint32_t b);

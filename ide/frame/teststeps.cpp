@@ -130,6 +130,15 @@ const StepKind kStepKinds[] = {
        error = QStringLiteral("%1 did not appear within %2 ms").arg(s.rest).arg(bound);
        return StepResult::Failed;
      }},
+    // Writes a file as another program would: the text after the path, "\n" a line break.
+    {"write-file", "write-file <path> <text>", 1, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       if (!host.writeFile(s.words[0], QString(s.rest).replace("\\n", "\n"))) {
+         error = "cannot write " + s.words[0];
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
     {"dump", "dump <window> <file>", 1, 0, 2,
      [](TestStep& s, TestStepHost& host, QString& error) {
        const int window = windowWord(s, 0);
@@ -237,6 +246,12 @@ const StepKind kStepKinds[] = {
          return StepResult::Failed;
        }
        host.gadgetEvent(window, gadget, type, item);
+       return StepResult::Done;
+     }},
+    // Activates a window: its focused gadget gets the keyboard.
+    {"activate", "activate [<window>]", 1, 1, 0,
+     [](TestStep& s, TestStepHost& host, QString&) {
+       host.activateWindow(windowWord(s, 0));
        return StepResult::Done;
      }},
     // Asks the window to close, as its close box does.

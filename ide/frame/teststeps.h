@@ -36,6 +36,9 @@ class TestStepHost {
   virtual void answerMessages(int button) {}
   // A gadget event of the given type, with the item (row) selected first when it is not -1.
   virtual void gadgetEvent(int window, int gadget, int type, int item) {}
+  // Makes the window the active one, as a click on it would (an X server without a window
+  // manager activates nothing by itself).
+  virtual void activateWindow(int window) {}
   virtual std::int64_t nowMs() = 0;
 };
 

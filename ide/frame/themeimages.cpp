@@ -68,6 +68,11 @@ constexpr ThemeIconName kIcons[] = {
     {76, "list-add"},             // project panel: add
     {77, "list-remove"},          // project panel: remove
     {78, "view-refresh"},         // project panel: rescan
+    {5, "document-open"},         // file viewer: open
+    {6, "window-close"},          // file viewer: close
+    {7, "go-previous"},           // file viewer: previous
+    {8, "go-next"},               // file viewer: next
+    {kFilePanelNewImage, "tab-new"},  // Misc:FilePanelNew
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 namespace tw::ide {
 
+// The tab bar's new item (Misc:FilePanelNew).
+constexpr int kFilePanelNewImage = 79;
+
 struct ThemeIconName {
   int image;         // the image number it loads into
   const char* name;  // a name of the freedesktop icon naming scheme

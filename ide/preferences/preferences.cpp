@@ -103,14 +103,7 @@ void writeFoldWords(PreferenceFile& f, const Preferences& p, const Env&) {
   writeWords(f, "End_", "EndWords", p.EndWords);
 }
 
-void sortIndentKeywords(std::vector<IndentKeyword>& table) {
-  std::stable_sort(table.begin(), table.end(), [](const IndentKeyword& a, const IndentKeyword& b) {
-    return a.Keyword.compare(b.Keyword, Qt::CaseInsensitive) < 0;
-  });
-  for (IndentKeyword& k : table) k.Length = int(k.Keyword.size());
-}
-
-void readIndentKeywords(PreferenceFile& f, Preferences& p, const Env& env) {
+void readIndentKeywords(PreferenceFile& f, Preferences& p, const Env&) {
   const int count = boundedCount(f, "NbKeywords", 0);
   p.IndentKeywords.clear();
   if (p.Version < 450 || count <= 0) {
@@ -139,15 +132,22 @@ void readIndentKeywords(PreferenceFile& f, Preferences& p, const Env& env) {
     add("HeaderSection", 0, 1);
     add("EndHeaderSection", -1, 0);
   }
-  if (env.buildIndentIndex) env.buildIndentIndex(p.IndentKeywords);
-  else sortIndentKeywords(p.IndentKeywords);
+  // The editor's table is the one the record fills.
+  std::vector<IndentKeyword>& editor = indentKeywords();
+  editor = p.IndentKeywords;
+  BuildIndentKeywordIndex();
   // An upgrade word the file already held would stand twice, and an empty keyword first;
   // the next load would drop them.
   std::vector<IndentKeyword> unique;
-  for (const IndentKeyword& k : p.IndentKeywords)
+  for (const IndentKeyword& k : editor)
     if (!k.Keyword.isEmpty() && (unique.empty() || unique.back().Keyword.compare(k.Keyword, Qt::CaseInsensitive) != 0))
       unique.push_back(k);
-  p.IndentKeywords = unique.empty() ? BuiltInIndentKeywords() : unique;
+  if (unique.empty()) unique = BuiltInIndentKeywords();
+  if (unique != editor) {
+    editor = unique;
+    BuildIndentKeywordIndex();
+  }
+  p.IndentKeywords = editor;
 }
 void writeIndentKeywords(PreferenceFile& f, const Preferences& p, const Env&) {
   f.writeInt("NbKeywords", int(p.IndentKeywords.size()));

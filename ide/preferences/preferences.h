@@ -2,9 +2,11 @@
 #pragma once
 #include "colors.h"
 #include "compilerprocess.h"
+#include "indentation.h"
 #include "preferencefile.h"
 #include "scanner.h"
 #include "shortcuts.h"
+#include "updatecheck.h"
 #include "windowgeometry.h"
 
 #include <QString>
@@ -28,13 +30,6 @@ struct ToolbarItem {
   friend bool operator==(const ToolbarItem& a, const ToolbarItem& b) { return a.icon == b.icon && a.action == b.action; }
 };
 
-struct IndentKeyword {
-  QString Keyword;
-  int Length = 0;  // filled by the editor's index
-  int Before = 0, After = 0;
-  friend bool operator==(const IndentKeyword&, const IndentKeyword&) = default;
-};
-
 // Where a tool stands when shown in a window of its own (group "ToolsPanelMetrics").
 struct ToolMetrics {
   int X = 0, Y = 0, Width = 250, Height = 460, Top = 0;
@@ -46,7 +41,7 @@ struct Preferences {
 
 #define P_GROUP(name, comment)
 #define P_INT(field, key, value) int field = value;
-#define P_STR(field, key, value) QString field = QStringLiteral(value);
+#define P_STR(field, key, value) QString field = QString::fromUtf8(value);
 #define P_STYLE(field, key) int field = 0;
 #define P_GEO(field, prefix, x_, y_, w, h, level) WindowPosition field{x_, y_, w, h, 0};
 #define P_SPECIAL(name)
@@ -118,8 +113,6 @@ struct PreferencesEnvironment {
   // The preference slots of tools that need preferences, by index into `tools`.
   std::function<void(int tool, const PreferenceFile& file)> preferenceLoad;
   std::function<void(int tool, PreferenceFile& file)> preferenceSave;
-  // The editor's sort of the indentation table and its index.
-  std::function<void(std::vector<IndentKeyword>& table)> buildIndentIndex;
 };
 
 // A remembered dialog's record: its group, key prefix, defaults and save level, in file order.

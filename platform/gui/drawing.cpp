@@ -2,6 +2,8 @@
 #include <QPointer>
 #include "internal.h"
 
+#include <deque>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -94,33 +96,50 @@ class CanvasKind : public Gadget {
   void onEvent(int type, QEvent* e) {
     if (e) {
       if (auto* m = dynamic_cast<QMouseEvent*>(e)) {
-        mouseX = int(m->position().x());
-        mouseY = int(m->position().y());
-        buttons = (m->buttons() & Qt::LeftButton ? 1 : 0) | (m->buttons() & Qt::RightButton ? 2 : 0) |
-                  (m->buttons() & Qt::MiddleButton ? 4 : 0);
-        modifiers = keyFromQt(Qt::Key_A, m->modifiers()) & ~0xFFFF;
+        now.mouseX = int(m->position().x());
+        now.mouseY = int(m->position().y());
+        now.buttons = (m->buttons() & Qt::LeftButton ? 1 : 0) | (m->buttons() & Qt::RightButton ? 2 : 0) |
+                      (m->buttons() & Qt::MiddleButton ? 4 : 0);
+        now.modifiers = keyFromQt(Qt::Key_A, m->modifiers()) & ~0xFFFF;
       } else if (auto* w = dynamic_cast<QWheelEvent*>(e)) {
-        mouseX = int(w->position().x());
-        mouseY = int(w->position().y());
-        wheel = w->angleDelta().y() / 120;
-        modifiers = keyFromQt(Qt::Key_A, w->modifiers()) & ~0xFFFF;
+        now.mouseX = int(w->position().x());
+        now.mouseY = int(w->position().y());
+        now.wheel = w->angleDelta().y() / 120;
+        now.modifiers = keyFromQt(Qt::Key_A, w->modifiers()) & ~0xFFFF;
       } else if (auto* k = dynamic_cast<QKeyEvent*>(e)) {
-        key = keyFromQt(k->key(), k->modifiers()) & 0xFFFF;
-        modifiers = keyFromQt(Qt::Key_A, k->modifiers()) & ~0xFFFF;
-        input = k->text().isEmpty() ? 0 : k->text()[0].unicode();
+        now.key = keyFromQt(k->key(), k->modifiers()) & 0xFFFF;
+        now.modifiers = keyFromQt(Qt::Key_A, k->modifiers()) & ~0xFFFF;
+        now.input = k->text().isEmpty() ? 0 : k->text()[0].unicode();
       }
     }
-    emitEvent(type);
+    // Each event keeps the state it came with: events queued one after another (fast typing)
+    // read their own key and position when they are handled, not the last one's.
+    now.sequence = ++sequence;
+    history.push_back(now);
+    if (history.size() > 512) history.pop_front();
+    emitEvent(type, now.sequence);
+  }
+  struct State {
+    int mouseX = 0, mouseY = 0, buttons = 0, modifiers = 0, wheel = 0, key = 0, input = 0;
+    std::intptr_t sequence = 0;
+  };
+  // The state of the event being handled when it is one of this canvas's, else the latest.
+  const State& current() const {
+    if (EventGadget() == number && EventData() > 0)
+      for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (it->sequence == EventData()) return *it;
+    return now;
   }
   int attribute(int a) const override {
+    const State& s = current();
     switch (a) {
-      case AttributeMouseX: return mouseX;
-      case AttributeMouseY: return mouseY;
-      case AttributeButtons: return buttons;
-      case AttributeModifiers: return modifiers;
-      case AttributeWheelDelta: return wheel;
-      case AttributeKey: return key;
-      case AttributeInput: return input;
+      case AttributeMouseX: return s.mouseX;
+      case AttributeMouseY: return s.mouseY;
+      case AttributeButtons: return s.buttons;
+      case AttributeModifiers: return s.modifiers;
+      case AttributeWheelDelta: return s.wheel;
+      case AttributeKey: return s.key;
+      case AttributeInput: return s.input;
       default: return 0;
     }
   }
@@ -129,7 +148,9 @@ class CanvasKind : public Gadget {
   }
   Canvas* c;
   QPointer<Canvas> alive;
-  int mouseX = 0, mouseY = 0, buttons = 0, modifiers = 0, wheel = 0, key = 0, input = 0;
+  State now;
+  std::deque<State> history;
+  std::intptr_t sequence = 0;
 };
 
 struct Session {

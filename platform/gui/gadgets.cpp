@@ -28,6 +28,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QRegularExpressionValidator>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -222,8 +224,23 @@ class EditorKind : public Gadget {
     quiet = false;
   }
   QString text() const override { return e->toPlainText(); }
-  void setAttribute(int a, int v) override { if (a == AttributeReadOnly) e->setReadOnly(v); }
-  int attribute(int a) const override { return a == AttributeReadOnly ? e->isReadOnly() : 0; }
+  void setAttribute(int a, int v) override {
+    if (a == AttributeReadOnly) e->setReadOnly(v);
+    if (a == AttributeCentered) {
+      // Centred lines need a width to centre in: they wrap at the gadget's.
+      QTextOption option = e->document()->defaultTextOption();
+      option.setAlignment(v ? Qt::AlignHCenter : Qt::AlignLeft);
+      e->document()->setDefaultTextOption(option);
+      if (v) e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      centered = v != 0;
+    }
+  }
+  int attribute(int a) const override {
+    if (a == AttributeReadOnly) return e->isReadOnly();
+    if (a == AttributeCentered) return centered;
+    return 0;
+  }
+  bool centered = false;
   int addItem(int pos, const QString& t, int, int) override {
     QStringList lines = e->toPlainText().split('\n');
     if (e->toPlainText().isEmpty()) lines.clear();

@@ -249,6 +249,7 @@ enum Attribute : int {
   AttributeColumnCount,         // list icon
   AttributeReadOnly,            // editor and string
   AttributeImage,               // image and image button: the image number shown
+  AttributeCentered,            // editor: every paragraph centred (1) or at the start (0)
 };
 
 enum ColorKind : int { ColorFront = 1, ColorBack = 2, ColorLine = 3, ColorTitleFront = 4, ColorTitleBack = 5 };

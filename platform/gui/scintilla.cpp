@@ -4,6 +4,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 
 namespace qv {
 namespace {
@@ -14,8 +15,26 @@ int ideChangeDepth = 0;
 class Editor : public QsciScintillaBase {
  public:
   detail::Gadget* gadget = nullptr;
+  // The component reports Ctrl as Ctrl+Alt and no Alt at all on this system (it keeps Alt for
+  // the window manager): clicks report the keys that were held at the press instead.
+  int clickModifiers() const {
+    int m = 0;
+    if (pressModifiers & Qt::ShiftModifier) m |= SCMOD_SHIFT;
+    if (pressModifiers & Qt::ControlModifier) m |= SCMOD_CTRL;
+    if (pressModifiers & Qt::AltModifier) m |= SCMOD_ALT;
+    return m;
+  }
 
  protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    pressModifiers = e->modifiers();
+    QsciScintillaBase::mousePressEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    pressModifiers = e->modifiers();
+    QsciScintillaBase::mouseDoubleClickEvent(e);
+  }
+  Qt::KeyboardModifiers pressModifiers;
   void contextMenuEvent(QContextMenuEvent* e) override {
     e->accept();
     if (gadget) gadget->emitEvent(EventTypeRightClick);
@@ -58,9 +77,10 @@ void connectNotifications(QsciScintillaBase* s, int n, const ScintillaCallback& 
   QObject::connect(s, &B::SCN_SAVEPOINTLEFT, simple(ScnSavePointLeft));
   QObject::connect(s, &B::SCN_SAVEPOINTREACHED, simple(ScnSavePointReached));
   QObject::connect(s, &B::SCN_ZOOM, simple(ScnZoom));
-  QObject::connect(s, &B::SCN_DOUBLECLICK, [send](int position, int line, int modifiers) {
+  auto* editor = static_cast<Editor*>(s);
+  QObject::connect(s, &B::SCN_DOUBLECLICK, [send, editor](int position, int line, int) {
     ScintillaNotification note;
-    note.code = ScnDoubleClick, note.position = position, note.line = line, note.modifiers = modifiers;
+    note.code = ScnDoubleClick, note.position = position, note.line = line, note.modifiers = editor->clickModifiers();
     send(note);
   });
   QObject::connect(s, &B::SCN_UPDATEUI, [send](int updated) {
@@ -82,9 +102,9 @@ void connectNotifications(QsciScintillaBase* s, int n, const ScintillaCallback& 
     note.code = ScnNeedShown, note.position = position, note.length = length;
     send(note);
   });
-  QObject::connect(s, &B::SCN_MARGINCLICK, [send](int position, int modifiers, int margin) {
+  QObject::connect(s, &B::SCN_MARGINCLICK, [send, editor](int position, int, int margin) {
     ScintillaNotification note;
-    note.code = ScnMarginClick, note.position = position, note.modifiers = modifiers, note.margin = margin;
+    note.code = ScnMarginClick, note.position = position, note.modifiers = editor->clickModifiers(), note.margin = margin;
     send(note);
   });
   QObject::connect(s, &B::SCN_CHARADDED, [send](int ch) {

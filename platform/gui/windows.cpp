@@ -35,8 +35,11 @@ class ShortcutFilter : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-    if (!object->isWidgetType() || shortcutBypass) return false;
-    if (QApplication::activePopupWidget()) return false;
+    if (shortcutBypass || QApplication::activePopupWidget()) return false;
+    // Known by address rather than by a call on the object: key events also reach objects of
+    // libraries built without type information (Qt WebEngine's items), which a sanitizer build
+    // cannot check a call on.
+    if (!QApplication::allWidgets().contains(object)) return false;
     auto* widget = static_cast<QWidget*>(object);
     // A shortcut gadget records the key the user presses, whatever it is.
     for (QWidget* w = widget; w; w = w->parentWidget())

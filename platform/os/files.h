@@ -33,6 +33,14 @@ std::optional<std::int64_t> modifiedTime(const std::string& path);  // seconds s
 // one second still differ.
 std::optional<std::int64_t> lastWriteDate(const std::string& path);
 
+// Size and modification time (nanoseconds) of one stat call, links followed; nullopt when
+// the file is missing.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t lastWriteDate = 0;
+};
+std::optional<FileStamp> fileStamp(const std::string& path);
+
 // Two names are the same file when device and inode match (links followed).
 struct FileIdentity {
   std::uint64_t device = 0;

@@ -285,6 +285,74 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
   }
 }
 
+bool startDetached(const ProcessOptions& options, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (options.program.empty()) return fail("no program given");
+  auto found = findProgram(options.program, searchPathFor(options));
+  if (!found) return fail(options.program + ": program not found on PATH");
+  // Everything the children need is made before the fork: after it only calls that are safe
+  // in a forked copy of a threaded process are made.
+  std::string program = absolutePath(*found);
+  std::vector<std::string> args;
+  args.push_back(program);
+  args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = childEnvironment(options);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const char* folder = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return fail(std::string("fork: ") + std::strerror(errno));
+  }
+  if (middle == 0) {
+    // The middle child ends at once, so the program is adopted by init and reaped there.
+    if (::fork() == 0) {
+      ::setsid();
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      ::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
+      int code = 0;
+      if (folder && ::chdir(folder) != 0) code = errno;
+      if (!code) {
+        ::execve(program.c_str(), argv.data(), envp.data());
+        code = errno;
+      }
+      [[maybe_unused]] ssize_t n = ::write(report[1], &code, sizeof code);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  int code = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &code, sizeof code)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (n == sizeof code) return fail(program + ": " + std::strerror(code));
+  return true;
+}
+
 ProcessResult runProcess(const ProcessOptions& options) {
   ProcessResult result;
   const bool limited = options.timeoutMs >= 0;

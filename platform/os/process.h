@@ -57,6 +57,12 @@ struct ProcessResult {
 // of its own, and the whole group is killed at the limit.
 ProcessResult runProcess(const ProcessOptions& options);
 
+// Starts the program without waiting for it: it runs on in a session of its own with its
+// standard input, output and error on /dev/null, and is never this process's child (no zombie
+// is left behind). Only `program`, `arguments`, `workingDirectory`, the environment changes and
+// `searchPath` are used. False, with `error` set, when it could not be started.
+bool startDetached(const ProcessOptions& options, std::string* error = nullptr);
+
 // The full path of a program: `name` itself when it contains "/" and is executable, else the
 // first executable match in the folders of `searchPath` (this process's PATH when empty).
 // Relative and empty PATH entries are skipped.

@@ -93,4 +93,6 @@ std::int64_t localTimeSeconds() {
   return static_cast<std::int64_t>(now) + local.tm_gmtoff;
 }
 
+void addToRecentDocuments(const std::string&) {}
+
 }  // namespace tw::os

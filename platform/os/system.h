@@ -30,6 +30,11 @@ class NamedLock {
   int fd_ = -1;
 };
 
+// The desktop's list of recently used documents. Linux has no list shared by every desktop
+// that a program may add to without a desktop library, so this does nothing; it is kept so
+// that the callers read as on systems that have one.
+void addToRecentDocuments(const std::string& path);
+
 std::int64_t monotonicMs();
 std::int64_t unixTimeSeconds();
 // The local wall-clock time read as seconds since 1970-01-01 00:00 (the zone offset and

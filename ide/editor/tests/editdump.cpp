@@ -1,7 +1,11 @@
-// Test-only dumps of the scanner and the colouring: editdump scan|index|fields|resolve FILE
-// [...], editdump highlight FILE [--correct] [--caret N] [--lists DIR]
+// Test-only dumps of the scanner, the colouring and the block structure: editdump
+// scan|index|fields|resolve FILE [...], editdump highlight FILE [--correct] [--caret N]
+// [--lists DIR], editdump fold|indent FILE, editdump blocks|braces FILE LINE COL,
+// editdump members FILE TYPE
+#include "blockdump.h"
 #include "filelists.h"
 #include "highlight.h"
+#include "members.h"
 #include "memorydocument.h"
 #include "scanner.h"
 
@@ -15,8 +19,8 @@ using namespace tw::ide;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: editdump scan|rescan|index FILE | fields FILE TYPE | resolve FILE LINE COL |"
-                 " highlight FILE [--correct] [--caret N] [--lists DIR]\n";
+    std::cerr << "usage: editdump scan|rescan|index|fold|indent FILE | fields FILE TYPE | resolve|blocks|braces FILE LINE COL |"
+                 " highlight FILE [--correct] [--caret N] [--lists DIR] | members FILE TYPE\n";
     return 2;
   }
   const std::string what = argv[1];
@@ -26,6 +30,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   QByteArray bytes = f.readAll();
+  if (what == "fold" || what == "indent" || what == "blocks" || what == "braces") {
+    const bool placed = what == "blocks" || what == "braces";
+    if (placed && argc < 5) return 2;
+    std::cout << DumpBlockStructure(what, bytes, placed ? std::atoi(argv[3]) : 1, placed ? std::atoi(argv[4]) : 1);
+    return 0;
+  }
   ParserData data;
   if (what == "highlight") {
     InitKeywordTables();
@@ -84,6 +94,13 @@ int main(int argc, char** argv) {
     if (!it) return 1;
     int kind = 0;
     std::cout << ResolveItemType(data, &doc, it, line, kind) << "\n";
+  } else if (what == "members") {  // the member lines of a structure, else of an interface
+    if (argc < 4) return 2;
+    std::vector<std::string> lines;
+    if (!GetStructureMembers(data, &doc, argv[3], ItemStructure, lines) &&
+        !GetStructureMembers(data, &doc, argv[3], ItemInterface, lines))
+      return 1;
+    for (const std::string& l : lines) std::cout << l << "\n";
   } else {
     return 2;
   }

@@ -62,7 +62,8 @@ TEST(ScanProgram, TypedCodeRescannedByF12DumpsAsTheScannerScansIt) {
            "close\n",
            {}, dir);
   const std::string got = readText(out);
-  EXPECT_EQ(got, expectedDump("Global a, b.s\r\nProcedure P(x)\r\nEndProcedure ; TODO check"));
+  // Return after "Procedure" indents the next line one level; it stays until that line is left.
+  EXPECT_EQ(got, expectedDump("Global a, b.s\r\nProcedure P(x)\r\n  EndProcedure ; TODO check"));
   EXPECT_NE(got.find("Procedures: P@2"), std::string::npos) << got;
 }
 

@@ -319,6 +319,24 @@ TEST(ScannerIssues, PatternsGroupsAndLimits) {
   (void)saved;
 }
 
+TEST(ScannerIssues, BlankCommentsHaveNone) {
+  // A pattern that matches anywhere, over blank comments of ASCII and of other characters.
+  FreeIssueExpressions(issueDefinitions());
+  IssueDefinition anywhere;
+  anywhere.Expression = "^";
+  anywhere.Mode = 1;
+  issueDefinitions() = {anywhere};
+  PrepareIssueDefinitions(issueDefinitions());
+  Scanned s(";  \t\n;\xC2\xA0\n; x\n;\xC3\xA9\n");
+  EXPECT_EQ(s.line(0), "");
+  EXPECT_EQ(s.line(1), "");
+  EXPECT_EQ(s.line(2), "Issue:");
+  EXPECT_EQ(s.line(3), "Issue:");
+  FreeIssueExpressions(issueDefinitions());
+  issueDefinitions() = BuiltInIssueDefinitions();
+  PrepareIssueDefinitions(issueDefinitions());
+}
+
 TEST(ScannerIncremental, EdgeCases) {
   {  // typing inside a line scans nothing until the caret leaves it
     Scanned s("a = 1\nb = 2\nc = 3");

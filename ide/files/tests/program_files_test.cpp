@@ -91,5 +91,47 @@ TEST(ProgramFiles, CommandLineFilesOpenCloseAndReopen) {
   EXPECT_EQ(readBytes(a), "Debug 1\nDebug 2\n");
 }
 
+// Three files opened are the first three recent items, the last opened first, and they come
+// back with the next start.
+TEST(ProgramFiles, RecentFilesSurviveARestart) {
+  IdeRun run;
+  const std::string prefs = run.dir() + "/p.prefs";
+  writeBytes(prefs, "[Global]\r\nNoSplashScreen = 1\r\nAutoReload = 0\r\n");
+  std::vector<std::string> args = {"/P", prefs};
+  for (const char* n : {"a.tw", "b.tw", "c.tw"}) {
+    writeBytes(run.dir() + "/" + n, "Debug 1\n");
+    args.push_back(run.dir() + "/" + n);
+  }
+  const os::ProcessResult first = run.start(args, "wait-window 2\nclose\n", false);
+  ASSERT_TRUE(first.ok()) << first.output;
+  const os::ProcessResult second =
+      run.start({"/P", prefs}, "wait-window 2\ndump 2 " + run.dir() + "/menu.txt\nclose\n", false);
+  ASSERT_TRUE(second.ok()) << second.output;
+  const std::string dump = readBytes(run.dir() + "/menu.txt");
+  const std::string items = "menu     164  1)  " + run.dir() + "/c.tw\nmenu     165  2)  " + run.dir() +
+                            "/b.tw\nmenu     166  3)  " + run.dir() + "/a.tw\n";
+  EXPECT_NE(dump.find(items), std::string::npos) << dump;
+}
+
+// For a person to look at: the monitor's window over a file changed on disk, and the viewer.
+TEST(ProgramFiles, MonitorWindowAndViewerPictures) {
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  IdeRun run;
+  const std::string a = run.dir() + "/changed.tw", prefs = run.dir() + "/p.prefs";
+  writeBytes(a, "Debug 1\n");
+  writeBytes(prefs, "[Global]\r\nNoSplashScreen = 1\r\n");
+  const os::ProcessResult r = run.start(
+      {"/P", prefs, a},
+      "wait-window 2\nwrite-file " + a + " Debug 1\\nDebug 2\\n\nwait-window 26 15000\ndump 26 " + run.dir() +
+          "/monitor.txt\ngrab 26 " TW_BINARY_DIR "/ide-file-monitor.png\ngrab 2 " TW_BINARY_DIR
+          "/ide-file-monitor-main.png\ngadget 26 528 0\ndump-editor " +
+          run.dir() + "/editor.txt\ncommand 87\nwait-window 5\ngrab 5 " TW_BINARY_DIR "/ide-file-viewer.png\nclose 5\nclose\n",
+      true);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string monitor = readBytes(run.dir() + "/monitor.txt");
+  EXPECT_NE(monitor.find("The file 'changed.tw' has been modified on disk."), std::string::npos) << monitor;
+  EXPECT_NE(readBytes(run.dir() + "/editor.txt").find("Debug 2"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tw::ide

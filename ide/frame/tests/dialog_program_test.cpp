@@ -20,6 +20,7 @@ os::ProcessOptions ideOptions(const QTemporaryDir& home, const std::string& step
   o.timeoutMs = 60000;
   o.setEnvironment = {{"XDG_CONFIG_HOME", (home.path() + "/config").toStdString()},
                       {"XDG_DATA_HOME", (home.path() + "/data").toStdString()},
+                      {"XDG_RUNTIME_DIR", home.path().toStdString()},  // an instance lock of its own
                       {"TW_TEST_STEPS", steps}};
   o.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TW_TEST_FAULTS"};
   return o;

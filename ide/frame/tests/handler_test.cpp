@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <set>
 
@@ -468,8 +469,14 @@ TEST_F(Popups, TabBarRightClickAndListButton) {
   EXPECT_TRUE(shown.empty());
   window->tabBar().SetItem(-1, "one.tw", 0, 0);
   window->tabBar().SetItem(-1, "two.tw", 0, 0);
-  window->tabBar().EventItem = 1;
-  gadgetEvent(GADGET_FilesPanel, qv::EventTypeRightClick);
+  qv::ResizeGadget(GADGET_FilesPanel, 0, 0, 600, qv::Ignore);  // wide enough for both tabs
+  window->RedrawTabBar();
+  // A right click on the second tab, as the mouse gives it: the bar finds the tab first.
+  drain();
+  const TabBarRect& r = window->tabBar().Item(1)->Rect;
+  QTest::mouseClick(qv::gadgetWidget(GADGET_FilesPanel), Qt::RightButton, {}, QPoint(r.x + r.width / 2, r.y + r.height / 2));
+  for (int event; (event = qv::WindowEvent()) != qv::NoEvent;)
+    if (event == qv::GadgetEvent && qv::EventType() == qv::EventTypeRightClick) window->MainWindowEvents(event);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].first, 13);
   // An unnamed source outside the project: it may be added, not removed, reloaded or shown.

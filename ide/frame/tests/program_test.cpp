@@ -17,14 +17,15 @@ namespace {
 const std::string kProgram = TW_HOME_DIR "/Tarnwick";
 
 struct IdeRun {
-  QTemporaryDir config, data;
+  QTemporaryDir config, data, runtime;
   os::ProcessOptions options;
   IdeRun() {
     options.program = kProgram;
     options.timeoutMs = 60000;
-    // A fresh configuration; no display unless a test asks for one.
+    // A fresh configuration and instance lock; no display unless a test asks for one.
     options.setEnvironment = {{"XDG_CONFIG_HOME", config.path().toStdString()},
-                              {"XDG_DATA_HOME", data.path().toStdString()}};
+                              {"XDG_DATA_HOME", data.path().toStdString()},
+                              {"XDG_RUNTIME_DIR", runtime.path().toStdString()}};
     options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TW_TEST_FAULTS"};
   }
   QString prefsPath() const { return config.path() + "/tarnwick/Tarnwick.prefs"; }

@@ -263,7 +263,7 @@ TEST(ShutdownOrder, ClosesOpenWindowsInOrderThenSaves) {
       "RunToolsForTrigger 2", "CloseProject", "RecordCloseHistoryForAll", "WindowEvents 5", "WindowEvents 13",
       "WindowEvents 14", "WindowEvents 26", "DestroyPanelTools", "CloseToolWindows", "StoreMainWindowGeometry",
       "StoreErrorLogHeight", "StoreToolsPanelWidth", "CloseMainWindow", "EndHistorySession",
-      "EndAllDebuggerInstances", "UnloadLibraryViewerPlugins", "SavePreferences", "StopCompiler",
+      "EndAllDebuggerInstances", "UnloadLibraryViewerPlugins", "StopWorkerThreads", "SavePreferences", "StopCompiler",
       "DeleteRegisteredTempFiles", "DeleteTemporaryBuildFiles", "ReleaseSystemHandles"};
   EXPECT_EQ(r.steps, expected);
   EXPECT_EQ(r.state.openedProject, "/p.twp");

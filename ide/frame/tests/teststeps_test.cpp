@@ -177,6 +177,7 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"command 1 2 3", "line 1: usage: command <number> [<window>]"},
       {"wait-text 2 100", "line 1: usage: wait-text <window> <ms> <text>"},
       {"wait-file 100", "line 1: usage: wait-file <ms> <path>"},
+      {"write-file", "line 1: usage: write-file <path> <text>"},
       {"pause", "line 1: usage: pause <ms>"},
       {"dump 2", "line 1: usage: dump <window> <file>"},
       {"grab", "line 1: usage: grab <window> <file.png>"},

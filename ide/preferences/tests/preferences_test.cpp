@@ -205,6 +205,38 @@ TEST(Preferences, ValuesAreHeldToTheirRanges) {
   EXPECT_EQ(l.prefs.Issues[0].Style, -1);  // mode 0: no display resource
 }
 
+// Each recent list ends at its first empty entry, read and written; the viewer keeps its
+// geometry in a group of its own.
+TEST(Preferences, RecentFilesAndTheViewersGeometry) {
+  Loaded l = load("[RecentFiles]\r\nHistorySize = 150\r\nRecentFile_1 = /a.tw\r\nRecentFile_2 = /b.tw\r\n"
+                  "RecentFile_4 = /after-a-gap.tw\r\nRecentProject_1 = /p.twp\r\n[FileViewer]\r\nX = 7\r\nIsMaximized = 1\r\n");
+  EXPECT_EQ(l.prefs.HistorySize, 100);
+  EXPECT_EQ(l.prefs.RecentFiles, QStringList({"/a.tw", "/b.tw"}));
+  EXPECT_EQ(l.prefs.RecentProjects, QStringList({"/p.twp"}));
+  EXPECT_EQ(l.prefs.FileViewerX, 7);
+  EXPECT_EQ(l.prefs.FileViewerY, 50);
+  EXPECT_EQ(l.prefs.FileViewerWidth, 500);
+  EXPECT_EQ(l.prefs.FileViewerIsMaximized, 1);
+
+  l.prefs.RecentFiles[0] = "/c.tw";
+  l.prefs.RecentProjects << "/q.twp";
+  l.prefs.FileViewerHeight = 333;
+  const QByteArray bytes = saved(l);
+  EXPECT_TRUE(bytes.contains("[RecentFiles]\r\nHistorySize = 100\r\nRecentFile_1 = /c.tw\r\nRecentFile_2 = /b.tw\r\n"
+                             "RecentProject_1 = /p.twp\r\nRecentProject_2 = /q.twp\r\n"))
+      << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("[FileViewer]\r\nX = 7\r\nY = 50\r\nWidth = 500\r\nHeight = 333\r\nIsMaximized = 1\r\n"));
+}
+
+// The update check's site is a setting of its own, the built-in one by default.
+TEST(Preferences, TheUpdateCheckSiteIsReadAndKept) {
+  EXPECT_EQ(load("").prefs.UpdateCheckSite, kDefaultUpdateCheckSite);
+  const Loaded l = load("[Global]\nUpdateCheckSite = http://127.0.0.1:8080\nLastUpdateCheck = 1800000000\n");
+  EXPECT_EQ(l.prefs.UpdateCheckSite, "http://127.0.0.1:8080");
+  EXPECT_EQ(l.prefs.LastUpdateCheck, 1800000000);
+  EXPECT_TRUE(saved(l).contains("LastUpdateCheck = 1800000000\r\nUpdateCheckSite = http://127.0.0.1:8080\r\n"));
+}
+
 TEST(Preferences, TheIssueListComesFromCountOrIsBuiltIn) {
   EXPECT_TRUE(load("[Issues]\nCount = 0\n").prefs.Issues.empty());
   EXPECT_EQ(load("[Issues]\nMultiFile = 0\n").prefs.Issues.size(), 2u);

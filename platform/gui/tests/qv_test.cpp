@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
@@ -504,6 +509,46 @@ TEST_F(Gui, EveryKindDumpsAsExpected) {
   QString png = QStringLiteral(TW_BINARY_DIR) + "/allkinds.png";
   EXPECT_TRUE(GrabWindow(2, png));
   EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST_F(Gui, QueuedCanvasEventsReadTheirOwnKeysAndPositions) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  CanvasGadget(6, 0, 0, 300, 200, CanvasKeyboard);
+  drain();
+  QWidget* canvas = gadgetWidget(6);
+  // Three events queued before any is handled, as fast typing gives them.
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(canvas, &a);
+  QMouseEvent move(QEvent::MouseMove, QPointF(40, 7), QPointF(40, 7), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &move);
+  QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::ShiftModifier, "B");
+  QApplication::sendEvent(canvas, &b);
+  std::vector<std::pair<int, int>> seen;
+  while (int event = WindowEvent()) {
+    if (event != GadgetEvent || EventGadget() != 6) continue;
+    if (EventType() == EventTypeInput) seen.push_back({GetGadgetAttribute(6, AttributeInput), GetGadgetAttribute(6, AttributeModifiers)});
+    if (EventType() == EventTypeMouseMove) seen.push_back({GetGadgetAttribute(6, AttributeMouseX), GetGadgetAttribute(6, AttributeMouseY)});
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{'a', 0}, {40, 7}, {'B', ShortcutShift}}));
+  // Outside the handling of an event the latest state is read.
+  EXPECT_EQ(GetGadgetAttribute(6, AttributeInput), 'B');
+}
+
+TEST_F(Gui, ACentredEditorCentresEveryParagraphItHolds) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  EditorGadget(7, 5, 5, 280, 150, EditorReadOnly);
+  SetGadgetAttribute(7, AttributeCentered, 1);
+  SetGadgetText(7, "short\na much longer line");
+  auto* editor = qobject_cast<QPlainTextEdit*>(gadgetWidget(7));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(GetGadgetAttribute(7, AttributeCentered), 1);
+  EXPECT_EQ(editor->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
+  // The first line starts further in than it would at the start.
+  const QTextLayout* first = editor->document()->firstBlock().layout();
+  ASSERT_GT(first->lineCount(), 0);
+  EXPECT_GT(first->lineAt(0).naturalTextRect().left(), 40);
+  SetGadgetAttribute(7, AttributeCentered, 0);
+  EXPECT_EQ(editor->document()->defaultTextOption().alignment(), Qt::AlignLeft);
 }
 
 TEST_F(Gui, ReusedNumberFreesTheOldGadget) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "os/files.h"
@@ -305,6 +306,37 @@ TEST(ChildProcess, DestructorKillsRunningChild) {
     pid = child.pid();
   }
   EXPECT_NE(::kill(pid, 0), 0);  // reaped, so the id is gone
+}
+
+
+// A detached program gets each argument as it was given, runs in the given folder, and is
+// not left as a child of ours; what cannot start says so.
+TEST(Process, StartDetachedPassesArgumentsAndLeavesNoChild) {
+  TempFolder t;
+  const std::string log = t / "log";
+  ASSERT_TRUE(writeFileAtomic(t / "logger", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$TW_LOG.part\"\n"
+                                            "pwd >> \"$TW_LOG.part\"\nmv \"$TW_LOG.part\" \"$TW_LOG\"\n"));
+  ASSERT_EQ(::chmod((t / "logger").c_str(), 0755), 0);
+  ProcessOptions o = program(t / "logger");
+  o.arguments = {"a b", "it's \"q\"; $(touch x)", ""};
+  o.workingDirectory = t.path();
+  o.setEnvironment = {{"TW_LOG", log}};
+  std::string error;
+  ASSERT_TRUE(startDetached(o, &error)) << error;
+  std::string text;
+  for (int i = 0; i < 500 && !readFile(log, text); ++i) ::usleep(10000);
+  EXPECT_EQ(text, "[a b]\n[it's \"q\"; $(touch x)]\n[]\n" + t.path() + "\n");
+  EXPECT_FALSE(pathExists(t / "x"));
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // no child of ours to reap
+
+  for (const ProcessOptions& bad : {program("no-such-program-tw"), program(t.path()), program("")}) {
+    std::string why;
+    EXPECT_FALSE(startDetached(bad, &why)) << bad.program;
+    EXPECT_FALSE(why.empty());
+  }
+  ProcessOptions badFolder = program(t / "logger");
+  badFolder.workingDirectory = t / "missing";
+  EXPECT_FALSE(startDetached(badFolder, &error));
 }
 
 }  // namespace
