@@ -14,7 +14,7 @@
 #include "services/services.h"
 #include "sourceeditor.h"
 #include "sourcefile.h"
-#include "startprefs.h"
+#include "preferencefile.h"
 #include "ui_utilities.h"
 
 #include <QTreeWidget>

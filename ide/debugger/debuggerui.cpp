@@ -14,7 +14,7 @@
 #include "os/files.h"
 #include "qv.h"
 #include "sourceeditor.h"
-#include "startprefs.h"
+#include "preferencefile.h"
 #include "ui_utilities.h"
 #include "debuggerwindows.h"
 

@@ -16,6 +16,7 @@ struct IndentKeyword {
   int Length = 0;
   int Before = 0;  // level change of the line that holds it
   int After = 0;   // level change of the following lines
+  friend bool operator==(const IndentKeyword&, const IndentKeyword&) = default;
 };
 
 // The table the preferences fill; until they do, the default one.

@@ -18,8 +18,8 @@ void FileViewerWindow::OpenFileViewerWindow() {
     BringWindowToFront(WINDOW_FileViewer);
     return;
   }
-  const FileViewerGeometry& g = geometry_;
-  if (!qv::OpenWindow(WINDOW_FileViewer, g.X, g.Y, g.Width, g.Height, Language("FileViewer", "Title"),
+  const Preferences& g = prefs_;
+  if (!qv::OpenWindow(WINDOW_FileViewer, g.FileViewerX, g.FileViewerY, g.FileViewerWidth, g.FileViewerHeight, Language("FileViewer", "Title"),
                       qv::WindowSystemMenu | qv::WindowTitleBar | qv::WindowMinimizeGadget | qv::WindowMaximizeGadget |
                           qv::WindowSizeGadget | qv::WindowInvisible,
                       WINDOW_Main))
@@ -38,11 +38,11 @@ void FileViewerWindow::OpenFileViewerWindow() {
   if (qv::CreateStatusBar(kStatusBar, WINDOW_FileViewer)) qv::AddStatusBarField(qv::Ignore);
   qv::UseGadgetList(WINDOW_FileViewer);
   const int bar = qv::ToolBarHeight(kToolbar);
-  qv::PanelGadget(GADGET_FileViewer_Panel, 0, bar, g.Width, g.Height - bar - qv::StatusBarHeight(kStatusBar));
+  qv::PanelGadget(GADGET_FileViewer_Panel, 0, bar, g.FileViewerWidth, g.FileViewerHeight - bar - qv::StatusBarHeight(kStatusBar));
   qv::EnableGadgetDrop(GADGET_FileViewer_Panel, true);
   qv::EnableWindowDrop(WINDOW_FileViewer, true);
   EnsureWindowVisible(WINDOW_FileViewer);
-  if (g.IsMaximized) MaximizeWindow(WINDOW_FileViewer);
+  if (g.FileViewerIsMaximized) MaximizeWindow(WINDOW_FileViewer);
   else qv::HideWindow(WINDOW_FileViewer, false);
   ResizeFileViewerWindow();
   UpdateFileViewerToolbar();
@@ -68,13 +68,13 @@ void FileViewerWindow::UpdateFileViewerToolbar() {
 }
 
 void FileViewerWindow::storeGeometry() {
-  if (!memorizeWindow_ || IsWindowMinimized(WINDOW_FileViewer)) return;
-  geometry_.IsMaximized = IsWindowMaximized(WINDOW_FileViewer);
-  if (geometry_.IsMaximized) return;
-  geometry_.X = qv::WindowX(WINDOW_FileViewer);
-  geometry_.Y = qv::WindowY(WINDOW_FileViewer);
-  geometry_.Width = qv::WindowWidth(WINDOW_FileViewer);
-  geometry_.Height = qv::WindowHeight(WINDOW_FileViewer);
+  if (!prefs_.MemorizeWindow || IsWindowMinimized(WINDOW_FileViewer)) return;
+  prefs_.FileViewerIsMaximized = IsWindowMaximized(WINDOW_FileViewer);
+  if (prefs_.FileViewerIsMaximized) return;
+  prefs_.FileViewerX = qv::WindowX(WINDOW_FileViewer);
+  prefs_.FileViewerY = qv::WindowY(WINDOW_FileViewer);
+  prefs_.FileViewerWidth = qv::WindowWidth(WINDOW_FileViewer);
+  prefs_.FileViewerHeight = qv::WindowHeight(WINDOW_FileViewer);
 }
 
 void FileViewerWindow::FileViewerWindowEvents(int event) {

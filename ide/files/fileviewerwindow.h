@@ -1,14 +1,15 @@
 // Window 5, the file viewer: its opening, layout and toolbar. Its pages and the rest of its
 // handler come with the tool panels.
 #pragma once
+#include "preferences.h"
 #include "viewerfiles.h"
 
 namespace tw::ide {
 
 class FileViewerWindow {
  public:
-  FileViewerWindow(FileViewerGeometry& geometry, const int& memorizeWindow)
-      : geometry_(geometry), memorizeWindow_(memorizeWindow) {}
+  // The geometry is the preferences' FileViewer group, kept while MemorizeWindow is on.
+  explicit FileViewerWindow(Preferences& prefs) : prefs_(prefs) {}
   void OpenFileViewerWindow();
   void ResizeFileViewerWindow();
   void UpdateFileViewerToolbar();
@@ -19,8 +20,7 @@ class FileViewerWindow {
 
  private:
   void storeGeometry();
-  FileViewerGeometry& geometry_;
-  const int& memorizeWindow_;
+  Preferences& prefs_;
 };
 
 }  // namespace tw::ide

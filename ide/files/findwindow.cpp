@@ -3,6 +3,7 @@
 #include "dialogwindow.h"
 #include "numbers.h"
 #include "qv.h"
+#include "windowgeometry.h"
 #include "ui_utilities.h"
 
 namespace tw::ide {
@@ -53,7 +54,7 @@ void FindWindowEvents(int event) {
   if (event == qv::MenuEvent) gadget = qv::EventMenu();
   else if (event == qv::GadgetEvent) gadget = qv::EventGadget();
   if (event == qv::CloseWindowEvent || gadget == GADGET_Find_Close) {
-    CloseFindWindow(findGeometry());
+    CloseFindWindow(dialogRecords().onClose(findGeometry()));
     return;
   }
   if (gadget == GADGET_Find_DoReplace) UpdateReplaceLine();

@@ -10,23 +10,26 @@ namespace tw::ide {
 
 int RecentFiles::historySize() const { return std::clamp(historySize_, 0, 100); }
 
+QString RecentFiles::Entry(int index) const {
+  if (index > 0 && index <= 100) return files_.value(index - 1);
+  if (index > 100 && index <= 200) return projects_.value(index - 101);
+  return {};
+}
+
 void RecentFiles::AddRecentFile(const QString& path, bool isProject, RecentMenu& menu) {
   os::addToRecentDocuments(path.toStdString());
   const int size = historySize();
   const int base = isProject ? 100 : 0;
-  if (size < 1 || IsSamePath(entries_[base + 1], path)) return;
-  int i = size;
-  for (int k = 1; k <= size; ++k)
-    if (entries_[base + k].isEmpty() || IsSamePath(entries_[base + k], path)) {
-      i = k;
-      break;
-    }
-  for (int k = i; k > 1; --k) entries_[base + k] = entries_[base + k - 1];
-  entries_[base + 1] = path;
+  QStringList& list = isProject ? projects_ : files_;
+  if (size < 1 || (!list.isEmpty() && IsSamePath(list.front(), path))) return;
+  list = list.mid(0, size);
+  int i = 0;
+  while (i < list.size() && !IsSamePath(list[i], path)) ++i;
+  if (i < list.size()) list.removeAt(i);
+  else if (list.size() == size) list.removeLast();
+  list.prepend(path);
 
-  int count = 0;
-  for (int k = 1; k <= size; ++k)
-    if (!entries_[base + k].isEmpty()) ++count;
+  const int count = int(list.size());
   if (count == menu.MadeItems(isProject) && count == size) {
     for (int k = 1; k <= size; ++k)
       menu.SetItemText(163 + base + k, RecentFilesMenuText(base + k).replace('&', "&&"));

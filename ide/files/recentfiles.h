@@ -2,13 +2,10 @@
 // their items in the main menu (163 + entry).
 #pragma once
 #include <QString>
-#include <array>
+#include <QStringList>
 #include <functional>
 
 namespace tw::ide {
-
-constexpr int kRecentEntries = 201;  // entry 0 is unused
-using RecentFileArray = std::array<QString, kRecentEntries>;
 
 // What the list needs of the main menu.
 class RecentMenu {
@@ -21,19 +18,22 @@ class RecentMenu {
 
 class RecentFiles {
  public:
-  RecentFiles(RecentFileArray& entries, const int& historySize) : entries_(entries), historySize_(historySize) {}
+  // The lists are the preferences' own, at most HistorySize long each.
+  RecentFiles(QStringList& files, QStringList& projects, const int& historySize)
+      : files_(files), projects_(projects), historySize_(historySize) {}
 
   void AddRecentFile(const QString& path, bool isProject, RecentMenu& menu);
   // "<n>)  <path>", n padded to the digits of HistorySize; a project shows its file part and,
   // when the project names itself, "  (<name>)". Empty for an empty entry.
   QString RecentFilesMenuText(int index) const;
-  QString Entry(int index) const { return index > 0 && index < kRecentEntries ? entries_[index] : QString(); }
+  QString Entry(int index) const;
   int historySize() const;
   // The project-name reader, a hook until projects exist: "" when the file names none.
   std::function<QString(const QString& projectFile)> projectName;
 
  private:
-  RecentFileArray& entries_;
+  QStringList& files_;
+  QStringList& projects_;
   const int& historySize_;
 };
 

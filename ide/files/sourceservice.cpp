@@ -1,7 +1,6 @@
 #include "sourceservice.h"
 
 #include "catalog.h"
-#include "findwindow.h"
 #include "errorlog.h"
 #include "filemanager.h"
 #include "filenames.h"
@@ -11,16 +10,17 @@
 #include "numbers.h"
 #include "programhost.h"
 #include "qv.h"
+#include "windowgeometry.h"
 
 namespace tw::ide {
 
 SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings,
-                                       FramePreferences& prefs, std::unique_ptr<RecentMenu> menu)
+                                       Preferences& prefs, std::unique_ptr<RecentMenu> menu)
     : host_(std::move(host)),
       monitorWindow_(std::make_unique<ProgramMonitorWindow>()),
       files(*host_, settings),
-      recent(prefs.RecentFiles, prefs.HistorySize),
-      viewer(prefs.FileViewer, prefs.MemorizeWindow),
+      recent(prefs.RecentFiles, prefs.RecentProjects, prefs.HistorySize),
+      viewer(prefs),
       monitor(files, *host_, *monitorWindow_, prefs.MonitorFileChanges),
       prefs_(prefs),
       menu_(std::move(menu)) {
@@ -142,6 +142,6 @@ void SourceFilesService::ClearErrorLogLines() {
 }
 
 // Until the preferences keep its place, the window opens centred.
-void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, nullptr); }
+void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, dialogRecords().find); }
 
 }  // namespace tw::ide

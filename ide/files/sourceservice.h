@@ -9,7 +9,7 @@
 #include "recentfiles.h"
 #include "services/filesservice.h"
 #include "sources.h"
-#include "startprefs.h"
+#include "preferences.h"
 
 namespace tw::ide {
 
@@ -17,7 +17,7 @@ class SourceFilesService : public FilesService {
  public:
   // The frame's preferences hold the list of files for the next start, the recent files,
   // the monitor's switch and the viewer's geometry. menu: the main menu's recent items.
-  SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings, FramePreferences& prefs,
+  SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings, Preferences& prefs,
                      std::unique_ptr<RecentMenu> menu);
   ~SourceFilesService() override;
 
@@ -72,7 +72,7 @@ class SourceFilesService : public FilesService {
   int ExplorerPatternIndex = 0, ProjectExplorerPatternIndex = 0;
 
  private:
-  FramePreferences& prefs_;
+  Preferences& prefs_;
   std::unique_ptr<RecentMenu> menu_;
 };
 

@@ -15,11 +15,6 @@ struct FileViewerFiles {
   int current = -1;  // index of the page shown, -1 with none
 };
 
-// The viewer window's geometry preferences (group "FileViewer").
-struct FileViewerGeometry {
-  int X = 50, Y = 50, Width = 500, Height = 400, IsMaximized = 0;
-};
-
 struct ViewerToolbarState {
   bool open = true, close = false, previous = false, next = false;  // enabled
 };

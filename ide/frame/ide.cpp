@@ -33,6 +33,8 @@
 #include "webviewtool.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
 #include <QImage>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -237,9 +239,23 @@ void TarnwickIde::ParseCommandLine() {
 void TarnwickIde::PrepareEnvironment() { tw::ide::PrepareEnvironment(commandLine, programPath); }
 
 void TarnwickIde::LoadPreferences() {
-  // The preferences subsystem is not built yet: the frame reads the values it needs.
   prefsFile.load(commandLine.preferencesFile);
-  ReadFramePreferences(prefsFile, prefs);
+  PreferencesEnvironment& env = prefsEnvironment;
+  env.installationFolder = environment().installationFolder;
+  env.sourceDirectory = commandLine.sourceDirectory;
+  env.sourceDirectoryGiven = commandLine.sourceDirectoryGiven;
+  if (qApp) {
+    // The system's selection colours, as the desktop's palette gives them.
+    const auto bgr = [](const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); };
+    env.system = {bgr(QGuiApplication::palette().color(QPalette::Highlight)),
+                  bgr(QGuiApplication::palette().color(QPalette::HighlightedText))};
+  }
+  // Fontconfig's name for the fixed-width family, until a display is open to ask.
+  env.fixedFontFamily = qApp ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : QStringLiteral("Monospace");
+  env.tools = RegisteredPanelTools();
+  env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
+  env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
+  tw::ide::LoadPreferences(prefsFile, prefs, env);
   loadedWidth = prefs.Width;
   loadedHeight = prefs.Height;
   state.runOnce = prefs.RunOnce != 0;
@@ -251,11 +267,37 @@ void TarnwickIde::LoadPreferences() {
   state.filesToReopen = prefs.OpenedFiles;
   state.autoHide = prefs.AutoHide != 0;
   state.memorizeWindow = prefs.MemorizeWindow != 0;
-  editorSettings().EnableLineNumbers = prefs.EnableLineNumbers;
+  EditorSettings& editor = editorSettings();
+  editor.EnableLineNumbers = prefs.EnableLineNumbers;
+  editor.ShowWhiteSpace = prefs.ShowWhiteSpace;
+  editor.ShowIndentGuides = prefs.ShowIndentGuides;
+  editor.TabLength = prefs.TabLength;
+  editor.RealTab = prefs.RealTab;
+  editor.ExtraWordChars = prefs.ExtraWordChars;
+  editor.EditorFontName = prefs.EditorFontName;
+  editor.EditorFontSize = prefs.EditorFontSize;
+  editor.EditorFontStyle = (prefs.EditorFontStyle & kFontBold ? 1 : 0) | (prefs.EditorFontStyle & kFontItalic ? 2 : 0);
+  editor.EnableCaseCorrection = prefs.EnableCaseCorrection;
+  editor.EnableKeywordBolding = prefs.EnableKeywordBolding;
+  editor.EnableAccessibility = prefs.EnableAccessibility;
+  editor.IndentMode = prefs.IndentMode;
+  editor.EnableFolding = prefs.EnableFolding;
+  editor.StartWords = prefs.StartWords;
+  editor.EndWords = prefs.EndWords;
+  editor.CustomKeywordFile = prefs.CustomKeywordFile;
+  editor.CustomKeywords = prefs.CustomKeywords;
+  editor.FindNoComments = prefs.FindNoComments;
+  editor.FindNoStrings = prefs.FindNoStrings;
+  colorTable() = prefs.Colors;  // what the editor draws from
+  dialogRecords() = {&prefs.FindWindow, prefs.MemorizeWindow};
+  std::vector<IssueDefinition>& issues = issueDefinitions();
+  FreeIssueExpressions(issues);
+  issues = prefs.Issues;
+  PrepareIssueDefinitions(issues);
   SharedZoom = 0;
   BuildCustomKeywordTable(editorSettings());
   BuildFoldingKeywordTables(editorSettings());
-  ReadFileSettings(prefsFile, fileSettings);
+  CopyToFileSettings(prefs, fileSettings);
   fileSettings.versionText = compilerVersionText;
   fileSettings.buildMode = commandLine.buildMode;
   frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
@@ -489,8 +531,17 @@ void TarnwickIde::AskForScreenReaderMode() {
   if (tw::ide::ShowMessage("Tarnwick", Language("Misc", "AskScreenReader"), 4) == 6) {
     prefs.EnableAccessibility = 1;
     prefs.EnableMenuIcons = 0;
-    // The high-contrast colour table, the menus, the editors' styles and the tools panel are
-    // applied by their subsystems, which are not built yet.
+    const ColorScheme& access = BuiltInColorSchemes()[2];
+    for (int i = 0; i < kColorCount; ++i) prefs.Colors[std::size_t(i)].Value = access.Colors[std::size_t(i)];
+    // The scheme leaves the selection to the system.
+    prefs.Colors[SelectionColor].Value = prefsEnvironment.system.highlight;
+    prefs.Colors[SelectionFrontColor].Value = prefsEnvironment.system.highlightText;
+    prefs.ToolsPanelFrontColor = access.Colors[ToolsPanelFrontColorIndex];
+    prefs.ToolsPanelBackColor = access.Colors[ToolsPanelBackColorIndex];
+    prefs.ProcedureBackground = ApplyColorTable(prefs.Colors);
+    colorTable() = prefs.Colors;
+    // The menus, the editors' styles and the tools panel are applied by their subsystems,
+    // which are not built yet.
   }
   prefs.ScreenReaderChecked = 1;
   SavePreferences();
@@ -708,14 +759,28 @@ void TarnwickIde::DestroyPanelTools() { WebViewDestroy(); }
 
 void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
-  WriteFramePreferences(prefs, prefsFile);
-  WriteFileSettings(fileSettings, prefsFile);
+  prefs.LastFilePattern = fileSettings.LastFilePattern;
+  // The neighbours that remember window sizes keep them in the file as read.
   WriteDebuggerSettings(prefsFile);
+  const PreferenceFile& f = prefsFile;
+  prefs.DebugWindowX = f.intValue("Debugger", "DebugWindowX", prefs.DebugWindowX);
+  prefs.DebugWindowY = f.intValue("Debugger", "DebugWindowY", prefs.DebugWindowY);
+  prefs.DebugWindowWidth = f.intValue("Debugger", "DebugWindowWidth", prefs.DebugWindowWidth);
+  prefs.DebugWindowHeight = f.intValue("Debugger", "DebugWindowHeight", prefs.DebugWindowHeight);
+  prefs.DebugWindowMaximize = f.intValue("Debugger", "DebugWindowMaximize", prefs.DebugWindowMaximize);
+  WindowPosition& w = prefs.WarningWindow;
+  w.x = f.intValue("MiscWindows", "WarningX", w.x);
+  w.y = f.intValue("MiscWindows", "WarningY", w.y);
+  w.width = f.intValue("MiscWindows", "WarningWidth", w.width);
+  w.height = f.intValue("MiscWindows", "WarningHeight", w.height);
+  prefs.MacroErrorWidth = f.intValue("MacroErrorWindow", "Width", prefs.MacroErrorWidth);
+  prefs.MacroErrorHeight = f.intValue("MacroErrorWindow", "Height", prefs.MacroErrorHeight);
   QString error;
-  if (!prefsFile.save(commandLine.preferencesFile, &error)) {
-    const QString text = "Cannot write the preferences file " + commandLine.preferencesFile + ": " + error;
+  if (!SavePreferencesFile(prefs, prefsEnvironment, prefsFile, commandLine.preferencesFile, &error)) {
+    QString text = Language("Misc", "PreferenceError");
+    text.replace("%filename%", commandLine.preferencesFile);
     if (applicationReady_) tw::ide::ShowMessage("Tarnwick", text, 16);
-    else std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    else std::fprintf(stderr, "%s (%s)\n", text.toUtf8().constData(), error.toUtf8().constData());
   }
 }
 

@@ -7,7 +7,7 @@
 #include "runservice.h"
 #include "services/services.h"
 #include "sources.h"
-#include "startprefs.h"
+#include "preferences.h"
 #include "startup.h"
 #include "startuptables.h"
 #include "teststeps.h"
@@ -29,8 +29,9 @@ class TarnwickIde : public IdeHooks {
   ~TarnwickIde() override;
 
   CommandLine commandLine;
-  FramePreferences prefs;
-  PreferenceFile prefsFile;
+  Preferences prefs;
+  PreferenceFile prefsFile;  // as read: the neighbours read their keys from it too
+  PreferencesEnvironment prefsEnvironment;
   QString programPath;
   QString compilerVersionText;
   int loadedWidth = 0, loadedHeight = 0;

@@ -27,7 +27,7 @@ std::uint32_t fromQColor(const QColor& c) { return qv::RGBA(c.red(), c.green(), 
 
 }  // namespace
 
-MainWindow::MainWindow(FramePreferences& prefs, Services* services)
+MainWindow::MainWindow(Preferences& prefs, Services* services)
     : ownServices_(services ? nullptr : std::make_unique<Services>()),
       services_(services ? services : ownServices_.get()),
       prefs_(prefs) {}

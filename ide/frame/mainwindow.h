@@ -4,7 +4,7 @@
 #include "layout.h"
 #include "services/services.h"
 #include "sourceeditor.h"
-#include "startprefs.h"
+#include "preferences.h"
 #include "tabbar.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ QString SystemFileManagerName();
 class MainWindow : public LayoutParts, public EditorHost {
  public:
   // Without services of its own the window calls the do-nothing defaults.
-  explicit MainWindow(FramePreferences& prefs, Services* services = nullptr);
+  explicit MainWindow(Preferences& prefs, Services* services = nullptr);
   ~MainWindow() override;
 
   bool CreateMainGui(const QString& compilerVersionText);
@@ -128,7 +128,7 @@ class MainWindow : public LayoutParts, public EditorHost {
   Services* services_;
   int recentFileItems_ = 0, recentProjectItems_ = 0;
   int toolsSplitterPosition_ = -1, logSplitterPosition_ = -1;
-  FramePreferences& prefs_;
+  Preferences& prefs_;
   MainWindowLayout layout_{*this};
   std::int64_t statusExpiry_ = 0;
   bool statusKept_ = false;  // shown with -1: stays until another text replaces it

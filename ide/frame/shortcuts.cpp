@@ -1,7 +1,6 @@
 #include "shortcuts.h"
 
 #include "catalog.h"
-#include "startprefs.h"
 
 namespace tw::ide {
 namespace {
@@ -77,15 +76,6 @@ ShortcutKeys DefaultShortcuts() {
   ShortcutKeys keys{};
   for (int i = 0; i < kShortcutCount; ++i) keys[i] = kShortcuts[i].defaultKey;
   return keys;
-}
-
-void ReadShortcuts(const PreferenceFile& file, ShortcutKeys& keys) {
-  for (int i = 0; i < kShortcutCount; ++i) keys[i] = file.intValue("Shortcuts", kShortcuts[i].key, kShortcuts[i].defaultKey);
-  if (keys[31] == 0x73 && keys[32] == 0x73) keys[32] = kControlKey | 0x73;
-}
-
-void WriteShortcuts(const ShortcutKeys& keys, PreferenceFile& file) {
-  for (int i = 0; i < kShortcutCount; ++i) file.set("Shortcuts", kShortcuts[i].key, keys[i]);
 }
 
 QString ShortcutActionText(int entry) {

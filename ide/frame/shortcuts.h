@@ -10,8 +10,6 @@
 
 namespace tw::ide {
 
-class PreferenceFile;
-
 constexpr int kShortcutCount = 123;
 constexpr int kShiftKey = 0x10000, kControlKey = 0x20000, kAltKey = 0x40000;
 
@@ -25,11 +23,6 @@ std::span<const ShortcutEntry> ShortcutTable();
 
 using ShortcutKeys = std::array<int, kShortcutCount>;
 ShortcutKeys DefaultShortcuts();
-
-// Group "Shortcuts" with the table's defaults; an older file holding F4 for both fold
-// commands gets Control+F4 for the second.
-void ReadShortcuts(const PreferenceFile& file, ShortcutKeys& keys);
-void WriteShortcuts(const ShortcutKeys& keys, PreferenceFile& file);
 
 // The text of an action in the shortcut list: "File -> New" (menu title and item without
 // "&"), or the Shortcuts catalog text of an action without a menu item.

@@ -13,18 +13,18 @@ if(NOT TW_GIT_REVISION)
 endif()
 
 add_library(frame_start_core STATIC
-  buildinfo.cpp commandline.cpp crashreport.cpp environment.cpp layout.cpp startprefs.cpp startuptables.cpp
+  buildinfo.cpp commandline.cpp crashreport.cpp environment.cpp layout.cpp startuptables.cpp
   shortcuts.cpp startup.cpp tabbar.cpp tabbarinput.cpp teststeps.cpp runonce.cpp updatecheck.cpp services/servicelog.cpp)
 target_include_directories(frame_start_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 find_package(CURL REQUIRED)
 find_package(EXPAT REQUIRED)
-target_link_libraries(frame_start_core PUBLIC frame_core files_core Qt6::Core tw_os PRIVATE CURL::libcurl EXPAT::EXPAT)
+target_link_libraries(frame_start_core PUBLIC frame_core files_core preferences_file Qt6::Core tw_os PRIVATE CURL::libcurl EXPAT::EXPAT)
 set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
   "TW_BUILD_IDENTIFICATION=\"${TW_GIT_BRANCH} ${TW_GIT_REVISION}\"")
 
 tw_test(frame_start_core_test
   SOURCES tests/commandline_test.cpp tests/tabbar_test.cpp tests/layout_test.cpp
-          tests/startup_test.cpp tests/crashreport_test.cpp tests/startprefs_test.cpp
+          tests/startup_test.cpp tests/crashreport_test.cpp
           tests/environment_test.cpp tests/startuptables_test.cpp tests/teststeps_test.cpp tests/shortcuts_test.cpp
           tests/runonce_test.cpp tests/tabbarinput_test.cpp tests/updatecheck_test.cpp
   LIBS frame_start_core tw_testsupport
@@ -41,7 +41,7 @@ add_library(frame_start_ui STATIC
   mainwindow.cpp mainmenus.cpp toolbar.cpp commands.cpp themeimages.cpp tabbardraw.cpp ide.cpp crashdialog.cpp
   runoncechannel.cpp updatewindow.cpp aboutwindow.cpp ${CMAKE_CURRENT_BINARY_DIR}/about_logo.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Network Test)
-target_link_libraries(frame_start_ui PUBLIC Qt6::Network frame_start_core frame_ui qv editor_services files_ui build_ui build_sources build_after_ui run_ui tools_ui
+target_link_libraries(frame_start_ui PUBLIC Qt6::Network frame_start_core preferences_core frame_ui qv editor_services files_ui build_ui build_sources build_after_ui run_ui tools_ui
                       debugger_ui)
 
 add_executable(Tarnwick main.cpp)
@@ -60,12 +60,12 @@ tw_test(frame_start_ui_test
 # Built with Clang only (CXX=clang++). Run it on a copy of the fixtures:
 #   cp -r testdata/ide-start/fuzz /tmp/corpus && frame_start_fuzz -max_total_time=60 /tmp/corpus
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(frame_start_fuzz tests/fuzz_start.cpp commandline.cpp startprefs.cpp startuptables.cpp shortcuts.cpp
+  add_executable(frame_start_fuzz tests/fuzz_start.cpp commandline.cpp startuptables.cpp shortcuts.cpp
     buildinfo.cpp)
   target_include_directories(frame_start_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(frame_start_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(frame_start_fuzz PRIVATE files_core Qt6::Core tw_os)
+  target_link_libraries(frame_start_fuzz PRIVATE files_core preferences_file Qt6::Core tw_os)
   # cp -r testdata/ide-start/runonce-fuzz /tmp/corpus && frame_runonce_fuzz -max_total_time=60 /tmp/corpus
   add_executable(frame_runonce_fuzz tests/fuzz_runonce.cpp runonce.cpp)
   target_include_directories(frame_runonce_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,5 +1,7 @@
 #include "startuptables.h"
 
+#include "colors.h"
+
 namespace tw::ide {
 namespace {
 
@@ -113,12 +115,6 @@ constexpr ToolRegistration kTools[] = {
 };
 static_assert(std::size(kTools) == 10);
 
-constexpr int kHighContrast[] = {
-    0, 0xFFFFFF, 0xFF0000, 0xFF, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0xFFFFFF, 0, 0, 0xFFFFFF, -1,
-    -1, 0, 0xFFFF, 0xFFFF, 0xFF, 0xFF, 0x8000, 0x8000, 0xC0C0C0, 0, 0xFF, 0xFFFFFF, 0, 0x80FF, 0x80FF,
-    0xFF, 0, 0xFFFFFF, 0xFFFFFF,
-};
-static_assert(std::size(kHighContrast) == 38);
 
 }  // namespace
 
@@ -133,6 +129,9 @@ int ActionRowOfMenuItem(int menuItem) {
 std::span<const ToolbarEntry> DefaultToolbarLayout() { return kToolbar; }
 std::span<const BlockKeyword> BlockKeywordTable() { return kBlocks; }
 std::span<const ToolRegistration> RegisteredToolTable() { return kTools; }
-std::span<const int> HighContrastColors() { return kHighContrast; }
+// The built-in accessibility scheme's table.
+std::span<const int> HighContrastColors() {
+  return std::span<const int>(BuiltInColorSchemes()[2].Colors.data(), kColorCount);
+}
 
 }  // namespace tw::ide

@@ -8,6 +8,9 @@
 #include "qv.h"
 #include "ui_utilities.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QFile>
 
 namespace tw::ide {
@@ -79,7 +82,8 @@ void UpdateCheck::CheckUpdateResult() {
     const int v = c_.prefs->UpdateCheckVersions;
     c_.showMessage(title, Language("Updates", v == 2 ? "NoUpdatesLTS" : v == 0 ? "NoUpdatesBeta" : "NoUpdates"), 64);
   }
-  c_.prefs->LastUpdateCheck = now();
+  // The preference is 32 bits, as the file has it.
+  c_.prefs->LastUpdateCheck = int(std::clamp<std::int64_t>(now(), 0, INT32_MAX));
 }
 
 bool UpdateCheck::showUpdates(const QString& text) {

@@ -2,7 +2,7 @@
 // window, and the Updates window (29) that shows what is new.
 #pragma once
 #include "dialogwindow.h"
-#include "startprefs.h"
+#include "preferences.h"
 #include "updatecheck.h"
 
 #include <QString>
@@ -13,7 +13,7 @@
 namespace tw::ide {
 
 struct UpdateCheckContext {
-  FramePreferences* prefs = nullptr;
+  Preferences* prefs = nullptr;
   QString updateCheckFile;  // "UpdateCheck.xml" of the configuration folder
   std::function<QString()> compilerVersionText;
   std::function<std::int64_t()> now;  // seconds since 1970; the system clock when empty

@@ -9,7 +9,7 @@
 
 #include "numbers.h"
 #include "qv.h"
-#include "startprefs.h"
+#include "preferencefile.h"
 #include "ui_utilities.h"
 #include "weblink.h"
 #include "webview.h"

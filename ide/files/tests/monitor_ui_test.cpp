@@ -292,7 +292,7 @@ TEST_F(Monitor, RecentFilesMenuListsTheLastOpenedFirst) {
   EXPECT_EQ(qv::GetMenuItemText(0, 164), " 1)  " + qpath("d.tw"));
   EXPECT_EQ(qv::GetMenuItemText(0, 165), " 2)  " + qpath("b&&c.tw"));
   EXPECT_EQ(qv::GetMenuItemText(0, 166), " 3)  " + qpath("a.tw"));
-  EXPECT_EQ(ide->prefs.RecentFiles[1], qpath("d.tw"));
+  EXPECT_EQ(ide->prefs.RecentFiles.value(0), qpath("d.tw"));
   // A recent item opens its file, which goes to the top.
   service().ActivateSource(0);
   service().CloseSource();
@@ -324,7 +324,7 @@ TEST_F(Monitor, TheViewerIsOneWindowAndRemembersBeingMaximised) {
   qv::PostEvent(qv::CloseWindowEvent, WINDOW_FileViewer, 0);
   dispatchAll();
   EXPECT_FALSE(qv::IsWindow(WINDOW_FileViewer));
-  EXPECT_EQ(ide->prefs.FileViewer.IsMaximized, 1);
+  EXPECT_EQ(ide->prefs.FileViewerIsMaximized, 1);
   qv::PostEvent(qv::MenuEvent, WINDOW_Main, 87);
   dispatchAll();
   EXPECT_EQ(qv::GetWindowState(WINDOW_FileViewer), qv::WindowMaximized);
@@ -337,9 +337,9 @@ TEST_F(Monitor, TheViewerIsOneWindowAndRemembersBeingMaximised) {
   EXPECT_EQ(qv::GadgetHeight(GADGET_FileViewer_Panel), 330 - qv::ToolBarHeight(1) - qv::StatusBarHeight(1));
   qv::PostEvent(qv::CloseWindowEvent, WINDOW_FileViewer, 0);
   dispatchAll();
-  EXPECT_EQ(ide->prefs.FileViewer.IsMaximized, 0);
-  EXPECT_EQ(ide->prefs.FileViewer.Width, 420);
-  EXPECT_EQ(ide->prefs.FileViewer.Height, 330);
+  EXPECT_EQ(ide->prefs.FileViewerIsMaximized, 0);
+  EXPECT_EQ(ide->prefs.FileViewerWidth, 420);
+  EXPECT_EQ(ide->prefs.FileViewerHeight, 330);
 }
 
 // Command 1: several files, loaded in the requester's order; what the requester left in the

@@ -18,20 +18,21 @@ struct FakeMenu : RecentMenu {
   void RebuildMainMenu() override { ++rebuilds; }
 };
 
-QStringList kind(const RecentFileArray& a, int base, int size) {
-  QStringList out;
-  for (int k = 1; k <= size; ++k) out << a[base + k];
-  while (!out.isEmpty() && out.back().isEmpty()) out.removeLast();
-  return out;
-}
-
 struct Lists : testing::Test {
-  RecentFileArray entries;
+  QStringList files, projects;
   int historySize = 10;
-  RecentFiles recent{entries, historySize};
+  RecentFiles recent{files, projects, historySize};
   FakeMenu menu;
+  QStringList& kind(int base) { return base ? projects : files; }
   void fill(int base, int count) {
-    for (int k = 1; k <= count; ++k) entries[base + k] = QString("/f%1.tw").arg(k);
+    for (int k = 1; k <= count; ++k) kind(base) << QString("/f%1.tw").arg(k);
+  }
+  // Entry `index` holds `path`, the ones before it other files.
+  void put(int index, const QString& path) {
+    QStringList& list = kind(index > 100 ? 100 : 0);
+    list.clear();
+    for (int k = index > 100 ? 101 : 1; k < index; ++k) list << QString("/other%1.tw").arg(k);
+    if (!path.isEmpty()) list << path;
   }
 };
 
@@ -40,7 +41,7 @@ TEST_F(Lists, AlreadyFirstChangesNothing) {
     fill(base, 3);
     menu.files = menu.projects = 3;
     recent.AddRecentFile("/f1.tw", base == 100, menu);
-    EXPECT_EQ(kind(entries, base, 10), QStringList({"/f1.tw", "/f2.tw", "/f3.tw"}));
+    EXPECT_EQ(kind(base), QStringList({"/f1.tw", "/f2.tw", "/f3.tw"}));
   }
   EXPECT_EQ(menu.rebuilds, 0);
   EXPECT_TRUE(menu.texts.isEmpty());
@@ -50,13 +51,14 @@ TEST_F(Lists, AlreadyFirstChangesNothing) {
 TEST_F(Lists, ThirdMovesToTheTopInEitherKind) {
   for (int base : {0, 100}) {
     SCOPED_TRACE(base);
-    entries = {};
+    files.clear();
+    projects.clear();
     fill(base, 4);
     const int other = 100 - base;
-    entries[other + 1] = "/other.tw";
+    kind(other) = {"/other.tw"};
     recent.AddRecentFile("/f3.tw", base == 100, menu);
-    EXPECT_EQ(kind(entries, base, 10), QStringList({"/f3.tw", "/f1.tw", "/f2.tw", "/f4.tw"}));
-    EXPECT_EQ(kind(entries, other, 10), QStringList({"/other.tw"}));
+    EXPECT_EQ(kind(base), QStringList({"/f3.tw", "/f1.tw", "/f2.tw", "/f4.tw"}));
+    EXPECT_EQ(kind(other), QStringList({"/other.tw"}));
   }
 }
 
@@ -67,8 +69,7 @@ TEST_F(Lists, EleventhDropsTheOldestAndRenamesTheFullMenu) {
   recent.AddRecentFile("/new.twp", true, menu);
   QStringList expected = {"/new.twp"};
   for (int k = 1; k <= 9; ++k) expected << QString("/f%1.tw").arg(k);
-  EXPECT_EQ(kind(entries, 100, 10), expected);
-  EXPECT_TRUE(entries[111].isEmpty());
+  EXPECT_EQ(projects, expected);
   EXPECT_EQ(menu.rebuilds, 0);
   ASSERT_EQ(menu.texts.size(), 10);
   EXPECT_EQ(menu.texts[0], "264  1)  new.twp");
@@ -82,6 +83,7 @@ TEST_F(Lists, AGrowingListRebuildsTheMenu) {
   recent.AddRecentFile("/x.tw", false, menu);
   EXPECT_EQ(menu.rebuilds, 1);
   EXPECT_TRUE(menu.texts.isEmpty());
+  files.clear();
   fill(0, 10);
   menu.files = 9;
   recent.AddRecentFile("/y.tw", false, menu);
@@ -92,9 +94,9 @@ TEST_F(Lists, AGrowingListRebuildsTheMenu) {
 TEST_F(Lists, AnotherLetterCaseIsAnotherEntry) {
   fill(0, 2);
   recent.AddRecentFile("/F2.tw", false, menu);
-  EXPECT_EQ(kind(entries, 0, 10), QStringList({"/F2.tw", "/f1.tw", "/f2.tw"}));
+  EXPECT_EQ(files, QStringList({"/F2.tw", "/f1.tw", "/f2.tw"}));
   recent.AddRecentFile("/f1.tw", false, menu);
-  EXPECT_EQ(kind(entries, 0, 10), QStringList({"/f1.tw", "/F2.tw", "/f2.tw"}));
+  EXPECT_EQ(files, QStringList({"/f1.tw", "/F2.tw", "/f2.tw"}));
 }
 
 TEST_F(Lists, MenuTextPadsToTheDigitsOfTheHistorySize) {
@@ -109,13 +111,12 @@ TEST_F(Lists, MenuTextPadsToTheDigitsOfTheHistorySize) {
   };
   for (const auto& c : cases) {
     historySize = c.size;
-    entries = {};
-    entries[c.index] = c.path;
+    put(c.index, c.path);
     EXPECT_EQ(recent.RecentFilesMenuText(c.index), c.text) << c.size << " " << c.index;
   }
   // A project that names itself shows the name.
   historySize = 10;
-  entries[101] = "/p/q.twp";
+  put(101, "/p/q.twp");
   recent.projectName = [](const QString& file) { return file == "/p/q.twp" ? QString("Quill") : QString(); };
   EXPECT_EQ(recent.RecentFilesMenuText(101), " 1)  q.twp  (Quill)");
 }

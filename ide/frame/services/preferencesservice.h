@@ -1,5 +1,5 @@
-// What the frame calls of the preferences subsystem. Not built yet: the frame reads the
-// preferences it needs itself (startprefs.h); the window and the edit copy do not exist.
+// What the frame calls of the preferences subsystem. The frame reads the record itself; the
+// window and the edit copy do not exist yet.
 #pragma once
 #include "servicelog.h"
 #include "shortcuts.h"

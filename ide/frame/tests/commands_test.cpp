@@ -55,7 +55,7 @@ TEST_F(Commands, CompileButtonWaitsForTheCompiler) {
 
 struct MenuCase {
   const char* name;
-  std::function<void(FramePreferences&, FakeServices&)> setup;
+  std::function<void(Preferences&, FakeServices&)> setup;
   std::vector<const char*> present;  // lines the dump holds
   std::vector<const char*> absent;   // texts no line holds
 };
@@ -79,48 +79,48 @@ TEST_P(MenuVariants, Build) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, MenuVariants,
     testing::Values(
-        MenuCase{"FoldingOff", [](FramePreferences& p, FakeServices&) { p.EnableFolding = 0; },
+        MenuCase{"FoldingOff", [](Preferences& p, FakeServices&) { p.EnableFolding = 0; },
                  {"  30 Goto Recent &Line\tCtrl+L {image 229}\n  ---\n  33 "},
                  {"31 Toggle", "32 Toggle"}},
-        MenuCase{"AlwaysHideLog", [](FramePreferences& p, FakeServices&) { p.AlwaysHideLog = 1; },
+        MenuCase{"AlwaysHideLog", [](Preferences& p, FakeServices&) { p.AlwaysHideLog = 1; },
                  {"  68 &Kill Program {image 260}\n  75 Clear &Error Marks"},
                  {"Error Log", "72 ", "73 "}},
-        MenuCase{"IconsOff", [](FramePreferences& p, FakeServices&) { p.EnableMenuIcons = 0; },
+        MenuCase{"IconsOff", [](Preferences& p, FakeServices&) { p.EnableMenuIcons = 0; },
                  {"  0 &New\tCtrl+N\n", "re:\n782 [^{\n]+\n"},
                  {"{image"}},
         // Check items show no image even with icons on; popup images come from the theme.
-        MenuCase{"CheckItemsWithoutImages", [](FramePreferences&, FakeServices&) {},
+        MenuCase{"CheckItemsWithoutImages", [](Preferences&, FakeServices&) {},
                  {"  61 Use &Debugger (disabled)\n", "    9 Encoding: Plain Text\n", "re:\n782 [^\n]+ \\{image 75\\}\n",
                   "re:\n783 [^\n]+ \\{image 263\\}\n", "re:\n784 [^\n]+ File Manager \\{image 246\\}\n",
                   "re:\n788 [^\n]+ \\{image 62\\}\n---\n789 [^{\n]+\n790 [^{\n]+\n"},
                  {}},
         MenuCase{"RecentFileWithAmpersand",
-                 [](FramePreferences& p, FakeServices& s) {
+                 [](Preferences& p, FakeServices& s) {
                    p.HistorySize = 3;
                    s.files_->recent = {{1, "a&b.tw"}, {3, "c.tw"}, {4, "beyond.tw"}, {101, "p.twp"}};
                  },
                  {"  > &Recent Files\n    164 a&&b.tw\n    166 c.tw\n", "  > &Recent Projects\n    264 p.twp\n"},
                  {"beyond"}},
         MenuCase{"ExternalTools",
-                 [](FramePreferences&, FakeServices& s) {
+                 [](Preferences&, FakeServices& s) {
                    s.files_->tools = {{"Shown", 0}, {"Hidden with key", 0x20031, true}, {"Off", 0x20032, false, true},
                                       {"Keyed", 0x40031}};
                  },
                  {"  98 Config&ure Tools...\n  ---\n  365 Shown\n  368 Keyed\tAlt+1\n&Help"},
                  {"Hidden", "Off"}},
         MenuCase{"OnlyHiddenToolsStillSeparate",
-                 [](FramePreferences&, FakeServices& s) { s.files_->tools = {{"Hidden with key", 0x20031, true}}; },
+                 [](Preferences&, FakeServices& s) { s.files_->tools = {{"Hidden with key", 0x20031, true}}; },
                  {"  98 Config&ure Tools...\n  ---\n&Help"}, {}},
         MenuCase{"DeactivatedToolsLeaveNoSeparator",
-                 [](FramePreferences&, FakeServices& s) { s.files_->tools = {{"Off", 0x20032, false, true}}; },
+                 [](Preferences&, FakeServices& s) { s.files_->tools = {{"Off", 0x20032, false, true}}; },
                  {"  98 Config&ure Tools...\n&Help"}, {}},
         MenuCase{"ExternalHelpFiles",
-                 [](FramePreferences&, FakeServices& s) { s.tools_->help = {"one.html", "R&D.pdf"}; },
+                 [](Preferences&, FakeServices& s) { s.tools_->help = {"one.html", "R&D.pdf"}; },
                  {"  99 &Help...\tF1 {image 275}\n  ---\n  > External Help\n    466 one.html\n    467 R&&D.pdf\n  ---\n  101 ",
                   "\n> External Help\n  466 one.html\n  467 R&&D.pdf\n---\n99 &Help...\tF1 {image 275}\n4 "},
                  {}},
         MenuCase{"UnsetShortcutHasNoTab",
-                 [](FramePreferences& p, FakeServices&) {
+                 [](Preferences& p, FakeServices&) {
                    p.Shortcuts[0] = 0;
                    p.Shortcuts[3] = 0x30053;
                  },

@@ -51,7 +51,7 @@ class Commands : public testing::Test {
     }
   }
   static QString menu(int number) { return qv::DumpMenu(number).join('\n') + '\n'; }
-  FramePreferences prefs;
+  Preferences prefs;
   FakeServices services;
   std::unique_ptr<MainWindow> window;
 };

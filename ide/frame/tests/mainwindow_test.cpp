@@ -29,7 +29,7 @@ class MainWindowTest : public testing::Test {
   }
   static QWidget* w(int gadget) { return qv::gadgetWidget(gadget); }
   static QSplitter* splitter(int gadget) { return qobject_cast<QSplitter*>(w(gadget)); }
-  FramePreferences prefs;
+  Preferences prefs;
   std::unique_ptr<MainWindow> window;
 };
 

@@ -181,7 +181,7 @@ TEST(Program, SessionEndShutsDownInOrder) {
   while (child.readLine(line, 30000)) saved = saved || line.rfind("step SavePreferences", 0) == 0;
   EXPECT_TRUE(saved);
   EXPECT_EQ(child.wait(30000), 0);
-  EXPECT_TRUE(run.prefs().contains("[Debugger]\r\nErrorLogHeight = "));
+  EXPECT_TRUE(run.prefs().contains("\r\nLogTimeStamp = 1\r\nErrorLogHeight = "));
 }
 
 // The step file drives the real program from its first wait on.
@@ -270,7 +270,7 @@ TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
   EXPECT_TRUE(os::isRegularFile(grab));
   // What shutdown writes: geometry, log height, panel width, the project of this run.
   const QByteArray prefs = run.prefs();
-  for (const char* key : {"[Editor]\r\nIsWindowMaximized = 1\r\nX = ", "\r\nWidth = ", "[Debugger]\r\nErrorLogHeight = 150\r\n",
+  for (const char* key : {"[Editor]\r\nIsWindowMaximized = 1\r\nX = ", "\r\nWidth = ", "\r\nLogTimeStamp = 1\r\nErrorLogHeight = 150\r\n",
                           "[ToolsPanel]\r\nWidth = 220\r\n", "OpenedProject = \r\n"})
     EXPECT_TRUE(prefs.contains(key)) << key << "\n" << prefs.constData();
 }

@@ -1,7 +1,6 @@
 #include "shortcuts.h"
 
 #include "catalog.h"
-#include "startprefs.h"
 
 #include <gtest/gtest.h>
 
@@ -32,59 +31,6 @@ TEST(Shortcuts, TableDefaultsAndActionTexts) {
     EXPECT_EQ(*e.menuTitle != 0, i <= 101) << i;
     if (i <= 101) EXPECT_NE(Language("MenuItem", e.key), kStringNotFound) << e.key;
   }
-}
-
-TEST(Shortcuts, ReadFromPreferencesWithTheOldFoldDefaultMended) {
-  struct Case {
-    const char* file;
-    int entry31, entry32, entry0;
-  };
-  const Case cases[] = {
-      {"", 0x73, 0x20073, 0x2004E},
-      // Both fold commands on F4: the second moves to Control+F4.
-      {"[Shortcuts]\nToggleThisFold = 115\nToggleFolds = 115\n", 0x73, 0x20073, 0x2004E},
-      {"[Shortcuts]\nToggleThisFold = 116\nToggleFolds = 115\nNew = 0\n", 0x74, 0x73, 0},
-      {"[shortcuts]\ntogglefolds = 131187\nnew = 131151\n", 0x73, 0x20073, 0x2004F},
-  };
-  for (const Case& c : cases) {
-    PreferenceFile file;
-    file.parse(c.file);
-    FramePreferences prefs;
-    ReadFramePreferences(file, prefs);
-    EXPECT_EQ(prefs.Shortcuts[31], c.entry31) << c.file;
-    EXPECT_EQ(prefs.Shortcuts[32], c.entry32) << c.file;
-    EXPECT_EQ(prefs.Shortcuts[0], c.entry0) << c.file;
-  }
-}
-
-TEST(Shortcuts, FoldingHistoryAndToolbarLayoutAreRead) {
-  PreferenceFile file;
-  file.parse("[Folding]\nEnableFolding = 0\n[RecentFiles]\nHistorySize = 500\n"
-             "[Toolbar]\nItemCount = 2\nIcon_1 = Space\nAction_1 =\nIcon_2 = Menu:Find\n"
-             "[ToolbarNew]\nItemCount = 3\nIcon_1 = Separator\nAction_1 =\nIcon_3 = Space\nAction_3 =\n");
-  FramePreferences prefs;
-  ReadFramePreferences(file, prefs);
-  EXPECT_EQ(prefs.EnableFolding, 0);
-  EXPECT_EQ(prefs.HistorySize, 100);
-  // ToolbarNew wins; its missing keys keep the built-in entries.
-  ASSERT_EQ(prefs.Toolbar.size(), 3u);
-  EXPECT_EQ(prefs.Toolbar[0].icon.toStdString(), "Separator");
-  EXPECT_EQ(prefs.Toolbar[1].icon.toStdString(), "Menu:Open");
-  EXPECT_EQ(prefs.Toolbar[1].action.toStdString(), "Menu:Open");
-  EXPECT_EQ(prefs.Toolbar[2].icon.toStdString(), "Space");
-
-  PreferenceFile old;
-  old.parse("[Toolbar]\nItemCount = 60\nIcon_1 = Space\nAction_1 =\n");
-  ReadFramePreferences(old, prefs);
-  ASSERT_EQ(prefs.Toolbar.size(), 50u);
-  EXPECT_EQ(prefs.Toolbar[0].icon.toStdString(), "Space");
-  EXPECT_EQ(prefs.Toolbar[3].icon.toStdString(), "Separator");
-  EXPECT_EQ(prefs.Toolbar[30].icon.toStdString(), "");
-
-  FramePreferences fresh;
-  ASSERT_EQ(fresh.Toolbar.size(), 23u);
-  EXPECT_EQ(fresh.Toolbar[3].icon.toStdString(), "Separator");
-  EXPECT_EQ(fresh.Toolbar[3].action.toStdString(), "");
 }
 
 std::map<int, int> installed(int window, const ShortcutKeys& keys) {

@@ -64,7 +64,7 @@ class UpdateWindow : public testing::Test {
   test::TestHttpServer server;
   QTemporaryDir dir;
   QString file;
-  FramePreferences prefs;
+  Preferences prefs;
   std::int64_t clock = 1'800'000'000;
   QStringList messages, opened;
   std::unique_ptr<UpdateCheck> check;

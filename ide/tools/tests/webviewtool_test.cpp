@@ -13,7 +13,7 @@
 #include "numbers.h"
 #include "os/process.h"
 #include "qv.h"
-#include "startprefs.h"
+#include "preferences.h"
 #include "testsupport/files.h"
 #include "testsupport/loopback.h"
 #include "testsupport/temp_folder.h"
@@ -58,7 +58,7 @@ class WebViewToolTest : public testing::Test {
         return qv::EventData() == 1;
     return false;
   }
-  FramePreferences prefs_;
+  Preferences prefs_;
   std::unique_ptr<MainWindow> window_;
 };
 

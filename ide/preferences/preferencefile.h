@@ -1,0 +1,74 @@
+// The one reader and writer of preference-format files (the preference file, tools, colour
+// schemes and themes): "[Group]" and "Key = Value" lines, groups and keys matched ignoring case.
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <vector>
+
+namespace tw::ide {
+
+class PreferenceFile {
+ public:
+  // ---- reading ----
+  bool load(const QString& path);  // false when the file cannot be read (then it is empty)
+  void parse(const QByteArray& bytes);
+  bool hasGroup(const QString& group) const;
+  // Lookups go to the current group; every section of that name counts, the first key wins.
+  bool setGroup(const QString& group);  // false when the file has no such group
+  const QString& currentGroup() const { return current_; }
+  QString readString(const QString& key, const QString& defaultValue = QString()) const;
+  int readInt(const QString& key, int defaultValue = 0) const;
+  QString value(const QString& group, const QString& key, const QString& defaultValue) const;
+  int intValue(const QString& group, const QString& key, int defaultValue) const;
+  bool hasKey(const QString& group, const QString& key) const;
+  // The key lines of every section of the group: what bounds a count read from it.
+  int keyCount(const QString& group) const;
+  bool isEmpty() const { return lines_.empty(); }
+  // Leading digits with an optional sign, 0 when none, saturated to 32 bits.
+  static int parseInt(const QString& text);
+
+  // ---- writing ----
+  void clear();
+  void addComment(const QString& text);
+  void addGroup(const QString& group);  // also the current group for writes
+  void writeString(const QString& key, const QString& value);
+  void writeInt(const QString& key, int value) { writeString(key, QString::number(value)); }
+  // Replaces the first key of the name in the group, else adds it at the group's end.
+  void set(const QString& group, const QString& key, const QString& value);
+  void set(const QString& group, const QString& key, int value) { set(group, key, QString::number(value)); }
+
+  // Every key of `read` that was neither looked up there nor written here, and every group
+  // this file lacks, in the order read: the keys of a group this file has go to the end of it.
+  void keepUnknownFrom(const PreferenceFile& read);
+
+  QByteArray serialize() const;
+  bool save(const QString& path, QString* error = nullptr) const;
+
+ private:
+  enum class Kind { Comment, Group, Key };
+  struct Line {
+    Kind kind;
+    QString name, value;
+    QString group;  // the group a key line stands in
+  };
+  struct GroupIndex {
+    QHash<QString, int> firstKey;  // folded key -> line
+    int lastLine = -1;             // the last line of the group's first section
+    bool present = false;
+  };
+  const Line* find(const QString& group, const QString& key) const;
+  void reindex();
+  void insertLine(int at, Line line);
+  int namelessEnd() const;
+
+  std::vector<Line> lines_;
+  QHash<QString, GroupIndex> groups_;  // by folded name; "" holds keys before any group line
+  QString current_, writeGroup_;
+  bool writeFirst_ = true;  // whether writes extend the first section of their group
+  mutable QSet<QString> lookedUp_;  // folded "group\nkey"
+  mutable QSet<QString> groupsLookedUp_;
+};
+
+}  // namespace tw::ide
