@@ -9,6 +9,20 @@
 
 namespace tw::ide {
 
+SourceItem* FindBodyEnd(ParserData& data, SourceItem* item, int kind, int& line) {
+  const int endId = kind == ItemStructure ? Keyword_EndStructure : Keyword_EndInterface;
+  line = item->SortedLine;
+  for (SourceItem* x = NextItem(data, line, item); x; x = NextItem(data, line, x)) {
+    if (x->Type == ItemKeyword && x->NumericData == endId) return x;
+    // A block left open ends where the next declaration starts.
+    if (x->Type == ItemProcedure || x->Type == ItemEndProcedure || x->Type == ItemMacro || x->Type == ItemModule ||
+        x->Type == ItemEndModule || x->Type == ItemDeclareModule || x->Type == ItemEndDeclareModule ||
+        x->Type == ItemStructure || x->Type == ItemInterface)
+      return nullptr;
+  }
+  return nullptr;
+}
+
 namespace {
 
 void skipBlanks(const char*& p, const char* e) {
@@ -267,24 +281,13 @@ int ScanBytesForItems(std::string bytes, ParserData& data) {
   ScanSourceLines(data, bytes.c_str(), bytes.size(), 0, count - 1, 0);
   BuildItemIndex(data, nullptr);
   for (int kind : {int(ItemStructure), int(ItemInterface)}) {
-    const int endId = kind == ItemStructure ? Keyword_EndStructure : Keyword_EndInterface;
     for (auto& [key, m] : data.Modules)
       for (auto& [name, item] : m.Indexed[std::size_t(kind)]) {
         const std::size_t start = starts[std::size_t(item->SortedLine)] + std::size_t(item->Position + item->FullLength);
         const std::string& old = item->StringData.str();
         std::string content = old.substr(0, old.find('\n'));
         int l = item->SortedLine;
-        SourceItem* end = nullptr;
-        for (SourceItem* x = NextItem(data, l, item); x; x = NextItem(data, l, x)) {
-          if (x->Type == ItemKeyword && x->NumericData == endId) {
-            end = x;
-            break;
-          }
-          if (x->Type == ItemProcedure || x->Type == ItemEndProcedure || x->Type == ItemMacro || x->Type == ItemModule ||
-              x->Type == ItemEndModule || x->Type == ItemDeclareModule || x->Type == ItemEndDeclareModule ||
-              x->Type == ItemStructure || x->Type == ItemInterface)
-            break;
-        }
+        SourceItem* end = FindBodyEnd(data, item, kind, l);
         if (end) {
           const std::size_t stop = starts[std::size_t(l)] + std::size_t(end->Position);
           if (stop > start) {

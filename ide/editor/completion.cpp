@@ -89,19 +89,8 @@ bool readOpen(ParserData& d, EditorDocument& doc, const std::string& name, const
   const std::size_t before = members.size();
   const std::intptr_t start = doc.PositionFromLine(item->SortedLine) + item->Position + item->FullLength;
   appendBase(d, &doc, item, kind, members, depth, visited);
-  const int endId = kind == ItemStructure ? Keyword_EndStructure : Keyword_EndInterface;
-  int l = item->SortedLine;
-  SourceItem* end = nullptr;
-  for (SourceItem* x = NextItem(d, l, item); x; x = NextItem(d, l, x)) {
-    if (x->Type == ItemKeyword && x->NumericData == endId) {
-      end = x;
-      break;
-    }
-    if (x->Type == ItemProcedure || x->Type == ItemEndProcedure || x->Type == ItemMacro || x->Type == ItemModule ||
-        x->Type == ItemEndModule || x->Type == ItemDeclareModule || x->Type == ItemEndDeclareModule ||
-        x->Type == ItemStructure || x->Type == ItemInterface)
-      break;
-  }
+  int l = 0;
+  SourceItem* end = FindBodyEnd(d, item, kind, l);
   const std::intptr_t stop = end ? doc.PositionFromLine(l) + end->Position : 0;
   if (!end || stop <= start) {
     members.resize(before);

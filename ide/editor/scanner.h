@@ -163,6 +163,8 @@ int ScanFileForItems(const QString& fileName, ParserData& data);
 int ScanBytesForItems(std::string bytes, ParserData& data);
 void CollectInterfaceMethods(const char* text, std::size_t length, std::vector<std::string>& methods);
 void CollectStructureFields(const char* text, std::size_t length, std::vector<std::string>& fields);
+// The EndStructure or EndInterface item closing a body, its line in `line`; none when the block is left open.
+SourceItem* FindBodyEnd(ParserData& data, SourceItem* item, int kind, int& line);
 
 // ---- declared types ----------------------------------------------------------------------
 
