@@ -41,8 +41,8 @@ class PooledText {
   static const std::string& none() { return kNone; }
 
  private:
-  // Constant-initialized: the default text of every new item, read without a guard.
-  static constinit inline const std::string kNone{};
+  // A static member, not a function-local one: the default text of every new item, read without a guard.
+  static inline const std::string kNone{};
   const std::string* p_;
 };
 

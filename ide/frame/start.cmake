@@ -73,7 +73,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_options(frame_runonce_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(frame_runonce_fuzz PRIVATE Qt6::Core tw_os)
   # cp -r testdata/ide-start/versions-fuzz /tmp/corpus && frame_versions_fuzz -max_total_time=60 /tmp/corpus
-  add_executable(frame_versions_fuzz tests/fuzz_versions.cpp updatecheck.cpp utilities.cpp)
+  add_executable(frame_versions_fuzz tests/fuzz_versions.cpp updatecheck.cpp utilities.cpp catalog.cpp
+    ${CMAKE_CURRENT_BINARY_DIR}/english_catalog.cpp)
   target_include_directories(frame_versions_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(frame_versions_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(frame_versions_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
