@@ -62,6 +62,20 @@ std::vector<std::string> childEnvironment(const ProcessOptions& options) {
   return out;
 }
 
+// The argument and environment vectors a spawn or exec takes, owning their strings.
+struct ChildVectors {
+  std::vector<std::string> args, env;
+  std::vector<char*> argv, envp;
+  ChildVectors(const std::string& program, const ProcessOptions& options) : env(childEnvironment(options)) {
+    args.push_back(program);
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+};
+
 std::string searchPathFor(const ProcessOptions& options) {
   if (!options.searchPath.empty()) return options.searchPath;
   for (const auto& name : options.unsetEnvironment) {
@@ -110,16 +124,9 @@ bool spawnChild(const ProcessOptions& options, bool ownGroup, Spawned& spawned, 
   ::shutdown(in[0], SHUT_WR);
   ::shutdown(in[1], SHUT_RD);
 
-  std::vector<std::string> args;
-  args.push_back(program);
-  args.insert(args.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = childEnvironment(options);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ChildVectors child(program, options);
+  const auto& argv = child.argv;
+  const auto& envp = child.envp;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -296,16 +303,9 @@ bool startDetached(const ProcessOptions& options, std::string* error) {
   // Everything the children need is made before the fork: after it only calls that are safe
   // in a forked copy of a threaded process are made.
   std::string program = absolutePath(*found);
-  std::vector<std::string> args;
-  args.push_back(program);
-  args.insert(args.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = childEnvironment(options);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ChildVectors child(program, options);
+  const auto& argv = child.argv;
+  const auto& envp = child.envp;
   const char* folder = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
