@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QDir>
 #include <QFileSystemModel>
@@ -1248,6 +1249,68 @@ int ListItemHeight(int gadget) {
   const int h = list->sizeHintForRow(0);
   delete list->takeItem(0);
   return h;
+}
+
+int ListFrameWidth(int gadget) {
+  Gadget* g = findGadget(gadget);
+  auto* list = g ? qobject_cast<QListWidget*>(g->widget.data()) : nullptr;
+  return list ? list->frameWidth() : 0;
+}
+
+namespace {
+
+class KeyFilterObject : public QObject {
+ public:
+  KeyFilterObject(QWidget* target, KeyFilter filter) : QObject(target), filter(std::move(filter)) {
+    setObjectName(QStringLiteral("qv_key_filter"));
+    target->installEventFilter(this);
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object != parent() || !filter) return false;
+    FilteredKey k;
+    if (event->type() == QEvent::FocusOut) {
+      k.kind = FilteredKey::FocusLost;
+    } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      auto* e = static_cast<QKeyEvent*>(event);
+      k.kind = event->type() == QEvent::KeyPress ? FilteredKey::KeyDown : FilteredKey::KeyUp;
+      k.key = keyFromQt(e->key(), e->modifiers());
+      k.text = e->text();
+      k.qtKey = e->key();
+      k.qtModifiers = e->modifiers();
+      k.autoRepeat = e->isAutoRepeat();
+    } else {
+      return false;
+    }
+    // A copy: the filter may replace itself.
+    const KeyFilter f = filter;
+    return f(k);
+  }
+  KeyFilter filter;
+};
+
+}  // namespace
+
+void SetGadgetKeyFilter(int gadget, KeyFilter filter) {
+  Gadget* g = findGadget(gadget);
+  if (!g || !g->widget) return;
+  for (QObject* old : g->widget->findChildren<QObject*>(QStringLiteral("qv_key_filter"), Qt::FindDirectChildrenOnly))
+    delete old;
+  if (filter) new KeyFilterObject(g->widget, std::move(filter));
+}
+
+void PostGadgetKey(int gadget, const FilteredKey& key) {
+  Gadget* g = findGadget(gadget);
+  if (!g || !g->widget || key.kind == FilteredKey::FocusLost) return;
+  int qtKey = key.qtKey;
+  unsigned mods = key.qtModifiers;
+  if (!qtKey) {
+    const QKeyCombination c = QKeyCombination::fromCombined(qtKeyFromKey(key.key));
+    qtKey = c.key();
+    mods = unsigned(c.keyboardModifiers().toInt());
+    if (!qtKey) return;
+  }
+  const QEvent::Type type = key.kind == FilteredKey::KeyDown ? QEvent::KeyPress : QEvent::KeyRelease;
+  QCoreApplication::postEvent(g->widget, new QKeyEvent(type, qtKey, Qt::KeyboardModifiers::fromInt(int(mods)), key.text, key.autoRepeat));
 }
 
 int PanelTabRowHeight(int panel) {

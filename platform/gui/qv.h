@@ -453,10 +453,32 @@ struct RequesterAnswer {
 using Responder = std::function<RequesterAnswer(const RequesterCall&)>;
 void SetResponder(Responder responder);  // an empty function restores the real dialogs
 
+// ---- Key and focus filters ---------------------------------------------------------------
+
+// What a gadget's key filter sees: a key pressed or released, or the loss of the keyboard
+// focus. key is the virtual-key code with the modifier bits (0 for a key without one).
+struct FilteredKey {
+  enum Kind { KeyDown, KeyUp, FocusLost } kind = KeyDown;
+  int key = 0;
+  QString text;
+  // The key as it came, so that a posted copy is the same key; 0 makes it from key.
+  int qtKey = 0;
+  unsigned qtModifiers = 0;
+  bool autoRepeat = false;
+};
+// Runs before the gadget handles a key or its focus loss; true swallows the event. The
+// window's shortcuts still see keys first. An empty filter removes it.
+using KeyFilter = std::function<bool(const FilteredKey&)>;
+void SetGadgetKeyFilter(int gadget, KeyFilter filter);
+// Queues the key for the gadget: it arrives on a later pass of the event loop as a key
+// typed into that gadget (its window's shortcuts see it as such). FocusLost posts nothing.
+void PostGadgetKey(int gadget, const FilteredKey& key);
+
 // ---- Measurements and resize callbacks ----------------------------------------------------
 
-// The height of one line of a list view.
+// The height of one line of a list view, and the width of its frame on each side.
 int ListItemHeight(int gadget);
+int ListFrameWidth(int gadget);
 // The height of a panel's row of tabs.
 int PanelTabRowHeight(int panel);
 // What the frame of a titled window adds to its inner width and height (0 where the desktop

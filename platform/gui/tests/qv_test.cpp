@@ -404,6 +404,64 @@ TEST_F(Gui, TypedTextAndKeysPassedOnPastTheShortcuts) {
   EXPECT_EQ(EventMenu(), 770);
 }
 
+// A list's key filter sees keys after the window's shortcuts and before the list; what it
+// posts to another gadget arrives later, as typed there (shortcuts included); focus loss
+// reaches it too.
+TEST_F(Gui, AKeyFilterPassesSwallowsAndPostsKeys) {
+  OpenWindow(5, 0, 0, 300, 200, "main");
+  StringGadget(10, 5, 5, 200, 24, "");
+  AddKeyboardShortcut(5, 0x0D, 770);
+  OpenWindow(6, 0, 0, 100, 100, "popup", WindowBorderLess, 5);
+  ListViewGadget(20, 0, 0, 100, 80);
+  StringGadget(21, 0, 80, 100, 20, "");
+  for (const char* t : {"one", "two", "three"}) AddGadgetItem(20, -1, t);
+  SetGadgetState(20, 0);
+  AddKeyboardShortcut(6, 0x1B, 121);
+  drain();
+  std::vector<std::pair<int, int>> seen;  // kind, key
+  SetGadgetKeyFilter(20, [&](const FilteredKey& k) {
+    seen.emplace_back(int(k.kind), k.key);
+    if (k.kind == FilteredKey::FocusLost || (k.key & 0xFFFF) == 0x28) return false;
+    PostGadgetKey(10, k);
+    return true;
+  });
+  SetActiveWindow(6);
+  QApplication::processEvents();
+  SetActiveGadget(20);
+  SendKey(6, 0x28);  // Down: passed on, the list moves
+  EXPECT_EQ(GetGadgetState(20), 1);
+  SendKey(6, 0x1B);  // the window's shortcut first: the filter never sees it
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventMenu(), 121);
+  SendText(6, "Ab");
+  EXPECT_EQ(GetGadgetState(20), 1) << "swallowed keys do not reach the list";
+  EXPECT_EQ(GetGadgetText(10), "") << "posted keys wait for the event loop";
+  SendKey(6, 0x0D);
+  QApplication::processEvents();
+  EXPECT_EQ(GetGadgetText(10), "Ab");
+  // The posted Return is typed into window 5: its shortcut raises 770 there.
+  ASSERT_EQ(nextOf(MenuEvent), MenuEvent);
+  EXPECT_EQ(EventWindow(), 5);
+  EXPECT_EQ(EventMenu(), 770);
+  const std::vector<std::pair<int, int>> keys = {{0, 0x28}, {1, 0x28}, {1, 0x1B}, {0, 0x10041}, {1, 0x10041}, {0, 0x42}, {1, 0x42}, {0, 0x0D}, {1, 0x0D}};
+  EXPECT_EQ(seen, keys);
+  seen.clear();
+  SetActiveGadget(21);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, int(FilteredKey::FocusLost));
+  // A key made from its virtual-key code alone.
+  PostGadgetKey(10, {FilteredKey::KeyDown, 'Z', "z"});
+  QApplication::processEvents();
+  EXPECT_EQ(GetGadgetText(10), "Abz");
+  SetGadgetKeyFilter(20, {});
+  SetActiveGadget(20);
+  SendKey(6, 0x28);
+  EXPECT_EQ(GetGadgetState(20), 2);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_GE(ListFrameWidth(20), 0);
+  EXPECT_EQ(ListFrameWidth(10), 0);
+}
+
 TEST(Keys, VirtualKeysRoundTripThroughQt) {
   const int keys[] = {0x0D, 0x09, 0x1B, 0x41, 0x5A, 0x30, 0x39, 0x70, 0x87, 0x60, 0x69, 0x21, 0x28,
                       0x2E, 0xBB, 0xBD, 0x6B, 0x6D, 0x08, 0x20, ShortcutControl | 0x4E,
