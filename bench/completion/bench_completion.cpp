@@ -1,6 +1,7 @@
 // Quick help and completion on the generated 100,000-line source: 1,000 caret moves across
-// the words of line 90,000, and the candidate collection of a typed word there with 19 other
-// project files. A run that finds no help or no candidates fails.
+// the words of a call line at line 90,000 through the quick help of a real editor into a fake
+// status bar, and the candidate collection of a typed word there with 19 other project
+// files. A run that shows no prototype, marks no argument or finds no candidates fails.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "completion.h"
+#include "editorhooks.h"
 #include "keywords.h"
 #include "scanner/source100k.h"
 #include "memorydocument.h"
-#include "quickhelp.h"
+#include "operations.h"
+#include "qv.h"
 #include "scanner.h"
+#include "sourceeditor.h"
+#include "sourcescan.h"
 #include "timing.h"
 
 namespace {
@@ -30,32 +35,53 @@ std::vector<int> wordStarts(const QByteArray& line) {
 }
 
 // The first line from `from` on with a call of a procedure of the source.
-int callLine(MemoryDocument& doc, int from) {
+int callLine(EditorDocument& doc, int from) {
   for (int l = from; l < doc.LineCount(); ++l)
     if (doc.LineBytes(l).contains("+ Work")) return l;
   return from;
 }
 
+// The status bar of the main window, as quick help reaches it: what was shown last.
+struct StatusHost : EditorHost {
+  QString text;
+  int low = -1, high = -1;
+  void ShowStatusMessage(const QString& t, int) override { text = t, low = high = -1; }
+  void ShowMarkedStatus(const QString& t, int l, int h) override { text = t, low = l, high = h; }
+};
+
 void BM_QuickHelpCaretMoves(benchmark::State& state) {
   InitKeywordTables();
-  MemoryDocument doc(tw::bench::Source100k());
-  ParserData data;
-  ScanWholeSource({data, doc, true});
-  BuildItemIndex(data, &doc);
-  const int line = callLine(doc, 90000);
-  const std::vector<int> starts = wordStarts(doc.LineBytes(line));
+  StatusHost host;
+  SetEditorHost(&host);
+  qv::OpenWindow(1, 0, 0, 800, 600, "bench", qv::WindowSystemMenu);
+  qv::UseGadgetList(1);
+  OpenSources.clear();
+  OpenSources.push_back(std::make_unique<SourceFile>());
+  SourceFile& source = *OpenSources.back();
+  source.IsCode = 1;
+  CreateSourceEditor(source);
+  SetEditorText(tw::bench::Source100k());
+  ScanSourceWhole(source);
+  ScintillaEditor editor = EditorOf(source);
+  const int line = callLine(editor, 90000);
+  const std::vector<int> starts = wordStarts(editor.LineBytes(line));
   std::vector<double> times;
-  int shown = 0;
+  int shown = 0, marked = 0;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       const int column = starts[std::size_t(i) % starts.size()] + 1;
       const auto start = tw::bench::Clock::now();
-      const QuickHelp q = ComputeQuickHelp(data, doc, line, column, false);
+      UpdateQuickHelp(line, column);
       times.push_back(tw::bench::MillisecondsSince(start));
-      shown += !q.text.isEmpty();
+      shown += host.text.startsWith("Work");
+      marked += host.low >= 0;
     }
   }
-  if (shown == 0) state.SkipWithError("no quick help on the line");
+  OpenSources.clear();
+  ActiveSource = nullptr;
+  qv::ResetAll();
+  SetEditorHost(nullptr);
+  if (shown == 0 || marked == 0) state.SkipWithError("no prototype, or no marked argument, on the line");
   std::sort(times.begin(), times.end());
   state.counters["median_ms"] = tw::bench::Median(times);
   state.counters["p99_ms"] = times[times.size() * 99 / 100];
@@ -103,4 +129,12 @@ BENCHMARK(BM_CollectCandidates)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qv::InitApplication(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

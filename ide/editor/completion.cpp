@@ -348,7 +348,8 @@ bool ParseFieldChain(ParserData& d, EditorDocument* doc, const std::string& line
   std::vector<std::string> withFields;
   if (doc && base->Position >= 0) {
     const std::string withLine = doc->LineBytes(l).toStdString();
-    const std::size_t after = std::size_t(base->Position + base->FullLength);
+    // A use has no declaration length: the rest of the line starts after its name.
+    const std::size_t after = std::size_t(base->Position + std::max(base->FullLength, base->Length));
     if (after < withLine.size()) withLineFields(withLine, after, withFields);
   }
   withFields.insert(withFields.end(), fields.begin(), fields.end());

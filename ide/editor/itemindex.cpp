@@ -2,6 +2,7 @@
 #include "scancontext.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tw::ide {
 
@@ -288,7 +289,46 @@ std::string QualifyTypeName(ParserData& d, std::string_view typeName, const std:
   return {};
 }
 
+namespace {
+
+// The walk goes back to the source's start from main code: quick help asks it for each word
+// the caret reaches, so the last answers are kept while no scan result's items change.
+struct EnclosingModuleAnswer {
+  const ParserData* data = nullptr;
+  SourceItem* from = nullptr;
+  int fromLine = 0;
+  long long changes = -1;
+  int result = 0;
+  int line = 0;
+  SourceItem* item = nullptr;
+  std::vector<std::string> used;
+};
+std::array<EnclosingModuleAnswer, 8> enclosingAnswers;
+std::size_t nextEnclosingAnswer = 0;
+
+int findEnclosingModule(const ParserData& d, int& line, SourceItem*& item, std::vector<std::string>& used);
+
+}  // namespace
+
 int FindEnclosingModule(const ParserData& d, int& line, SourceItem*& item, std::vector<std::string>& used) {
+  for (const EnclosingModuleAnswer& a : enclosingAnswers)
+    if (a.data == &d && a.from == item && a.fromLine == line && a.changes == ScanItemChanges) {
+      used = a.used;
+      if (a.result) line = a.line, item = a.item;
+      return a.result;
+    }
+  EnclosingModuleAnswer& a = enclosingAnswers[nextEnclosingAnswer++ % enclosingAnswers.size()];
+  a = EnclosingModuleAnswer{&d, item, line, ScanItemChanges};
+  a.result = findEnclosingModule(d, line, item, used);
+  a.line = line;
+  a.item = item;
+  a.used = used;
+  return a.result;
+}
+
+namespace {
+
+int findEnclosingModule(const ParserData& d, int& line, SourceItem*& item, std::vector<std::string>& used) {
   used.clear();
   std::vector<std::string> unused;
   int l = line;
@@ -327,6 +367,8 @@ int FindEnclosingModule(const ParserData& d, int& line, SourceItem*& item, std::
   }
   return 0;
 }
+
+}  // namespace
 
 std::vector<std::string> ModuleNameList(const ParserData& d, int line, SourceItem* item) {
   std::vector<std::string> list;

@@ -73,6 +73,7 @@ void FreeParserData(ParserData& data) {
   data.SortedValid = 0;
   data.BlockStatesValid = 0;
   data.Store->Clear();
+  ++ScanItemChanges;
 }
 
 bool AllocateLineArray(ParserData& data, int count, int spare) {
@@ -824,6 +825,20 @@ void ScanComment(const char*& p, ScanContext& scan) {
 
 // ---- the line scanner -----------------------------------------------------------------------
 
+namespace {
+
+// Every field a scan sets, equal in both chains.
+bool sameItems(const SourceItem* a, const SourceItem* b) {
+  for (; a && b; a = a->Next, b = b->Next)
+    if (a->Type != b->Type || a->Position != b->Position || a->Length != b->Length || a->FullLength != b->FullLength ||
+        a->NumericData != b->NumericData || !(a->Name == b->Name) || !(a->StringData == b->StringData) ||
+        !(a->ModulePrefix == b->ModulePrefix))
+      return false;
+  return !a && !b;
+}
+
+}  // namespace
+
 int CompareRecordLists(const SourceItem* a, const SourceItem* b) {
   for (; a && b; a = a->Next, b = b->Next) {
     if (a->Type != b->Type || a->Position != b->Position || a->NumericData != b->NumericData || !(a->Name == b->Name) ||
@@ -1059,6 +1074,7 @@ constexpr std::array<bool, 256> plainByte = [] {
 }  // namespace
 
 int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int firstLine, int lastLine, int compare) {
+  const int indexWasValid = data.SortedValid;
   data.SortedValid = 0;
   data.BlockStatesValid = std::max(0, std::min(data.BlockStatesValid, firstLine));
   if (!data.HasLineArray || lastLine >= data.SourceItemCount || firstLine < 0 || lastLine < firstLine) return 0;
@@ -1208,11 +1224,27 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
 
   int changed = 0;
   if (compare) {
+    // Lines that read exactly as before keep their old items, so the index that points at
+    // them stays valid: a caret resting on a line does not cost a rebuild of the whole index.
+    bool same = true;
+    for (int i = firstLine; i <= lastLine && same; ++i)
+      same = sameItems(kept[std::size_t(i - firstLine)].First, data.SourceItemArray[std::size_t(i)].First);
     for (int i = firstLine; i <= lastLine; ++i) {
       ParsedLine& old = kept[std::size_t(i - firstLine)];
-      if (!changed && !CompareRecordLists(old.First, data.SourceItemArray[std::size_t(i)].First)) changed = 1;
-      DeleteElementChain(data, old.First);
+      ParsedLine& now = data.SourceItemArray[std::size_t(i)];
+      if (!changed && !CompareRecordLists(old.First, now.First)) changed = 1;
+      if (same) {
+        DeleteElementChain(data, now.First);
+        now.First = old.First;
+        now.Last = old.Last;
+      } else {
+        DeleteElementChain(data, old.First);
+      }
     }
+    if (same) data.SortedValid = indexWasValid;
+    else ++ScanItemChanges;
+  } else {
+    ++ScanItemChanges;
   }
   return changed;
 }

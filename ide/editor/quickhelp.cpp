@@ -33,7 +33,8 @@ struct Cache {
 } cache;
 long long listGeneration = 0;
 
-long long generation() { return StructuralScanChanges + listGeneration; }
+// Item changes also count those of closed files read again, which no rescan reports.
+long long generation() { return StructuralScanChanges + ScanItemChanges + listGeneration; }
 
 // The characters before the line's own start in the logical line of the last request.
 int lineOffset = 0;

@@ -90,6 +90,9 @@ struct ScanTarget {
 extern long long ScannedLineCount;
 // Advances with every whole scan and every rescan that changed items (caches compare it).
 extern long long StructuralScanChanges;
+// Advances whenever the items of any scan result are replaced or move to other lines: what
+// is remembered of item addresses holds while it stays.
+extern long long ScanItemChanges;
 
 int ScanWholeSource(ScanTarget t);
 int RescanLines(ScanTarget t, int firstLine, int lastLine);

@@ -6,6 +6,7 @@
 namespace tw::ide {
 
 long long StructuralScanChanges = 0;
+long long ScanItemChanges = 0;
 
 int ScanWholeSource(ScanTarget t) {
   if (!t.isCode) return 0;
@@ -57,6 +58,7 @@ void AdjustLineArray(ScanTarget t, int line, int linesAdded) {
   ParserData& d = t.data;
   if (!t.isCode || !d.HasLineArray || linesAdded == 0) return;
   d.SortedValid = 0;
+  ++ScanItemChanges;
   std::vector<ParsedLine>& a = d.SourceItemArray;
   if (line < 0) line = 0;
   // Folding's stored states move with their lines.

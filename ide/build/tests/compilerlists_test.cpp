@@ -1,16 +1,22 @@
 // The compiler's lists: order, letter indexes, the listing reader and the lookups on tables of
 // answers; then the lists of the real standby compiler, of a resident, and of fakes whose
-// answers are wrong.
+// answers are wrong; last the editor's structure members through the program's session.
 #include "compilerlists.h"
 
+#include "completion.h"
 #include "compilerprocess.h"
+#include "keywords.h"
+#include "memorydocument.h"
 #include "os/files.h"
 #include "os/process.h"
 #include "recording.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_folder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sys/stat.h>
 
 namespace tw::ide {
@@ -278,6 +284,154 @@ TEST_F(Exchange, NothingIsAskedWhileBusy) {
   s.CompilerProcess.endExchange();
   LoadCompilerConstantList(s, lists);
   EXPECT_GT(lists.CompilerConstantCount, 0);
+}
+
+// ---- the editor's members through the program's session ----------------------------------
+
+// An open source, scanned and indexed.
+struct OpenSource {
+  MemoryDocument doc;
+  ParserData data;
+  explicit OpenSource(const char* text) : doc(text) {
+    ScanWholeSource({data, doc, true});
+    BuildItemIndex(data, &doc);
+  }
+  std::vector<std::string> members(const char* type) {
+    std::vector<std::string> m;
+    GetStructureMembers(data, &doc, type, ItemStructure, m);
+    return m;
+  }
+};
+
+// Counts the events it is given.
+class Counter : public QObject {
+ public:
+  int events = 0;
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    ++events;
+    return true;
+  }
+};
+
+class EditorMembers : public testing::Test {
+ protected:
+  void SetUp() override {
+    InitKeywordTables();
+    s.host = &host;
+    s.installationFolder = QString::fromStdString(dir / "home/");
+    s.waits.startMs = kGuardMs;
+    host.onReady = [this] {
+      s.CompilerReady = true;
+      LoadCompilerStructureLists(s, model);
+    };
+    SetCompilerLists(&lists);
+  }
+  void TearDown() override {
+    s.StopCompiler();
+    SetCompilerLists(nullptr);
+    s.host = nullptr;
+  }
+  bool Start() {
+    s.StartCompiler(s.DefaultCompiler);
+    return s.WaitCompilerReady(false) && s.CompilerReady && !s.CompilerBusy;
+  }
+  test::TempFolder dir;
+  CountingHost host;
+  CompilerSession& s = compilerSession();  // the one that the editor's lists ask
+  CompilerListsModel model;
+  ModelCompilerLists lists{model};
+};
+
+TEST_F(EditorMembers, AResidentBaseComesFirstThenTheSourcesOwnFields) {
+  const std::string home = dir / "home";
+  ASSERT_TRUE(os::copyFolder(TW_HOME_DIR, home));
+  const std::string resident = dir / "base.tw";
+  test::writeBytes(resident,
+                   "Structure Base\n  kind.l\n  StructureUnion\n    i.l\n    f.f\n  EndStructureUnion\n"
+                   "  *next.Base\nEndStructure\n");
+  os::ProcessOptions make;
+  make.program = home + "/compilers/twcompiler";
+  make.arguments = {"/QUIET", "/RESIDENT", home + "/residents/base.res", resident};
+  make.timeoutMs = kGuardMs;
+  const os::ProcessResult made = os::runProcess(make);
+  ASSERT_TRUE(made.ok()) << made.output;
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(Names(model.CompilerStructures, model.StructureCount), QStringList{"Base"});
+
+  OpenSource src("Structure Mine Extends Base\n  own.s\nEndStructure\nDefine m.Mine\nm\\\n");
+  const std::vector<std::string> expected{"kind", "StructureUnion", "    i", "    f", "EndStructureUnion", "*next.Base",
+                                          "own.s"};
+  EXPECT_EQ(src.members("Mine"), expected);
+  EXPECT_TRUE(s.CompilerProcess.running());
+  EXPECT_FALSE(s.CompilerProcess.inExchange());
+
+  // The union's lines and their indents pass through the member readers like a source's.
+  std::string structure;
+  SourceItem* m = FindItemAtColumn(src.data, 4, 0);
+  ASSERT_NE(m, nullptr);
+  AddStructureMemberCandidates(src.data, &src.doc, "", "", m, 4, {}, structure);
+  EXPECT_EQ(completionCandidates().Added(), (QStringList{"kind", "i", "f", "next", "own"}));
+
+  // A busy compiler is not asked: its structure is then unknown.
+  s.CompilerBusy = true;
+  EXPECT_EQ(src.members("Mine"), std::vector<std::string>{"own.s"});
+  s.CompilerBusy = false;
+}
+
+TEST_F(EditorMembers, ACompilerThatDoesNotAnswerInTimeIsLeftAndItsLateAnswerNeverTaken) {
+  const std::string compilers = dir / "home/compilers";
+  os::createFolderChain(compilers);
+  const std::string fake = compilers + "/twcompiler";
+  // Silent never answers its STRUCTURE; Late answers after the limit; Quick at once. The
+  // sleeps hold none of our pipes.
+  test::writeBytes(fake,
+                   "#!/bin/sh\n"
+                   "printf 'STARTING\\t4.00\\tTarnwick 4.00 (Linux - x64)\\nREADY\\n'\n"
+                   "while IFS= read -r line; do\n"
+                   "  case \"$(printf '%s' \"$line\" | tr A-Z a-z)\" in\n"
+                   "    constantlist|interfacelist) printf '0\\nOUTPUT\\tCOMPLETE\\n' ;;\n"
+                   "    structurelist) printf '3\\nLate\\nQuick\\nSilent\\nOUTPUT\\tCOMPLETE\\n' ;;\n"
+                   "    \"structure\tsilent\") sleep 30 </dev/null >/dev/null 2>&1 ;;\n"
+                   "    \"structure\tlate\") sleep 3 </dev/null >/dev/null 2>&1; printf 'late.l\\nOUTPUT\\tCOMPLETE\\n' ;;\n"
+                   "    \"structure\tquick\") printf 'quick.l\\nOUTPUT\\tCOMPLETE\\n' ;;\n"
+                   "    end) exit 0 ;;\n"
+                   "  esac\n"
+                   "done\n");
+  ::chmod(fake.c_str(), 0755);
+  int argc = 0;
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
+  OpenSource src(
+      "Structure A Extends Silent\n  a.l\nEndStructure\n"
+      "Structure B Extends Late\n  b.l\nEndStructure\n"
+      "Structure C Extends Quick\n  c.l\nEndStructure\n");
+
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(model.StructureCount, 3);
+  EXPECT_EQ(src.members("C"), (std::vector<std::string>{"quick.l", "c.l"}));
+
+  // The query waits without dispatching: an event posted before it is still queued after,
+  // and is the next thing handled.
+  Counter counter;
+  QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+  host.steps = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(src.members("A"), std::vector<std::string>{"a.l"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "a hang guard";
+  EXPECT_EQ(host.steps, 0);
+  EXPECT_EQ(counter.events, 0);
+  QCoreApplication::sendPostedEvents(&counter);
+  EXPECT_EQ(counter.events, 1);
+  EXPECT_FALSE(s.CompilerProcess.running()) << "a compiler out of step is ended";
+
+  // Started again: the late answer of B's base comes while C's base is asked, and is not
+  // taken for it.
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(src.members("B"), std::vector<std::string>{"b.l"});
+  const std::vector<std::string> c = src.members("C");
+  EXPECT_EQ(std::count(c.begin(), c.end(), "late.l"), 0);
+  EXPECT_EQ(c.back(), "c.l");
 }
 
 }  // namespace

@@ -132,6 +132,43 @@ TEST(FieldChains, BaseAndFieldsOrNone) {
   }
 }
 
+TEST(FieldChains, InsideWith) {
+  Source s("Structure P\n  x.l\nEndStructure\nDefine x.P, v.P\nDim arr.P(3)\n"
+           "With x\\y\n"                 // 5
+           "  \\c\\\n"                  // 6
+           "  s$ = \"q\\\n"              // 7
+           "  t$ = ~\"\\\"\\\n"        // 8
+           "  u$ = \"a\" + v\\\n"       // 9
+           "EndWith\n"
+           "\\d\\\n"                    // 11
+           "With arr(i + 1) \\ y\n"
+           "  \\z\\\n");                // 13
+  struct Case {
+    int line;
+    int column;
+    const char* base;
+    int baseLine;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {6, 4, "x", 5, {"y", "c"}},
+      {7, 9, nullptr, 0, {}},   // the backslash is inside a string
+      {8, 11, nullptr, 0, {}},  // and inside an escaped string, after its escaped quote
+      {9, 14, "v", 9, {}},
+      {11, 2, nullptr, 0, {}},  // after EndWith
+      {13, 4, "arr", 12, {"y", "z"}},
+  };
+  for (const Case& c : cases) {
+    const std::string line = s.doc.LineBytes(c.line).toStdString();
+    FieldChain chain;
+    const bool found = ParseFieldChain(s.data, &s.doc, line, c.column, c.line, chain);
+    ASSERT_EQ(found, c.base != nullptr) << line;
+    if (!found) continue;
+    EXPECT_EQ(chain.base->Name.str(), c.base) << line;
+    EXPECT_EQ(chain.line, c.baseLine) << line;
+    EXPECT_EQ(chain.fields, c.fields) << line;
+  }
+}
+
 TEST(StructureMembers, FiftyLevelsOfBasesAndNoMore) {
   // S0 holds f0; Si extends S(i-1) and holds fi.
   auto chainOf = [](int levels) {
@@ -181,6 +218,39 @@ TEST(QuickHelp, AnEditedDeclarationShowsAtTheNextVisit) {
   const QuickHelp q = ComputeQuickHelp(s.data, s.doc, 2, 8, false);
   EXPECT_EQ(QString(q.text).remove(' '), "Area(w,h,d)");
   EXPECT_EQ(q.text.mid(q.markStart, q.markEnd - q.markStart), "h");
+}
+
+// Declarations that change where no rescan of the open sources sees it: a closed project
+// file read again, the compiler's lists loaded again.
+TEST(QuickHelp, AFileOrListReadAgainShowsItsNewPrototype) {
+  struct Project : ScanWorkspace {
+    ParserData file;
+    std::vector<ScanSource> OtherSources(const ParserData*) override { return {{&file, nullptr, true}}; }
+  } project;
+  ScanBytesForItems("Procedure Work(a, b)\nEndProcedure\n", project.file);
+  SetScanWorkspace(&project);
+  Source s("Work(1, 2)\nSquare(2)\nBeep_()\n");
+  EXPECT_EQ(ComputeQuickHelp(s.data, s.doc, 0, 1, false).text.remove(' '), "Work(a,b)");
+  ScanBytesForItems("Procedure Work(a, b, c)\nEndProcedure\n", project.file);
+  EXPECT_EQ(ComputeQuickHelp(s.data, s.doc, 0, 1, false).text.remove(' '), "Work(a,b,c)");
+  SetScanWorkspace(nullptr);
+
+  struct Lists : CompilerLists {
+    QString prototype = "(x)";
+    int CompilerFunctionIndex(const QString& name) override { return name == "SQUARE" ? 0 : -1; }
+    QString CompilerFunctionName(int) override { return "Square"; }
+    QString FunctionPrototype(const QString&) override { return prototype; }
+    int FindApiFunction(const char* at, int length) override { return std::string_view(at, std::size_t(length)) == "Beep_" ? 0 : -1; }
+    QString ApiFunctionName(int) override { return "Beep"; }
+  } lists;
+  SetCompilerLists(&lists);
+  EXPECT_EQ(ComputeQuickHelp(s.data, s.doc, 1, 1, false).text, "Square(x)");
+  lists.prototype = "(x, y)";
+  CompilerListsReloaded();
+  EXPECT_EQ(ComputeQuickHelp(s.data, s.doc, 1, 1, false).text, "Square(x, y)");
+  // An API function whose entry has no prototype.
+  EXPECT_EQ(ComputeQuickHelp(s.data, s.doc, 2, 1, false).text, "Beep_() - No QuickHelp available.");
+  SetCompilerLists(nullptr);
 }
 
 TEST(QuickHelp, CallLevelsAndArguments) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 using namespace tw::ide;
@@ -402,10 +403,68 @@ const char* const kSnippets[] = {
     "Global a,", "  b", "Structure S", "  f.l", "EndStructure", "Macro M(x)", "  x", "EndMacro", "Import \"l\"",
     "  F(a.l,", "    b.s)", "EndImport", "Procedure P(a, b)", "EndProcedure", "x = P(1) ; TODO", "Module Q",
     "EndModule", "#K = 1", "Define.l v", "  Protected p", "DeclareModule D", "EndDeclareModule", "y = \"s;\"",
-    "Dim d(3)", ",", ":", "(", ")", "\"", "Or", "\n", "\n\n",
+    "Dim d(3)", ",", ":", "(", ")", "\"", "Or", "\n", "\n\n", "UseModule Q", "UnuseModule Q", "Q::",
 };
 
-void runEdits(unsigned seed, int edits) {
+// The module walk against a fresh scan of the same text, at the three last lines with items
+// before the first line whose items differ from the fresh scan's (a line typed on waits for
+// its rescan): what the walk remembers of earlier answers must not outlive an edit. The same
+// lines are asked step after step, so remembered answers are met again; each fresh scan
+// stays alive (no later one takes its addresses) and its own change is not counted.
+void expectSameEnclosingModules(ParserData& data, MemoryDocument& doc, std::vector<std::unique_ptr<ParserData>>& freshScans,
+                                unsigned seed, int edit) {
+  const long long changes = ScanItemChanges;
+  MemoryDocument freshDoc(doc.text());
+  freshScans.push_back(std::make_unique<ParserData>());
+  ParserData& fresh = *freshScans.back();
+  ScanWholeSource({fresh, freshDoc, true});
+  ScanItemChanges = changes;
+  auto sameLine = [&](int l) {
+    const SourceItem* a = data.SourceItemArray[std::size_t(l)].First;
+    const SourceItem* b = fresh.SourceItemArray[std::size_t(l)].First;
+    for (; a && b; a = a->Next, b = b->Next)
+      if (a->Type != b->Type || !(a->Name == b->Name)) return false;
+    return !a && !b;
+  };
+  int same = 0;
+  while (same < std::min(data.SourceItemCount, fresh.SourceItemCount) && sameLine(same)) ++same;
+  std::vector<int> lines;
+  for (int l = same - 1; l >= 0 && lines.size() < 3; --l)
+    if (data.SourceItemArray[std::size_t(l)].Last) lines.push_back(l);
+  auto walk = [](ParserData& d, int line) {
+    int l = line;
+    SourceItem* m = d.SourceItemArray[std::size_t(line)].Last;
+    std::vector<std::string> used;
+    std::string out = std::to_string(FindEnclosingModule(d, l, m, used)) + " " + std::to_string(l);
+    if (m) out += " " + m->Name.str();
+    for (const std::string& u : used) out += " " + u;
+    return out;
+  };
+  std::vector<std::string> got;
+  for (int l : lines) got.push_back(walk(data, l));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(got[i], walk(fresh, lines[i])) << "seed " << seed << " edit " << edit << " line " << lines[i];
+}
+
+// The scan dump without the texts of calls: an index build adds the parameter text to a call
+// inside an Import block, and that text stays on a line no rescan reads again.
+std::string withoutCallTexts(const std::string& dump) {
+  std::string out;
+  std::size_t from = 0;
+  while (from < dump.size()) {
+    std::size_t end = dump.find('\n', from);
+    if (end == std::string::npos) end = dump.size();
+    std::string line = dump.substr(from, end - from);
+    const std::size_t text = line.find(" text="), value = line.rfind(" value=");
+    if (line.find(" Call ") != std::string::npos && text != std::string::npos && value != std::string::npos && value > text)
+      line.erase(text, value - text);
+    out += line + "\n";
+    from = end + 1;
+  }
+  return out;
+}
+
+void runEdits(unsigned seed, int edits, bool indexed) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   QByteArray start;
@@ -414,6 +473,7 @@ void runEdits(unsigned seed, int edits) {
   ParserData data;
   ScanWholeSource({data, doc, true});
   TypingState st;
+  std::vector<std::unique_ptr<ParserData>> freshScans;
   std::intptr_t caret = 0;
   auto lineOf = [&](std::intptr_t pos) { return doc.LineFromPosition(pos); };
   for (int e = 0; e < edits; ++e) {
@@ -442,6 +502,13 @@ void runEdits(unsigned seed, int edits) {
     }
     ScanAfterCaretMove({data, doc, true}, st, lineOf(caret));
     ASSERT_EQ(data.SourceItemCount, doc.LineCount()) << "seed " << seed << " edit " << e;
+    // Every other step with an index: a rescan that finds its lines as they were keeps it.
+    if (indexed && e % 2) {
+      BuildItemIndex(data, &doc);
+      ASSERT_EQ(ValidateParserData(data), "") << "seed " << seed << " edit " << e;
+    }
+    expectSameEnclosingModules(data, doc, freshScans, seed, e);
+    if (::testing::Test::HasFatalFailure()) return;
   }
   ScanAfterCaretMove({data, doc, true}, st, st.CurrentLine == 0 ? 1 : 0);
   ScanAfterCaretMove({data, doc, true}, st, st.CurrentLine == 0 ? 1 : 0);
@@ -451,13 +518,18 @@ void runEdits(unsigned seed, int edits) {
   ParserData f;
   ScanWholeSource({f, fresh, true});
   BuildItemIndex(f, &fresh);
-  ASSERT_EQ(DumpScan(data), DumpScan(f)) << "seed " << seed << "\n" << doc.text().toStdString();
+  if (indexed)
+    ASSERT_EQ(withoutCallTexts(DumpScan(data)), withoutCallTexts(DumpScan(f))) << "seed " << seed << "\n" << doc.text().toStdString();
+  else
+    ASSERT_EQ(DumpScan(data), DumpScan(f)) << "seed " << seed << "\n" << doc.text().toStdString();
   ASSERT_EQ(DumpIndex(data), DumpIndex(f)) << "seed " << seed;
 }
 
 TEST(ScannerIncremental, SeededEditRunsEqualAFreshScan) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
-    runEdits(seed, 200);
+    runEdits(seed, 200, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    runEdits(seed, 200, true);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
