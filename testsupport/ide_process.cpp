@@ -5,6 +5,20 @@
 namespace tw::test {
 
 bool HaveXvfb() { return os::findProgram("xvfb-run").has_value(); }
+bool HaveOpenbox() { return os::findProgram("openbox").has_value(); }
+
+namespace {
+
+// Starts openbox, waits until it manages the display (its start-up command runs then), runs
+// the IDE and ends the window manager with it.
+constexpr const char* kWithWindowManager =
+    "ready=\"$XDG_RUNTIME_DIR/wm-ready\"; rm -f \"$ready\"\n"
+    "openbox --sm-disable --startup \"touch $ready\" & wm=$!\n"
+    "i=0; while [ ! -e \"$ready\" ] && [ $i -lt 400 ]; do i=$((i+1)); sleep 0.05; done\n"
+    "[ -e \"$ready\" ] || { echo 'openbox did not start' >&2; kill $wm; exit 3; }\n"
+    "\"$@\"; rc=$?; kill $wm 2>/dev/null; wait $wm 2>/dev/null; exit $rc\n";
+
+}  // namespace
 
 os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
   os::ProcessOptions o;
@@ -12,6 +26,7 @@ os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
   if (launch.xvfb) {
     o.arguments = {"-a"};
     if (!launch.screen.empty()) o.arguments.insert(o.arguments.end(), {"-s", "-screen 0 " + launch.screen});
+    if (launch.windowManager) o.arguments.insert(o.arguments.end(), {"sh", "-c", kWithWindowManager, "sh"});
     o.arguments.push_back(o.program);
     o.program = "xvfb-run";
   }

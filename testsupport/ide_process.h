@@ -14,12 +14,14 @@ struct IdeLaunch {
   std::vector<std::string> arguments;  // the IDE's own
   bool xvfb = false;
   std::string screen;  // xvfb-run's screen, such as "1280x900x24"; empty: its default
+  bool windowManager = false;  // openbox on xvfb-run's display, running before the IDE starts
   // The per-user runtime folder (the single-instance lock and socket); empty: a private one
   // inside configHome, so that IDEs of parallel tests never hand over to each other.
   std::string runtimeDir;
 };
 
 bool HaveXvfb();
+bool HaveOpenbox();
 
 // The options to run the IDE with; the caller adds its time limit and other variables.
 os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch);

@@ -7,6 +7,7 @@
 #include "qv.h"
 #include "ui_utilities.h"
 #include "updatecheck.h"
+#include "windowgeometry.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -56,7 +57,7 @@ namespace {
 
 struct AboutState {
   std::unique_ptr<DialogWindow> dialog;
-  WindowGeometry geometry;
+  WindowGeometry geometry;  // without preferences (tests of the window alone)
   bool memorize = true;
 };
 AboutState& about() {
@@ -66,7 +67,10 @@ AboutState& about() {
 
 }  // namespace
 
-WindowGeometry& AboutWindowGeometry() { return about().geometry; }
+WindowGeometry& AboutWindowGeometry() {
+  WindowGeometry* record = dialogRecords().about;
+  return record ? *record : about().geometry;
+}
 
 void OpenAboutWindow(const QString& version, bool memorizeWindow) {
   AboutState& a = about();
@@ -75,7 +79,7 @@ void OpenAboutWindow(const QString& version, bool memorizeWindow) {
     BringWindowToFront(WINDOW_About);
     return;
   }
-  a.dialog = OpenDialogWindow(8, WINDOW_Main, &a.geometry);
+  a.dialog = OpenDialogWindow(8, WINDOW_Main, &AboutWindowGeometry());
   if (!a.dialog) return;
   EnsureWindowVisible(WINDOW_About);
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -93,7 +97,7 @@ void AboutWindowEvents(int event) {
   else if (event == qv::GadgetEvent) gadget = qv::EventGadget();
   if (event == qv::CloseWindowEvent || gadget == GADGET_About_Ok) {
     AboutState& a = about();
-    CloseDialog(a.dialog, a.memorize ? &a.geometry : nullptr);
+    CloseDialog(a.dialog, a.memorize ? &AboutWindowGeometry() : nullptr);
     if (qv::IsWindow(WINDOW_About)) qv::CloseWindow(WINDOW_About);
   }
 }

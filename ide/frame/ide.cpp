@@ -29,6 +29,7 @@
 #include "ui_utilities.h"
 #include "utilities.h"
 #include "weblink.h"
+#include "windowsteps.h"
 #include "webview.h"
 #include "webviewtool.h"
 
@@ -289,7 +290,7 @@ void TarnwickIde::LoadPreferences() {
   editor.FindNoComments = prefs.FindNoComments;
   editor.FindNoStrings = prefs.FindNoStrings;
   colorTable() = prefs.Colors;  // what the editor draws from
-  dialogRecords() = {&prefs.FindWindow, prefs.MemorizeWindow};
+  dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -568,6 +569,20 @@ class ProgramStepHost : public TestStepHost {
   void typeKey(int window, int key) override { qv::SendKey(window, key); }
   void typeText(int window, const QString& text) override { qv::SendText(window, text); }
   void activateWindow(int window) override { qv::SetActiveWindow(window); }
+  void moveWindow(int window, int x, int y) override { qv::ResizeWindow(window, x, y, qv::Ignore, qv::Ignore); }
+  void sizeWindow(int window, int width, int height) override {
+    qv::ResizeWindow(window, qv::Ignore, qv::Ignore, width, height);
+  }
+  void setWindowState(int window, int state) override { StepWindowState(window, state); }
+  QString windowGeometry(int window) override { return StepWindowGeometry(window); }
+  bool grabScreen(const QString& path) override {
+    ide_.FlushEvents();
+    return qv::GrabScreen(path);
+  }
+  QString openDialog(const QString& file, const QString& record) override {
+    return OpenStepDialog(ide_.prefs, file, record);
+  }
+  QString closeDialog() override { return CloseStepDialog(ide_.prefs); }
   bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
     QString dump = qv::DumpWindow(window);
@@ -715,6 +730,7 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
+  if (StepDialogEvents(prefs, window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kMainWindow = 2;
 constexpr std::int64_t kDefaultWaitMs = 10000;
+constexpr std::int64_t kSteadyMs = 300;
 
 bool toInt(const QString& word, int& value) {
   bool ok = false;
@@ -253,6 +254,98 @@ const StepKind kStepKinds[] = {
      [](TestStep& s, TestStepHost& host, QString&) {
        host.activateWindow(windowWord(s, 0));
        return StepResult::Done;
+     }},
+    {"move-window", "move-window <window> <x> <y>", 3, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, x = 0, y = 0;
+       if (!toInt(s.words[0], window) || !toInt(s.words[1], x) || !toInt(s.words[2], y)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       host.moveWindow(window, x, y);
+       return StepResult::Done;
+     }},
+    // The inner size.
+    {"size-window", "size-window <window> <width> <height>", 3, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, width = 0, height = 0;
+       if (!toInt(s.words[0], window) || !toInt(s.words[1], width) || !toInt(s.words[2], height) || width <= 0 ||
+           height <= 0) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       host.sizeWindow(window, width, height);
+       return StepResult::Done;
+     }},
+    {"window-state", "window-state <window> normal|maximized|minimized", 2, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0;
+       const int state = s.words[1] == QLatin1String("normal")      ? 0
+                         : s.words[1] == QLatin1String("maximized") ? 1
+                         : s.words[1] == QLatin1String("minimized") ? 2
+                                                                    : -1;
+       if (!toInt(s.words[0], window) || state < 0) {
+         error = "usage: window-state <window> normal|maximized|minimized";
+         return StepResult::Failed;
+       }
+       host.setWindowState(window, state);
+       return StepResult::Done;
+     }},
+    // Waits until the window's place is the text, "*" for a value that may be anything: a
+    // window manager answers moves later.
+    {"wait-geometry", "wait-geometry <window> <ms> <x> <y> <width> <height> <state>", 2, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, bound = 0;
+       const QStringList want = s.rest.split(' ', Qt::SkipEmptyParts);
+       if (!toInt(s.words[0], window) || !toInt(s.words[1], bound) || want.size() != 5) {
+         error = "usage: wait-geometry <window> <ms> <x> <y> <width> <height> <state>";
+         return StepResult::Failed;
+       }
+       const QString place = host.windowGeometry(window);
+       const QStringList have = place.split(' ');
+       bool same = have.size() == 5;
+       for (int i = 0; same && i < 5; ++i) same = want[i] == QLatin1String("*") || want[i] == have[i];
+       // Held for a moment: the window layer answers at once what the window manager may undo.
+       const std::int64_t now = host.nowMs();
+       if (!same) s.heldSince = -1;
+       else if (s.heldSince < 0) s.heldSince = now;
+       else if (now - s.heldSince >= kSteadyMs) return StepResult::Done;
+       if (!expired(s, host, bound)) return StepResult::Waiting;
+       error = QStringLiteral("window %1 is at \"%2\", not \"%3\", after %4 ms").arg(window).arg(place, s.rest).arg(bound);
+       return StepResult::Failed;
+     }},
+    {"dump-geometry", "dump-geometry <window> <file>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       const int window = windowWord(s, 0);
+       const QString geometry = host.windowGeometry(window);
+       if (geometry.isEmpty()) {
+         error = QStringLiteral("window %1 is not open").arg(window);
+         return StepResult::Failed;
+       }
+       if (!host.writeFile(s.rest.trimmed(), geometry + '\n')) {
+         error = "cannot write " + s.rest.trimmed();
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
+    {"grab-screen", "grab-screen <file.png>", 0, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       if (!host.grabScreen(s.rest.trimmed())) {
+         error = "cannot grab the screen into " + s.rest.trimmed();
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
+    {"open-dialog", "open-dialog <group/prefix> <description file>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       error = host.openDialog(s.rest.trimmed(), s.words[0]);
+       return error.isEmpty() ? StepResult::Done : StepResult::Failed;
+     }},
+    // Closes the dialog of open-dialog as its owner would, into its record.
+    {"close-dialog", "close-dialog", 0, 0, 0,
+     [](TestStep&, TestStepHost& host, QString& error) {
+       error = host.closeDialog();
+       return error.isEmpty() ? StepResult::Done : StepResult::Failed;
      }},
     // Asks the window to close, as its close box does.
     {"close", "close [<window>]", 1, 1, 0,

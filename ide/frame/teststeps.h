@@ -39,6 +39,20 @@ class TestStepHost {
   // Makes the window the active one, as a click on it would (an X server without a window
   // manager activates nothing by itself).
   virtual void activateWindow(int window) {}
+  // Window places through the window layer: outer position, inner size, state (0 normal,
+  // 1 maximised, 2 minimised), as a window manager would set them.
+  virtual void moveWindow(int window, int x, int y) {}
+  virtual void sizeWindow(int window, int width, int height) {}
+  virtual void setWindowState(int window, int state) {}
+  // "<x> <y> <width> <height> <state>": outer position, inner size, normal, maximized or
+  // minimized; empty when the window is not open.
+  virtual QString windowGeometry(int window) { return {}; }
+  // The whole screen, with what a window manager draws around the windows.
+  virtual bool grabScreen(const QString& path) { return false; }
+  // A dialog of a description file (the engine's bytes), placed from a preference record
+  // named "Group/Prefix" and closed into it; an error text, empty on success.
+  virtual QString openDialog(const QString& file, const QString& record) { return "no dialogs here"; }
+  virtual QString closeDialog() { return "no dialogs here"; }
   virtual std::int64_t nowMs() = 0;
 };
 
@@ -48,6 +62,7 @@ struct TestStep {
   QStringList words;     // the arguments after the kind
   QString rest;          // the text after the kind's fixed arguments (text and wait-text)
   std::int64_t deadline = -1;  // of a wait, set when it starts
+  std::int64_t heldSince = -1; // of a wait for a steady state: when it last became true
 };
 
 enum class StepResult { Done, Waiting, Failed };

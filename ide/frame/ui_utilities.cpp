@@ -42,7 +42,7 @@ void EnsureWindowVisible(int window) {
   std::vector<QRect> desktops;
   for (QScreen* s : QGuiApplication::screens()) desktops.push_back(s->geometry());
   QPoint to;
-  if (EnsureVisiblePosition(w->frameGeometry(), desktops, to)) w->move(to);
+  if (EnsureVisiblePosition(w->frameGeometry(), desktops, to)) qv::ResizeWindow(window, to.x(), to.y(), qv::Ignore, qv::Ignore);
 }
 
 void BringWindowToFront(int window) {

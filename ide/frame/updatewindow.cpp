@@ -87,7 +87,7 @@ void UpdateCheck::CheckUpdateResult() {
 }
 
 bool UpdateCheck::showUpdates(const QString& text) {
-  dialog_ = OpenDialogWindow(17, WINDOW_Main, &geometry_);
+  dialog_ = OpenDialogWindow(17, WINDOW_Main, &c_.prefs->UpdatesWindow);
   if (!dialog_) return false;
   EnsureWindowVisible(WINDOW_Updates);
   qv::SetGadgetText(GADGET_Updates_Message, text);
@@ -111,7 +111,7 @@ void UpdateCheck::UpdatesWindowEvents(int event) {
     close = true;
   }
   if (!close) return;
-  CloseDialog(dialog_, c_.prefs->MemorizeWindow ? &geometry_ : nullptr);
+  CloseDialog(dialog_, c_.prefs->MemorizeWindow ? &c_.prefs->UpdatesWindow : nullptr);
   if (qv::IsWindow(WINDOW_Updates)) qv::CloseWindow(WINDOW_Updates);
 }
 

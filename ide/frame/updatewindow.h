@@ -43,7 +43,6 @@ class UpdateCheck {
   UpdateCheckContext c_;
   UpdateDownload download_;
   std::unique_ptr<DialogWindow> dialog_;
-  WindowGeometry geometry_;  // where window 29 was; the preferences keep it later
   bool manual_ = false;
   bool checking_ = false;
 };

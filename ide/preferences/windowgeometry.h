@@ -21,6 +21,7 @@ void WriteWindowGeometry(PreferenceFile& file, const WindowPosition& record, int
 // While MemorizeWindow is off a closing dialog is given no record, so nothing changes.
 struct DialogRecords {
   WindowPosition* find = nullptr;
+  WindowPosition* about = nullptr;
   int memorizeWindow = 1;
   WindowPosition* onClose(WindowPosition* record) const { return memorizeWindow ? record : nullptr; }
 };

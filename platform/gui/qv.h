@@ -493,6 +493,8 @@ void SetContainerResizeCallback(int container, std::function<void()> callback);
 // One line per gadget, indented by nesting: kind number x,y w×h "text" state.
 QString DumpWindow(int window);
 bool GrabWindow(int window, const QString& pngPath);
+// The primary screen as shown, with the frames a window manager draws.
+bool GrabScreen(const QString& pngPath);
 // Delivers a key press to the focused widget of the window as a user would type it; the
 // window's shortcuts see it first.
 void SendKey(int window, int key);

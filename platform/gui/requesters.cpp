@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace qv {
 namespace detail {
@@ -237,6 +238,12 @@ bool GrabWindow(int window, const QString& pngPath) {
   if (!w) return false;
   if (auto* l = w->layout()) l->activate();
   return w->grab().save(pngPath, "PNG");
+}
+
+bool GrabScreen(const QString& pngPath) {
+  QApplication::processEvents();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && screen->grabWindow(0).save(pngPath, "PNG");
 }
 
 namespace {

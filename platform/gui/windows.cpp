@@ -1,6 +1,7 @@
 // Numbered windows, their timers and their keyboard shortcuts.
 #include "internal.h"
 
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace qv {
 namespace detail {
@@ -279,10 +281,6 @@ void frameOfClient(detail::Window* w, int& extraW, int& extraH) {
 void ResizeWindow(int window, int x, int y, int width, int height) {
   auto* w = find(window);
   if (!w) return;
-  if (x != Ignore || y != Ignore) {
-    QPoint p = w->frameGeometry().topLeft();
-    w->move(x == Ignore ? p.x() : x, y == Ignore ? p.y() : y);
-  }
   if (width != Ignore || height != Ignore) {
     int extraW = 0, extraH = 0;
     frameOfClient(w, extraW, extraH);
@@ -293,6 +291,18 @@ void ResizeWindow(int window, int x, int y, int width, int height) {
     if (auto* l = w->layout()) l->activate();
     // A hidden window lays out its client only when shown; the inner size holds at once.
     if (!w->isVisible()) w->client->resize(nw - extraW, nh - extraH);
+  }
+  // After the size, which would place the window again by its client area.
+  if (x != Ignore || y != Ignore) {
+    QPoint p = w->frameGeometry().topLeft();
+    const QPoint to(x == Ignore ? p.x() : x, y == Ignore ? p.y() : y);
+    w->move(to);
+    // A window shown a moment ago may not know its frame yet: the move then put its client
+    // area at the point, so its platform window is told to place the frame there. (With the
+    // frame known, the move is right, and that call would take the frame for the client area
+    // at the next resize.)
+    const bool frameUnknown = w->frameGeometry() == w->geometry() && !(w->windowFlags() & Qt::FramelessWindowHint);
+    if (frameUnknown && w->isVisible() && w->windowHandle()) w->windowHandle()->setFramePosition(to);
   }
 }
 

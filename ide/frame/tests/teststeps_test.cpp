@@ -42,6 +42,25 @@ struct FakeHost : TestStepHost {
     log << QStringLiteral("fold %1 %2 %3").arg(line).arg(level).arg(header);
     return line >= 1 && line <= editorLines;
   }
+  std::map<int, QString> places;  // window geometries as the window layer reports them
+  void moveWindow(int window, int x, int y) override { log << QStringLiteral("move %1 %2 %3").arg(window).arg(x).arg(y); }
+  void sizeWindow(int window, int width, int height) override {
+    log << QStringLiteral("size %1 %2 %3").arg(window).arg(width).arg(height);
+  }
+  void setWindowState(int window, int state) override { log << QStringLiteral("state %1 %2").arg(window).arg(state); }
+  QString windowGeometry(int window) override { return places.count(window) ? places[window] : QString(); }
+  bool grabScreen(const QString& path) override {
+    log << "grab-screen " + path;
+    return true;
+  }
+  QString openDialog(const QString& file, const QString& record) override {
+    log << "open-dialog " + record + " [" + file + "]";
+    return record.contains('/') ? QString() : "no window record " + record;
+  }
+  QString closeDialog() override {
+    log << "close-dialog";
+    return {};
+  }
   std::int64_t nowMs() override { return now; }
 };
 
@@ -139,6 +158,55 @@ TEST(TestSteps, WaitsHoldUntilTheirConditionOrFailAtTheirBound) {
   EXPECT_EQ(pause.advance(host), StepResult::Done);
 }
 
+TEST(TestSteps, WindowPlaceStepsGoToTheWindowLayer) {
+  FakeHost host;
+  host.places[27] = "10 20 300 200 normal";
+  TestSteps steps;
+  QString error;
+  ASSERT_TRUE(steps.parse("move-window 27 -5 40\nsize-window 27 640 0x1E0\n"
+                          "window-state 27 maximized\nwindow-state 27 minimized\nwindow-state 27 normal\n"
+                          "dump-geometry 27 /tmp/g t.txt\ngrab-screen /tmp/s.png\n"
+                          "open-dialog EditHistory/Window /tmp/a dialog\nclose-dialog\n",
+                          &error))
+      << error.toStdString();
+  EXPECT_EQ(runAll(steps, host), StepResult::Done);
+  EXPECT_EQ(host.log, (QStringList{"move 27 -5 40", "size 27 640 480", "state 27 1", "state 27 2", "state 27 0",
+                                   "write /tmp/g t.txt [10 20 300 200 normal\n]", "grab-screen /tmp/s.png",
+                                   "open-dialog EditHistory/Window [/tmp/a dialog]", "close-dialog"}));
+}
+
+// A place counts once it held for a moment: the window layer answers a move at once, a
+// window manager may place the window elsewhere a little later.
+TEST(TestSteps, AGeometryWaitNeedsThePlaceToHold) {
+  FakeHost host;
+  TestSteps steps;
+  QString error;
+  ASSERT_TRUE(steps.parse("wait-geometry 27 2000 10 * 300 * maximized\ncommand 1\n", &error));
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);  // not open
+  host.places[27] = "10 20 300 200 maximized";
+  host.now = 100;
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.now = 300;
+  host.places[27] = "9 0 300 200 maximized";
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.places[27] = "10 0 300 180 maximized";
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.now = 599;
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.now = 600;
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(host.log, QStringList{"command 2 1"});
+
+  TestSteps late;
+  ASSERT_TRUE(late.parse("wait-geometry 27 500 10 20 300 200 normal\n", &error));
+  EXPECT_EQ(late.advance(host), StepResult::Waiting);
+  host.now += 501;
+  EXPECT_EQ(late.advance(host), StepResult::Failed);
+  EXPECT_EQ(late.error().toStdString(),
+            "line 1 (wait-geometry): window 27 is at \"10 0 300 180 maximized\", not \"10 20 300 200 normal\", after 500 ms");
+}
+
 TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
   struct Case {
     const char* line;
@@ -159,6 +227,12 @@ TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
       {"fold-level 1 -1", "line 1 (fold-level): bad number"},
       {"fold-level 1 3072", "line 1 (fold-level): bad number"},
       {"fold-level 1 1 head", "line 1 (fold-level): not \"header\": head"},
+      {"dump-geometry 4 /tmp/x", "line 1 (dump-geometry): window 4 is not open"},
+      {"size-window 4 0 10", "line 1 (size-window): bad number"},
+      {"move-window 4 a 10", "line 1 (move-window): bad number"},
+      {"window-state 4 big", "line 1 (window-state): usage: window-state <window> normal|maximized|minimized"},
+      {"wait-geometry 4 100 1 2 3 4", "line 1 (wait-geometry): usage: wait-geometry <window> <ms> <x> <y> <width> <height> <state>"},
+      {"open-dialog Window /tmp/d", "line 1 (open-dialog): no window record Window"},
   };
   for (const Case& c : cases) {
     FakeHost host;
@@ -187,6 +261,9 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"marker 3", "line 1: usage: marker <line> <marker>"},
       {"fold-level 3", "line 1: usage: fold-level <line> <level> [header]"},
       {"fold-level 3 1 header 2", "line 1: usage: fold-level <line> <level> [header]"},
+      {"move-window 27 1", "line 1: usage: move-window <window> <x> <y>"},
+      {"close-dialog 27", "line 1: usage: close-dialog"},
+      {"open-dialog EditHistory/Window", "line 1: usage: open-dialog <group/prefix> <description file>"},
   };
   for (auto [text, message] : cases) {
     TestSteps steps;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -87,6 +89,29 @@ TEST_F(UpdateWindow, AManualCheckShowsEveryNewReleaseNewestFirst) {
   check->UpdatesWindowEvents(qv::MenuEvent);
   EXPECT_FALSE(qv::IsWindow(WINDOW_Updates));
   EXPECT_EQ(opened, QStringList{prefs.UpdateCheckSite + "/download.php"});
+}
+
+// The window opens from the preferences' record and, closed, stores its place there only
+// while MemorizeWindow is on.
+TEST_F(UpdateWindow, ItOpensFromItsPreferenceRecordAndClosesIntoIt) {
+  for (const int memorize : {1, 0}) {
+    prefs.MemorizeWindow = memorize;
+    prefs.UpdatesWindow = {40, 50, 0, 0, 0};
+    check->CheckForUpdatesNow();
+    settle();
+    ASSERT_TRUE(qv::IsWindow(WINDOW_Updates));
+    EXPECT_EQ(qv::WindowX(WINDOW_Updates), 40);
+    EXPECT_EQ(qv::WindowY(WINDOW_Updates), 50);
+    qv::ResizeWindow(WINDOW_Updates, 70, 90, qv::Ignore, qv::Ignore);
+    const int width = qv::WindowWidth(WINDOW_Updates), height = qv::WindowHeight(WINDOW_Updates);
+    check->UpdatesWindowEvents(qv::CloseWindowEvent);
+    EXPECT_FALSE(qv::IsWindow(WINDOW_Updates));
+    const WindowPosition want = memorize ? WindowPosition{70, 90, width, height, 0} : WindowPosition{40, 50, 0, 0, 0};
+    const WindowPosition& got = prefs.UpdatesWindow;
+    EXPECT_EQ(std::vector<int>({got.x, got.y, got.width, got.height, got.IsMaximized}),
+              std::vector<int>({want.x, want.y, want.width, want.height, want.IsMaximized}))
+        << memorize;
+  }
 }
 
 TEST_F(UpdateWindow, AnAutomaticCheckLeavesOutWhatTheLastOneListed) {
