@@ -52,6 +52,8 @@ void WriteLine(const std::string& line) {
 
 // target=value with the form of value that the target's type asks for.
 void EmitAssignment(const ExpressionType& target, const ExpressionType& value) {
+  // A syntax check writes nothing: the line is not built either.
+  if (ScanMode() || !OutputEnabled()) return;
   const std::string& T = target.text;
   if (target.kind == KindString) {
     const std::string v = value.text;
@@ -165,7 +167,8 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
   x.mode = savedMode;
   x.condition = savedCondition;
   if (Failed()) return;
-  ExpressionType value = x.result;
+  // Nothing reads the result after an assignment: the value is finished in place.
+  ExpressionType& value = x.result;
   if (value.kind == KindNone) {
     SetCompileError(MsgSyntaxError);
     return;
@@ -213,7 +216,7 @@ void CompileAssignmentStatement(bool wholeStatement) {
   const char* start = t.pos;
   x.statementStart = start;
   x.statementDone = false;
-  x.result = ExpressionType{};
+  x.result.Clear();
   ResetTemporarySlots();
   if (*start == '#') {
     t.pos = start + 1;

@@ -64,7 +64,7 @@ std::int64_t SaturatedRound(double value) {
 bool Outside32(std::int64_t v) { return v < INT32_MIN || v > INT32_MAX; }
 
 void SetIntegerConstant(ExpressionType& e, std::int64_t v) {
-  e = ExpressionType{};
+  e.Clear();
   e.kind = KindConstant;
   e.integer = v;
   e.real = static_cast<double>(v);
@@ -74,7 +74,7 @@ void SetIntegerConstant(ExpressionType& e, std::int64_t v) {
 }
 
 void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
-  e = ExpressionType{};
+  e.Clear();
   e.kind = KindConstant;
   e.real = d;
   e.integer = SaturatedRound(d);
@@ -97,17 +97,17 @@ std::uint64_t U(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 std::int64_t S(std::uint64_t v) { return static_cast<std::int64_t>(v); }
 
 // A float operand met in an integer mode turns the rest of the expression to float.
-void SwitchToFloatFor(const ExpressionType& operand) {
+void SwitchToFloatFor(const ExpressionHead& operand) {
   if (!operand.IsFloat() || IsFloatMode(gExpr.mode)) return;
   gExpr.mode = operand.IsDouble() ? ModeDouble : ModeFloat;
 }
 
-std::string ConstText(const ExpressionType& c) {
+std::string ConstText(const ExpressionHead& c) {
   return IsFloatMode(gExpr.mode) ? FormatDouble(c.real) : Int64Text(c.integer);
 }
 
 // The constant as the low 32 bits read as a signed number (integer modes).
-std::string Const32Text(const ExpressionType& c) {
+std::string Const32Text(const ExpressionHead& c) {
   if (IsFloatMode(gExpr.mode)) return FormatDouble(c.real);
   return Int64Text(static_cast<std::int32_t>(static_cast<std::uint32_t>(U(c.integer))));
 }
@@ -117,7 +117,7 @@ std::uint32_t ResultFlags(bool wide) {
   return wide ? static_cast<std::uint32_t>(Flag64) : 0u;
 }
 
-bool IsWide(const ExpressionType& e) { return (e.flags & Flag64) != 0; }
+bool IsWide(const ExpressionHead& e) { return (e.flags & Flag64) != 0; }
 
 void CompileUnaryMinus();
 void CompileBinaryNot();
@@ -138,7 +138,7 @@ struct NestingGuard {
 void CompileLiteralOperand() {
   TokenState& t = Tok();
   ExpressionType& e = gExpr.result;
-  e = ExpressionType{};
+  e.Clear();
   e.kind = KindString;
   e.flags = FlagLiteralString;
   e.literal = t.literal;
@@ -183,7 +183,7 @@ void CompileConstantOperand() {
   }
   ExpressionType& e = gExpr.result;
   if (c->flags & ConstString) {
-    e = ExpressionType{};
+    e.Clear();
     e.kind = KindString;
     e.flags = FlagLiteralString;
     if (std::strcmp(c->text, kNullStringMarker) == 0) {
@@ -396,7 +396,7 @@ bool TryFoldChr() {
     text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
   ExpressionType& e = gExpr.result;
-  e = ExpressionType{};
+  e.Clear();
   e.kind = KindString;
   e.flags = FlagLiteralString;
   e.literal = std::move(text);
@@ -464,7 +464,8 @@ bool ReadRightOperand(int level, ExpressionType& right) {
   }
   CompileOperatorsAbove(level);
   if (Failed()) return false;
-  right = gExpr.result;
+  // Every caller sets the result anew from `right`.
+  right = std::move(gExpr.result);
   if (right.kind == KindString) {
     SetCompileError(MsgMixStringsAndNumbers);
     return false;
@@ -474,7 +475,7 @@ bool ReadRightOperand(int level, ExpressionType& right) {
 }
 
 // The running constant and runtime terms of a + and - chain.
-void CompileAdditionChain(ExpressionType left) {
+void CompileAdditionChain(const ExpressionHead& left) {
   TokenState& t = Tok();
   std::int64_t constant = 0;
   double real = 0;
@@ -540,7 +541,7 @@ void CompileAdditionChain(ExpressionType left) {
   SetComputed(gExpr.result, std::move(text), flags);
 }
 
-bool FoldComparison(std::int32_t op, const ExpressionType& l, const ExpressionType& r) {
+bool FoldComparison(std::int32_t op, const ExpressionHead& l, const ExpressionHead& r) {
   if (l.IsFloat() || r.IsFloat()) {
     switch (op) {
       case '=': return l.real == r.real;
@@ -690,7 +691,7 @@ bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType
 }
 
 // left (= | <> | < | > | <= | >=) right, once
-void CompileComparison(ExpressionType left) {
+void CompileComparison(const ExpressionHead& left) {
   TokenState& t = Tok();
   const std::int32_t op = t.kind;
   const int slot = gExpr.slots.index;
@@ -725,19 +726,21 @@ void CompileNumericOperators(int level) {
     SetCompileError(MsgComparisonOutsideCondition);
     return;
   }
-  ExpressionType left = gExpr.result;
+  // The slot keeps the left operand's text: only its type and value are copied.
+  ExpressionType left;
+  left.Head() = gExpr.result;
   if (left.kind == KindString) {
     SetCompileError(MsgMixStringsAndNumbers);
     return;
   }
   SwitchToFloatFor(left);
   if (level == 3) {
-    CompileAdditionChain(std::move(left));
+    CompileAdditionChain(left);
     PopTemporarySlot();
     return;
   }
   if (level == 2) {
-    CompileComparison(std::move(left));
+    CompileComparison(left);
     PopTemporarySlot();
     return;
   }
@@ -755,7 +758,7 @@ void CompileNumericOperators(int level) {
     if (left.kind == KindConstant && right.kind == KindConstant) {
       ExpressionType folded;
       if (!FoldConstants(op, left, right, folded)) return;
-      left = folded;
+      left = std::move(folded);
       continue;
     }
     if (left.kind != KindConstant) left.text = gExpr.slots.text[slot];
@@ -763,7 +766,7 @@ void CompileNumericOperators(int level) {
     if (!EmitOperator(op, left, right, wide, text)) return;
     SetComputed(gExpr.result, std::move(text), ResultFlags(wide));
     KeepOperandInSlot(slot);
-    left = gExpr.result;
+    left.Head() = gExpr.result;  // its text is read from the slot
   }
   if (Failed()) return;
   if (left.kind == KindConstant) gExpr.result = left;
@@ -927,7 +930,7 @@ void ReadAndCompileOperand() {
   }
   ReadSourceToken(t);
   if (Failed()) return;
-  gExpr.result = ExpressionType{};
+  gExpr.result.Clear();
   if (t.literalLength >= 0) {
     CompileLiteralOperand();
     return;
@@ -1040,7 +1043,7 @@ int CompileExpression(std::uint32_t flags, std::int32_t numericMode) {
   const bool savedConcatenation = gExpr.inConcatenation;
   if (flags & ExprResetSlots) ResetTemporarySlots();
   if (flags & ExprStatementStart) {
-    gExpr.result = ExpressionType{};
+    gExpr.result.Clear();
     gExpr.slots.index = kTemporarySlotCount - 1;
     gExpr.statementDone = false;
   }

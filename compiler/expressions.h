@@ -64,8 +64,8 @@ enum NumericMode : std::int32_t {
 
 inline bool IsFloatMode(std::int32_t mode) { return (mode & ModeFloat) != 0; }
 
-// The result of the last operand or expression.
-struct ExpressionType {
+// The type and value of an operand, without its texts.
+struct ExpressionHead {
   std::int32_t kind = KindNone;
   std::uint32_t flags = 0;
   std::int32_t size = 8;  // byte size of the numeric type (range casts of assignments)
@@ -76,13 +76,25 @@ struct ExpressionType {
   bool pointerMark = false;  // the variable was written *name
   std::int32_t fixedLength = 0;
   VariableRecord* variable = nullptr;  // the last variable operand, when the result is one
-  std::string text;     // the JavaScript text
-  std::string literal;  // the text of a literal string not (yet) in the pool
   std::int32_t logicalOperator = 0;  // kTokenAnd or kTokenOr at the top of a logical text
 
   bool IsFloat() const { return (flags & FlagFloat) != 0; }
   bool IsDouble() const { return (flags & FlagDouble) != 0; }
   bool IsLiteral() const { return kind == KindString && (flags & FlagLiteralString) != 0; }
+};
+
+// The result of the last operand or expression.
+struct ExpressionType : ExpressionHead {
+  std::string text;     // the JavaScript text
+  std::string literal;  // the text of a literal string not (yet) in the pool
+
+  // The default state, in place: the texts keep their buffers.
+  void Clear() {
+    static_cast<ExpressionHead&>(*this) = ExpressionHead{};
+    text.clear();
+    literal.clear();
+  }
+  ExpressionHead& Head() { return *this; }
 };
 
 inline constexpr std::size_t kExpressionTextMax = 20480;

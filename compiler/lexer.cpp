@@ -31,6 +31,7 @@ struct CharacterClasses {
   std::array<bool, 256> wordStart{};
   std::array<bool, 256> wordChar{};
   std::array<std::int16_t, 26> keywordStart{};  // first keyword index per letter, -1 when none
+  std::array<std::uint32_t, 26> keywordLengths{};  // bit n: a keyword of the letter has n letters
 
   constexpr CharacterClasses() {
     for (int c = 0; c < 256; ++c) {
@@ -41,6 +42,9 @@ struct CharacterClasses {
     for (auto& start : keywordStart) start = -1;
     for (std::size_t i = kReservedKeywords.size(); i-- > 0;) {
       keywordStart[kReservedKeywords[i][0] - 'A'] = static_cast<std::int16_t>(i);
+      std::size_t length = 0;
+      while (kReservedKeywords[i][length] != 0) ++length;
+      keywordLengths[kReservedKeywords[i][0] - 'A'] |= 1u << length;
     }
   }
 };
@@ -484,6 +488,8 @@ bool IsReservedKeyword(std::string_view name) {
   if (first < 'A' || first > 'Z') return false;
   int start = kClasses.keywordStart[first - 'A'];
   if (start < 0) return false;
+  // Most names have no keyword of their first letter and length.
+  if (name.size() >= 32 || !(kClasses.keywordLengths[first - 'A'] & (1u << name.size()))) return false;
   for (std::size_t i = static_cast<std::size_t>(start); i < kReservedKeywords.size(); ++i) {
     int order = CompareUpper(name, kReservedKeywords[i]);
     if (order <= 0) return order == 0;

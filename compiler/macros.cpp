@@ -590,11 +590,11 @@ void RecordMacroLine(TokenState& t, const char* start) {
 
 void ExpandStatementMacros(TokenState& t, const char* start) {
   if (InsideExpansion(start)) return;
+  // Most lines use no macro: nothing to look at, nothing allocated.
+  if (MainMacroTable()->count == 0 && !Statements().withOpen) return;
   const char* p = start;
   while (IsBlank(*p)) ++p;
   if (*p == '!' || StartsWithWord(p, "Macro") || StartsWithWord(p, "UndefineMacro")) return;
-  // Most lines use no macro: nothing to look at, nothing allocated.
-  if (MainMacroTable()->count == 0 && !Statements().withOpen) return;
   std::string& scratch = gMacros.scratch;
   scratch.clear();
   Expansion x{scratch};

@@ -7,6 +7,7 @@
 #include "constants.h"
 #include "memory.h"
 #include "messages.h"
+#include "modules.h"
 #include "os/files.h"
 #include "phases.h"
 #include "standby.h"
@@ -21,9 +22,14 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 // Outside strings, only line ends, quotes and comments change how a line splits (and a NUL,
 // which is refused).
-bool IsPlainCharacter(char c) {
-  return c != '\n' && c != '\r' && c != '"' && c != '\'' && c != ';' && c != '\0';
-}
+struct PlainCharacters {
+  bool plain[256] = {};
+  constexpr PlainCharacters() {
+    for (int c = 0; c < 256; ++c) plain[c] = c != '\n' && c != '\r' && c != '"' && c != '\'' && c != ';' && c != 0;
+  }
+};
+constexpr PlainCharacters kPlainCharacters;
+bool IsPlainCharacter(char c) { return kPlainCharacters.plain[static_cast<unsigned char>(c)]; }
 
 // A NUL would end the line in the middle and drop the rest of it without a word; the error
 // names the physical line it is on, in code that is compiled or skipped alike.
@@ -122,8 +128,12 @@ void SourceClient::IncludingSource(std::string_view literal) {
                        literal.data());
 }
 
+bool SourceClient::WantsPhysicalLines() const {
+  return gState.settings.COMMENTED && IsGiven(gState.settings.PREPROCESS);
+}
+
 void SourceClient::PhysicalLine(SourceReader&, std::string_view text) {
-  if (!gState.settings.COMMENTED || !IsGiven(gState.settings.PREPROCESS)) return;
+  if (!WantsPhysicalLines()) return;
   AppendRawOutput("; ");
   AppendRawOutput(text);
   AppendRawOutput("\n");
@@ -214,10 +224,7 @@ void IncludeStatements::CompileStatement(SourceReader& reader) {
   }
 }
 
-TokenState& CurrentToken() {
-  static TokenState token;
-  return token;
-}
+constinit TokenState gCurrentToken;
 
 namespace {
 IncludeStatements gIncludeStatements;
@@ -255,6 +262,7 @@ void SourceReader::Reset() {
   rawJavaScript_ = false;
   textEnd_ = nullptr;
   constants_ = FileConstants{};
+  lineConstant_ = nullptr;
 }
 
 bool SourceReader::ReadMainSource(const std::string& path) {
@@ -291,7 +299,14 @@ void SourceReader::SetFileConstants(const std::string& name) {
 // The built-in constants of the source position, as the program reads them.
 void SourceReader::PublishLineConstant() const {
   static const std::uint32_t kHash = TableHash("QV_Compiler_Line");
-  if (ConstantRecord* c = FindConstant("QV_Compiler_Line", kHash)) {
+  ConstantRecord* c = nullptr;
+  if (PlainModuleLookup()) {
+    if (!lineConstant_) lineConstant_ = FindConstant("QV_Compiler_Line", kHash);
+    c = lineConstant_;
+  } else {
+    c = FindConstant("QV_Compiler_Line", kHash);
+  }
+  if (c) {
     c->integer = constants_.line;
     c->real = static_cast<double>(constants_.line);
   }
@@ -328,6 +343,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   // may be the IDE's alias of an unsaved source: then the file that was read stands in, and
   // a text with no file behind it registers nothing rather than failing the compilation.
   if (!isInclude) {
+    lineConstant_ = nullptr;  // the constants table is made anew for each compilation
     std::optional<os::FileIdentity> id = os::fileIdentity(name);
     if (!id && !mainPath_.empty()) id = os::fileIdentity(mainPath_);
     if (id) identities_.emplace(id->device, id->inode);
@@ -358,9 +374,11 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
     line = nullptr;
   }
   while (line != nullptr && !CompileErrorIsSet()) {
-    client_->PhysicalLine(
-        *this, std::string_view(
-                   line, static_cast<std::size_t>(std::find_if(line, end, IsLineEnd) - line)));
+    if (client_->WantsPhysicalLines()) {
+      client_->PhysicalLine(
+          *this, std::string_view(
+                     line, static_cast<std::size_t>(std::find_if(line, end, IsLineEnd) - line)));
+    }
     // An error while cutting the line names the line's first physical line.
     token_.Begin(line);
     SyncReadingPosition(token_);
@@ -438,11 +456,13 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
   bool inCharacter = false;
   for (;;) {
     if (!inString && !inCharacter) {
-      // Most characters mean nothing to the split: step over them in one tight loop.
-      while (p < end && IsPlainCharacter(*p)) {
-        if (!IsBlank(*p)) last = *p;
-        ++p;
-      }
+      // Most characters mean nothing to the split: step over them in one tight loop (the
+      // text ends in a NUL, which is no plain character), then find the last non-blank.
+      const char* run = p;
+      while (IsPlainCharacter(*p)) ++p;
+      const char* q = p;
+      while (q > run && IsBlank(q[-1])) --q;
+      if (q > run) last = q[-1];
     }
     if (p >= end) return nullptr;
     char c = *p;

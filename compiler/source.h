@@ -33,6 +33,7 @@ std::size_t IdeOptionsCut(const char* text, std::size_t length);
 bool IsContinuationOperator(char last, const char* lineStart, const char* lineEnd);
 
 class SourceReader;
+struct ConstantRecord;
 
 // What the rest of the compiler does with the lines the reader prepares. Every hook but
 // the statement compiler does nothing by default; each decides for itself (from the
@@ -43,7 +44,9 @@ class SourceClient {
   // Compiles one statement at the token's reading position, up to its end.
   virtual void CompileStatement(SourceReader& reader) = 0;
   // The first physical line of a logical line before it is cut: with COMMENTED and
-  // PREPROCESS it is echoed as "; " and its text.
+  // PREPROCESS it is echoed as "; " and its text. Called only when WantsPhysicalLines(),
+  // so that other compilations do not look for every line's end twice.
+  virtual bool WantsPhysicalLines() const;
   virtual void PhysicalLine(SourceReader& reader, std::string_view text);
   // A logical line after it is cut, before its statements are compiled: with COMMENTED,
   // outside skipped regions, it goes to the JavaScript as a "// " comment line.
@@ -164,12 +167,16 @@ class SourceReader {
   bool rawJavaScript_ = false;
   char* textEnd_ = nullptr;
   FileConstants constants_;
+  // QV_Compiler_Line of the main module, found once per compilation: it is set on every line.
+  mutable ConstantRecord* lineConstant_ = nullptr;
 };
 
 // The compilation's token state and source reader. The reader starts with
 // IncludeStatements as its statement compiler; the parser installs itself with
 // SetStatementCompiler (the client must outlive every compilation).
-TokenState& CurrentToken();
+// Constant-initialized, so that every token access is a plain address with no guard.
+extern constinit TokenState gCurrentToken;
+inline TokenState& CurrentToken() { return gCurrentToken; }
 SourceReader& MainSourceReader();
 void SetStatementCompiler(SourceClient& client);
 

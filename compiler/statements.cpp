@@ -788,9 +788,11 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (inner && inner->kind == kBlockSelect && !(k && k->allowedAfterSelect)) return SetCompileError(MsgSelectExpectsCase);
 
   const StatementRegions& regions = gStatements.regions;
-  const bool blockLine = k && (std::strncmp(k->name, "End", 3) == 0 || std::strncmp(k->name, "Compiler", 8) == 0 ||
-                               std::strncmp(k->name, "Structure", 9) == 0 || std::strcmp(k->name, "Interface") == 0);
-  if ((regions.structure || regions.interfaceBlock) && StructureRegionLines() && !blockLine) {
+  auto blockLine = [k] {
+    return k && (std::strncmp(k->name, "End", 3) == 0 || std::strncmp(k->name, "Compiler", 8) == 0 ||
+                 std::strncmp(k->name, "Structure", 9) == 0 || std::strcmp(k->name, "Interface") == 0);
+  };
+  if ((regions.structure || regions.interfaceBlock) && StructureRegionLines() && !blockLine()) {
     StructureRegionLines()(reader);
   } else if (gRegionLine && (regions.enumeration || regions.import) &&
              gRegionLine(reader, k ? std::string_view(k->name) : std::string_view(), p)) {

@@ -114,14 +114,14 @@ void CompileConcatenation() {
   if (Failed()) return;
   ExpressionType& e = x.result;
   if (buffer.empty()) {
-    e = ExpressionType{};
+    e.Clear();
     e.kind = KindString;
     e.flags = FlagLiteralString;
     e.literal = pending;
     return;
   }
   if (!flush()) return;
-  e = ExpressionType{};
+  e.Clear();
   e.kind = KindString;
   e.flags = FlagStringExpression;
   e.text = std::move(buffer);
@@ -158,7 +158,7 @@ void CompileStringComparison() {
       default: value = order >= 0; break;
     }
     ExpressionType& e = x.result;
-    e = ExpressionType{};
+    e.Clear();
     e.kind = KindConstant;
     e.integer = value ? 1 : 0;
     e.real = e.integer;
@@ -167,7 +167,7 @@ void CompileStringComparison() {
     FinishLiteralOperand(left);
     FinishLiteralOperand(right);
     ExpressionType& e = x.result;
-    e = ExpressionType{};
+    e.Clear();
     e.kind = KindComputed;
     e.flags = FlagBoolean;
     e.text = left.text + ComparisonOperatorText(op) + right.text;
@@ -226,7 +226,7 @@ void CompileLogicalOperators() {
         return;
       }
       std::string text = "tarn_XOr(" + OperandText(left) + "," + OperandText(right) + ")";
-      e = ExpressionType{};
+      e.Clear();
       e.kind = KindComputed;
       e.flags = FlagLogical;
       e.text = std::move(text);
@@ -241,7 +241,7 @@ void CompileLogicalOperators() {
       const bool a = left.integer != 0 || left.real != 0;
       const bool b = right.integer != 0 || right.real != 0;
       const bool value = op == kTokenAnd ? (a && b) : (a || b);
-      e = ExpressionType{};
+      e.Clear();
       e.kind = KindConstant;
       e.integer = value ? 1 : 0;
       e.real = e.integer;
@@ -254,7 +254,7 @@ void CompileLogicalOperators() {
     std::string leftText = OperandText(left);
     if (op == kTokenAnd && left.logicalOperator == kTokenOr) leftText = "(" + leftText + ")";
     std::string text = leftText + (op == kTokenAnd ? " && " : " || ") + OperandText(right);
-    e = ExpressionType{};
+    e.Clear();
     e.kind = KindComputed;
     e.flags = FlagLogical;
     e.logicalOperator = op;

@@ -156,21 +156,19 @@ TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::
   std::uint32_t hash = 0;
   for (unsigned char c : prefix) hash = hash * 65599u + Fold(c);
   for (unsigned char c : name) hash = hash * 65599u + Fold(c);
+  // Names are mostly written as declared: only bytes that differ are folded.
+  auto samePart = [](const unsigned char*& x, std::string_view part) {
+    for (unsigned char c : part) {
+      const unsigned char a = *x;
+      if (a != c && (a == 0 || Fold(a) != Fold(c))) return false;
+      ++x;
+    }
+    return true;
+  };
   for (TableElement* e = *SlotOf(table, hash); e; e = e->sameSlot) {
     if (e->hash != hash) continue;
     auto* x = reinterpret_cast<const unsigned char*>(e->name);
-    bool same = true;
-    for (std::string_view part : {prefix, name}) {
-      for (unsigned char c : part) {
-        if (!*x || Fold(*x) != Fold(c)) {
-          same = false;
-          break;
-        }
-        ++x;
-      }
-      if (!same) break;
-    }
-    if (same && !*x) return e;
+    if (samePart(x, prefix) && samePart(x, name) && !*x) return e;
   }
   return nullptr;
 }

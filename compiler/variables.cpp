@@ -243,8 +243,11 @@ namespace {
 
 // The suffix tokens after a name: ".l", ".Module::Type", ".s{8}". The texts live until the
 // next suffix is read, which is after ApplyTypeSuffix has used them.
+std::string gSuffixModule, gSuffixName;
+
 void ReadSuffixTokens(WrittenSuffix& w) {
-  static std::string module, name;
+  std::string& module = gSuffixModule;
+  std::string& name = gSuffixName;
   TokenState& t = CurrentToken();
   module.clear();
   name.clear();
@@ -346,7 +349,7 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     v = DeclareVariableRecord(name, pointer);
   }
 
-  e = ExpressionType{};
+  e.Clear();
   e.text = v->javaScriptName;
   e.elementType = v->type;
   e.size = v->size;
@@ -479,7 +482,7 @@ ContainerRecord* DeclareContainer(std::string_view name, bool pointerElements, b
 // The element object's value as an operand, like a variable of the element type.
 void SetElementResult(const ContainerRecord& c, std::string text, std::uint32_t marks) {
   ExpressionType& e = Expression();
-  e = ExpressionType{};
+  e.Clear();
   const bool pointer = (c.flags & ContainerPointers) != 0;
   const std::string field = NativeElementField(c.elementType, pointer);
   if (!field.empty()) text += "." + field;
