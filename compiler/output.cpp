@@ -70,6 +70,7 @@ void ResetOutputBuffers() {
   o.stack.clear();
   o.libraryOrder.clear();
   o.debuggerIncludes.clear();
+  o.proceduresAfterHead = false;
   PushOutputBuffer(o.main);
 }
 
@@ -332,7 +333,9 @@ std::vector<std::string_view> JavaScriptFileParts(bool preprocess, bool debugger
   const OutputState& o = gOutput;
   std::vector<std::string_view> parts;
   if (preprocess) parts.push_back("\xEF\xBB\xBF");
-  parts.insert(parts.end(), {o.head.text, o.declaration.text, o.main.text});
+  parts.push_back(o.head.text);
+  if (o.proceduresAfterHead) AppendProcedureBodyParts(parts);
+  parts.insert(parts.end(), {o.declaration.text, o.main.text});
   if (!preprocess) {
     parts.push_back(o.trailer);
     if (debugger) parts.insert(parts.end(), {o.debugger3, o.debugger2.text, o.debugger1.text});
@@ -340,35 +343,35 @@ std::vector<std::string_view> JavaScriptFileParts(bool preprocess, bool debugger
   return parts;
 }
 
+bool WriteParts(os::FileSink& sink, const std::vector<std::string_view>& parts, bool crlf) {
+  for (std::string_view part : parts) {
+    if (!crlf) {
+      if (!sink.write(part)) return false;
+      continue;
+    }
+    for (std::size_t end; (end = part.find('\n')) != std::string_view::npos; part.remove_prefix(end + 1))
+      if (!sink.write(part.substr(0, end)) || !sink.write("\r\n")) return false;
+    if (!sink.write(part)) return false;
+  }
+  return true;
+}
+
 // 1: written; 0: the file is there already; -1: failed, with the reason in `error`.
-int WriteNewFile(const std::string& path, const std::vector<std::string_view>& parts, std::string& error) {
+int WriteNewFile(const std::string& path, const std::vector<std::string_view>& parts, bool crlf,
+                 std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return 0;
     error = path + ": " + std::strerror(errno);
     return -1;
   }
-  auto fail = [&](int code) {
-    ::close(fd);
-    ::unlink(path.c_str());
-    error = path + ": " + std::strerror(code);
-    return -1;
-  };
-  for (std::string_view part : parts) {
-    while (!part.empty()) {
-      const ssize_t n = ::write(fd, part.data(), part.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return fail(n < 0 ? errno : EIO);
-      part.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(path.c_str());
-    error = path + ": " + std::strerror(code);
-    return -1;
-  }
-  return 1;
+  os::FileSink sink(fd);
+  const bool written = WriteParts(sink, parts, crlf) && sink.flush();
+  const int code = written ? (::close(fd) == 0 ? 0 : errno) : (::close(fd), sink.errorCode());
+  if (code == 0) return 1;
+  ::unlink(path.c_str());
+  error = path + ": " + std::strerror(code);
+  return -1;
 }
 
 }  // namespace
@@ -385,7 +388,9 @@ std::string JavaScriptFileText(bool preprocess, bool debugger, bool crlf) {
 
 bool CreateOutputFile(const std::string& path, bool preprocess, bool debugger, bool crlf,
                       std::string* error) {
-  return os::writeFileAtomic(path, JavaScriptFileText(preprocess, debugger, crlf), error);
+  const std::vector<std::string_view> parts = JavaScriptFileParts(preprocess, debugger);
+  return os::writeFileAtomicStreamed(
+      path, [&](os::FileSink& sink) { return WriteParts(sink, parts, crlf); }, error, os::Durability::Unsynced);
 }
 
 }  // namespace tw::compiler
@@ -431,6 +436,7 @@ void WriteJavaScriptHead() {
   FillProcedureHeadSections(in.sections);
   FillStructureHeadSections(in.sections);
   WriteJavaScriptHead(in);
+  gOutput.proceduresAfterHead = OutputEnabled();
   PopOutputBuffer();
 }
 
@@ -444,9 +450,8 @@ bool WriteJavaScriptOutput(const std::string& path, bool crlf) {
 }
 
 bool WriteJavaScriptWorkCopy(const std::string& path, bool crlf) {
-  if (crlf) return WriteJavaScriptOutput(path, crlf);
   std::string error;
-  switch (WriteNewFile(path, JavaScriptFileParts(false, gState.settings.DEBUGGER), error)) {
+  switch (WriteNewFile(path, JavaScriptFileParts(false, gState.settings.DEBUGGER), crlf, error)) {
     case 1: return true;
     case 0: return WriteJavaScriptOutput(path, crlf);
     default: break;

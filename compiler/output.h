@@ -37,6 +37,9 @@ struct OutputState {
   // The include files in order of first inclusion (the source reader adds them), for the
   // debugger's start-up lines in the page.
   std::vector<std::string> debuggerIncludes;
+  // The head ends with the procedures, written from their records and the procedure buffer
+  // rather than copied into it.
+  bool proceduresAfterHead = false;
 };
 
 OutputState& Output();

@@ -134,7 +134,7 @@ std::string HtmlPageText(const PageInput& in) {
 }
 
 bool WriteHtmlPage(const std::string& path, const PageInput& input, std::string* error) {
-  return os::writeFileAtomic(path, HtmlPageText(input), error);
+  return os::writeFileAtomic(path, HtmlPageText(input), error, os::Durability::Unsynced);
 }
 
 void WriteHtmlPage(const std::string& path) {

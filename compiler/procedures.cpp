@@ -33,6 +33,7 @@ struct ProcedureState {
   std::vector<VariableRecord*> parameterLocals;  // of the current procedure
   std::vector<std::string> parameterNames;       // the JavaScript parameters, in order
   int counter = 0;
+  std::string headers;  // every procedure's header, one after the other
 };
 ProcedureState gProcedures;
 
@@ -353,8 +354,11 @@ std::string LocalDeclaration(const VariableRecord& v) {
 }
 
 void BuildHeader(ProcedureInfo& info) {
-  std::string& h = info.header;
-  h = "function " + info.javaScriptName + "(";
+  std::string& h = gProcedures.headers;
+  info.headerOffset = h.size();
+  h += "function ";
+  h += info.javaScriptName;
+  h += "(";
   for (std::size_t i = 0; i < gProcedures.parameterNames.size(); ++i) {
     if (i) h += ",";
     h += gProcedures.parameterNames[i];
@@ -366,6 +370,7 @@ void BuildHeader(ProcedureInfo& info) {
     for (const VariableRecord* p : gProcedures.parameterLocals) parameter = parameter || p == v;
     if (!parameter) h += LocalDeclaration(*v);
   }
+  info.headerLength = h.size() - info.headerOffset;
 }
 
 // The built-in constant that names the procedure being compiled.
@@ -1176,23 +1181,29 @@ void CheckProceduresDefined() {
   TableResetWalk(table);
 }
 
-std::string AssembleProcedureBodies() {
-  std::string out;
+void AppendProcedureBodyParts(std::vector<std::string_view>& parts) {
   SymbolTable* table = gProcedures.procedures;
-  if (!table) return out;
-  const std::string& bodies = Output().procedure.text;
-  std::size_t total = 0;
-  for (const auto& r : gProcedures.records) total += r->header.size() + r->bodyLength;
-  out.reserve(total);
+  if (!table) return;
+  const std::string_view bodies = Output().procedure.text;
   TableResetWalk(table);
   while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
     const ProcedureInfo& p = *r->info;
     if (!p.defined || (p.flags & (ProcImported | ProcDeclared))) continue;
     if (p.bodyOffset + p.bodyLength > bodies.size()) continue;
-    out += p.header;
-    out.append(bodies, p.bodyOffset, p.bodyLength);
+    parts.push_back(std::string_view(gProcedures.headers).substr(p.headerOffset, p.headerLength));
+    parts.push_back(bodies.substr(p.bodyOffset, p.bodyLength));
   }
   TableResetWalk(table);
+}
+
+std::string AssembleProcedureBodies() {
+  std::vector<std::string_view> parts;
+  AppendProcedureBodyParts(parts);
+  std::size_t total = 0;
+  for (std::string_view part : parts) total += part.size();
+  std::string out;
+  out.reserve(total);
+  for (std::string_view part : parts) out += part;
   return out;
 }
 
@@ -1217,7 +1228,6 @@ void FillProcedureHeadSections(HeadSections& sections) {
   for (const StaticRecord& r : StaticRecords())
     if (r.kind != TypeList && r.kind != TypeMap && r.kind != TypeArray) sections.globals += StaticDeclaration(r);
   sections.runtimeRegistrations += RuntimeProcedureRegistrations();
-  sections.procedures += AssembleProcedureBodies();
 }
 
 }  // namespace tw::compiler

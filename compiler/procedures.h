@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "symbols.h"
@@ -72,7 +73,9 @@ struct ProcedureInfo {
   int number = 0;
   std::int32_t declarationLineId = 0;
   std::string file;
-  std::string header;  // "function ...(...) {" and the local declarations
+  // "function ...(...) {" and the local declarations, in the text all headers share
+  std::size_t headerOffset = 0;
+  std::size_t headerLength = 0;
   std::size_t bodyOffset = 0;  // in the procedure buffer
   std::size_t bodyLength = 0;
   bool defined = false;
@@ -104,10 +107,12 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee);
 
 // Error 148 for a procedure that was declared and called but never defined.
 void CheckProceduresDefined();
-// Every defined procedure's header and body, in the procedure table's walk order.
+// Every defined procedure's header and body, in the procedure table's walk order, as views
+// into the records and the procedure buffer.
+void AppendProcedureBodyParts(std::vector<std::string_view>& parts);
 std::string AssembleProcedureBodies();
 std::string RuntimeProcedureRegistrations();
-// Statics, runtime registrations and the procedures for the head of the file.
+// Statics and runtime registrations for the head of the file (the procedures follow it).
 void FillProcedureHeadSections(HeadSections& sections);
 
 // "if (1) return ...;" for a value text of the given kind in a procedure of the return type.

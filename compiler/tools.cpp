@@ -140,7 +140,7 @@ void RunPostProcessor(const std::string& javaScriptFile) {
 bool CopyJavaScriptToOutput(const std::string& from, const std::string& to) {
   if (CompileErrorIsSet()) return false;
   std::string error;
-  if (os::copyFile(from, to, &error)) return true;
+  if (os::copyFile(from, to, &error, os::Durability::Unsynced)) return true;
   SetCompileErrorText(MsgCompilerDirectiveText,
                       ("Can't copy the JavaScript file to the output folder (" + error + ").").c_str());
   return false;

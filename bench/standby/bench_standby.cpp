@@ -1,15 +1,21 @@
 // Prints how long a standby re-compilation of a large generated source takes against a
 // fresh command-line compilation of it, and how the standby process's memory grows over
 // many compilations. Any compilation that fails ends the run with exit code 1 and no figure:
-// timing a failing compile measures how fast errors are found.
+// timing a failing compile measures how fast errors are found. Beside the wall-clock time it
+// prints the processor time (user and system, the post-processor included), which a busy
+// shared machine disturbs far less.
 //
 //   bench_standby [--lines N] [--runs N] [--compilations N]
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +57,35 @@ long ResidentKb(int pid) {
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   return -1;
+}
+
+double Milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
+
+// Processor time of the waited-for children of this process so far.
+double ChildrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
+}
+
+// Processor time of a process and of the children it waited for, from the kernel's stat file.
+double ProcessCpuMs(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::vector<double> fields;
+  const char* at = text.c_str() + close + 1;
+  char* end = nullptr;
+  // After the name: state, then numbers; utime, stime, cutime and cstime are fields 14 to 17.
+  while (*at == ' ') ++at;
+  ++at;  // the state letter
+  for (int field = 4; field <= 17; ++field) {
+    fields.push_back(std::strtod(at, &end));
+    at = end;
+  }
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (fields[10] + fields[11] + fields[12] + fields[13]) * 1e3 / ticks;
 }
 
 class Standby {
@@ -101,8 +136,9 @@ int main(int argc, char** argv) {
   tw::os::writeFileAtomic(source, GeneratedSource(lines));
   tw::os::writeFileAtomic(folder + "part.twi", "Procedure Part()\n  Debug 1\nEndProcedure\n");
 
-  std::vector<double> fresh;
+  std::vector<double> fresh, freshCpu;
   for (int r = 0; r < runs; ++r) {
+    const double cpuBefore = ChildrenCpuMs();
     tw::os::ProcessOptions options;
     options.program = kCompiler;
     options.arguments = {source, "/OUTPUT", target, "/QUIET"};
@@ -110,6 +146,7 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     tw::os::ProcessResult result = tw::os::runProcess(options);
     fresh.push_back(MillisecondsSince(start));
+    freshCpu.push_back(ChildrenCpuMs() - cpuBefore);
     if (!result.ok()) {
       std::printf("fresh compilation failed: %s\n", result.output.c_str());
       return 1;
@@ -126,11 +163,13 @@ int main(int argc, char** argv) {
     std::printf("standby compilation failed\n");
     return 1;
   }
-  std::vector<double> again;
+  std::vector<double> again, againCpu;
   for (int r = 0; r < runs; ++r) {
+    const double cpuBefore = ProcessCpuMs(standby.Pid());
     auto start = Clock::now();
     const bool ok = standby.Compile(source, target);
     again.push_back(MillisecondsSince(start));
+    againCpu.push_back(ProcessCpuMs(standby.Pid()) - cpuBefore);
     if (!ok) {
       std::printf("standby compilation failed\n");
       return 1;
@@ -143,6 +182,10 @@ int main(int argc, char** argv) {
   std::printf("fresh command-line compilation: %10.1f ms\n", freshMs);
   std::printf("standby re-compilation:         %10.1f ms  (%.0f%% of fresh; target at most 50%%)\n", againMs,
               freshMs > 0 ? 100.0 * againMs / freshMs : 0.0);
+  const double freshCpuMs = Median(freshCpu), againCpuMs = Median(againCpu);
+  std::printf("processor time, fresh:          %10.1f ms\n", freshCpuMs);
+  std::printf("processor time, standby:        %10.1f ms  (%.0f%% of fresh)\n", againCpuMs,
+              freshCpuMs > 0 ? 100.0 * againCpuMs / freshCpuMs : 0.0);
 
   // Memory over many compilations of a smaller source, so that the run stays short.
   const std::string small = folder + "small.tw";

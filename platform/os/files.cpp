@@ -116,7 +116,7 @@ void removeStaleTemporaries(const std::string& folder, const std::string& file) 
 // `path` does not exist yet (nullopt: 0666 less the umask).
 bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
                        const std::function<bool(int fd, std::string* error)>& fill,
-                       std::string* error) {
+                       std::string* error, Durability durability) {
   // Writing through a link keeps the link and updates the file it names.
   std::string target = path;
   struct stat st;
@@ -169,10 +169,12 @@ bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
     if (error) *error = fillError.empty() ? path + ": write failed" : fillError;
     return false;
   }
-  if (::fsync(fd) != 0) return abandon(errno);
+  const bool sync = durability == Durability::Synced;
+  if (sync && ::fsync(fd) != 0) return abandon(errno);
   guard.fd = -1;
   if (::close(fd) != 0) return abandon(errno);
   if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
+  if (!sync) return true;
   if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dir >= 0) {
     ::fsync(dir);
@@ -191,7 +193,8 @@ bool readFile(const std::string& path, std::string& contents, std::string* error
   struct stat st;
   if (::fstat(fd, &st) != 0) return fail(error, path, errno);
   if (S_ISDIR(st.st_mode)) return fail(error, path, EISDIR);
-  if (S_ISREG(st.st_mode)) contents.reserve(static_cast<size_t>(st.st_size));
+  // One byte more, so that a reader that ends the text with a NUL needs no second buffer.
+  if (S_ISREG(st.st_mode)) contents.reserve(static_cast<size_t>(st.st_size) + 1);
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -206,14 +209,58 @@ bool readFile(const std::string& path, std::string& contents, std::string* error
   }
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error) {
+bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error,
+                     Durability durability) {
   return replaceAtomically(
       path, std::nullopt,
       [&](int fd, std::string* e) { return writeAll(fd, contents) || fail(e, path, errno); },
-      error);
+      error, durability);
 }
 
-bool copyFile(const std::string& from, const std::string& to, std::string* error) {
+namespace {
+constexpr std::size_t kSinkBuffer = 256 * 1024;
+}
+
+bool FileSink::write(std::string_view data) {
+  if (error_) return false;
+  if (buffer_.size() + data.size() <= kSinkBuffer) {
+    if (buffer_.capacity() < kSinkBuffer) buffer_.reserve(kSinkBuffer);
+    buffer_.append(data);
+    return true;
+  }
+  if (!flush()) return false;
+  if (data.size() >= kSinkBuffer / 2) {
+    if (writeAll(fd_, data)) return true;
+    error_ = errno ? errno : EIO;
+    return false;
+  }
+  buffer_.append(data);
+  return true;
+}
+
+bool FileSink::flush() {
+  if (error_) return false;
+  if (!writeAll(fd_, buffer_)) {
+    error_ = errno ? errno : EIO;
+    return false;
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool writeFileAtomicStreamed(const std::string& path, const std::function<bool(FileSink&)>& fill,
+                             std::string* error, Durability durability) {
+  return replaceAtomically(
+      path, std::nullopt,
+      [&](int fd, std::string* e) {
+        FileSink sink(fd);
+        if (fill(sink) && sink.flush()) return true;
+        return sink.errorCode() ? fail(e, path, sink.errorCode()) : false;
+      },
+      error, durability);
+}
+
+bool copyFile(const std::string& from, const std::string& to, std::string* error, Durability durability) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return fail(error, from, errno);
   Fd guard(in);
@@ -223,6 +270,17 @@ bool copyFile(const std::string& from, const std::string& to, std::string* error
   return replaceAtomically(
       to, static_cast<mode_t>(st.st_mode & 0777),
       [&](int out, std::string* e) {
+        // In the kernel where it can (no copy through this process); read and write where not.
+        for (bool first = true;; first = false) {
+          const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+          if (n == 0) return true;
+          if (n > 0) continue;
+          if (errno == EINTR) continue;
+          if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                        errno == EBADF))
+            break;
+          return fail(e, to, errno);
+        }
         char buffer[65536];
         for (;;) {
           ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -234,7 +292,7 @@ bool copyFile(const std::string& from, const std::string& to, std::string* error
           if (!writeAll(out, std::string_view(buffer, static_cast<size_t>(n)))) return fail(e, to, errno);
         }
       },
-      error);
+      error, durability);
 }
 
 bool deleteFile(const std::string& path, std::string* error) {

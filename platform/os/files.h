@@ -2,6 +2,7 @@
 // store a one-line reason ("<path>: <system message>").
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,38 @@ bool readFile(const std::string& path, std::string& contents, std::string* error
 // A link is kept and the file it names replaced; a device or FIFO is written in place.
 // Temporaries of the same file that a killed write left behind (this user's, their process
 // gone, untouched for ten minutes) are removed.
-bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error = nullptr);
+// Synced: the new contents reach the disk before the rename, so that a crash never leaves a
+// file a person wrote empty. Unsynced: for files a run makes again from others (compiler and
+// post-processor output), where a sync per file costs more than the write.
+enum class Durability { Synced, Unsynced };
+
+bool writeFileAtomic(const std::string& path, std::string_view contents, std::string* error = nullptr,
+                     Durability durability = Durability::Synced);
+
+// Collects small writes into large ones on an open file descriptor (not owned).
+class FileSink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {}
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+  bool write(std::string_view data);
+  bool flush();
+  int errorCode() const { return error_; }  // the errno of the first failed write
+
+ private:
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+// Like writeFileAtomic for contents that `fill` writes piece by piece into the sink; a false
+// from `fill` (or a failed write) abandons the file.
+bool writeFileAtomicStreamed(const std::string& path, const std::function<bool(FileSink&)>& fill,
+                             std::string* error = nullptr, Durability durability = Durability::Synced);
 
 // Copies a file over an existing one (atomically, like writeFileAtomic).
-bool copyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
+bool copyFile(const std::string& from, const std::string& to, std::string* error = nullptr,
+              Durability durability = Durability::Synced);
 
 bool deleteFile(const std::string& path, std::string* error = nullptr);
 bool renamePath(const std::string& from, const std::string& to, std::string* error = nullptr);

@@ -62,16 +62,23 @@ int run(int argc, char** argv) {
     return fail("Error: Cannot open input file '" + input + "'");
 
   std::string result;
+  bool unchanged = false;
   const tw::postprocessor::LogSink toStdout = [](std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   };
-  if (tw::postprocessor::postProcess(source, result, verbose ? &toStdout : nullptr) !=
+  if (tw::postprocessor::postProcess(source, result, unchanged, verbose ? &toStdout : nullptr) !=
       tw::postprocessor::Status::Ok)
     return fail("Error: Memory allocation failed");
   std::fflush(stdout);
 
-  // Written beside the target and renamed over it: a failure leaves the old file whole.
-  if (!tw::os::writeFileAtomic(output, result))
+  // A file rewritten in place with what it holds already needs no write.
+  const auto inputFile = tw::os::fileIdentity(input);
+  const bool inPlace = inputFile && inputFile == tw::os::fileIdentity(output);
+  // Written beside the target and renamed over it: a failure leaves the old file whole. It is
+  // made again from its input, so it is not synced.
+  if (!(unchanged && inPlace) &&
+      !tw::os::writeFileAtomic(output, unchanged ? std::string_view(source) : std::string_view(result), nullptr,
+                               tw::os::Durability::Unsynced))
     return fail("Error: Cannot create output file '" + output + "'");
 
   std::puts("JavaScript post-processing completed successfully.");

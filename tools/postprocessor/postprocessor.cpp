@@ -174,15 +174,16 @@ class Processor {
  public:
   Processor(std::string_view input, const LogSink* log) : input_(input), trace_(log) {}
 
-  void run(std::string& output) {
+  // False when nothing changes and `copyUnchanged` is false: `output` is then left empty.
+  bool run(std::string& output, bool copyUnchanged) {
     readLines();
     markAwaits();
     bool anyMarked = false;
     for (const Function& f : functions_) anyMarked = anyMarked || f.needsAsync;
     // Nothing awaits: nothing can change, so the calls need not be collected.
     if (!anyMarked && !trace_.on()) {
-      output.assign(input_);
-      return;
+      if (copyUnchanged) output.assign(input_);
+      return copyUnchanged;
     }
     poolNames();
     index_.build(functions_);
@@ -195,13 +196,19 @@ class Processor {
     }
     write(output);
     trace_.flush();
+    return true;
   }
 
  private:
   void readLines() {
     Finder keyword(input_, "function");
     Finder await(input_, "await ");
-    lines_.reserve(input_.size() / 32 + 16);
+    // Counted first: a vector grown by doubling would hold two copies of the table at its end.
+    std::size_t count = 1;
+    for (const char* at = input_.data(), *end = at + input_.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
+      ++count;
+    lines_.reserve(count);
     std::size_t pos = 0;
     while (pos < input_.size()) {
       const void* lf = std::memchr(input_.data() + pos, '\n', input_.size() - pos);
@@ -450,7 +457,18 @@ class Processor {
 
 Status postProcess(std::string_view input, std::string& output, const LogSink* log) {
   try {
-    Processor(input, log).run(output);
+    Processor(input, log).run(output, true);
+    return Status::Ok;
+  } catch (const std::bad_alloc&) {
+    output.clear();
+    return Status::OutOfMemory;
+  }
+}
+
+Status postProcess(std::string_view input, std::string& output, bool& unchanged, const LogSink* log) {
+  try {
+    output.clear();
+    unchanged = !Processor(input, log).run(output, false);
     return Status::Ok;
   } catch (const std::bad_alloc&) {
     output.clear();

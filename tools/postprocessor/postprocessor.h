@@ -20,5 +20,8 @@ using LogSink = std::function<void(std::string_view text)>;
 // Every byte of the input that is not rewritten reaches the output unchanged, line ends and
 // a missing final line end included.
 Status postProcess(std::string_view input, std::string& output, const LogSink* log = nullptr);
+// The same, except that an output equal to the input is not copied: `unchanged` is set and
+// `output` left empty.
+Status postProcess(std::string_view input, std::string& output, bool& unchanged, const LogSink* log = nullptr);
 
 }  // namespace tw::postprocessor

@@ -126,6 +126,52 @@ TEST(Files, CopyFileOverExistingAndNew) {
   EXPECT_FALSE(pathExists(t / "x"));
 }
 
+// Pieces below, at and above the sink's buffer, in both durabilities: the file is their
+// concatenation, the old mode stays, and a fill that gives up leaves the old file alone.
+TEST(Files, StreamedWriteJoinsPiecesAndAbandonsOnRefusal) {
+  TempFolder t;
+  const std::string file = t / "out.js";
+  put(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const std::vector<std::size_t> sizes = {0, 1, 100, 128 * 1024, 256 * 1024 - 101, 256 * 1024, 300 * 1024, 7};
+  std::string expected;
+  for (std::size_t i = 0; i < sizes.size(); ++i) expected += std::string(sizes[i], static_cast<char>('a' + i));
+  for (Durability durability : {Durability::Synced, Durability::Unsynced}) {
+    std::string error;
+    ASSERT_TRUE(writeFileAtomicStreamed(
+        file,
+        [&](FileSink& sink) {
+          for (std::size_t i = 0; i < sizes.size(); ++i)
+            if (!sink.write(std::string(sizes[i], static_cast<char>('a' + i)))) return false;
+          return true;
+        },
+        &error, durability))
+        << error;
+    EXPECT_EQ(get(file), expected);
+    EXPECT_EQ(modeOf(file), 0640u);
+    ASSERT_TRUE(writeFileAtomic(file, "plain", &error, durability)) << error;
+    EXPECT_EQ(get(file), "plain");
+    EXPECT_FALSE(writeFileAtomicStreamed(file, [](FileSink& sink) { return sink.write("part") && false; }, &error,
+                                         durability));
+    EXPECT_EQ(get(file), "plain");
+  }
+  EXPECT_EQ(names(t.path()), std::vector<std::string>{"out.js"});
+}
+
+// The in-kernel copy and the read-and-write one (a device target) give the same bytes.
+TEST(Files, CopyFileOfLargeFileAndToDevice) {
+  TempFolder t;
+  std::string big;
+  for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += std::to_string(i) + "\n";
+  put(t / "big", big);
+  for (Durability durability : {Durability::Synced, Durability::Unsynced}) {
+    std::string error;
+    ASSERT_TRUE(copyFile(t / "big", t / "copy", &error, durability)) << error;
+    EXPECT_EQ(get(t / "copy"), big);
+    EXPECT_TRUE(copyFile(t / "big", "/dev/null", &error, durability)) << error;
+  }
+}
+
 TEST(Files, QueriesAndIdentity) {
   TempFolder t;
   put(t / "f", "12345");

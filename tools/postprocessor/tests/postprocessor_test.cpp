@@ -274,6 +274,29 @@ TEST(PostprocessorRobustness, ArbitraryTextIsKept) {
   }
 }
 
+// The overload that reports an unchanged text instead of copying it agrees with the plain
+// call on every kind of input: unchanged exactly when the plain call hands the input back.
+TEST(PostprocessorUnchanged, ReportedInsteadOfCopied) {
+  const std::string inputs[] = {"",
+                                "x = 1;\n",
+                                "function a() {\n  b();\n}\n",
+                                kAwaitsA,
+                                kAwaitsA + "function b() {\n  a();\n}\n",
+                                "async function a() {\n  await x;\n}\n"};
+  for (const std::string& input : inputs) {
+    const std::string plain = run(input);
+    std::string output = "stale";
+    bool unchanged = false;
+    ASSERT_EQ(postProcess(input, output, unchanged), Status::Ok);
+    if (unchanged) {
+      EXPECT_EQ(plain, input) << input;
+      EXPECT_EQ(output, "") << input;
+    } else {
+      EXPECT_EQ(output, plain) << input;
+    }
+  }
+}
+
 // Real JavaScript through the full scan (the trace collects every line's calls): without
 // "await " nothing may change; with it, both runs must still agree.
 TEST(PostprocessorRealJavaScript, ComesOutUnchangedWithoutAwait) {

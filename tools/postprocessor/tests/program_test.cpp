@@ -119,6 +119,23 @@ TEST_F(PostprocessorProgram, RewritesInPlaceAndTracesWithVerbose) {
                 kSuccess + "Input: prog.js\nOutput: prog.js\n");
 }
 
+// A file that comes out as it went in is left as it is when rewritten in place, and written
+// whole to any other output.
+TEST_F(PostprocessorProgram, UnchangedFileInPlaceIsNotRewritten) {
+  const std::string text = "function a() {\n  b();\n}\n";
+  const std::string js = file("same.js", text);
+  const auto before = tw::os::fileIdentity(js);
+  auto result = run(kTool, {"--input", js, "--output", js});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, kSuccess);
+  EXPECT_EQ(readText(js), text);
+  EXPECT_EQ(tw::os::fileIdentity(js), before);  // a rewrite would have renamed a new file in
+  file("other.js", "old");
+  result = run(kTool, {"--input", js, "--output", path("other.js")});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(readText(path("other.js")), text);
+}
+
 TEST_F(PostprocessorProgram, EmptyInputGivesEmptyOutput) {
   const std::string js = file("empty.js", "");
   file("out.js", "old");
