@@ -6,16 +6,98 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <functional>
+#include <optional>
 
 namespace qv {
 namespace {
 
 int ideChangeDepth = 0;
 
+using B = QsciScintillaBase;
+
+// Bits that text-change notices carry; a mask with any of them asks for such notices.
+constexpr int kTextChange = B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT;
+constexpr int kTextNoticeBits = kTextChange | B::SC_PERFORMED_USER | B::SC_PERFORMED_UNDO | B::SC_PERFORMED_REDO |
+                                B::SC_MULTISTEPUNDOREDO | B::SC_LASTSTEPINUNDOREDO | B::SC_MULTILINEUNDOREDO |
+                                B::SC_STARTACTION;
+constexpr int kBeforeChange = B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE;
+
+// A change announced by the component's notice before it, reported once it is made.
+struct PendingChange {
+  int type = 0;
+  std::intptr_t position = 0, length = 0, linesBefore = 0;
+  QByteArray text;
+  bool ideChange = false;
+};
+
 // The component with its context menu turned into the gadget's right-click event.
+//
+// Its own accessible interface counts the characters from the start of the text at every
+// insertion and deletion notice, milliseconds per key on a long source. Without an assistive
+// client the component is asked only for the notices before a change, and the gadget reports
+// the change itself after it is made: before the next notice, at the end of the message or
+// event that made it, or at the latest from the event loop.
 class Editor : public QsciScintillaBase {
  public:
   detail::Gadget* gadget = nullptr;
+  std::function<void(const ScintillaNotification&)> deliver;
+  int clientMask = SC_MODEVENTMASKALL;
+  bool reportsAfter = false;  // text-change notices are made from the notices before
+
+  void setClientMask(int mask) {
+    flushChange();
+    clientMask = mask;
+    reportsAfter = !QAccessible::isActive() && (mask & kTextNoticeBits);
+    const int real = reportsAfter ? (mask & ~kTextNoticeBits) | kBeforeChange : mask;
+    SendScintilla(SCI_SETMODEVENTMASK, std::uintptr_t(real));
+  }
+
+  void notify(ScintillaNotification& note) {
+    // A save point left by a change of the user's is reported between the change and its notice.
+    if (pending && (pending->type & SC_PERFORMED_USER) &&
+        (note.code == ScnSavePointLeft || note.code == ScnSavePointReached)) {
+      holding = true;
+      send(note, ideChangeDepth > 0);
+      holding = false;
+    } else {
+      flushChange();
+      send(note, ideChangeDepth > 0);
+    }
+    flushChange();
+  }
+
+  void modified(ScintillaNotification& note) {
+    if (!reportsAfter || !(note.modificationType & kBeforeChange)) return notify(note);
+    flushChange();
+    if (note.modificationType & clientMask) send(note, ideChangeDepth > 0);
+    PendingChange c;
+    c.type = (note.modificationType & ~kBeforeChange) |
+             ((note.modificationType & SC_MOD_BEFOREINSERT) ? SC_MOD_INSERTTEXT : SC_MOD_DELETETEXT);
+    c.position = note.position, c.length = note.length;
+    c.linesBefore = SendScintilla(SCI_GETLINECOUNT);
+    c.ideChange = ideChangeDepth > 0;
+    // The component passes no bytes with these notices: a deletion's are read now, an insertion's once made.
+    if (note.modificationType & SC_MOD_BEFOREDELETE) c.text = range(note.position, note.position + note.length);
+    pending = std::move(c);
+    if (!flushQueued) {
+      flushQueued = true;
+      QMetaObject::invokeMethod(this, [this] { flushQueued = false; flushChange(); }, Qt::QueuedConnection);
+    }
+  }
+
+  void flushChange() {
+    if (!pending || holding) return;
+    PendingChange c = std::move(*pending);
+    pending.reset();
+    if (!(c.type & clientMask)) return;
+    if (c.type & SC_MOD_INSERTTEXT) c.text = range(c.position, c.position + c.length);
+    ScintillaNotification note;
+    note.code = ScnModified, note.position = c.position, note.modificationType = c.type;
+    note.text = c.text.constData(), note.length = c.length;
+    note.linesAdded = SendScintilla(SCI_GETLINECOUNT) - c.linesBefore;
+    send(note, c.ideChange);
+  }
   // The component reports Ctrl as Ctrl+Alt and no Alt at all on this system (it keeps Alt for
   // the window manager): clicks report the keys that were held at the press instead.
   int clickModifiers() const {
@@ -27,6 +109,16 @@ class Editor : public QsciScintillaBase {
   }
 
  protected:
+  bool event(QEvent* e) override {
+    const bool done = QsciScintillaBase::event(e);
+    flushChange();
+    return done;
+  }
+  bool viewportEvent(QEvent* e) override {
+    const bool done = QsciScintillaBase::viewportEvent(e);
+    flushChange();
+    return done;
+  }
   void mousePressEvent(QMouseEvent* e) override {
     pressModifiers = e->modifiers();
     QsciScintillaBase::mousePressEvent(e);
@@ -40,6 +132,21 @@ class Editor : public QsciScintillaBase {
     e->accept();
     if (gadget) gadget->emitEvent(EventTypeRightClick);
   }
+
+ private:
+  void send(ScintillaNotification& note, bool ideChange) {
+    note.ideChange = ideChange;
+    if (deliver) deliver(note);
+  }
+  QByteArray range(std::intptr_t from, std::intptr_t to) {
+    QByteArray bytes(qsizetype(to - from) + 1, '\0');
+    if (to > from) SendScintilla(SCI_GETTEXTRANGE, long(from), long(to), bytes.data());
+    bytes.truncate(qsizetype(to - from));
+    return bytes;
+  }
+  std::optional<PendingChange> pending;
+  bool holding = false;
+  bool flushQueued = false;
 };
 
 class ScintillaKind : public detail::Gadget {
@@ -48,6 +155,7 @@ class ScintillaKind : public detail::Gadget {
   void setText(const QString& t) override {
     QByteArray bytes = t.toUtf8();
     s->SendScintilla(QsciScintillaBase::SCI_SETTEXT, std::uintptr_t(0), bytes.constData());
+    s->flushChange();
   }
   QString text() const override {
     long n = s->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
@@ -59,12 +167,10 @@ class ScintillaKind : public detail::Gadget {
   Editor* s;
 };
 
-void connectNotifications(QsciScintillaBase* s, int n, const ScintillaCallback& callback) {
-  auto send = [n, callback](ScintillaNotification note) {
-    note.ideChange = ideChangeDepth > 0;
-    callback(n, note);
-  };
-  using B = QsciScintillaBase;
+void connectNotifications(Editor* editor, int n, const ScintillaCallback& callback) {
+  editor->deliver = [n, callback](const ScintillaNotification& note) { callback(n, note); };
+  auto send = [editor](ScintillaNotification note) { editor->notify(note); };
+  QsciScintillaBase* s = editor;
   auto simple = [send](int code) {
     return [send, code] {
       ScintillaNotification note;
@@ -78,7 +184,6 @@ void connectNotifications(QsciScintillaBase* s, int n, const ScintillaCallback& 
   QObject::connect(s, &B::SCN_SAVEPOINTLEFT, simple(ScnSavePointLeft));
   QObject::connect(s, &B::SCN_SAVEPOINTREACHED, simple(ScnSavePointReached));
   QObject::connect(s, &B::SCN_ZOOM, simple(ScnZoom));
-  auto* editor = static_cast<Editor*>(s);
   QObject::connect(s, &B::SCN_DOUBLECLICK, [send, editor](int position, int line, int) {
     ScintillaNotification note;
     note.code = ScnDoubleClick, note.position = position, note.line = line, note.modifiers = editor->clickModifiers();
@@ -90,13 +195,13 @@ void connectNotifications(QsciScintillaBase* s, int n, const ScintillaCallback& 
     send(note);
   });
   QObject::connect(s, &B::SCN_MODIFIED,
-                   [send](int position, int type, const char* text, int length, int linesAdded, int line,
-                          int foldNow, int foldPrev, int, int) {
+                   [editor](int position, int type, const char* text, int length, int linesAdded, int line,
+                            int foldNow, int foldPrev, int, int) {
                      ScintillaNotification note;
                      note.code = ScnModified, note.position = position, note.modificationType = type;
                      note.text = text, note.length = length, note.linesAdded = linesAdded, note.line = line;
                      note.foldLevelNow = foldNow, note.foldLevelPrev = foldPrev;
-                     send(note);
+                     editor->modified(note);
                    });
   QObject::connect(s, &B::SCN_NEEDSHOWN, [send](int position, int length) {
     ScintillaNotification note;
@@ -151,15 +256,23 @@ int ScintillaGadget(int gadget, int x, int y, int w, int h, ScintillaCallback ca
   (void)plain;
   s->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, std::uintptr_t(QsciScintillaBase::SC_CP_UTF8));
   s->SendScintilla(QsciScintillaBase::SCI_USEPOPUP, std::uintptr_t(0));
+  s->setClientMask(QsciScintillaBase::SC_MODEVENTMASKALL);
   int n = detail::registerGadget(gadget, std::make_unique<ScintillaKind>(s), x, y, w, h);
   if (n && callback) connectNotifications(s, n, callback);
   return n;
 }
 
 std::intptr_t ScintillaSendMessage(int gadget, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-  auto* s = qobject_cast<QsciScintillaBase*>(gadgetWidget(gadget));
+  auto* s = dynamic_cast<Editor*>(gadgetWidget(gadget));
   if (!s) return 0;
-  return s->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+  if (message == QsciScintillaBase::SCI_SETMODEVENTMASK) {
+    s->setClientMask(int(wParam));
+    return 0;
+  }
+  if (message == QsciScintillaBase::SCI_GETMODEVENTMASK) return s->clientMask;
+  const std::intptr_t result = s->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+  s->flushChange();
+  return result;
 }
 
 }  // namespace qv

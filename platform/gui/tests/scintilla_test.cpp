@@ -61,6 +61,99 @@ TEST_F(ScintillaGadgetTest, ModifiedCarriesItsFieldsAndTheIdeFlag) {
   EXPECT_TRUE(last(ScnModified)->ideChange);
 }
 
+// The gadget reports text changes from its own notices; a bare component reports them itself.
+// Both get the same edits, keys and undo steps, and report the same changes in the same order,
+// each when the document already holds it.
+TEST_F(ScintillaGadgetTest, TextChangesAreReportedAsTheComponentReportsThem) {
+  using B = QsciScintillaBase;
+  const int textBits = B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT | B::SC_PERFORMED_USER | B::SC_PERFORMED_UNDO |
+                       B::SC_PERFORMED_REDO;
+  auto describe = [textBits](B* w, int code, int type, std::intptr_t position, const char* text, std::intptr_t length,
+                             std::intptr_t lines) {
+    if (code == ScnSavePointLeft) return QString("left");
+    if (code == ScnSavePointReached) return QString("reached");
+    if (code == ScnCharAdded) return QString("char");
+    const QString bytes = QString::fromLatin1(QByteArray(text, qsizetype(length)).toHex(' '));
+    return QString("type %1 at %2 lines %3 now %4 [").arg(type & textBits).arg(position).arg(lines).arg(
+               w->SendScintilla(B::SCI_GETLENGTH)) + bytes + "]";
+  };
+  B bare;
+  QStringList expected;
+  QObject::connect(&bare, &B::SCN_MODIFIED, [&](int position, int type, const char* text, int length, int lines, int,
+                                                int, int, int, int) {
+    if (type & (B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT))
+      expected << describe(&bare, ScnModified, type, position, text, length, lines);
+  });
+  QObject::connect(&bare, &B::SCN_SAVEPOINTLEFT, [&] { expected << "left"; });
+  QObject::connect(&bare, &B::SCN_SAVEPOINTREACHED, [&] { expected << "reached"; });
+  QObject::connect(&bare, &B::SCN_CHARADDED, [&](int) { expected << "char"; });
+  for (int mask : {int(B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT), int(B::SC_MODEVENTMASKALL)}) {
+    SCOPED_TRACE(mask);
+    QStringList reported;
+    ResetAll();
+    ASSERT_TRUE(OpenWindow(1, 0, 0, 300, 200, "editor", WindowSystemMenu | WindowInvisible));
+    UseGadgetList(1);
+    ScintillaGadget(5, 0, 0, 300, 200, [&](int, const ScintillaNotification& n) {
+      if (n.code == ScnModified && (n.modificationType & (B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT)))
+        reported << describe(static_cast<B*>(gadgetWidget(5)), n.code, n.modificationType, n.position, n.text, n.length,
+                             n.linesAdded);
+      else if (n.code == ScnSavePointLeft || n.code == ScnSavePointReached || n.code == ScnCharAdded)
+        reported << describe(nullptr, n.code, 0, 0, nullptr, 0, 0);
+    });
+    auto* gadget = static_cast<B*>(gadgetWidget(5));
+    send(B::SCI_SETMODEVENTMASK, std::uintptr_t(mask));
+    EXPECT_EQ(send(B::SCI_GETMODEVENTMASK), mask);
+    bare.SendScintilla(B::SCI_CLEARALL);
+    bare.SendScintilla(B::SCI_EMPTYUNDOBUFFER);
+    bare.SendScintilla(B::SCI_SETSAVEPOINT);
+    expected.clear();
+    auto both = [&](unsigned m, std::uintptr_t w = 0, std::intptr_t l = 0) {
+      bare.SendScintilla(m, static_cast<unsigned long>(w), static_cast<long>(l));
+      send(m, w, l);
+    };
+    auto text = [](const char* t) { return reinterpret_cast<std::intptr_t>(t); };
+    auto key = [&](int k, const QString& t = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
+      for (B* w : {&bare, gadget}) {
+        QKeyEvent press(QEvent::KeyPress, k, m, t);
+        QApplication::sendEvent(w, &press);
+      }
+    };
+    both(B::SCI_ADDTEXT, 6, text("a\r\nb\r\n"));
+    key(Qt::Key_X, "x");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    both(B::SCI_GOTOPOS, 1);
+    key(Qt::Key_Delete);  // the CR LF pair as one
+    both(B::SCI_INSERTTEXT, 1, text("\r"));
+    both(B::SCI_INSERTTEXT, 2, text("q\n"));
+    both(B::SCI_DELETERANGE, 2, 1);  // CR and LF join: a line less
+    both(B::SCI_INSERTTEXT, 2, text("s"));  // and part again
+    both(B::SCI_DELETERANGE, 2, 1);
+    both(B::SCI_DELETERANGE, 2, 1);  // a lone CR still ends its line
+    both(B::SCI_INSERTTEXT, 2, text("\n"));  // nor does a LF after it end another
+    both(B::SCI_SETTARGETSTART, 0);
+    both(B::SCI_SETTARGETEND, 1);
+    both(B::SCI_REPLACETARGET, 2, text("zz"));
+    both(B::SCI_BEGINUNDOACTION);
+    both(B::SCI_INSERTTEXT, 0, text("1\r\n2"));
+    both(B::SCI_DELETERANGE, 4, 2);
+    both(B::SCI_ENDUNDOACTION);
+    for (int i = 0; i < 3; ++i) both(B::SCI_UNDO);
+    for (int i = 0; i < 2; ++i) both(B::SCI_REDO);
+    both(B::SCI_SETSAVEPOINT);
+    key(Qt::Key_Y, "y");
+    key(Qt::Key_Z, {}, Qt::ControlModifier);
+    both(B::SCI_UNDO);
+    both(B::SCI_SETTEXT, 0, text("new\r\ntext"));
+    both(B::SCI_SETSEL, 0, 5);
+    key(Qt::Key_W, "w");
+    QApplication::processEvents();
+    EXPECT_EQ(bare.SendScintilla(B::SCI_GETLENGTH), gadget->SendScintilla(B::SCI_GETLENGTH));
+    EXPECT_GT(expected.size(), 25);
+    EXPECT_EQ(reported.join('\n').toStdString(), expected.join('\n').toStdString());
+  }
+}
+
 TEST_F(ScintillaGadgetTest, CharAddedAndZoomAndSavePoint) {
   auto* w = static_cast<QsciScintillaBase*>(gadgetWidget(5));
   QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
