@@ -992,7 +992,6 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   info->number = number;
   info->javaScriptName = ProcedureJavaScriptName(Scope().module, name);
   info->module = Scope().module;
-  info->file = MainSourceReader().currentFileName();
   info->declarationLineId = Statements().lineId;
   if (declaration) info->flags |= ProcDeclared;
   else if (!prototype) info->defined = true;
@@ -1185,6 +1184,7 @@ void AppendProcedureBodyParts(std::vector<std::string_view>& parts) {
   SymbolTable* table = gProcedures.procedures;
   if (!table) return;
   const std::string_view bodies = Output().procedure.text;
+  parts.reserve(parts.size() + 2 * gProcedures.records.size() + 8);  // one table, not two while it grows
   TableResetWalk(table);
   while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
     const ProcedureInfo& p = *r->info;

@@ -72,7 +72,6 @@ struct ProcedureInfo {
   int useCount = 0;
   int number = 0;
   std::int32_t declarationLineId = 0;
-  std::string file;
   // "function ...(...) {" and the local declarations, in the text all headers share
   std::size_t headerOffset = 0;
   std::size_t headerLength = 0;
