@@ -19,16 +19,6 @@ Step stepAt(const unsigned char* p, std::size_t available) {
   return {n, n == 4 ? 2 : 1};
 }
 
-void appendCodePoint(QString& out, char32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out += QChar(char16_t(0xD800 + (cp >> 10)));
-    out += QChar(char16_t(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out += QChar(char16_t(cp));
-  }
-}
-
 const char* advanceUnits(const char* from, const char* end, int units, bool stopAtZero) {
   const auto* p = reinterpret_cast<const unsigned char*>(from);
   const auto* e = reinterpret_cast<const unsigned char*>(end);
@@ -87,21 +77,41 @@ int ValidUtf8Length(const unsigned char* p, std::size_t available) {
 QString DecodeEditorBytes(QByteArrayView bytes) {
   QString out;
   out.reserve(bytes.size());
+  DecodeEditorBytes(bytes, out);
+  return out;
+}
+
+void DecodeEditorBytes(QByteArrayView bytes, QString& out) {
+  // Never more code units than bytes: written in place, cut to length at the end.
+  out.resize(bytes.size());
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  char16_t* const first = o;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = std::size_t(bytes.size());
   for (std::size_t i = 0; i < n;) {
-    int len = ValidUtf8Length(p + i, n - i);
-    if (len == 0) {
-      appendCodePoint(out, os::windows1252ToUnicode(p[i]));
-      ++i;
+    if (p[i] < 0x80) {
+      *o++ = p[i++];
       continue;
     }
-    char32_t cp = len == 1 ? p[i] : len == 2 ? (p[i] & 0x1F) : len == 3 ? (p[i] & 0x0F) : (p[i] & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (p[i + std::size_t(k)] & 0x3F);
-    appendCodePoint(out, cp);
-    i += std::size_t(len);
+    const int len = ValidUtf8Length(p + i, n - i);
+    char32_t cp;
+    if (len == 0) {
+      cp = os::windows1252ToUnicode(p[i]);
+      ++i;
+    } else {
+      cp = len == 2 ? (p[i] & 0x1F) : len == 3 ? (p[i] & 0x0F) : (p[i] & 0x07);
+      for (int k = 1; k < len; ++k) cp = (cp << 6) | (p[i + std::size_t(k)] & 0x3F);
+      i += std::size_t(len);
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *o++ = char16_t(0xD800 + (cp >> 10));
+      *o++ = char16_t(0xDC00 + (cp & 0x3FF));
+    } else {
+      *o++ = char16_t(cp);
+    }
   }
-  return out;
+  out.truncate(o - first);
 }
 
 QByteArray EncodeEditorText(const QString& text) { return text.toUtf8(); }

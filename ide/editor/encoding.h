@@ -16,6 +16,8 @@ int ValidUtf8Length(const unsigned char* p, std::size_t available);
 
 // Bytes taken from an editor as an IDE string.
 QString DecodeEditorBytes(QByteArrayView bytes);
+// The same into out, whose storage is reused when it is not shared.
+void DecodeEditorBytes(QByteArrayView bytes, QString& out);
 // An IDE string as editor bytes.
 QByteArray EncodeEditorText(const QString& text);
 // The UTF-16 code units that the bytes decode to.

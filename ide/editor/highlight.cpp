@@ -16,12 +16,35 @@ constexpr int kEnd = -1, kConsumed = -2;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool lineBreak(char c) { return c == '\r' || c == '\n'; }
-bool ident(const char* p) { return IsIdentifierByte(static_cast<unsigned char>(*p)); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
-bool oneLetterType(const char* w, const char* e) {
-  return e - w == 1 && std::strchr("ABCUWLSFDQI", upper(*w)) && *w;
+// Byte sets of the rules, looked up instead of searched; the zero byte is in none.
+struct ByteSet {
+  bool in[256] = {};
+  constexpr explicit ByteSet(const char* bytes) {
+    for (; *bytes; ++bytes) in[static_cast<unsigned char>(*bytes)] = true;
+  }
+  bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+constexpr ByteSet kOneLetterTypes("ABCUWLSFDQIabcuwlsfdqi");
+constexpr ByteSet kPointerBefore("(:[,*=+-/@&|!~<>\\%");
+constexpr ByteSet kOperators("=+-/&|!~<>");
+constexpr ByteSet kSeparators("()[].,:\\");
+constexpr ByteSet kEscapes("abfnrtv\"\\");
+constexpr ByteSet kHexDigits("0123456789ABCDEFabcdef");
+
+bool oneLetterType(const char* w, const char* e) { return e - w == 1 && kOneLetterTypes(*w); }
+
+// A word's bytes are identifier characters (ASCII) and perhaps a "$": upper-cased as bytes.
+// Its storage is reused from word to word (a lookup that kept it would only make the next
+// word copy).
+const QString& upperWord(const char* w, const char* e) {
+  static thread_local QString out;
+  out.resize(e - w);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  for (const char* q = w; q < e; ++q) *o++ = char16_t(static_cast<unsigned char>(upper(*q)));
+  return out;
 }
 
 QString wordText(const char* w, const char* e) {
@@ -35,8 +58,27 @@ struct ByteKeywords {
   std::vector<std::string> lower;
   // Shared copies: handing one out allocates nothing.
   std::vector<QByteArray> spelling, spellingDollar;
+  // By lower-case first byte: the lower-case spellings that the sorted walk from the first
+  // letter's index finds, each with the id it finds.
+  struct Entry {
+    std::string word;
+    int id;
+  };
+  std::vector<Entry> byFirst[256];
+  std::uint64_t lengths[256] = {};  // bit n: a spelling of n bytes in that bucket
   const KeywordTables* built = nullptr;
 };
+
+// The walk of the sorted table from the first letter's index, stopping at the first greater
+// spelling; run once per spelling when the byte table is built.
+int sortedWalk(const KeywordTables& t, const ByteKeywords& k, std::string_view word) {
+  for (int id = t.firstIndex[static_cast<unsigned char>(word[0])]; id && id <= kKeywordCount; ++id) {
+    const int order = word.compare(k.lower[std::size_t(id)]);
+    if (order < 0) break;
+    if (order == 0) return id;
+  }
+  return 0;
+}
 
 ByteKeywords& byteKeywords() {
   static ByteKeywords k;
@@ -45,10 +87,24 @@ ByteKeywords& byteKeywords() {
     k.lower.assign(kKeywordCount + 1, {});
     k.spelling.assign(kKeywordCount + 1, {});
     k.spellingDollar.assign(kKeywordCount + 1, {});
+    for (auto& b : k.byFirst) b.clear();
+    std::fill(std::begin(k.lengths), std::end(k.lengths), 0);
     for (int id = 1; id <= kKeywordCount; ++id) {
       k.lower[std::size_t(id)] = t.lowerSpelling[std::size_t(id)].toStdString();
       k.spelling[std::size_t(id)] = t.spelling[std::size_t(id)].toLatin1();
       k.spellingDollar[std::size_t(id)] = k.spelling[std::size_t(id)] + '$';
+    }
+    for (int id = 1; id <= kKeywordCount; ++id) {
+      const std::string& w = k.lower[std::size_t(id)];
+      if (w.empty()) continue;
+      auto& bucket = k.byFirst[static_cast<unsigned char>(w[0])];
+      bool listed = false;
+      for (const auto& entry : bucket) listed |= entry.word == w;
+      const int found = sortedWalk(t, k, w);
+      if (!listed && found && w.size() < 64) {
+        bucket.push_back({w, found});
+        k.lengths[static_cast<unsigned char>(w[0])] |= std::uint64_t(1) << w.size();
+      }
     }
     k.built = &t;
   }
@@ -56,29 +112,27 @@ ByteKeywords& byteKeywords() {
 }
 
 // FindKeyword over the word's bytes; spelling gets the keyword's spelling (with the "$").
-int findKeyword(const char* w, const char* e, const char* lineStart, QByteArray& spelling) {
+int findKeyword(const ByteKeywords& k, const char* w, const char* e, const char* lineStart,
+                const QByteArray*& spelling) {
   const bool dollar = e > w && e[-1] == '$';
   const char* end = dollar ? e - 1 : e;
   if (end == w || static_cast<unsigned char>(*w) >= 0x80) return 0;
-  const KeywordTables& t = keywordTables();
-  ByteKeywords& k = byteKeywords();
   const std::size_t n = std::size_t(end - w);
-  char buf[64];
-  if (n >= sizeof buf) return 0;
-  for (std::size_t i = 0; i < n; ++i) buf[i] = lower(w[i]);
+  const unsigned char first = static_cast<unsigned char>(lower(*w));
+  if (n >= 64 || !((k.lengths[first] >> n) & 1)) return 0;
   int result = 0;
-  for (int id = t.firstIndex[static_cast<unsigned char>(buf[0])]; id && id <= kKeywordCount; ++id) {
-    const std::string& s = k.lower[std::size_t(id)];
-    const int order = std::string_view(buf, n).compare(s);
-    if (order < 0) break;
-    if (order == 0) {
-      result = id;
+  for (const auto& entry : k.byFirst[first]) {
+    if (entry.word.size() != n) continue;
+    std::size_t i = 1;
+    while (i < n && lower(w[i]) == entry.word[i]) ++i;
+    if (i == n) {
+      result = entry.id;
       break;
     }
   }
   if (!result) return 0;
   if ((result == Keyword_Align || result == Keyword_Extends) && !FindKeyword(wordText(w, e), lineStart, w)) return 0;
-  spelling = (dollar ? k.spellingDollar : k.spelling)[std::size_t(result)];
+  spelling = &(dollar ? k.spellingDollar : k.spelling)[std::size_t(result)];
   return result;
 }
 
@@ -87,11 +141,6 @@ bool isNumberWord(const char* w, const char* e) {
   for (const char* q = w; q < e; ++q)
     if (!((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '-' || *q == '+')) return false;
   return true;
-}
-
-bool findKeywordPlain(const char* w, const char* e) {
-  QByteArray ignored;
-  return findKeyword(w, e, nullptr, ignored) != 0;
 }
 
 struct Highlighter {
@@ -103,7 +152,16 @@ struct Highlighter {
   bool customKeywords;
   int inlineBlock;
   const EditorSettings& settings = editorSettings();
+  const KeywordTables& tables = keywordTables();
+  const std::uint8_t* identifierTable = tables.IdentifierCharTable.data();
+  const ByteKeywords& keywords = byteKeywords();
+  QByteArray customSpelling{};
 
+  bool ident(const char* q) const { return identifierTable[static_cast<unsigned char>(*q)] != 0; }
+  bool findKeywordPlain(const char* w, const char* e) const {
+    const QByteArray* ignored = nullptr;
+    return findKeyword(keywords, w, e, nullptr, ignored) != 0;
+  }
   void put(const char* from, const char* to, int style, int corrected = 0) {
     if (to > from) sink.Span(from, int(to - from), style, corrected);
   }
@@ -122,6 +180,9 @@ struct Highlighter {
     while (q < end && ident(q)) ++q;
     return q;
   }
+
+  // A mnemonic lookup finds nothing for a word whose first letter starts no mnemonic.
+  bool mnemonicFirst(const char* w) const { return tables.mnemonicIndex[static_cast<unsigned char>(upper(*w))] != 0; }
 
   int run();
 };
@@ -161,12 +222,12 @@ int Highlighter::run() {
     }
     const bool hasWord = e > w;
     bool handled = false;
-    QByteArray spelling;
+    const QByteArray* spelling = nullptr;
     int keyword = 0;
     // 3. The word.
     auto keywordSpans = [&](int style) {
       int corrected = 0;
-      if (correctionAllowed() && caretOutside(w, e)) corrected = CorrectCase(spelling, w, int(e - w));
+      if (correctionAllowed() && caretOutside(w, e)) corrected = CorrectCase(*spelling, w, int(e - w));
       if (bolding()) {
         put(t, w, StyleNormal);
         put(w, e, style, corrected);
@@ -180,11 +241,13 @@ int Highlighter::run() {
       while (q > lineStart && blank(q[-1])) --q;
       return q == lineStart || q[-1] == ':';
     };
-    if (hasWord && customKeywords && prev != '\\' && FindCustomKeyword(wordText(w, e))) {
-      spelling = keywordTables().lastCustomKeyword.toUtf8();
+    if (hasWord && customKeywords && prev != '\\' && tables.customIndex[static_cast<unsigned char>(upper(*w))] &&
+        FindCustomKeyword(wordText(w, e))) {
+      customSpelling = tables.lastCustomKeyword.toUtf8();
+      spelling = &customSpelling;
       keywordSpans(StyleCustomKeyword);
-    } else if (hasWord && prev != '\\' && (keyword = findKeyword(w, e, lineStart, spelling)) &&
-               !(asmAllowed && FindAsmKeyword(wordText(w, e)) && firstOfStatement())) {
+    } else if (hasWord && prev != '\\' && (keyword = findKeyword(keywords, w, e, lineStart, spelling)) &&
+               !(asmAllowed && mnemonicFirst(w) && FindAsmKeyword(wordText(w, e)) && firstOfStatement())) {
       keywordSpans(StyleKeyword);
       if (keyword == Keyword_EnableJS || keyword == Keyword_HeaderSection) inlineBlock = 1;
       else if (keyword == Keyword_DisableJS || keyword == Keyword_EndHeaderSection) inlineBlock = 0;
@@ -205,7 +268,7 @@ int Highlighter::run() {
           const QByteArray name = compilerLists().ApiFunctionName(api).toUtf8();
           if (name.size() >= e - w - 1) corrected = CorrectCase(name.left(e - w - 1), w, int(e - w - 1));
         } else if (prev != '.') {
-          const int index = CompilerFunctionIndex(wordText(w, e).toUpper());
+          const int index = CompilerFunctionIndex(upperWord(w, e));
           if (index >= 0) corrected = CorrectCase(compilerLists().CompilerFunctionName(index).toUtf8(), w, int(e - w));
         }
       }
@@ -221,7 +284,7 @@ int Highlighter::run() {
       } else {
         put(t, p, StyleNumber);
       }
-    } else if (asmAllowed && FindAsmKeyword(wordText(w, e))) {
+    } else if (asmAllowed && hasWord && mnemonicFirst(w) && FindAsmKeyword(wordText(w, e))) {
       int corrected = 0;
       if (correctionAllowed() && caretOutside(w, e))
         corrected = CorrectCase(keywordTables().lastMnemonic.toUtf8(), w, int(e - w));
@@ -322,7 +385,7 @@ int Highlighter::run() {
               ++q;
               continue;
             }
-            if (std::strchr("abfnrtv\"\\", n)) {
+            if (kEscapes(n)) {
               q += 2;
               continue;
             }
@@ -373,7 +436,7 @@ int Highlighter::run() {
         p = const_cast<char*>(q);
         c = kConsumed;
       } else if (ch == '$') {
-        while (q < end && std::isxdigit(static_cast<unsigned char>(*q))) ++q;
+        while (q < end && kHexDigits(*q)) ++q;
         put(p, q, StyleNumber);
         p = const_cast<char*>(q);
         c = kConsumed;
@@ -396,7 +459,7 @@ int Highlighter::run() {
           for (const char* b = p; b > buffer;) {
             --b;
             if (lineBreak(*b)) break;
-            if (std::strchr("(:[,*=+-/@&|!~<>\\%", *b) && *b) break;
+            if (kPointerBefore(*b)) break;
             if (*b == ')' || *b == ']' || *b == '.') {
               pointer = false;
               break;
@@ -424,9 +487,9 @@ int Highlighter::run() {
         } else {
           put(p, q, StyleOperator);
         }
-      } else if (ch && std::strchr("=+-/&|!~<>", ch)) {
+      } else if (kOperators(ch)) {
         put(p, q, StyleOperator);
-      } else if (ch && std::strchr("()[].,:\\", ch)) {
+      } else if (kSeparators(ch)) {
         put(p, q, StyleSeparator);
       } else {
         put(p, q, StyleNormal);
@@ -467,8 +530,17 @@ void StyleCommentWithIssues(const char* start, const char* textEnd, const char* 
   auto put = [&sink](const char* from, const char* to, int style) {
     if (to > from) sink.Span(from, int(to - from), style, 0);
   };
-  std::vector<IssueMatch> matches;
-  if (textEnd > start + 1) FindIssueMatches(DecodeEditorBytes(QByteArrayView(start + 1, textEnd - start - 1)), matches, 1);
+  // Kept between comments: a scan colours thousands of them.
+  static thread_local std::vector<IssueMatch> matches;
+  matches.clear();
+  bool colouring = false;
+  for (const IssueDefinition& d : issueDefinitions()) colouring |= d.Regex && d.Style != -1;
+  if (colouring && textEnd > start + 1)
+  {
+    static thread_local QString text;
+    DecodeEditorBytes(QByteArrayView(start + 1, textEnd - start - 1), text);
+    FindIssueMatches(text, matches, 1);
+  }
   const char* q = start;
   int d = 0;
   for (const IssueMatch& m : matches) {

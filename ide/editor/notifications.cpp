@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace tw::ide {
@@ -40,10 +41,11 @@ SourceFile* sourceOfGadget(int gadget) {
 // that the styling that follows stays.
 class StyleTokenCallback : public StyleSink {
  public:
-  StyleTokenCallback(ScintillaEditor& editor, std::intptr_t start, const char* buffer)
+  StyleTokenCallback(ScintillaEditor& editor, std::intptr_t start, const char* buffer, std::intptr_t length)
       : e_(editor), start_(start), buffer_(buffer), lines_(editor.LineCount()) {
-    line_ = e_.LineFromPosition(start) - 1;
-    nextLineStart_ = start;
+    styles_.reserve(std::size_t(length));
+    line_ = e_.LineFromPosition(start);
+    seekInlineLine(line_);
   }
   void Span(const char* address, int length, int style, int corrected) override {
     const std::intptr_t position = start_ + (address - buffer_);
@@ -52,13 +54,13 @@ class StyleTokenCallback : public StyleSink {
       while (n >= 2 && !IsIdentifierByte(static_cast<unsigned char>(address[n - 1]))) --n;
       corrections_.push_back({position, QByteArray(address, n)});
     }
-    // Marker 11 per line, read once a line.
-    while (position >= nextLineStart_) {
-      ++line_;
-      inlineLine_ = (e_.MarkersOnLine(line_) & (1u << 11)) != 0;
-      nextLineStart_ = line_ + 1 < lines_ ? e_.PositionFromLine(line_ + 1) : INTPTR_MAX;
+    // Marker 11 per line: the component finds the next marked line, so that the lines
+    // between cost nothing.
+    while (position >= nextChange_) {
+      if (inlineLine_) seekInlineLine(line_ + 1);
+      else enterInlineLine();
     }
-    styles_.append(length, char(inlineLine_ ? StyleInlineCode : style));
+    styles_.append(std::size_t(length), char(inlineLine_ ? StyleInlineCode : style));
   }
   void Finish() {
     if (!corrections_.empty()) {
@@ -66,7 +68,7 @@ class StyleTokenCallback : public StyleSink {
       for (const auto& c : corrections_) e_.ReplaceRange(c.position, c.position + c.bytes.size(), c.bytes);
     }
     e_.StartStyling(start_);
-    e_.SetStylingEx(styles_);
+    e_.SetStylingEx(QByteArray::fromRawData(styles_.data(), qsizetype(styles_.size())));
   }
 
  private:
@@ -74,14 +76,26 @@ class StyleTokenCallback : public StyleSink {
     std::intptr_t position;
     QByteArray bytes;
   };
+  std::intptr_t startOfLine(int line) { return line < lines_ ? e_.PositionFromLine(line) : INTPTR_MAX; }
+  // From line on: the first line with marker 11; the styling is plain up to its start.
+  void seekInlineLine(int line) {
+    line_ = line < lines_ ? e_.NextMarkerLine(line, 1u << 11) : -1;
+    inlineLine_ = false;
+    nextChange_ = line_ < 0 ? INTPTR_MAX : startOfLine(line_);
+    if (line_ == line) enterInlineLine();
+  }
+  void enterInlineLine() {
+    inlineLine_ = true;
+    nextChange_ = startOfLine(line_ + 1);
+  }
   ScintillaEditor& e_;
   std::intptr_t start_;
   const char* buffer_;
   int lines_;
-  int line_;
-  std::intptr_t nextLineStart_;
+  int line_ = 0;
+  std::intptr_t nextChange_ = INTPTR_MAX;
   bool inlineLine_ = false;
-  QByteArray styles_;
+  std::string styles_;
   std::vector<Correction> corrections_;
 };
 
@@ -129,15 +143,21 @@ void styleNeeded(SourceFile* source, int gadget, std::intptr_t position) {
 // 6.7: the caret left a modified line: recolour it from its own bytes and break, rescan it.
 void leaveModifiedLine(SourceFile& s, ScintillaEditor& e) {
   const int line = s.CurrentLineOld - 1;
+  const std::intptr_t styledTo = e.EndStyled();
+  std::intptr_t end = styledTo;
   if (line < e.LineCount()) {
     const std::intptr_t start = e.PositionFromLine(line);
-    const std::intptr_t end = nextLineStart(e, line);
+    end = nextLineStart(e, line);
     if (end > start) ColourEditorRange(&s, s.EditorGadget, start, end, -1, inlineBlockLine(e, line));
   }
   if (RescanLine(scanTarget(s, e), line)) {
     UpdateLineFolding(s, line, line + 3);
     refreshTools();
     s.ModifiedSinceUpdate = s.ParserDataChanged = 0;
+  } else if (styledTo > end) {
+    // The scan found the line's blocks unchanged, so no later line's marks changed: the
+    // text styled after the line stays styled.
+    e.StartStyling(styledTo);
   }
   if (s.ParserDataChanged) {
     refreshTools();
@@ -251,7 +271,7 @@ void ColourEditorRange(SourceFile* source, int gadget, std::intptr_t start, std:
   const bool active = source && source == ActiveSource;
   const int wasModified = active ? IsSourceModified(source) : 0;
   e.SetUndoCollection(false);
-  StyleTokenCallback sink(e, start, bytes.constData());
+  StyleTokenCallback sink(e, start, bytes.constData(), bytes.size());
   HighlightText(bytes.data(), int(bytes.size()), cursorOffset, sink, active ? 1 : 0, inlineBlock);
   sink.Finish();
   // Only a changed state is put back: setting it anew would pin a modified flag.
