@@ -295,6 +295,36 @@ TEST_F(AutoCompleteInMainWindow, TheMemberChosenLastIsPreselectedAfterTheBacksla
   EXPECT_EQ(lastLine(), "p");
 }
 
+// Window 16's events come through the IDE's dispatcher: a double click inserts, Escape's
+// command closes, another command acts as in the main window and closes the list.
+TEST_F(AutoCompleteInMainWindow, TheListsEventsAndOtherCommandsPressedOnIt) {
+  type("wri");
+  key(kDown);
+  qv::PostEvent(qv::GadgetEvent, WINDOW_AutoComplete, GADGET_AutoComplete_List, qv::EventTypeLeftDoubleClick);
+  pump();
+  EXPECT_EQ(dump(), closed());
+  EXPECT_EQ(lastLine(), "WriteLog");
+  key(kReturn, WINDOW_Main);
+  type("wri");
+  const int zoom = EditorOf(*ActiveSource).Zoom();
+  qv::PostEvent(qv::MenuEvent, WINDOW_AutoComplete, 116);
+  pump();
+  EXPECT_EQ(EditorOf(*ActiveSource).Zoom(), zoom + 1);
+  EXPECT_EQ(dump(), closed());
+  // Closed, the window ignores them.
+  qv::PostEvent(qv::MenuEvent, WINDOW_AutoComplete, 116);
+  pump();
+  EXPECT_EQ(EditorOf(*ActiveSource).Zoom(), zoom + 1);
+  EXPECT_EQ(lastLine(), "wri");
+}
+
+TEST_F(AutoCompleteInMainWindow, SwitchingSourcesClosesTheList) {
+  type("wri");
+  ASSERT_EQ(dump(), list("0", {"wrist", "WriteLog", "writer"}));
+  ide->services.files->NewSource("", 0);
+  EXPECT_EQ(dump(), closed());
+}
+
 TEST_F(AutoCompleteInMainWindow, AClickElsewhereClosesTheList) {
   type("wri");
   ASSERT_EQ(dump(), list("0", {"wrist", "WriteLog", "writer"}));
