@@ -90,9 +90,9 @@ void MainWindow::routeReturn() {
 void MainWindow::routeTab(bool backwards) {
   EditorService& editor = *services_->editor;
   const bool confirmsWithTab = prefs_.Shortcuts[120] == kTabKey;
-  const bool listOpen = editor.IsAutoCompleteOpen();
-  if (listOpen && (backwards || !confirmsWithTab)) CloseAutoComplete();
-  if (!backwards && listOpen && confirmsWithTab) {
+  const bool listOpen = !backwards && editor.IsAutoCompleteOpen();
+  if (listOpen && !confirmsWithTab) CloseAutoComplete();
+  if (listOpen && confirmsWithTab) {
     editor.InsertAutoCompleteSelection();
   } else if (listOpen || editorFocused()) {
     int first = 0, last = 0;
