@@ -3,6 +3,7 @@
 #include "sourcescan.h"
 
 #include "blockcommands.h"
+#include "autocomplete.h"
 #include "editorhooks.h"
 #include "keywords.h"
 #include "operations.h"
@@ -71,6 +72,12 @@ void SourceEditorService::ChangeSelectionCase(int mode) { tw::ide::ChangeSelecti
 void SourceEditorService::IndentSelection() { tw::ide::IndentSelection(); }
 void SourceEditorService::UnindentSelection() { tw::ide::UnindentSelection(); }
 
+void SourceEditorService::CreateAutoCompleteWindow() { tw::ide::CreateAutoCompleteWindow(); }
+void SourceEditorService::OpenAutoComplete() { tw::ide::OpenAutoComplete(); }
+void SourceEditorService::InsertAutoCompleteSelection() { tw::ide::InsertAutoCompleteSelection(); }
+void SourceEditorService::InsertPendingEndKeyword() { tw::ide::InsertPendingEndKeyword(); }
+bool SourceEditorService::IsAutoCompleteOpen() { return autoCompleteState().isOpen; }
+bool SourceEditorService::HasPendingEndKeyword() { return autoCompleteState().pendingEndKeyword != 0; }
 void SourceEditorService::EditorNewLine() { tw::ide::EditorNewLine(); }
 void SourceEditorService::EditorTab() { tw::ide::EditorTab(); }
 void SourceEditorService::EditorBackTab() { tw::ide::EditorBackTab(); }

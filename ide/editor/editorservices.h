@@ -48,6 +48,13 @@ class SourceEditorService : public EditorService {
   void ChangeSelectionCase(int mode) override;
   void IndentSelection() override;
   void UnindentSelection() override;
+  // The auto-complete window.
+  void CreateAutoCompleteWindow() override;
+  void OpenAutoComplete() override;
+  void InsertAutoCompleteSelection() override;
+  void InsertPendingEndKeyword() override;
+  bool IsAutoCompleteOpen() override;
+  bool HasPendingEndKeyword() override;
 };
 
 }  // namespace tw::ide

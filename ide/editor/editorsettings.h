@@ -42,6 +42,14 @@ struct EditorSettings {
   // "AutoComplete": always on, nothing changes them.
   int AutoCompleteNoComments = 1;
   int AutoCompleteNoStrings = 1;
+  // "AutoComplete": the list window.
+  int AutoCompleteWidth = 230;
+  int AutoCompleteHeight = 300;
+  int AutoPopup = 1;
+  int AutoPopupLength = 3;
+  int CompleteStructures = 1;
+  int CompleteModules = 1;
+  int AddEndKeywords = 0;
   // "AutoComplete": what the candidates hold.
   int AddBrackets = 0;
   int AddSpaces = 0;

@@ -47,6 +47,10 @@ class EditorHost {
   virtual void UpdateVariableViewer() {}
   // The find window's "selection only" box follows whether there is a selection.
   virtual void UpdateFindSelectionOnly(bool selection) {}
+  // The key of a keyboard command (an entry of the shortcut table), 0 when it has none, and
+  // the configured commands installed on a window (the auto-complete list's).
+  virtual int ShortcutKey(int entry) { return 0; }
+  virtual void InstallShortcuts(int window) {}
 };
 EditorHost& editorHost();
 void SetEditorHost(EditorHost* host);  // null: the plain host again

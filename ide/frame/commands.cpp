@@ -2,6 +2,8 @@
 // of the main window arrives here as its command number.
 #include "catalog.h"
 #include "mainwindow.h"
+
+#include "editorhooks.h"
 #include "numbers.h"
 #include "os/system.h"
 #include "qv.h"
@@ -69,9 +71,12 @@ void MainWindow::routeReturn() {
   EditorService& editor = *services_->editor;
   const bool confirmsWithReturn = prefs_.Shortcuts[120] == kReturnKey;
   const int focus = qv::GetActiveGadget();
-  if (editor.IsAutoCompleteOpen() && confirmsWithReturn) {
+  // A key for the editor while the list has the keyboard closes the list and goes on there.
+  const bool listOpen = editor.IsAutoCompleteOpen();
+  if (listOpen && !confirmsWithReturn) CloseAutoComplete();
+  if (listOpen && confirmsWithReturn) {
     editor.InsertAutoCompleteSelection();
-  } else if (editorFocused()) {
+  } else if (listOpen || editorFocused()) {
     if (confirmsWithReturn && editor.HasPendingEndKeyword()) editor.InsertPendingEndKeyword();
     else editor.EditorNewLine();
   } else if (services_->files->Project().open && (focus == GADGET_ProjectInfo_Files || focus == GADGET_ProjectInfo_Targets)) {
@@ -85,9 +90,11 @@ void MainWindow::routeReturn() {
 void MainWindow::routeTab(bool backwards) {
   EditorService& editor = *services_->editor;
   const bool confirmsWithTab = prefs_.Shortcuts[120] == kTabKey;
-  if (!backwards && editor.IsAutoCompleteOpen() && confirmsWithTab) {
+  const bool listOpen = !backwards && editor.IsAutoCompleteOpen();
+  if (listOpen && !confirmsWithTab) CloseAutoComplete();
+  if (listOpen && confirmsWithTab) {
     editor.InsertAutoCompleteSelection();
-  } else if (editorFocused()) {
+  } else if (listOpen || editorFocused()) {
     int first = 0, last = 0;
     if (!backwards && confirmsWithTab && editor.HasPendingEndKeyword()) {
       editor.InsertPendingEndKeyword();

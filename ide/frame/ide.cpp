@@ -2,6 +2,7 @@
 
 #include "aboutwindow.h"
 #include "aftercompile.h"
+#include "autocomplete.h"
 #include "buildinfo.h"
 #include "catalog.h"
 #include "compilerui.h"
@@ -289,6 +290,31 @@ void TarnwickIde::LoadPreferences() {
   editor.CustomKeywords = prefs.CustomKeywords;
   editor.FindNoComments = prefs.FindNoComments;
   editor.FindNoStrings = prefs.FindNoStrings;
+  editor.AddBrackets = prefs.AddBrackets;
+  editor.AddSpaces = prefs.AddSpaces;
+  editor.AddEndKeywords = prefs.AddEndKeywords;
+  editor.AutoCompleteWidth = prefs.AutoCompleteWidth;
+  editor.AutoCompleteHeight = prefs.AutoCompleteHeight;
+  editor.AutoPopup = prefs.AutoPopup;
+  editor.AutoPopupLength = prefs.AutoPopupLength;
+  editor.CompleteStructures = prefs.CompleteStructures;
+  editor.CompleteModules = prefs.CompleteModules;
+  editor.ProjectItems = prefs.AutoCompleteProjectItems;
+  editor.AllFileItems = prefs.AutoCompleteAllFileItems;
+  {
+    const int kinds[13] = {prefs.AutoCompleteVariable, prefs.AutoCompleteArray, prefs.AutoCompleteList, prefs.AutoCompleteMap,
+                           prefs.AutoCompleteProcedure, prefs.AutoCompleteMacro, prefs.AutoCompleteImport,
+                           prefs.AutoCompleteConstant, prefs.AutoCompleteModule, prefs.AutoCompletePrototype,
+                           prefs.AutoCompleteStructure, prefs.AutoCompleteInterface, prefs.AutoCompleteLabel};
+    std::copy(std::begin(kinds), std::end(kinds), std::begin(editor.ItemKinds));
+  }
+  editor.QVKeywords = prefs.QVKeywords;
+  editor.ASMKeywords = prefs.ASMKeywords;
+  editor.QVFunctions = prefs.QVFunctions;
+  editor.APIFunctions = prefs.APIFunctions;
+  editor.QVConstants = prefs.QVConstants;
+  editor.QVStructures = prefs.QVStructures;
+  editor.QVInterfaces = prefs.QVInterfaces;
   colorTable() = prefs.Colors;  // what the editor draws from
   dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
   std::vector<IssueDefinition>& issues = issueDefinitions();
@@ -588,6 +614,7 @@ class ProgramStepHost : public TestStepHost {
     QString dump = qv::DumpWindow(window);
     // Windows that hide rather than close (the debug output) say which they are.
     if (!dump.isEmpty()) dump += QString("visible %1\n").arg(qv::IsWindowVisible(window) ? 1 : 0);
+    if (window == WINDOW_AutoComplete) dump += DumpAutoComplete();
     // The main window's bars are numbered 0.
     if (window == WINDOW_Main) {
       for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';
@@ -726,6 +753,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (window == WINDOW_Find) {
     FindWindowEvents(event);
+    return;
+  }
+  if (window == WINDOW_AutoComplete) {
+    if (const int quit = AutoCompleteWindowEvents(event, [this](int e) { return MainWindowEvents(e); })) state.quitRequested = quit;
     return;
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))

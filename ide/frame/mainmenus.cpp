@@ -200,6 +200,10 @@ void MainWindow::RebuildMenusAndShortcuts() {
   CreateMainMenu();
   CreatePopupMenus();
   InstallMainShortcuts();
+  if (qv::IsWindow(WINDOW_AutoComplete)) {
+    qv::RemoveKeyboardShortcut(WINDOW_AutoComplete, qv::All);
+    InstallShortcuts(WINDOW_AutoComplete);
+  }
 }
 
 void MainWindow::CreatePopupMenus() {

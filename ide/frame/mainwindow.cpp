@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "catalog.h"
+#include "editorhooks.h"
 #include "operations.h"
 #include "sourcescan.h"
 #include "numbers.h"
@@ -121,6 +122,10 @@ void MainWindow::InstallMainShortcuts() {
   // The external tools' keys were added with their menu items.
 }
 
+void MainWindow::InstallShortcuts(int window) {
+  InstallKeyboardShortcuts(window, prefs_.Shortcuts, [window](int key, int command) { qv::AddKeyboardShortcut(window, key, command); });
+}
+
 bool MainWindow::IsShortcutUsed(int key, int ownIndex, int ownTool) {
   ShortcutContext context;
   context.installed = &prefs_.Shortcuts;
@@ -146,8 +151,8 @@ void MainWindow::ResizeSourceArea() {
 
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   if (!previous) previous = ActiveSource;
-  // The auto-complete list and the options windows come with the completion and the
-  // compiler interface.
+  CloseAutoComplete();
+  // The options windows come with the compiler interface.
   ActiveSource = source;
   ScanOnActiveSourceChange(source, previous);
   if (!source) return;

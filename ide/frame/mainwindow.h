@@ -115,6 +115,8 @@ class MainWindow : public LayoutParts, public EditorHost {
   void UpdateProcedureBrowser(int scroll) override { services_->tools->UpdateProcedureBrowser(scroll); }
   void UpdateVariableViewer() override { services_->tools->UpdateVariableViewer(); }
   void UpdateFindSelectionOnly(bool selection) override;
+  int ShortcutKey(int entry) override { return entry >= 0 && entry < kShortcutCount ? prefs_.Shortcuts[std::size_t(entry)] : 0; }
+  void InstallShortcuts(int window) override;
 
  private:
   void routeReturn();

@@ -73,6 +73,24 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
+    // The same into another window's focused gadget (a popup that has the keyboard).
+    {"key-to", "key-to <window> <key> [<key> ...]", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0;
+       if (!toInt(s.words[0], window)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       for (const QString& k : s.rest.split(' ', Qt::SkipEmptyParts)) {
+         const int key = ParseStepKey(k);
+         if (key <= 0) {
+           error = "not a key: " + k;
+           return StepResult::Failed;
+         }
+         host.typeKey(window, key);
+       }
+       return StepResult::Done;
+     }},
     // Types the rest of the line as characters into window 2's focused gadget.
     {"text", "text <characters>", 0, 0, 1,
      [](TestStep& s, TestStepHost& host, QString&) {

@@ -82,6 +82,7 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "command 5 7\n"
                           "key Ctrl+N Shift+F3 Ctrl+Shift+Tab F4 Ctrl+= Return\n"
                           "key Ctrl++ 0x2004E Alt+F\n"
+                          "key-to 16 Down Tab\n"
                           "text  Hello  World \n"
                           "dump 2 /tmp/a dump.txt\n"
                           "grab 2 /tmp/w.png\n"
@@ -100,7 +101,7 @@ TEST(TestSteps, EachKindDoesItsAction) {
   EXPECT_TRUE(steps.done());
   EXPECT_EQ(host.log, (QStringList{"command 2 17", "command 7 5", "key 2 0x2004e", "key 2 0x10072", "key 2 0x30009",
                                    "key 2 0x73", "key 2 0x200bb", "key 2 0xd", "key 2 0x200bb", "key 2 0x2004e",
-                                   "key 2 0x40046", "text 2 [Hello  World]",
+                                   "key 2 0x40046", "key 16 0x28", "key 16 0x9", "text 2 [Hello  World]",
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
                                    "answer 7", "gadget 19 834 2 1", "gadget 2 4 0 -1", "marker 3 22", "marker 4 0",
                                    "fold 1 0 1", "fold 10 2 0", "close 2", "close 7"}));
@@ -217,6 +218,7 @@ TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
       {"grab 4 /tmp/x.png", "line 1 (grab): cannot grab window 4 into /tmp/x.png"},
       {"key Ctrl+Nothing", "line 1 (key): not a key: Ctrl+Nothing"},
       {"key Hyper+N", "line 1 (key): not a key: Hyper+N"},
+      {"key-to 16 Up Hyper+N", "line 1 (key-to): not a key: Hyper+N"},
       {"command x", "line 1 (command): not a command number: x"},
       {"wait-window 2 soon", "line 1 (wait-window): bad number"},
       {"marker 11 22", "line 1 (marker): no line 11 in the active editor"},
@@ -253,6 +255,7 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"wait-file 100", "line 1: usage: wait-file <ms> <path>"},
       {"write-file", "line 1: usage: write-file <path> <text>"},
       {"pause", "line 1: usage: pause <ms>"},
+      {"key-to 16", "line 1: usage: key-to <window> <key> [<key> ...]"},
       {"dump 2", "line 1: usage: dump <window> <file>"},
       {"grab", "line 1: usage: grab <window> <file.png>"},
       {"close 2 3", "line 1: usage: close [<window>]"},
