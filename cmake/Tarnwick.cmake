@@ -20,7 +20,12 @@ endfunction()
 function(tw_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests that open windows in their own process end it without static destruction.
+  set(test_main GTest::gtest_main)
+  if("gui" IN_LIST T_LABELS)
+    set(test_main tw_gui_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${test_main})
   target_compile_definitions(${name} PRIVATE
     TW_HOME_DIR="${TW_HOME_DIR}"
     TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

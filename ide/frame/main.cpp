@@ -1,6 +1,7 @@
 // The Tarnwick IDE.
 #include "crashreport.h"
 #include "ide.h"
+#include "os/process.h"
 #include "qv.h"
 #include "startup.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     return tw::ide::RunCrashReportDialog(argc, argv);
   tw::ide::TarnwickIde ide(argc, argv);
   int exitCode = 0;
-  if (tw::ide::RunStartup(ide, exitCode) == tw::ide::StartupResult::Exit) return exitCode;
-  return tw::ide::RunMainLoop(ide);
+  if (tw::ide::RunStartup(ide, exitCode) == tw::ide::StartupResult::Exit) tw::os::endProcess(exitCode);
+  // Everything is saved by now; the web view's threads must not see the globals go.
+  tw::os::endProcess(tw::ide::RunMainLoop(ide));
 }

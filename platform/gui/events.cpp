@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace detail {
@@ -242,11 +244,17 @@ char* fakeArgv[] = {fakeName, nullptr};
 
 void InitApplication(int argc, char** argv) {
   if (QCoreApplication::instance()) return;
+  // The application reads its arguments for as long as it lives; the caller's may go first
+  // (a test fixture's), so it gets copies that stay.
   static int keptArgc;
   static char** keptArgv;
   if (argc > 0 && argv) {
+    static std::vector<std::string> texts(argv, argv + argc);
+    static std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
     keptArgc = argc;
-    keptArgv = argv;
+    keptArgv = pointers.data();
   } else {
     keptArgc = fakeArgc;
     keptArgv = fakeArgv;

@@ -17,6 +17,17 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TW_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "os/files.h"
 #include "os/paths.h"
 #include "os/system.h"
@@ -574,5 +585,14 @@ std::optional<std::string> getEnv(const std::string& name) {
 void setEnv(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
 void unsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
+
+void endProcess(int code) {
+  std::fflush(nullptr);
+#ifdef TW_LEAK_CHECK
+  // The exit code the leak checker itself would give.
+  if (__lsan_do_recoverable_leak_check() != 0 && code == 0) code = 23;
+#endif
+  std::_Exit(code);
+}
 
 }  // namespace tw::os

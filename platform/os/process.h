@@ -110,6 +110,12 @@ class ChildProcess {
   std::string pending_;
 };
 
+// Ends this process with `code` once standard output is flushed, without running static
+// destructors or exit handlers: Qt WebEngine's threads outlive main, and a normal exit lets them
+// race the destruction of the globals they use (a heap fault or a hang at exit). A sanitizer
+// build still runs its leak check first.
+[[noreturn]] void endProcess(int code);
+
 // This process's environment.
 std::optional<std::string> getEnv(const std::string& name);
 void setEnv(const std::string& name, const std::string& value);

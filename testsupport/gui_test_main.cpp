@@ -1,0 +1,10 @@
+// The main of test programs that open windows in their own process: the tests' result is the
+// exit code, and the process ends without static destruction (see os::endProcess).
+#include "os/process.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  tw::os::endProcess(RUN_ALL_TESTS());
+}
