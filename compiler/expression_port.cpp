@@ -13,8 +13,8 @@ namespace tw::compiler {
 
 namespace {
 
-StatementValue ToStatementValue(const ExpressionType& e) {
-  StatementValue v;
+// Every field is set, in place, so that the texts keep their buffers.
+void ToStatementValue(const ExpressionType& e, StatementValue& v) {
   v.kind = static_cast<StatementValue::Kind>(e.kind);
   v.text = e.text;
   v.literal = e.IsLiteral();
@@ -31,12 +31,11 @@ StatementValue ToStatementValue(const ExpressionType& e) {
   v.size = e.size;
   v.integer = e.integer;
   v.real = e.real;
-  return v;
 }
 
 bool Compile(std::uint32_t flags, std::int32_t mode, StatementValue& out) {
   const int ok = CompileExpression(flags, mode);
-  out = ToStatementValue(Expression());
+  ToStatementValue(Expression(), out);
   return ok != 0 && !CompileErrorIsSet();
 }
 
@@ -49,8 +48,9 @@ bool CompileStatementLine(StatementValue& out, bool& written) {
   CompileAssignmentStatement();
   if (CompileErrorIsSet()) return false;
   written = x.statementDone;
-  if (!written) out = ToStatementValue(x.result);
-  else out = constant ? StatementValue{} : ToStatementValue(x.target);
+  if (!written) ToStatementValue(x.result, out);
+  else if (constant) out = StatementValue{};
+  else ToStatementValue(x.target, out);
   return true;
 }
 

@@ -76,6 +76,14 @@ int CompareUpper(std::string_view name, const char* entry) {
   return 1;
 }
 
+// And, Or, XOr, Not, To, Step, Extends and As begin so.
+bool StartsOperatorWord(char c) {
+  switch (UpperAscii(c)) {
+    case 'A': case 'O': case 'X': case 'N': case 'T': case 'S': case 'E': return true;
+    default: return false;
+  }
+}
+
 bool EqualsUpper(std::string_view name, const char* entry) {
   return CompareUpper(name, entry) == 0;
 }
@@ -354,7 +362,7 @@ void ReadOperator(TokenState& t, bool wordMayFollow) {
     std::int32_t kind = kTokenWord;
     if (IsWordCharacter(static_cast<unsigned char>(*p))) {
       kind = kTokenWord;  // longer than any operator word
-    } else if (std::strchr("AOXNTSE", UpperAscii(w[0])) == nullptr) {
+    } else if (!StartsOperatorWord(w[0])) {
       kind = kTokenWord;  // no operator word starts so
     } else if (EqualsUpper(w, "AND")) {
       kind = kTokenAnd;

@@ -1,5 +1,6 @@
 #include "statements.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -605,12 +606,19 @@ Keyword* FindKeyword(std::string_view word) {
     Keyword* keyword;
     std::size_t length;
   };
-  static const std::array<std::vector<Entry>, 256> byFirst = [] {
-    std::array<std::vector<Entry>, 256> groups;
-    for (Keyword& k : KeywordTable()) groups[FoldAscii(k.name[0])].push_back({&k, std::strlen(k.name)});
+  // Grouped by first letter and length (lengths from 31 share the last group).
+  auto group = [](unsigned char first, std::size_t length) {
+    return (static_cast<std::size_t>(first) << 5) | std::min<std::size_t>(length, 31);
+  };
+  static const std::vector<std::vector<Entry>> byFirst = [&group] {
+    std::vector<std::vector<Entry>> groups(256 * 32);
+    for (Keyword& k : KeywordTable()) {
+      const std::size_t length = std::strlen(k.name);
+      groups[group(FoldAscii(k.name[0]), length)].push_back({&k, length});
+    }
     return groups;
   }();
-  for (const Entry& e : byFirst[FoldAscii(word[0])]) {
+  for (const Entry& e : byFirst[group(FoldAscii(word[0]), word.size())]) {
     if (e.length != word.size()) continue;
     std::size_t i = 1;
     while (i < word.size() && FoldAscii(e.keyword->name[i]) == FoldAscii(word[i])) ++i;

@@ -10,15 +10,17 @@ std::string FillPlaceholders(std::string_view text, std::initializer_list<std::s
   std::string out;
   out.reserve(text.size() + 32);
   auto next = texts.begin();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
-      if (next != texts.end()) out.append(*next++);
-      ++i;
-    } else {
-      out.push_back(text[i]);
+  // The text between placeholders is copied in runs.
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string_view::npos) {
+      out.append(text.substr(from));
+      return out;
     }
+    out.append(text.substr(from, at - from));
+    if (next != texts.end()) out.append(*next++);
+    from = at + 2;
   }
-  return out;
 }
 
 std::string CutUtf8(std::string text, std::size_t maxBytes) {

@@ -50,6 +50,8 @@ const char* ShownName(const char* key) {
   return bare ? bare + 2 : key;
 }
 ContainerRecord* FindContainer(bool maps, std::string_view name) {
+  // Without modules the key is the name itself.
+  if (PlainModuleLookup()) return static_cast<ContainerRecord*>(TableFindJoined(Containers(maps), {}, name));
   auto probe = [maps](const std::string& key) {
     const ContainerRecord* c = FindContainerKey(maps, key);
     if (!c) return ItemVisibility::None;
@@ -113,8 +115,18 @@ void ResetVariables() {
 std::string VariableJavaScriptName(std::string_view name, bool pointer, bool global,
                                    std::string_view module) {
   // A global pointer keeps a name of its own: *x and x are two variables.
-  if (global) return ModulePrefix(module) + (pointer ? "gp_" : "g_") + Lower(name);
-  return ModulePrefix(module) + (pointer ? "p_" : "v_") + Lower(name);
+  std::string out;
+  out.reserve(module.size() + name.size() + 4);
+  auto appendLower = [&out](std::string_view text) {
+    for (char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+  };
+  if (!module.empty()) {
+    appendLower(module);
+    out.push_back('$');
+  }
+  out += global ? (pointer ? "gp_" : "g_") : (pointer ? "p_" : "v_");
+  appendLower(name);
+  return out;
 }
 
 std::string StaticJavaScriptName(std::string_view procedure, std::string_view ownName) {
