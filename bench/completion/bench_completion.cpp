@@ -91,7 +91,7 @@ BENCHMARK(BM_QuickHelpCaretMoves)->Iterations(1)->Unit(benchmark::kMillisecond);
 class Project : public ScanWorkspace {
  public:
   std::vector<std::unique_ptr<ParserData>> files;
-  std::vector<ScanSource> OtherSources(const ParserData*) override {
+  std::vector<ScanSource> OtherSources(const ParserData*, bool) override {
     std::vector<ScanSource> out;
     for (auto& f : files) out.push_back({f.get(), nullptr, true});
     return out;

@@ -23,7 +23,7 @@ class FolderWorkspace : public ScanWorkspace {
     std::unique_ptr<MemoryDocument> doc;  // null: closed
   };
   std::vector<std::unique_ptr<File>> files;
-  std::vector<ScanSource> OtherSources(const ParserData* current) override {
+  std::vector<ScanSource> OtherSources(const ParserData* current, bool) override {
     std::vector<ScanSource> out;
     for (auto& f : files)
       if (&f->data != current) out.push_back({&f->data, f->doc.get(), true});

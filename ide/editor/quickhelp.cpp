@@ -221,7 +221,7 @@ QString WordQuickHelp(ParserData& d, EditorDocument& doc, const QString& text, c
       const std::vector<std::string> modules = moduleContext(d, line, byteColumn(text, wordStart));
       const std::string w = bytes.toStdString();
       SourceItem* it = FindCallableItem(d, w, modules);
-      for (ScanSource& s : scanWorkspace().OtherSources(&d)) {
+      for (ScanSource& s : scanWorkspace().OtherSources(&d, true)) {
         if (it) break;
         BuildItemIndex(*s.data, s.doc, s.isCode);
         it = FindCallableItem(*s.data, w, modules);

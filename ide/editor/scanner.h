@@ -146,8 +146,9 @@ struct ScanSource {
 class ScanWorkspace {
  public:
   virtual ~ScanWorkspace() = default;
-  // The sources after the current one, in search order.
-  virtual std::vector<ScanSource> OtherSources(const ParserData* current) { return {}; }
+  // The sources after the current one, in search order: those the search preferences allow, or
+  // with `everyOpenSource` every open one whatever they say (quick help).
+  virtual std::vector<ScanSource> OtherSources(const ParserData* current, bool everyOpenSource = false) { return {}; }
 };
 ScanWorkspace& scanWorkspace();
 void SetScanWorkspace(ScanWorkspace* workspace);

@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "numbers.h"
 #include "operations.h"
+#include "quickhelp.h"
 #include "qv.h"
 #include "sourceeditor.h"
 #include "startup.h"
@@ -323,6 +324,33 @@ TEST_F(AutoCompleteInMainWindow, SwitchingSourcesClosesTheList) {
   ASSERT_EQ(dump(), list("0", {"wrist", "WriteLog", "writer"}));
   ide->services.files->NewSource("", 0);
   EXPECT_EQ(dump(), closed());
+}
+
+// The other open sources give candidates only with AllFileItems; quick help reads them always.
+TEST_F(AutoCompleteInMainWindow, OtherOpenSourcesFollowTheSearchSetting) {
+  SourceFile* first = ActiveSource;
+  ide->services.files->NewSource("", 0);
+  SetEditorText("Procedure WritePage(page, mode)\r\nEndProcedure\r\n");
+  ide->services.editor->ScanWholeSource();
+  editorHost().ChangeActiveSource(first, ActiveSource);
+  ASSERT_EQ(ActiveSource, first);
+  for (int all : {0, 1}) {
+    SCOPED_TRACE(all);
+    editorSettings().AllFileItems = all;
+    key(kReturn, WINDOW_Main);
+    type("wri");
+    EXPECT_EQ(dump(), all ? list("0", {"wrist", "WriteLog", "WritePage", "writer"}) : list("0", {"wrist", "WriteLog", "writer"}));
+    key(kEscape);
+    for (int i = 0; i < 3; ++i) key(0x08, WINDOW_Main);
+  }
+  editorSettings().AllFileItems = 0;
+  SetEditorText(QByteArray(kSource) + "WritePage(1, ");
+  ide->services.editor->ScanWholeSource();
+  ScintillaEditor e = EditorOf(*ActiveSource);
+  const int line = int(e.LineCount()) - 1;
+  const QuickHelp help = ComputeQuickHelp(ActiveSource->Parser, e, line, int(lastLine().size()), false);
+  EXPECT_EQ(help.text.toStdString(), "WritePage(page,  mode)");
+  EXPECT_EQ(help.text.mid(help.markStart, help.markEnd - help.markStart).trimmed(), "mode");
 }
 
 TEST_F(AutoCompleteInMainWindow, AClickElsewhereClosesTheList) {

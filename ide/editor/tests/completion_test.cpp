@@ -225,7 +225,7 @@ TEST(QuickHelp, AnEditedDeclarationShowsAtTheNextVisit) {
 TEST(QuickHelp, AFileOrListReadAgainShowsItsNewPrototype) {
   struct Project : ScanWorkspace {
     ParserData file;
-    std::vector<ScanSource> OtherSources(const ParserData*) override { return {{&file, nullptr, true}}; }
+    std::vector<ScanSource> OtherSources(const ParserData*, bool) override { return {{&file, nullptr, true}}; }
   } project;
   ScanBytesForItems("Procedure Work(a, b)\nEndProcedure\n", project.file);
   SetScanWorkspace(&project);
