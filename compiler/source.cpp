@@ -224,7 +224,7 @@ void IncludeStatements::CompileStatement(SourceReader& reader) {
   }
 }
 
-constinit TokenState gCurrentToken;
+TokenState gCurrentToken;
 
 namespace {
 IncludeStatements gIncludeStatements;

@@ -174,8 +174,8 @@ class SourceReader {
 // The compilation's token state and source reader. The reader starts with
 // IncludeStatements as its statement compiler; the parser installs itself with
 // SetStatementCompiler (the client must outlive every compilation).
-// Constant-initialized, so that every token access is a plain address with no guard.
-extern constinit TokenState gCurrentToken;
+// A plain global, not a function-local static: every token access is an address with no guard.
+extern TokenState gCurrentToken;
 inline TokenState& CurrentToken() { return gCurrentToken; }
 SourceReader& MainSourceReader();
 void SetStatementCompiler(SourceClient& client);

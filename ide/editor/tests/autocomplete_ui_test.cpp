@@ -1,5 +1,6 @@
 // The auto-complete list over the real main window: typed into the editor, driven by the keys
 // of the list, checked by the dump of window 16.
+#include "testsupport/main_window.h"
 #include "autocomplete.h"
 #include "editorsettings.h"
 #include "ide.h"
@@ -64,20 +65,12 @@ class ShowCounter : public QObject {
   int shows = 0;
 };
 
-class AutoCompleteInMainWindow : public testing::Test {
+class AutoCompleteInMainWindow : public MainWindowTest {
  protected:
   void SetUp() override {
-    OpenSources.clear();
-    ActiveSource = nullptr;
     saved = editorSettings();
-    ide = std::make_unique<TarnwickIde>(1, argv);
-    ide->InitKeywordTables();
-    ide->prefs.IsWindowMaximized = 0;
-    ide->prefs.Width = 700;
-    ide->prefs.Height = 500;
-    ASSERT_TRUE(ide->CreateMainGui());
-    qv::HideWindow(WINDOW_Main, false);
-    editorHost().ResizeMainWindow();
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     ide->CreateAutoCompleteWindow();
     ASSERT_TRUE(autoCompleteState().available);
     ide->services.files->NewSource("", 0);
@@ -93,9 +86,7 @@ class AutoCompleteInMainWindow : public testing::Test {
   void TearDown() override {
     CloseAutoComplete();
     autoCompleteState() = {};
-    ide->CloseMainWindow();
-    ide.reset();
-    qv::ResetAll();
+    MainWindowTest::TearDown();
     editorSettings() = saved;
   }
   // Runs the event loop and dispatches what it raises, as the main loop does.
@@ -141,9 +132,6 @@ class AutoCompleteInMainWindow : public testing::Test {
     ide->prefs.Shortcuts[120] = k;
     dynamic_cast<MainWindow&>(editorHost()).RebuildMenusAndShortcuts();
   }
-  char name[9] = "Tarnwick";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<TarnwickIde> ide;
   EditorSettings saved;
 };
 

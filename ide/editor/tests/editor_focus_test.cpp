@@ -1,5 +1,6 @@
 // Focus cases on a real X server: while a source editor has the keyboard focus the main
 // window carries Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A for the IDE's edit commands.
+#include "testsupport/main_window.h"
 #include "ide.h"
 #include "numbers.h"
 #include "qv.h"
@@ -14,30 +15,17 @@
 namespace tw::ide {
 namespace {
 
-class EditorFocus : public testing::Test {
+class EditorFocus : public MainWindowTest {
  protected:
   void SetUp() override {
-    OpenSources.clear();
-    ActiveSource = nullptr;
-    ide = std::make_unique<TarnwickIde>(1, argv);
-    ide->InitKeywordTables();
-    ide->prefs.IsWindowMaximized = 0;
-    ide->prefs.Width = 700;
-    ide->prefs.Height = 500;
-    ASSERT_TRUE(ide->CreateMainGui());
-    qv::HideWindow(WINDOW_Main, false);
-    editorHost().ResizeMainWindow();
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     ide->services.files->NewSource("", 0);
     ASSERT_TRUE(ActiveSource && ActiveSource->EditorGadget);
     // Mapped first: an X server without a window manager activates only a mapped window.
     settle();
     qv::SetActiveWindow(WINDOW_Main);
     settle();
-  }
-  void TearDown() override {
-    ide->CloseMainWindow();
-    ide.reset();
-    qv::ResetAll();
   }
   static void settle() {
     QElapsedTimer t;
@@ -46,9 +34,6 @@ class EditorFocus : public testing::Test {
   }
   // The command a key runs on window 2, -1 for none.
   static int command(int key) { return qv::KeyboardShortcutItem(WINDOW_Main, key); }
-  char name[9] = "Tarnwick";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<TarnwickIde> ide;
 };
 
 TEST_F(EditorFocus, FocusInAddsTheClipboardKeysAndFocusOutRemovesThem) {

@@ -1,3 +1,4 @@
+#include "testsupport/main_window.h"
 #include "ide.h"
 #include "numbers.h"
 #include "operations.h"
@@ -18,26 +19,12 @@
 namespace tw::ide {
 namespace {
 
-class EditorInMainWindow : public testing::Test {
+class EditorInMainWindow : public MainWindowTest {
  protected:
   void SetUp() override {
-    OpenSources.clear();
-    ActiveSource = nullptr;
     SharedZoom = 0;
-    ide = std::make_unique<TarnwickIde>(1, argv);
-    ide->InitKeywordTables();
-    ide->prefs.IsWindowMaximized = 0;
-    ide->prefs.Width = 700;
-    ide->prefs.Height = 500;
-    ASSERT_TRUE(ide->CreateMainGui());
-    qv::HideWindow(WINDOW_Main, false);
-    EditorHost& host = editorHost();
-    host.ResizeMainWindow();
-  }
-  void TearDown() override {
-    ide->CloseMainWindow();
-    ide.reset();
-    qv::ResetAll();
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
   }
   // Takes events until the wanted one and dispatches it as the main loop does.
   bool dispatchUntil(int event, int menuOrType = -1) {
@@ -61,9 +48,6 @@ class EditorInMainWindow : public testing::Test {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
-  char name[9] = "Tarnwick";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<TarnwickIde> ide;
 };
 
 TEST_F(EditorInMainWindow, EverySourceEditorHasTheSameSetUp) {

@@ -1,6 +1,7 @@
 // Opening, saving, closing and the quit question over the program's own main window, its
 // editors and tab bar; requesters and message boxes answer through the window layer's
 // responder, as a person would click.
+#include "testsupport/main_window.h"
 #include "filenames.h"
 #include "ide.h"
 #include "numbers.h"
@@ -30,19 +31,11 @@ struct Asked {
   QString activeFile;  // the active source's file part when it was asked
 };
 
-class FilesInMainWindow : public testing::Test {
+class FilesInMainWindow : public MainWindowTest {
  protected:
   void SetUp() override {
-    OpenSources.clear();
-    ActiveSource = nullptr;
-    ide = std::make_unique<TarnwickIde>(1, argv);
-    ide->InitKeywordTables();
-    ide->prefs.IsWindowMaximized = 0;
-    ide->prefs.Width = 700;
-    ide->prefs.Height = 500;
-    ASSERT_TRUE(ide->CreateMainGui());
-    qv::HideWindow(WINDOW_Main, false);
-    editorHost().ResizeMainWindow();
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     qv::SetResponder([this](const qv::RequesterCall& call) {
       asked.push_back({call.kind, call.text, ActiveSource ? FilePart(ActiveSource->FileName) : QString()});
       if (answers.empty()) {
@@ -57,9 +50,7 @@ class FilesInMainWindow : public testing::Test {
   }
   void TearDown() override {
     qv::SetResponder({});
-    ide->CloseMainWindow();
-    ide.reset();
-    qv::ResetAll();
+    MainWindowTest::TearDown();
   }
 
   FilesService& files() { return *ide->services.files; }
@@ -105,9 +96,6 @@ class FilesInMainWindow : public testing::Test {
     InsertTextAtCursor(text, 0);
   }
 
-  char name[9] = "Tarnwick";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<TarnwickIde> ide;
   QTemporaryDir dir;
   std::vector<Asked> asked;
   std::deque<qv::RequesterAnswer> answers;

@@ -1,5 +1,6 @@
 // The file monitor, the recent-files menu and the file viewer over the program's own main
 // window; message boxes answer through the window layer's responder.
+#include "testsupport/main_window.h"
 #include "catalog.h"
 #include "filenames.h"
 #include "ide.h"
@@ -28,20 +29,12 @@ using test::writeBytes;
 
 constexpr int kNo = 7;
 
-class Monitor : public testing::Test {
+class Monitor : public MainWindowTest {
  protected:
   void SetUp() override {
-    OpenSources.clear();
-    ActiveSource = nullptr;
-    ide = std::make_unique<TarnwickIde>(1, argv);
-    ide->InitKeywordTables();
-    ide->prefs.IsWindowMaximized = 0;
-    ide->prefs.Width = 700;
-    ide->prefs.Height = 500;
-    ASSERT_TRUE(ide->CreateMainGui());
-    qv::HideWindow(WINDOW_Main, false);
+    MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     qv::SetActiveWindow(WINDOW_Main);
-    editorHost().ResizeMainWindow();
     qv::SetResponder([this](const qv::RequesterCall& call) {
       if (call.kind == qv::Requester::OpenFile) return onOpenFile(call);
       asked << call.text;
@@ -55,9 +48,7 @@ class Monitor : public testing::Test {
   void TearDown() override {
     qv::SetResponder({});
     for (auto& s : OpenSources) s->Form = nullptr;
-    ide->CloseMainWindow();
-    ide.reset();
-    qv::ResetAll();
+    MainWindowTest::TearDown();
   }
 
   SourceFilesService& service() { return dynamic_cast<SourceFilesService&>(*ide->services.files); }
@@ -96,9 +87,6 @@ class Monitor : public testing::Test {
     return LanguagePattern("FileStuff", key, "%filename%", QString::fromStdString(name));
   }
 
-  char name[9] = "Tarnwick";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<TarnwickIde> ide;
   QTemporaryDir dir;
   QStringList asked;
   int answer = kNo;
