@@ -6,5 +6,8 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  tw::os::endProcess(RUN_ALL_TESTS());
+  const int result = RUN_ALL_TESTS();
+  // A web view's helper left behind would keep the test's output open, and the test hanging.
+  tw::os::killDescendants("QtWebEngineProc");
+  tw::os::endProcess(result);
 }

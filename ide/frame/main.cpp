@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   tw::ide::TarnwickIde ide(argc, argv);
   int exitCode = 0;
   if (tw::ide::RunStartup(ide, exitCode) == tw::ide::StartupResult::Exit) tw::os::endProcess(exitCode);
-  // Everything is saved by now; the web view's threads must not see the globals go.
-  tw::os::endProcess(tw::ide::RunMainLoop(ide));
+  // Everything is saved by now; the web view's threads must not see the globals go, and its
+  // helper processes must not stay behind.
+  const int code = tw::ide::RunMainLoop(ide);
+  tw::os::killDescendants("QtWebEngineProc");
+  tw::os::endProcess(code);
 }

@@ -1,5 +1,6 @@
 #include "os/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -585,6 +586,37 @@ std::optional<std::string> getEnv(const std::string& name) {
 void setEnv(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
 void unsetEnv(const std::string& name) { ::unsetenv(name.c_str()); }
+
+void killDescendants(std::string_view name) {
+  struct Entry {
+    int pid, parent;
+    std::string command;
+  };
+  std::vector<Entry> all;
+  if (DIR* proc = ::opendir("/proc")) {
+    while (dirent* d = ::readdir(proc)) {
+      char* end = nullptr;
+      const long pid = std::strtol(d->d_name, &end, 10);
+      if (pid <= 0 || *end) continue;
+      std::string stat;
+      if (!readFile("/proc/" + std::string(d->d_name) + "/stat", stat)) continue;
+      // "pid (command) state ppid ...": the command may itself hold blanks and brackets.
+      const auto open = stat.find('('), close = stat.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+      all.push_back({int(pid), std::atoi(stat.c_str() + close + 4), stat.substr(open + 1, close - open - 1)});
+    }
+    ::closedir(proc);
+  }
+  std::vector<int> below{int(::getpid())};
+  for (std::size_t i = 0; i < below.size(); ++i)
+    for (const Entry& e : all)
+      if (e.parent == below[i]) below.push_back(e.pid);
+  for (const Entry& e : all)
+    if (e.command == name && std::find(below.begin() + 1, below.end(), e.pid) != below.end()) {
+      ::kill(e.pid, SIGKILL);
+      if (e.parent == ::getpid()) ::waitpid(e.pid, nullptr, 0);
+    }
+}
 
 void endProcess(int code) {
   std::fflush(nullptr);

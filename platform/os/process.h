@@ -116,6 +116,11 @@ class ChildProcess {
 // build still runs its leak check first.
 [[noreturn]] void endProcess(int code);
 
+// Kills the processes below this one whose command name (as /proc gives it, at most 15
+// bytes) is `name`, and reaps those that are its own children. Qt WebEngine's helper
+// processes can outlive the program that started them and spin.
+void killDescendants(std::string_view name);
+
 // This process's environment.
 std::optional<std::string> getEnv(const std::string& name);
 void setEnv(const std::string& name, const std::string& value);

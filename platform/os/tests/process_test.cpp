@@ -114,6 +114,29 @@ bool processEnded(int pid) {
   return close != std::string::npos && stat.compare(close, 4, ") Z ") == 0;
 }
 
+// Only the processes of that name go, at any depth below this one; the shell between stays
+// and ends by itself once its child is gone.
+TEST(Process, DescendantsOfANameAreKilled) {
+  const pid_t shell = ::fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    ::execl("/bin/sh", "sh", "-c", "sleep 60 & wait; exit 3", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const pid_t direct = ::fork();
+  ASSERT_GE(direct, 0);
+  if (direct == 0) {
+    ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::usleep(300 * 1000);  // both have started their programs
+  tw::os::killDescendants("sleep");
+  EXPECT_EQ(::waitpid(direct, nullptr, WNOHANG), -1) << "a direct child is reaped";
+  int status = 0;
+  ASSERT_EQ(::waitpid(shell, &status, 0), shell);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the shell was left to end";
+}
+
 TEST(Process, KilledAtTimeLimitWithItsChildren) {
   ProcessOptions o = shell("sleep 30 & echo $!; echo started; wait; echo never");
   std::vector<std::string> lines;
