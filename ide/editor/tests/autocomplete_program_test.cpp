@@ -1,34 +1,19 @@
 // The staged Tarnwick program with the auto-complete list open while a person types.
-#include "os/files.h"
-#include "os/process.h"
-#include "testsupport/ide_process.h"
+#include "editor_program.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-
-std::string readText(const QString& path) {
-  std::string text;
-  tw::os::readFile(path.toStdString(), text);
-  return text;
-}
-
-}  // namespace
-
 // Under a real X server: "wri" typed below two variables and a procedure opens the list with
 // them (the compiler's own functions among them); typing goes on into the editor and narrows
 // the list; Down and Tab in the list insert the chosen word. PNGs of the list and the window.
 TEST(AutoCompleteProgram, TheListFollowsTheTypingAndInsertsTheChosenWord) {
-  QTemporaryDir config, data, dir;
-  const QString steps = dir.filePath("steps"), open = dir.filePath("open.txt"), narrow = dir.filePath("narrow.txt");
-  const QString editor = dir.filePath("editor.txt"), prefs = dir.filePath("p.prefs");
+  QTemporaryDir dir;
+  const QString open = dir.filePath("open.txt"), narrow = dir.filePath("narrow.txt");
+  const QString editor = dir.filePath("editor.txt");
   const QString listPng = TW_BINARY_DIR "/ide-editor-autocomplete-list.png", mainPng = TW_BINARY_DIR "/ide-editor-autocomplete.png";
-  ASSERT_TRUE(tw::os::writeFileAtomic(prefs.toStdString(), "[Global]\r\nNoSplashScreen = 1\r\nSaveSettingsMode = 3\r\n"
-                                                    "[Editor]\r\nX = 0\r\nY = 0\r\nWidth = 760\r\nHeight = 500\r\n"
-                                                    "[ToolsPanel]\r\nWidth = 120\r\n[Debugger]\r\nErrorLogHeight = 60\r\n"));
   const std::string s =
       "wait-window 2\nwait-text 2 20000 statusbar 0\nactivate 2\npause 200\n"
       "text Global writer = 1\nkey Return\ntext wrist = 2\nkey Return\n"
@@ -38,15 +23,10 @@ TEST(AutoCompleteProgram, TheListFollowsTheTypingAndInsertsTheChosenWord) {
       "text te\nwait-text 16 5000 item writer\npause 300\ndump 16 " + narrow.toStdString() + "\n"
       "key-to 16 Down Tab\nwait-text 16 5000 shown 0\npause 200\ndump-editor " + editor.toStdString() +
       "\ngrab 2 " + mainPng.toStdString() + "\nanswer 7\nclose\n";
-  ASSERT_TRUE(tw::os::writeFileAtomic(steps.toStdString(), s));
   QFile::remove(listPng);
-  tw::os::ProcessOptions options =
-      tw::test::IdeProcessOptions({config.path().toStdString(), data.path().toStdString(), steps.toStdString(),
-                                   {"/P", prefs.toStdString()}, tw::test::HaveXvfb(), "1024x768x24"});
-  options.timeoutMs = 120000;
-  const tw::os::ProcessResult r = tw::os::runProcess(options);
+  const tw::os::ProcessResult r = tw::test::RunEditorProgram(dir, s);
   ASSERT_TRUE(r.ok()) << r.output;
-  const std::string o = readText(open), n = readText(narrow), e = readText(editor);
+  const std::string o = tw::test::readText(open), n = tw::test::readText(narrow), e = tw::test::readText(editor);
   EXPECT_NE(o.find("visible 1\nopen 1\nshown 1\nselected 0\nitem wrist\n"), std::string::npos) << o;
   EXPECT_NE(o.find("item WriteLog\n"), std::string::npos) << o;
   EXPECT_NE(o.find("item writer\n"), std::string::npos) << o;
@@ -56,5 +36,5 @@ TEST(AutoCompleteProgram, TheListFollowsTheTypingAndInsertsTheChosenWord) {
   // The second item of the narrowed list replaced the typed "write"; the caret stands after it.
   EXPECT_NE(e.find("caret 6:7\n"), std::string::npos) << e;
   EXPECT_NE(e.find("\\x0D\\x0A\\x0D\\x0Awriter\"\n"), std::string::npos) << e;
-  EXPECT_EQ(readText(listPng).substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_EQ(tw::test::readText(listPng).substr(0, 8), "\x89PNG\r\n\x1A\n");
 }

@@ -1,7 +1,5 @@
 // The staged Tarnwick program colouring a source that a person types into it.
-#include "os/files.h"
-#include "os/process.h"
-#include "testsupport/ide_process.h"
+#include "editor_program.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +7,7 @@
 
 namespace {
 
-std::string readText(const QString& path) {
-  std::string text;
-  tw::os::readFile(path.toStdString(), text);
-  return text;
-}
+using tw::test::readText;
 
 // Each line: the change of indentation (Enter keeps the previous line's), then the text.
 struct TypedLine {
@@ -46,12 +40,9 @@ const TypedLine kFixture[] = {
 // Under a real X server: the source that start-up opens, typed line by line; the PNG shows
 // it coloured with its keywords corrected, for a person to look at.
 TEST(ColouringProgram, ATypedSourceIsColouredAndItsKeywordsCorrected) {
-  QTemporaryDir config, data, dir;
-  const QString steps = dir.filePath("steps"), dump = dir.filePath("dump.txt");
-  const QString prefs = dir.filePath("p.prefs"), png = TW_BINARY_DIR "/ide-editor-colouring.png";
-  ASSERT_TRUE(tw::os::writeFileAtomic(prefs.toStdString(), "[Global]\r\nNoSplashScreen = 1\r\nSaveSettingsMode = 3\r\n"
-                                                    "[Editor]\r\nX = 0\r\nY = 0\r\nWidth = 760\r\nHeight = 600\r\n"
-                                                    "[ToolsPanel]\r\nWidth = 120\r\n[Debugger]\r\nErrorLogHeight = 60\r\n"));
+  QTemporaryDir dir;
+  const QString dump = dir.filePath("dump.txt");
+  const QString png = TW_BINARY_DIR "/ide-editor-colouring.png";
   std::string s = "wait-window 2\nwait-text 2 20000 statusbar 0\nactivate 2\npause 200\n";
   bool first = true;
   for (const TypedLine& line : kFixture) {
@@ -62,13 +53,8 @@ TEST(ColouringProgram, ATypedSourceIsColouredAndItsKeywordsCorrected) {
     s += std::string("text ") + line.text + "\n";
   }
   s += "pause 300\ngrab 2 " + png.toStdString() + "\ndump-editor " + dump.toStdString() + "\nanswer 7\nclose\n";
-  ASSERT_TRUE(tw::os::writeFileAtomic(steps.toStdString(), s));
   QFile::remove(png);
-  tw::os::ProcessOptions options =
-      tw::test::IdeProcessOptions({config.path().toStdString(), data.path().toStdString(), steps.toStdString(),
-                                   {"/P", prefs.toStdString()}, tw::test::HaveXvfb(), "1024x768x24"});
-  options.timeoutMs = 120000;
-  const tw::os::ProcessResult r = tw::os::runProcess(options);
+  const tw::os::ProcessResult r = tw::test::RunEditorProgram(dir, s, 600);
   ASSERT_TRUE(r.ok()) << r.output;
   const std::string d = readText(dump);
   for (const char* corrected :
