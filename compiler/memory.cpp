@@ -50,6 +50,7 @@ Heap gPermanentHeap;
 Heap gCompilationHeap;
 MemoryPool gCompilePool;
 MemoryPool gResidentPool;
+MemoryPool gProcedurePool;
 
 // A chunk is its two list links followed by the payload; heap blocks are 16-aligned, so the
 // payload is too.
@@ -85,9 +86,10 @@ void RecreateCompilationHeap() { gCompilationHeap.DestroyAll(); }
 
 MemoryPool& CompilePool() { return gCompilePool; }
 MemoryPool& ResidentPool() { return gResidentPool; }
+MemoryPool& ProcedurePool() { return gProcedurePool; }
 
 void InitMemoryPools() {
-  for (MemoryPool* pool : {&gCompilePool, &gResidentPool}) {
+  for (MemoryPool* pool : {&gCompilePool, &gResidentPool, &gProcedurePool}) {
     if (pool->chunks) {
       ListClear(pool->chunks);
       PermanentHeap().Free(pool->chunks);
@@ -110,6 +112,22 @@ void ResetResidentPool() {
   ListClear(gResidentPool.chunks);
   AppendChunk(gResidentPool, kPoolChunkSize);
   gResidentPool.used = 0;
+}
+
+void ReleaseProcedurePool() {
+  MemoryPool& pool = gProcedurePool;
+  if (!pool.chunks || !pool.chunks->first) return;
+  // Every chunk after the first goes; the first is used again from its start.
+  ListElement* first = pool.chunks->first;
+  for (ListElement* chunk = first->next; chunk;) {
+    ListElement* next = chunk->next;
+    PermanentHeap().Free(chunk);
+    chunk = next;
+  }
+  first->next = nullptr;
+  pool.chunks->last = pool.chunks->current = first;
+  pool.current = reinterpret_cast<char*>(first) + kChunkHeader;
+  pool.used = 0;
 }
 
 void* MemoryPoolAlloc(MemoryPool& pool, std::size_t size) {
@@ -141,6 +159,9 @@ const char* PoolCopyText(const char* text) { return CopyInto(gCompilePool, text,
 const char* PoolCopyTextPart(const char* text, std::size_t n) { return CopyInto(gCompilePool, text, n); }
 const char* ResidentPoolCopyText(const char* text) {
   return CopyInto(gResidentPool, text, std::strlen(text));
+}
+const char* MemoryPoolCopyText(MemoryPool& pool, std::string_view text) {
+  return CopyInto(pool, text.data(), text.size());
 }
 
 void OutOfMemory(std::size_t size) {

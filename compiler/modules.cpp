@@ -310,6 +310,11 @@ std::string ModuleItemKey(std::string_view name) {
   return ModuleKey(gModules.modules[static_cast<std::size_t>(gModules.current)].name, name);
 }
 
+std::string_view ModuleKeyPrefix() {
+  if (gModules.current < 0) return {};
+  return gModules.modules[static_cast<std::size_t>(gModules.current)].name;
+}
+
 bool ModulePrefixPending() { return gModules.prefix >= 0; }
 
 bool PlainModuleLookup() { return gModules.prefix < 0 && gModules.current < 0 && gModules.used.empty(); }

@@ -49,6 +49,9 @@ ModuleRecord* FindModule(std::string_view name);
 
 // The key under which an item declared here is stored.
 std::string ModuleItemKey(std::string_view name);
+// The module being declared or implemented, empty outside every module: the part of a key
+// before "::".
+std::string_view ModuleKeyPrefix();
 std::string ModuleKey(std::string_view module, std::string_view name);
 
 // The key of the item `name` by the lookup rule, "" when none is visible. `probe` tells what

@@ -344,13 +344,17 @@ void DeclareParameterLocals(const ProcedureInfo& info) {
   s = saved;
 }
 
-std::string LocalDeclaration(const VariableRecord& v) {
-  std::string line = "var ";
-  line += v.javaScriptName;
+void AppendLocalDeclaration(std::string& h, const VariableRecord& v) {
+  h += "var ";
+  h += v.javaScriptName;
   const std::string structure = StructureInitialValue(v.structure, v.pointer != 0);
-  if (!structure.empty()) return line + "=" + structure + ";\n";
-  line += !v.pointer && (v.type == TypeString) ? "=\"\";\n" : "=0;\n";
-  return line;
+  if (!structure.empty()) {
+    h += "=";
+    h += structure;
+    h += ";\n";
+    return;
+  }
+  h += !v.pointer && (v.type == TypeString) ? "=\"\";\n" : "=0;\n";
 }
 
 void BuildHeader(ProcedureInfo& info) {
@@ -368,7 +372,7 @@ void BuildHeader(ProcedureInfo& info) {
     if (v->flags & VarStatic) continue;
     bool parameter = false;
     for (const VariableRecord* p : gProcedures.parameterLocals) parameter = parameter || p == v;
-    if (!parameter) h += LocalDeclaration(*v);
+    if (!parameter) AppendLocalDeclaration(h, *v);
   }
   info.headerLength = h.size() - info.headerOffset;
 }
@@ -464,10 +468,7 @@ std::string PeekItemName(const char* p, bool& pointer) {
   return std::string(start, static_cast<std::size_t>(p - start));
 }
 
-VariableRecord* LocalNamed(const std::string& name, bool pointer) {
-  std::string key = std::string("+") + (pointer ? "p_" : "v_") + name;
-  return FindVariable(key.c_str());
-}
+VariableRecord* LocalNamed(const std::string& name, bool pointer) { return FindLocalVariable(name, pointer); }
 
 bool IsParameterName(const std::string& name, bool pointer) {
   if (!gProcedures.current) return false;
@@ -560,7 +561,9 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, MessageNumber badItemError) {
       restore();
       return SetCompileError(badItemError);
     }
-    if (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap")) {
+    const char first = static_cast<char>(name[0] | 0x20);  // only these three start with d or n
+    if ((first == 'd' || first == 'n') &&
+        (NamesEqual(name.c_str(), "Dim") || NamesEqual(name.c_str(), "NewList") || NamesEqual(name.c_str(), "NewMap"))) {
       if (keyword == ScopeKeyword::Shared) {
         restore();
         return SetCompileErrorText(MsgCompilerDirectiveText, ("'" + name + "' is not supported yet.").c_str());
@@ -583,7 +586,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, MessageNumber badItemError) {
     }
     // A main-program variable that is not global cannot become global from a procedure.
     if (keyword == ScopeKeyword::Global && st.regions.procedure) {
-      const VariableRecord* main = FindVariable((std::string(pointer ? "p_" : "v_") + name).c_str());
+      const VariableRecord* main = FindMainVariable(name, pointer);
       if (main && !(main->flags & VarGlobal)) {
         restore();
         return SetCompileErrorText(MsgVariableScopeClash, name.c_str());
@@ -611,8 +614,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, MessageNumber badItemError) {
         if (t.kind != kTokenEndOfStatement) SetCompileError(MsgSyntaxError);
         return restore();
       }
-      std::string key = std::string(pointer ? "p_" : "v_") + name;
-      shared = FindVariable(key.c_str());
+      shared = FindMainVariable(name, pointer);
       if (!shared && Scope().explicitMode) {
         restore();
         return SetCompileErrorText(MsgExplicitUndeclared, (pointer ? "*" + name : name).c_str());

@@ -81,6 +81,21 @@ std::uint32_t TableHash(const char* name) {
   return h;
 }
 
+std::uint32_t TableHash(std::string_view text) {
+  std::uint32_t h = 0;
+  for (unsigned char c : text) h = h * 65599u + Fold(c);
+  return h;
+}
+
+NameHash HashName(std::string_view name) {
+  NameHash h;
+  for (unsigned char c : name) {
+    h.hash = h.hash * 65599u + Fold(c);
+    h.factor *= 65599u;
+  }
+  return h;
+}
+
 int CompareNames(const char* a, const char* b) {
   auto* x = reinterpret_cast<const unsigned char*>(a);
   auto* y = reinterpret_cast<const unsigned char*>(b);
@@ -152,10 +167,7 @@ TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash
 
 TableElement* TableFind(SymbolTable* table, const char* name) { return TableFind(table, name, TableHash(name)); }
 
-TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name) {
-  std::uint32_t hash = 0;
-  for (unsigned char c : prefix) hash = hash * 65599u + Fold(c);
-  for (unsigned char c : name) hash = hash * 65599u + Fold(c);
+TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name, std::uint32_t hash) {
   // Names are mostly written as declared: only bytes that differ are folded.
   auto samePart = [](const unsigned char*& x, std::string_view part) {
     for (unsigned char c : part) {
@@ -171,6 +183,10 @@ TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::
     if (samePart(x, prefix) && samePart(x, name) && !*x) return e;
   }
   return nullptr;
+}
+
+TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name) {
+  return TableFindJoined(table, prefix, name, JoinedHash(TableHash(prefix), HashName(name)));
 }
 
 TableElement* TableFindAgain(SymbolTable*, TableElement* element) {
@@ -192,7 +208,9 @@ void TableLinkElement(SymbolTable* table, TableElement* element) {
 }
 
 TableElement* TableAdd(SymbolTable* table, const char* name) {
-  auto* element = static_cast<TableElement*>(HeapAlloc(table->heap(), table->elementSize));
+  TableElement* element = table->spare;
+  if (element) table->spare = element->chain;
+  else element = static_cast<TableElement*>(HeapAlloc(table->heap(), table->elementSize));
   element->name = name;
   TableLinkElement(table, element);
   return element;
@@ -247,6 +265,10 @@ void TableRemove(SymbolTable* table, TableElement* element) {
   TableFreeElement(table, element);
 }
 
-void TableFreeElement(SymbolTable* table, TableElement* element) { HeapFree(table->heap(), element); }
+// Kept for the next TableAdd: the locals of each procedure come and go by the thousand.
+void TableFreeElement(SymbolTable* table, TableElement* element) {
+  element->chain = table->spare;
+  table->spare = element;
+}
 
 }  // namespace tw::compiler

@@ -74,6 +74,7 @@ struct SymbolTable {
   TableElement* firstSlots[64] = {};  // until the table outgrows them
   TableElement** slots = firstSlots;
   std::uint32_t slotMask = 63;
+  TableElement* spare = nullptr;  // freed elements, taken again before the heap is asked
 
   HeapSelector heap() const {
     return (heapFlags & 1) ? HeapSelector::Permanent : HeapSelector::Compilation;
@@ -90,10 +91,22 @@ bool NamesEqual(const char* a, const char* b);
 // <0, 0, >0 with the same folding as NamesEqual.
 int CompareNames(const char* a, const char* b);
 
+// A name's hash and the factor that puts a prefix in front of it:
+// TableHash(prefix + name) == TableHash(prefix) * factor + hash.
+struct NameHash {
+  std::uint32_t hash = 0;
+  std::uint32_t factor = 1;
+};
+NameHash HashName(std::string_view name);
+std::uint32_t TableHash(std::string_view text);
+inline std::uint32_t JoinedHash(std::uint32_t prefixHash, NameHash name) { return prefixHash * name.factor + name.hash; }
+
 TableElement* TableFind(SymbolTable* table, const char* name);
 TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash);
 // The element named `prefix` followed by `name`, found without joining them.
 TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name);
+// The same with the joined hash known.
+TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name, std::uint32_t hash);
 // The next element after `element` whose name equals its name (an older one: names are
 // found newest first).
 TableElement* TableFindAgain(SymbolTable* table, TableElement* element);

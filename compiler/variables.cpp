@@ -21,6 +21,8 @@ namespace {
 struct VariableTables {
   SymbolTable* table = nullptr;           // the main module's variables and every local
   std::vector<VariableRecord*> order;     // declaration order, for the head's declarations
+  std::vector<VariableRecord*> locals;    // the open procedure's, in declaration order
+  std::string scratch;                    // a JavaScript name being made
   SymbolTable* lists = nullptr;
   SymbolTable* maps = nullptr;
   std::vector<ContainerRecord*> containers;  // lists and maps in declaration order
@@ -110,22 +112,31 @@ ScopeState& Scope() { return gScope; }
 void ResetVariables() {
   gVariables = VariableTables{};
   gScope = ScopeState{};
+  ReleaseProcedurePool();
 }
 
-std::string VariableJavaScriptName(std::string_view name, bool pointer, bool global,
-                                   std::string_view module) {
+namespace {
+void AppendLower(std::string& out, std::string_view text) {
+  for (char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+}
+
+void AppendVariableJavaScriptName(std::string& out, std::string_view name, bool pointer, bool global,
+                                  std::string_view module) {
   // A global pointer keeps a name of its own: *x and x are two variables.
-  std::string out;
-  out.reserve(module.size() + name.size() + 4);
-  auto appendLower = [&out](std::string_view text) {
-    for (char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
-  };
   if (!module.empty()) {
-    appendLower(module);
+    AppendLower(out, module);
     out.push_back('$');
   }
   out += global ? (pointer ? "gp_" : "g_") : (pointer ? "p_" : "v_");
-  appendLower(name);
+  AppendLower(out, name);
+}
+}  // namespace
+
+std::string VariableJavaScriptName(std::string_view name, bool pointer, bool global,
+                                   std::string_view module) {
+  std::string out;
+  out.reserve(module.size() + name.size() + 4);
+  AppendVariableJavaScriptName(out, name, pointer, global, module);
   return out;
 }
 
@@ -202,11 +213,16 @@ void VisitVariables(const std::function<void(const VariableRecord&)>& visit) {
 
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
   if (PlainModuleLookup()) {
-    // The keys are the bare ones: "+v_x" for a local, "v_x" for the main program's.
+    // The keys are the bare ones: "+v_x" for a local, "v_x" for the main program's. One hash
+    // of the name serves both.
+    static const std::uint32_t kLocal[2] = {TableHash("+v_"), TableHash("+p_")};
+    static const std::uint32_t kMain[2] = {TableHash("v_"), TableHash("p_")};
     const std::string_view local = pointer ? "+p_" : "+v_";
+    const NameHash h = HashName(name);
     if (InProcedure())
-      if (auto* v = static_cast<VariableRecord*>(TableFindJoined(Table(), local, name))) return v;
-    auto* main = static_cast<VariableRecord*>(TableFindJoined(Table(), local.substr(1), name));
+      if (auto* v = static_cast<VariableRecord*>(TableFindJoined(Table(), local, name, JoinedHash(kLocal[pointer], h))))
+        return v;
+    auto* main = static_cast<VariableRecord*>(TableFindJoined(Table(), local.substr(1), name, JoinedHash(kMain[pointer], h)));
     if (!main || (InProcedure() && !(main->flags & (VarGlobal | VarShared)))) return nullptr;
     return main;
   }
@@ -221,13 +237,34 @@ VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
   return main;
 }
 
+VariableRecord* FindLocalVariable(std::string_view name, bool pointer) {
+  return static_cast<VariableRecord*>(TableFindJoined(Table(), pointer ? "+p_" : "+v_", name));
+}
+
+VariableRecord* FindMainVariable(std::string_view name, bool pointer) {
+  return static_cast<VariableRecord*>(TableFindJoined(Table(), pointer ? "p_" : "v_", name));
+}
+
 VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   const SuffixState& s = TypeSuffix();
   const bool global = gScope.keyword == ScopeKeyword::Global;
   const bool isStatic = gScope.keyword == ScopeKeyword::Static && InProcedure();
   const bool local = InProcedure() && !global;
-  std::string key = Key(name, pointer, local);
-  auto* v = TableAddAs<VariableRecord>(Table(), PoolCopyText(key.c_str()));
+  // A local's names die with its procedure's scope.
+  MemoryPool& pool = local ? ProcedurePool() : CompilePool();
+  // The key ("Module::" "+" "v_" name) is built in place; the name as written is its tail.
+  const std::string_view module = ModuleKeyPrefix();
+  const std::size_t tagAt = module.empty() ? 0 : module.size() + 2;
+  const std::size_t nameAt = tagAt + (local ? 3 : 2);
+  auto* key = static_cast<char*>(MemoryPoolAlloc(pool, nameAt + name.size() + 1));
+  if (!module.empty()) {
+    std::memcpy(key, module.data(), module.size());
+    std::memcpy(key + module.size(), "::", 2);
+  }
+  std::memcpy(key + tagAt, local ? (pointer ? "+p_" : "+v_") : (pointer ? "p_" : "v_"), nameAt - tagAt);
+  std::memcpy(key + nameAt, name.data(), name.size());
+  key[nameAt + name.size()] = 0;
+  auto* v = TableAddAs<VariableRecord>(Table(), key);
   v->type = s.type;
   v->pointer = pointer ? 1 : 0;
   v->size = pointer ? 8 : s.size;
@@ -240,14 +277,18 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   v->prototype = s.prototype;
   v->module = nullptr;
   v->local = local;
-  v->sourceName = PoolCopyTextPart(name.data(), name.size());
-  std::string js = VariableJavaScriptName(name, pointer, global, local ? std::string_view() : gScope.module);
+  v->sourceName = key + nameAt;
+  std::string& js = gVariables.scratch;
+  js.clear();
+  AppendVariableJavaScriptName(js, name, pointer, global, local ? std::string_view() : gScope.module);
   if (isStatic) {
     js = StaticJavaScriptName(gScope.procedure, js);
     CreateStaticRecord(pointer ? static_cast<std::uint8_t>(TypeInteger) : s.type, js, s.fixedLength);
   }
-  v->javaScriptName = PoolCopyText(js.c_str());
-  gVariables.order.push_back(v);
+  // Mostly the key without its mark: a lower-case name outside every module.
+  const char* keyTail = key + tagAt + (local ? 1 : 0);
+  v->javaScriptName = module.empty() && js == keyTail ? keyTail : MemoryPoolCopyText(pool, js);
+  (local ? gVariables.locals : gVariables.order).push_back(v);
   return v;
 }
 
@@ -394,26 +435,23 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
 
 void EndProcedureScope() {
   SymbolTable* table = Table();
-  std::vector<VariableRecord*> kept;
-  for (VariableRecord* v : gVariables.order) {
-    // Statics are declared at the head of the file from their static records.
-    if (v->local) {
-      TableRemove(table, v);
-      continue;
-    }
-    v->flags &= static_cast<std::uint16_t>(~VarShared);
-    kept.push_back(v);
-  }
-  gVariables.order = std::move(kept);
-  std::vector<ContainerRecord*> containers;
-  for (ContainerRecord* c : gVariables.containers) {
+  // Statics are declared at the head of the file from their static records.
+  for (VariableRecord* v : gVariables.locals) TableRemove(table, v);
+  gVariables.locals.clear();
+  ReleaseProcedurePool();
+  for (VariableRecord* v : gVariables.order) v->flags &= static_cast<std::uint16_t>(~VarShared);
+  auto& containers = gVariables.containers;
+  if (std::none_of(containers.begin(), containers.end(), [](const ContainerRecord* c) { return c->flags & ContainerLocal; }))
+    return;
+  std::vector<ContainerRecord*> kept;
+  for (ContainerRecord* c : containers) {
     if (c->flags & ContainerLocal) {
       TableRemove(Containers(FindContainerKey(true, c->name) == c), c);
       continue;
     }
-    containers.push_back(c);
+    kept.push_back(c);
   }
-  gVariables.containers = std::move(containers);
+  containers = std::move(kept);
 }
 
 std::string NativeElementField(int type, bool pointer) {
@@ -595,19 +633,14 @@ void CompileMapElement(const ContainerRecord& map) {
     ExpressionResolvers().compileStructureAccess();
 }
 
-std::vector<const VariableRecord*> ProcedureLocalVariables() {
-  std::vector<const VariableRecord*> locals;
-  for (const VariableRecord* v : gVariables.order)
-    if (v->local) locals.push_back(v);
-  return locals;
-}
+const std::vector<VariableRecord*>& ProcedureLocalVariables() { return gVariables.locals; }
 
 void AddStaticContainerLine(const std::string& line) { gVariables.staticContainers += line + "\n"; }
 
 std::string GlobalVariableDeclarations() {
   std::string out;
   for (const VariableRecord* v : gVariables.order) {
-    if (v->local || (v->flags & (VarStatic | VarImportedName))) continue;
+    if (v->flags & (VarStatic | VarImportedName)) continue;
     out += "var ";
     out += v->javaScriptName;
     const std::string structure = StructureInitialValue(v->structure, v->pointer != 0);

@@ -79,7 +79,10 @@ void CompileVariableOperand(bool declareMode, bool pointer);
 // Drops the current procedure's locals.
 void EndProcedureScope();
 // The current procedure's locals in declaration order (its header declares them).
-std::vector<const VariableRecord*> ProcedureLocalVariables();
+const std::vector<VariableRecord*>& ProcedureLocalVariables();
+// By their bare keys ("+v_x", "v_x"), without the module or scope rules.
+VariableRecord* FindLocalVariable(std::string_view name, bool pointer);
+VariableRecord* FindMainVariable(std::string_view name, bool pointer);
 
 // "var v_x=0;" lines of the main program's variables, in declaration order, then
 // "var t_x;" for lists and "var m_x={};" for maps.
