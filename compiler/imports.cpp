@@ -253,7 +253,7 @@ void DeclareImportEntry(const char* start) {
     }
   }
   const bool garbage = !CompileErrorIsSet() && t.kind != kTokenEndOfStatement;
-  info->javaScriptName = jsName;
+  info->javaScriptName = PoolString::Copy(jsName);
   // The header copy dies here: leave the token at the end of the real line.
   t.kind = kTokenEndOfStatement;
   t.pos = start + std::strlen(start);
@@ -330,8 +330,8 @@ void ReadImportImage(const std::string& path, const std::string& bytes) {
     ImportCommand cmd;
     ProcedureInfo info;
     cmd.name = c.Text();
-    info.name = cmd.name;
-    info.javaScriptName = c.Text();
+    info.name = PoolString::Lasting(cmd.name);
+    info.javaScriptName = PoolString::Lasting(c.Text());
     cmd.parameterText = c.Text();
     info.flags = static_cast<std::uint32_t>(c.Unsigned(4)) | ProcImported;
     info.secondFlags = static_cast<std::uint32_t>(c.Unsigned(4));
@@ -341,18 +341,19 @@ void ReadImportImage(const std::string& path, const std::string& bytes) {
     const int n = static_cast<std::int16_t>(c.Unsigned(2));
     const int m = static_cast<std::int16_t>(c.Unsigned(2));
     if (!c.ok || n < 0 || m < 0 || m > n) return corrupt();
+    std::vector<ProcedureParameter> parameters;
     for (int i = 0; i < n && c.ok; ++i) {
       ProcedureParameter q;
-      q.name = "p" + std::to_string(i + 1);
+      q.name = PoolString::Lasting("p" + std::to_string(i + 1));
       q.type = static_cast<std::uint8_t>(c.Unsigned(1));
-      info.parameters.push_back(std::move(q));
+      parameters.push_back(q);
     }
     for (int i = 0; i < m && c.ok; ++i) {
-      ProcedureParameter& q = info.parameters[static_cast<std::size_t>(n - m + i)];
+      ProcedureParameter& q = parameters[static_cast<std::size_t>(n - m + i)];
       q.hasDefault = true;
       if (q.type == TypeString) {
         q.defaultIsText = true;
-        q.defaultText = c.Text();
+        q.defaultText = PoolString::Lasting(c.Text());
       } else {
         const std::uint64_t bits = c.Unsigned(8);
         q.defaultInteger = static_cast<std::int64_t>(bits);
@@ -360,6 +361,7 @@ void ReadImportImage(const std::string& path, const std::string& bytes) {
       }
     }
     if (!c.ok) return corrupt();
+    info.parameters = PoolParameters(ResidentPool(), parameters);
     info.defaultCount = m;
     info.returnType = ReturnTypeOf(info.flags, info.secondFlags);
     info.defined = true;

@@ -28,7 +28,9 @@ namespace {
 struct ProcedureState {
   SymbolTable* procedures = nullptr;
   SymbolTable* prototypes = nullptr;
-  std::vector<std::unique_ptr<ProcedureInfo>> records;  // owns what the tables point at
+  std::size_t recordCount = 0;  // the records are in the compile pool
+  std::vector<ProcedureParameter> parameters;  // of the header being read
+  PoolString module;                           // the module of the last record made
   ProcedureInfo* current = nullptr;
   std::vector<VariableRecord*> parameterLocals;  // of the current procedure
   std::vector<std::string> parameterNames;       // the JavaScript parameters, in order
@@ -86,11 +88,20 @@ SymbolTable* Table(bool prototype) {
   return slot;
 }
 
-ProcedureInfo* NewRecord(const std::string& name, bool prototype) {
-  gProcedures.records.push_back(std::make_unique<ProcedureInfo>());
-  ProcedureInfo* info = gProcedures.records.back().get();
-  info->name = name;
-  const char* key = PoolCopyText(ModuleItemKey(name).c_str());
+static_assert(std::is_trivially_destructible_v<ProcedureInfo>);
+
+ProcedureInfo* NewRecord(std::string_view name, bool prototype) {
+  auto* info = new (PoolAlloc(sizeof(ProcedureInfo))) ProcedureInfo;
+  ++gProcedures.recordCount;
+  const std::string_view module = ModuleKeyPrefix();
+  const char* key;
+  if (module.empty()) {
+    key = PoolCopyTextPart(name.data(), name.size());
+    info->name = PoolString::Of(key);  // the key is the name
+  } else {
+    key = PoolCopyText(ModuleKey(module, name).c_str());
+    info->name = PoolString::Copy(name);
+  }
   if (prototype) TableAddAs<PrototypeRecord>(Table(true), key)->info = info;
   else TableAddAs<ProcedureRecord>(Table(false), key)->info = info;
   return info;
@@ -118,6 +129,20 @@ bool SameParameters(const ProcedureInfo& a, const ProcedureInfo& b) {
   return true;
 }
 
+}  // namespace
+
+ParameterList PoolParameters(MemoryPool& pool, const std::vector<ProcedureParameter>& parameters) {
+  ParameterList list;
+  if (parameters.empty()) return list;
+  static_assert(std::is_trivially_copyable_v<ProcedureParameter>);
+  list.items = static_cast<ProcedureParameter*>(MemoryPoolAlloc(pool, sizeof(ProcedureParameter) * parameters.size()));
+  std::memcpy(static_cast<void*>(list.items), parameters.data(), sizeof(ProcedureParameter) * parameters.size());
+  list.count = static_cast<std::uint32_t>(parameters.size());
+  return list;
+}
+
+namespace {
+
 // "=" and a constant after a parameter (the token stands on the "=").
 bool ReadParameterDefault(ProcedureParameter& p) {
   TokenState& t = CurrentToken();
@@ -136,7 +161,7 @@ bool ReadParameterDefault(ProcedureParameter& p) {
     p.defaultInteger = 0;
   } else if (e.IsLiteral() && IsStringParameter(p.type)) {
     p.defaultIsText = true;
-    p.defaultText = e.literal;
+    p.defaultText = PoolString::Copy(e.literal);
   } else if (e.kind == KindConstant && !IsStringParameter(p.type)) {
     if (IsFloatType(p.type) || e.IsFloat()) {
       p.defaultReal = e.IsFloat() ? e.real : static_cast<double>(e.integer);
@@ -159,7 +184,7 @@ bool ReadParameterDefault(ProcedureParameter& p) {
 }
 
 // "Array name.type(n)", "List name.type()" or "Map name.type()"; the token is on the keyword.
-bool ReadContainerParameter(ProcedureInfo& info) {
+bool ReadContainerParameter(ProcedureInfo& info, std::vector<ProcedureParameter>& parameters) {
   TokenState& t = CurrentToken();
   ProcedureParameter p;
   p.type = NamesEqual(t.word.c_str(), "Array") ? std::uint8_t{TypeArray}
@@ -180,7 +205,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
     SetCompileError(MsgProcedureArgumentSyntax);
     return false;
   }
-  p.name = t.word;
+  p.name = PoolString::Copy(t.word);
   const bool dollar = t.dollar;
   ReadTypeSuffix(0, p.pointerElements);
   ClearWordAfterWord();
@@ -205,7 +230,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
       SetCompileErrorText(MsgArrayDimensionsRange, p.name.c_str());
       return false;
     }
-    p.dimensions = count;
+    p.dimensions = static_cast<std::uint8_t>(count);
     q = SkipBlanks(q);
   }
   if (*q != ')') {
@@ -214,7 +239,7 @@ bool ReadContainerParameter(ProcedureInfo& info) {
   }
   t.pos = q + 1;
   ReadOperatorOnly(t);
-  for (const ProcedureParameter& other : info.parameters) {
+  for (const ProcedureParameter& other : parameters) {
     if (other.type == p.type && NamesEqual(other.name.c_str(), p.name.c_str())) {
       SetCompileErrorText(MsgParameterTwice, p.name.c_str());
       return false;
@@ -225,12 +250,12 @@ bool ReadContainerParameter(ProcedureInfo& info) {
     return false;
   }
   if ((info.flags & ProcDLL) && gState.settings.DLL) ReportCompileWarning(MsgListParameterExport, nullptr);
-  info.parameters.push_back(std::move(p));
+  parameters.push_back(p);
   return true;
 }
 
 // One parameter from the token after "(" or ","; the token ends on the operator after it.
-bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
+bool ReadParameter(ProcedureInfo& info, std::vector<ProcedureParameter>& parameters, bool& defaultsStarted) {
   TokenState& t = CurrentToken();
   ReadTokenBeforeWord(t);
   if (Failed()) return false;
@@ -247,12 +272,12 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
   if (!p.pointer && t.kind == kTokenWord &&
       (NamesEqual(t.word.c_str(), "Array") || NamesEqual(t.word.c_str(), "List") ||
        NamesEqual(t.word.c_str(), "Map")))
-    return ReadContainerParameter(info);
+    return ReadContainerParameter(info, parameters);
   if (t.word.empty() || !IsWordStart(static_cast<unsigned char>(t.word[0])) || t.literalLength >= 0) {
     SetCompileError(MsgProcedureArgumentSyntax);
     return false;
   }
-  p.name = t.word;
+  p.name = PoolString::Copy(t.word);
   const bool dollar = t.dollar;
   ReadTypeSuffix(0, p.pointer);
   ClearWordAfterWord();
@@ -271,7 +296,7 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
     return false;
   }
   if (p.pointer) p.type = TypeInteger;
-  for (const ProcedureParameter& other : info.parameters) {
+  for (const ProcedureParameter& other : parameters) {
     if (other.pointer == p.pointer && NamesEqual(other.name.c_str(), p.name.c_str())) {
       SetCompileErrorText(MsgParameterTwice, p.name.c_str());
       return false;
@@ -288,7 +313,7 @@ bool ReadParameter(ProcedureInfo& info, bool& defaultsStarted) {
     SetCompileError(MsgOptionalParametersLast);
     return false;
   }
-  info.parameters.push_back(std::move(p));
+  parameters.push_back(p);
   return true;
 }
 
@@ -378,9 +403,9 @@ void BuildHeader(ProcedureInfo& info) {
 }
 
 // The built-in constant that names the procedure being compiled.
-void SetProcedureConstant(const std::string& name) {
+void SetProcedureConstant(PoolString name) {
   static const std::uint32_t kHash = TableHash("QV_Compiler_Procedure");
-  if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure", kHash)) c->text = PoolCopyText(name.c_str());
+  if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure", kHash)) c->text = name.c_str();
 }
 
 // ---- statements ---------------------------------------------------------------------
@@ -426,7 +451,7 @@ void EndProcedureStatement(SourceReader&) {
   gProcedures.current = nullptr;
   Scope().procedure.clear();
   st.regions.procedure = false;
-  SetProcedureConstant("");
+  SetProcedureConstant(PoolString());
 }
 
 void ProcedureReturnStatement(SourceReader&) {
@@ -846,7 +871,10 @@ ProcedureInfo* FindProcedure(const std::string& name) {
 
 ProcedureInfo* FindOwnProcedure(const std::string& name) {
   if (!gProcedures.procedures) return nullptr;
-  auto* r = TableFindAs<ProcedureRecord>(gProcedures.procedures, ModuleItemKey(name).c_str());
+  const std::string_view module = ModuleKeyPrefix();
+  auto* r = static_cast<ProcedureRecord*>(
+      module.empty() ? TableFindJoined(gProcedures.procedures, {}, name)
+                     : TableFind(gProcedures.procedures, ModuleKey(module, name).c_str()));
   return r ? r->info : nullptr;
 }
 
@@ -941,7 +969,8 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   }
 
   ProcedureInfo header;
-  header.name = name;
+  std::vector<ProcedureParameter>& parameters = gProcedures.parameters;
+  parameters.clear();
   header.flags = ProcAlways | (flags & (ProcDLL | ProcCConvention | ProcPrototype));
   SetReturnFlags(header, returnType);
   const char* p = SkipBlanks(t.pos);
@@ -951,7 +980,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   } else {
     bool defaultsStarted = false;
     for (;;) {
-      if (!ReadParameter(header, defaultsStarted)) return nullptr;
+      if (!ReadParameter(header, parameters, defaultsStarted)) return nullptr;
       if (t.kind == ',') continue;
       if (t.kind == ')') {
         ReadOperatorOnly(t);
@@ -962,6 +991,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
     }
   }
   if (Failed()) return nullptr;
+  header.parameters = ParameterList{parameters.data(), static_cast<std::uint32_t>(parameters.size())};
 
   ProcedureInfo* existing = prototype ? nullptr : FindOwnProcedure(name);
   if (existing && existing->defined) {
@@ -990,10 +1020,14 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   ProcedureInfo* info = NewRecord(name, prototype);
   const int number = gProcedures.counter;
   gProcedures.counter += 2;
-  *info = std::move(header);
+  const PoolString recordName = info->name;
+  *info = header;
+  info->name = recordName;
+  info->parameters = PoolParameters(CompilePool(), parameters);
   info->number = number;
-  info->javaScriptName = ProcedureJavaScriptName(Scope().module, name);
-  info->module = Scope().module;
+  info->javaScriptName = PoolString::Copy(ProcedureJavaScriptName(Scope().module, name));
+  if (gProcedures.module != std::string_view(Scope().module)) gProcedures.module = PoolString::Copy(Scope().module);
+  info->module = gProcedures.module;
   info->declarationLineId = Statements().lineId;
   if (declaration) info->flags |= ProcDeclared;
   else if (!prototype) info->defined = true;
@@ -1186,7 +1220,7 @@ void AppendProcedureBodyParts(std::vector<std::string_view>& parts) {
   SymbolTable* table = gProcedures.procedures;
   if (!table) return;
   const std::string_view bodies = Output().procedure.text;
-  parts.reserve(parts.size() + 2 * gProcedures.records.size() + 8);  // one table, not two while it grows
+  parts.reserve(parts.size() + 2 * gProcedures.recordCount + 8);  // one table, not two while it grows
   TableResetWalk(table);
   while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
     const ProcedureInfo& p = *r->info;
@@ -1217,8 +1251,8 @@ std::string RuntimeProcedureRegistrations() {
   while (auto* r = static_cast<ProcedureRecord*>(TableNext(table))) {
     const ProcedureInfo& p = *r->info;
     if (!(p.secondFlags & ProcRuntime) || !p.defined) continue;
-    const std::string runtimeName = p.module.empty() ? p.name : p.module + "::" + p.name;
-    out += "tarn_Runtime_AddProcedure(\"" + JsStringText(runtimeName) + "()\", \"" + p.javaScriptName + "\");\n";
+    const std::string runtimeName = p.module.empty() ? std::string(p.name) : std::string(p.module) + "::" + p.name.c_str();
+    out += "tarn_Runtime_AddProcedure(\"" + JsStringText(runtimeName) + "()\", \"" + p.javaScriptName.c_str() + "\");\n";
   }
   TableResetWalk(table);
   return out;

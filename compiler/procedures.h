@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory.h"
 #include "symbols.h"
 
 namespace tw::compiler {
@@ -42,32 +43,46 @@ enum ProcedureSecondFlag : std::uint32_t {
   ProcRuntime = 0x1000,
 };
 
+// Records of a compilation live in its pools and are never freed one by one (those of
+// residents and import files in the resident pool), so they hold no owning member.
 struct ProcedureParameter {
-  std::string name;  // as written
-  std::uint8_t type = 0;
-  bool pointer = false;
+  PoolString name;  // as written
   StructureRecord* structure = nullptr;
   PrototypeRecord* prototype = nullptr;  // a parameter that holds a procedure of this type
-  std::uint8_t localType = 0;            // the written type, which the local variable keeps
+  std::int64_t defaultInteger = 0;       // also the bits of a float default
+  double defaultReal = 0;
+  PoolString defaultText;
+  std::uint8_t type = 0;
+  bool pointer = false;
+  std::uint8_t localType = 0;  // the written type, which the local variable keeps
   bool hasDefault = false;
   bool defaultIsText = false;
-  std::int64_t defaultInteger = 0;  // also the bits of a float default
-  double defaultReal = 0;
-  std::string defaultText;
   // Array, List and Map parameters (type TypeArray, TypeList, TypeMap): what they hold.
   std::uint8_t elementType = 0;
-  int dimensions = 0;
   bool pointerElements = false;
+  std::uint8_t dimensions = 0;  // 1 to 255
 };
 
+// A procedure's parameters, in the pool of its record.
+struct ParameterList {
+  ProcedureParameter* items = nullptr;
+  std::uint32_t count = 0;
+
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  ProcedureParameter& operator[](std::size_t i) const { return items[i]; }
+  ProcedureParameter* begin() const { return items; }
+  ProcedureParameter* end() const { return items + count; }
+};
+ParameterList PoolParameters(MemoryPool& pool, const std::vector<ProcedureParameter>& parameters);
+
 struct ProcedureInfo {
-  std::string name;
-  std::string javaScriptName;
-  std::string module;  // empty in the main program
+  PoolString name;
+  PoolString javaScriptName;
+  PoolString module;  // empty in the main program
+  ParameterList parameters;
   std::uint32_t flags = ProcAlways;
   std::uint32_t secondFlags = 0;
-  std::uint8_t returnType = 0;  // type code of the return value
-  std::vector<ProcedureParameter> parameters;
   int defaultCount = 0;
   int useCount = 0;
   int number = 0;
@@ -77,6 +92,7 @@ struct ProcedureInfo {
   std::size_t headerLength = 0;
   std::size_t bodyOffset = 0;  // in the procedure buffer
   std::size_t bodyLength = 0;
+  std::uint8_t returnType = 0;  // type code of the return value
   bool defined = false;
 };
 

@@ -416,25 +416,27 @@ bool ReadMacros(Cursor& c, const Reader& r) {
 
 ProcedureInfo* PrototypeInfo(const ResidentPrototype& p) {
   ProcedureInfo& info = gResidents.prototypeInfos.emplace_back();
-  info.name = p.name;
-  info.javaScriptName = p.name;
+  info.name = PoolString::Lasting(p.name);
+  info.javaScriptName = info.name;
   info.flags = p.flags | ProcPrototype;
   info.secondFlags = 0;
   const std::size_t firstDefault = p.parameters.size() - p.defaults.size();
+  std::vector<ProcedureParameter> parameters;
   for (std::size_t i = 0; i < p.parameters.size(); ++i) {
     ProcedureParameter q;
-    q.name = "p" + std::to_string(i + 1);
+    q.name = PoolString::Lasting("p" + std::to_string(i + 1));
     q.type = p.parameters[i].type;
     if (i >= firstDefault) {
       const ResidentDefault& d = p.defaults[i - firstDefault];
       q.hasDefault = true;
       q.defaultIsText = d.isText;
-      q.defaultText = d.text;
+      q.defaultText = PoolString::Lasting(d.text);
       q.defaultInteger = static_cast<std::int64_t>(d.bits);
       q.defaultReal = DoubleFromBits(d.bits);
     }
-    info.parameters.push_back(std::move(q));
+    parameters.push_back(q);
   }
+  info.parameters = PoolParameters(ResidentPool(), parameters);
   info.defaultCount = static_cast<int>(p.defaults.size());
   info.returnType = (p.flags & ProcReturnString) ? TypeString
                     : (p.flags & ProcReturnDouble) ? TypeDouble
