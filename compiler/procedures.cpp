@@ -403,9 +403,14 @@ void BuildHeader(ProcedureInfo& info) {
 }
 
 // The built-in constant that names the procedure being compiled.
+// The record is found at the procedure's start and kept for its end.
+ConstantRecord* gProcedureConstant = nullptr;
+
 void SetProcedureConstant(PoolString name) {
-  static const std::uint32_t kHash = TableHash("QV_Compiler_Procedure");
-  if (ConstantRecord* c = FindConstant("QV_Compiler_Procedure", kHash)) c->text = name.c_str();
+  static constexpr std::uint32_t kHash = TableHash(std::string_view("QV_Compiler_Procedure"));
+  if (!name.empty() || !gProcedureConstant) gProcedureConstant = FindConstant("QV_Compiler_Procedure", kHash);
+  if (gProcedureConstant) gProcedureConstant->text = name.c_str();
+  if (name.empty()) gProcedureConstant = nullptr;
 }
 
 // ---- statements ---------------------------------------------------------------------
@@ -848,6 +853,7 @@ const bool kProceduresInstalled = (Install(), InstallHooks(), true);
 void ResetProcedures() {
   // The tables live in the compilation heap, which the reset has just made anew.
   gProcedures = ProcedureState{};
+  gProcedureConstant = nullptr;
   Install();
 }
 

@@ -81,12 +81,6 @@ std::uint32_t TableHash(const char* name) {
   return h;
 }
 
-std::uint32_t TableHash(std::string_view text) {
-  std::uint32_t h = 0;
-  for (unsigned char c : text) h = h * 65599u + Fold(c);
-  return h;
-}
-
 NameHash HashName(std::string_view name) {
   NameHash h;
   for (unsigned char c : name) {
@@ -165,7 +159,9 @@ TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash
   return nullptr;
 }
 
-TableElement* TableFind(SymbolTable* table, const char* name) { return TableFind(table, name, TableHash(name)); }
+TableElement* TableFind(SymbolTable* table, const char* name) {
+  return table->count ? TableFind(table, name, TableHash(name)) : nullptr;  // most tables of a program stay empty
+}
 
 TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name, std::uint32_t hash) {
   // Names are mostly written as declared: only bytes that differ are folded.
@@ -186,6 +182,7 @@ TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::
 }
 
 TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name) {
+  if (!table->count) return nullptr;
   return TableFindJoined(table, prefix, name, JoinedHash(TableHash(prefix), HashName(name)));
 }
 

@@ -98,7 +98,12 @@ struct NameHash {
   std::uint32_t factor = 1;
 };
 NameHash HashName(std::string_view name);
-std::uint32_t TableHash(std::string_view text);
+// TableHash of a text that is not terminated; usable for constants.
+constexpr std::uint32_t TableHash(std::string_view text) {
+  std::uint32_t h = 0;
+  for (char c : text) h = h * 65599u + static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+  return h;
+}
 inline std::uint32_t JoinedHash(std::uint32_t prefixHash, NameHash name) { return prefixHash * name.factor + name.hash; }
 
 TableElement* TableFind(SymbolTable* table, const char* name);

@@ -141,11 +141,24 @@ std::string VariableJavaScriptName(std::string_view name, bool pointer, bool glo
 }
 
 std::string StaticJavaScriptName(std::string_view procedure, std::string_view ownName) {
-  return "so_" + Lower(procedure) + "$" + std::string(ownName);
+  std::string out = "so_";
+  out.reserve(procedure.size() + ownName.size() + 4);
+  AppendLower(out, procedure);
+  out += '$';
+  out += ownName;
+  return out;
 }
 
 std::string ProcedureJavaScriptName(std::string_view module, std::string_view name) {
-  return ModulePrefix(module) + "f_" + Lower(name);
+  std::string out;
+  out.reserve(module.size() + name.size() + 3);
+  if (!module.empty()) {
+    AppendLower(out, module);
+    out += '$';
+  }
+  out += "f_";
+  AppendLower(out, name);
+  return out;
 }
 
 std::string StructureJavaScriptName(std::string_view module, std::string_view name) {
@@ -215,8 +228,8 @@ VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
   if (PlainModuleLookup()) {
     // The keys are the bare ones: "+v_x" for a local, "v_x" for the main program's. One hash
     // of the name serves both.
-    static const std::uint32_t kLocal[2] = {TableHash("+v_"), TableHash("+p_")};
-    static const std::uint32_t kMain[2] = {TableHash("v_"), TableHash("p_")};
+    static constexpr std::uint32_t kLocal[2] = {TableHash(std::string_view("+v_")), TableHash(std::string_view("+p_"))};
+    static constexpr std::uint32_t kMain[2] = {TableHash(std::string_view("v_")), TableHash(std::string_view("p_"))};
     const std::string_view local = pointer ? "+p_" : "+v_";
     const NameHash h = HashName(name);
     if (InProcedure())

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -325,6 +326,31 @@ TEST_F(SymbolsTest, JoinedLookupMatchesTheWholeName) {
   }
 }
 
+// A prefix's hash joined to a name's is the hash of the whole, folded alike.
+TEST_F(SymbolsTest, JoinedHashIsTheHashOfTheWholeName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"", "x"}, {"+v_", ""}, {"+v_", "Total"}, {"Module::", "+P_Item"}, {"v_", "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const auto& [prefix, name] : cases) {
+    const std::string whole = std::string(prefix) + name;
+    EXPECT_EQ(JoinedHash(TableHash(std::string_view(prefix)), HashName(name)), TableHash(whole.c_str())) << whole;
+  }
+}
+
+// A removed element is given out again whole: found by its new name only, walked once.
+TEST_F(SymbolsTest, RemovedElementsAreReused) {
+  Named* gone = Put("first");
+  Put("kept");
+  TableRemove(table, gone);
+  Named* again = Put("second");
+  EXPECT_EQ(again, gone);
+  EXPECT_EQ(TableFind(table, "first"), nullptr);
+  EXPECT_EQ(TableFind(table, "second"), again);
+  std::vector<std::string> names = WalkNames(table);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "second"}));
+}
+
 TEST(HeapTest, CompilationHeapIsDroppedAsAWhole) {
   RecreateCompilationHeap();
   SymbolList* list = NewSymbolList(sizeof(Item), HeapSelector::Compilation);
@@ -344,6 +370,18 @@ TEST(HeapTest, CompilationHeapIsDroppedAsAWhole) {
   EXPECT_EQ(PermanentHeap().BlockCount(), permanent + 1);
   PermanentHeap().Free(kept);
   EXPECT_EQ(PermanentHeap().BlockCount(), permanent);
+}
+
+// A procedure's names go with its scope; the compile pool keeps its own.
+TEST(PoolTest, ProcedurePoolStartsOverAtItsFirstChunk) {
+  InitMemoryPools();
+  const char* kept = PoolCopyText("kept");
+  void* first = MemoryPoolAlloc(ProcedurePool(), 8);
+  for (int i = 0; i < 3; ++i) MemoryPoolAlloc(ProcedurePool(), kPoolChunkSize);
+  ReleaseProcedurePool();
+  EXPECT_EQ(ProcedurePool().chunks->first->next, nullptr);
+  EXPECT_EQ(MemoryPoolAlloc(ProcedurePool(), 8), first);
+  EXPECT_STREQ(kept, "kept");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
