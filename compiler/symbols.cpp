@@ -192,8 +192,9 @@ TableElement* TableFindAgain(SymbolTable*, TableElement* element) {
   return nullptr;
 }
 
-void TableLinkElement(SymbolTable* table, TableElement* element) {
-  element->hash = TableHash(element->name);
+namespace {
+void LinkHashed(SymbolTable* table, TableElement* element, std::uint32_t hash) {
+  element->hash = hash;
   TableElement*& head = table->buckets[element->hash & (kTableBuckets - 1)];
   element->chain = head;
   head = element;
@@ -203,15 +204,20 @@ void TableLinkElement(SymbolTable* table, TableElement* element) {
   element->sameSlot = *slot;
   *slot = element;
 }
+}  // namespace
 
-TableElement* TableAdd(SymbolTable* table, const char* name) {
+void TableLinkElement(SymbolTable* table, TableElement* element) { LinkHashed(table, element, TableHash(element->name)); }
+
+TableElement* TableAdd(SymbolTable* table, const char* name, std::uint32_t hash) {
   TableElement* element = table->spare;
   if (element) table->spare = element->chain;
   else element = static_cast<TableElement*>(HeapAlloc(table->heap(), table->elementSize));
   element->name = name;
-  TableLinkElement(table, element);
+  LinkHashed(table, element, hash);
   return element;
 }
+
+TableElement* TableAdd(SymbolTable* table, const char* name) { return TableAdd(table, name, TableHash(name)); }
 
 TableElement* TableNext(SymbolTable* table) {
   table->stepped = true;

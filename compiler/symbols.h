@@ -117,6 +117,8 @@ TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::
 TableElement* TableFindAgain(SymbolTable* table, TableElement* element);
 // A new element at the head of its bucket; no duplicate check; payload left to the caller.
 TableElement* TableAdd(SymbolTable* table, const char* name);
+// The same with TableHash(name) known.
+TableElement* TableAdd(SymbolTable* table, const char* name, std::uint32_t hash);
 // Links an element allocated elsewhere (a library command of the command list).
 void TableLinkElement(SymbolTable* table, TableElement* element);
 inline void TableResetWalk(SymbolTable* table) { table->current = nullptr; }
@@ -132,6 +134,12 @@ template <class T>
 T* TableAddAs(SymbolTable* table, const char* name) {
   static_assert(std::is_base_of_v<TableElement, T> && std::is_trivially_destructible_v<T>);
   return static_cast<T*>(TableAdd(table, name));
+}
+
+template <class T>
+T* TableAddAs(SymbolTable* table, const char* name, std::uint32_t hash) {
+  static_assert(std::is_base_of_v<TableElement, T> && std::is_trivially_destructible_v<T>);
+  return static_cast<T*>(TableAdd(table, name, hash));
 }
 
 template <class T>

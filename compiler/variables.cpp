@@ -224,21 +224,24 @@ void VisitVariables(const std::function<void(const VariableRecord&)>& visit) {
   TableResetWalk(table);
 }
 
+namespace {
+// Outside every module the keys are the bare ones: "+v_x" for a local, "v_x" for the main
+// program's. One hash of the name serves both, and the declaration after a miss.
+VariableRecord* FindPlainVariable(std::string_view name, bool pointer, const NameHash& h) {
+  static constexpr std::uint32_t kLocal[2] = {TableHash(std::string_view("+v_")), TableHash(std::string_view("+p_"))};
+  static constexpr std::uint32_t kMain[2] = {TableHash(std::string_view("v_")), TableHash(std::string_view("p_"))};
+  const std::string_view local = pointer ? "+p_" : "+v_";
+  if (InProcedure())
+    if (auto* v = static_cast<VariableRecord*>(TableFindJoined(Table(), local, name, JoinedHash(kLocal[pointer], h))))
+      return v;
+  auto* main = static_cast<VariableRecord*>(TableFindJoined(Table(), local.substr(1), name, JoinedHash(kMain[pointer], h)));
+  if (!main || (InProcedure() && !(main->flags & (VarGlobal | VarShared)))) return nullptr;
+  return main;
+}
+}  // namespace
+
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
-  if (PlainModuleLookup()) {
-    // The keys are the bare ones: "+v_x" for a local, "v_x" for the main program's. One hash
-    // of the name serves both.
-    static constexpr std::uint32_t kLocal[2] = {TableHash(std::string_view("+v_")), TableHash(std::string_view("+p_"))};
-    static constexpr std::uint32_t kMain[2] = {TableHash(std::string_view("v_")), TableHash(std::string_view("p_"))};
-    const std::string_view local = pointer ? "+p_" : "+v_";
-    const NameHash h = HashName(name);
-    if (InProcedure())
-      if (auto* v = static_cast<VariableRecord*>(TableFindJoined(Table(), local, name, JoinedHash(kLocal[pointer], h))))
-        return v;
-    auto* main = static_cast<VariableRecord*>(TableFindJoined(Table(), local.substr(1), name, JoinedHash(kMain[pointer], h)));
-    if (!main || (InProcedure() && !(main->flags & (VarGlobal | VarShared)))) return nullptr;
-    return main;
-  }
+  if (PlainModuleLookup()) return FindPlainVariable(name, pointer, HashName(name));
   if (InProcedure()) {
     if (VariableRecord* local = FindVariable(Key(name, pointer, true).c_str())) return local;
   }
@@ -258,7 +261,8 @@ VariableRecord* FindMainVariable(std::string_view name, bool pointer) {
   return static_cast<VariableRecord*>(TableFindJoined(Table(), pointer ? "p_" : "v_", name));
 }
 
-VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
+namespace {
+VariableRecord* DeclareHashedVariable(std::string_view name, bool pointer, const NameHash& h) {
   const SuffixState& s = TypeSuffix();
   const bool global = gScope.keyword == ScopeKeyword::Global;
   const bool isStatic = gScope.keyword == ScopeKeyword::Static && InProcedure();
@@ -277,7 +281,7 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   std::memcpy(key + tagAt, local ? (pointer ? "+p_" : "+v_") : (pointer ? "p_" : "v_"), nameAt - tagAt);
   std::memcpy(key + nameAt, name.data(), name.size());
   key[nameAt + name.size()] = 0;
-  auto* v = TableAddAs<VariableRecord>(Table(), key);
+  auto* v = TableAddAs<VariableRecord>(Table(), key, JoinedHash(TableHash(std::string_view(key, nameAt)), h));
   v->type = s.type;
   v->pointer = pointer ? 1 : 0;
   v->size = pointer ? 8 : s.size;
@@ -303,6 +307,11 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
   v->javaScriptName = module.empty() && js == keyTail ? keyTail : MemoryPoolCopyText(pool, js);
   (local ? gVariables.locals : gVariables.order).push_back(v);
   return v;
+}
+}  // namespace
+
+VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer) {
+  return DeclareHashedVariable(name, pointer, HashName(name));
 }
 
 namespace {
@@ -375,7 +384,11 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     return;
   }
 
-  VariableRecord* v = ModulePrefixPending() ? FindPrefixedVariable(name, pointer) : FindVariableInScope(name, pointer);
+  const bool plain = PlainModuleLookup();
+  const NameHash hash = plain ? HashName(name) : NameHash{};
+  VariableRecord* v = plain                  ? FindPlainVariable(name, pointer, hash)
+                      : ModulePrefixPending() ? FindPrefixedVariable(name, pointer)
+                                              : FindVariableInScope(name, pointer);
   if (!v && CompileErrorIsSet()) return;
   const ScopeKeyword keyword = gScope.keyword;
   // Protected and Static give the procedure its own variable over a Global of the name.
@@ -412,7 +425,7 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
       SetCompileErrorText(MsgExplicitUndeclared, (pointer ? "*" + name : name).c_str());
       return;
     }
-    v = DeclareVariableRecord(name, pointer);
+    v = plain ? DeclareHashedVariable(name, pointer, hash) : DeclareVariableRecord(name, pointer);
   }
 
   e.Clear();
