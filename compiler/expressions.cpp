@@ -67,7 +67,19 @@ bool Outside32(std::int64_t v) { return v < INT32_MIN || v > INT32_MAX; }
 // Number texts are written into the caller's buffer of kNumberTextMax bytes.
 constexpr std::size_t kNumberTextMax = 160;
 
-std::string_view IntegerView(char* buffer, std::int64_t v) { return Int64ToText(buffer, v); }
+// The digits are written from the end of the buffer backwards: no reversal, no strlen.
+std::string_view IntegerView(char* buffer, std::int64_t v) {
+  char* const end = buffer + kNumberTextMax;
+  char* p = end;
+  // Negating as unsigned keeps the smallest value representable.
+  std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (v < 0) *--p = '-';
+  return {p, static_cast<std::size_t>(end - p)};
+}
 
 std::string_view DoubleView(char* buffer, double v) {
   const int n = std::snprintf(buffer, kNumberTextMax, "%.100g", v);
@@ -90,7 +102,7 @@ void SetIntegerConstant(ExpressionType& e, std::int64_t v) {
   e.flags = Outside32(v) ? static_cast<std::uint32_t>(Flag64) : 0u;
   e.size = 8;
   char buffer[kNumberTextMax];
-  e.text.assign(IntegerView(buffer, v));
+  e.text.append(IntegerView(buffer, v));  // cleared above
 }
 
 void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
@@ -101,7 +113,7 @@ void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
   e.flags = FlagFloat | (isDouble ? static_cast<std::uint32_t>(FlagDouble) : 0u);
   e.size = isDouble ? 8 : 4;
   char buffer[kNumberTextMax];
-  e.text.assign(DoubleView(buffer, d));
+  e.text.append(DoubleView(buffer, d));  // cleared above
 }
 
 // A computed value with `text`, which takes the result's old buffer in exchange.
@@ -945,9 +957,10 @@ void StoreOperandInSlot(int slot) {
   if (slot < 0 || slot >= kTemporarySlotCount) return;
   ExpressionType& e = gExpr.result;
   if (e.kind == KindConstant) {
-    if (e.IsDouble()) e.text = FormatDouble(e.real);
-    else if (e.IsFloat()) e.text = FormatDouble(static_cast<double>(static_cast<float>(e.real)));
-    else e.text = Int64Text(e.integer);
+    char buffer[kNumberTextMax];
+    if (e.IsDouble()) e.text.assign(DoubleView(buffer, e.real));
+    else if (e.IsFloat()) e.text.assign(DoubleView(buffer, static_cast<double>(static_cast<float>(e.real))));
+    else e.text.assign(IntegerView(buffer, e.integer));
   } else if (e.IsLiteral()) {
     FinishLiteralOperand(e);
   }
