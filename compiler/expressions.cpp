@@ -527,6 +527,26 @@ bool LoneIntegerAt(const char* p) {
          IsWordStart(static_cast<unsigned char>(c));
 }
 
+// An argument that is one decimal integer or one short plain literal before ',' or ')'. Its
+// scan would read that token and change nothing else (no number overflows, no literal is too
+// long), so the scan reads the token alone.
+bool LoneTokenArgument(const char* p) {
+  const char* q = p;
+  if (IsDigit(static_cast<unsigned char>(*q))) {
+    while (IsDigit(static_cast<unsigned char>(*q))) ++q;
+    if (q - p > 18 || IsWordCharacter(static_cast<unsigned char>(*q)) || *q == '$' || *q == '.') return false;
+  } else if (*q == '"') {
+    ++q;
+    while (*q >= 0x20 && *q <= 0x7E && *q != '"') ++q;
+    if (*q != '"' || q - p > 64) return false;
+    ++q;
+  } else {
+    return false;
+  }
+  q = SkipBlanksAt(q);
+  return *q == ',' || *q == ')';
+}
+
 // Whether any float operand stands in the right side that starts at the token.
 bool RightSideIsFloat(int level) {
   TokenState& t = Tok();
@@ -1196,17 +1216,23 @@ bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterK
     while (!Failed()) {
       const char* start = SkipBlanksAt(t.pos);
       const int kind = parameterKind ? parameterKind(position) : 0;
-      const std::int32_t mode = (kind == TypeStructure || kind == TypeRuntimeStructure) ? ModeStructureName : ModeUntyped;
-      const bool savedWhole = gExpr.wholeContainerWanted;
-      gExpr.wholeContainerWanted = kind == TypeList || kind == TypeMap || kind == TypeRuntimeList || kind == TypeRuntimeMap;
-      CompileExpression(0, mode);
-      gExpr.wholeContainerWanted = savedWhole;
-      if (Failed()) break;
-      const ExpressionType& e = gExpr.result;
-      bool isString = e.kind == KindString && !e.IsLiteral();
-      if ((e.flags & FlagFixedString) && (kind == TypeList || kind == TypeMap || kind == TypeRuntimeList ||
-                                         kind == TypeRuntimeMap)) {
-        isString = false;
+      bool isString = false;
+      if (LoneTokenArgument(start) && gExpr.nesting < kMaxExpressionNesting) {
+        ReadSourceToken(t);
+      } else {
+        const std::int32_t mode =
+            (kind == TypeStructure || kind == TypeRuntimeStructure) ? ModeStructureName : ModeUntyped;
+        const bool savedWhole = gExpr.wholeContainerWanted;
+        gExpr.wholeContainerWanted = kind == TypeList || kind == TypeMap || kind == TypeRuntimeList || kind == TypeRuntimeMap;
+        CompileExpression(0, mode);
+        gExpr.wholeContainerWanted = savedWhole;
+        if (Failed()) break;
+        const ExpressionType& e = gExpr.result;
+        isString = e.kind == KindString && !e.IsLiteral();
+        if ((e.flags & FlagFixedString) && (kind == TypeList || kind == TypeMap || kind == TypeRuntimeList ||
+                                           kind == TypeRuntimeMap)) {
+          isString = false;
+        }
       }
       const int copies = (kind == TypeStructure || kind == TypeRuntimeArray || kind == TypeRuntimeList ||
                           kind == TypeRuntimeMap || kind == TypeRuntimeStructure)
