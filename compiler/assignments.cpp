@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "output.h"
 #include "source.h"
+#include "texthelpers.h"
 #include "types.h"
 
 namespace tw::compiler {
@@ -45,7 +46,7 @@ bool FitsWithoutCast(const ExpressionType& value, const Range& target) {
   return source.low >= target.low && source.high <= target.high;
 }
 
-void WriteLine(const std::string& line) {
+void WriteLine(std::string_view line) {
   if (ScanMode()) return;
   AppendOutputLine(line);
 }
@@ -54,18 +55,23 @@ void WriteLine(const std::string& line) {
 void EmitAssignment(const ExpressionType& target, const ExpressionType& value) {
   // A syntax check writes nothing: the line is not built either.
   if (ScanMode() || !OutputEnabled()) return;
+  Borrowed<std::string> lineLoan;
+  std::string& line = *lineLoan;
+  line.clear();
   const std::string& T = target.text;
   if (target.kind == KindString) {
-    const std::string v = value.text;
     if (target.flags & FlagFixedString) {
-      WriteLine(T + "=tarn_AssignFixedString(" + v + "," + std::to_string(target.fixedLength) + ");");
+      AppendParts(line, T, "=tarn_AssignFixedString(", value.text, ",", std::to_string(target.fixedLength), ");");
     } else {
-      WriteLine(T + "=" + v + ";");
+      AppendParts(line, T, "=", value.text, ";");
     }
+    WriteLine(line);
     return;
   }
   if (target.IsFloat()) {
-    WriteLine(T + "=" + (value.kind == KindConstant ? FormatDouble(value.real) : value.text) + ";");
+    if (value.kind == KindConstant) AppendParts(line, T, "=", FormatDouble(value.real), ";");
+    else AppendParts(line, T, "=", value.text, ";");
+    WriteLine(line);
     return;
   }
   Range range{};
@@ -75,18 +81,26 @@ void EmitAssignment(const ExpressionType& target, const ExpressionType& value) {
     // A float constant stored into an integer is its value rounded to the nearest, ties to
     // even (the number reader keeps that value beside the double).
     const std::int64_t v = value.integer;
-    std::string text = Int64Text(v);
+    char number[24];
+    Int64ToText(number, v);
     // The smallest long is wrapped as well.
     const bool outside = small && (v < range.low || v > range.high ||
                                    (target.elementType == TypeLong && v == INT32_MIN));
-    if (outside) text = std::string(cast) + "(" + text + ")";
-    WriteLine(T + "=" + text + ";");
+    if (outside) AppendParts(line, T, "=", cast, "(", number, ");");
+    else AppendParts(line, T, "=", number, ";");
+    WriteLine(line);
     return;
   }
-  std::string text = value.text;
-  if (value.IsFloat()) text = "tarn_BankerRound(" + text + ")";
-  if (small && !FitsWithoutCast(value, range)) text = std::string(cast) + "(" + text + ")";
-  WriteLine(T + "=" + text + ";");
+  const bool round = value.IsFloat();
+  const bool castValue = small && !FitsWithoutCast(value, range);
+  AppendParts(line, T, "=");
+  if (castValue) AppendParts(line, cast, "(");
+  if (round) line += "tarn_BankerRound(";
+  line += value.text;
+  if (round) line += ")";
+  if (castValue) line += ")";
+  line += ";";
+  WriteLine(line);
 }
 
 // #Name = constant expression
@@ -187,7 +201,10 @@ void CompileAssignment(const char* statementStart, bool shortForm, bool wholeSta
     } else if (value.structure != target.structure) {
       SetCompileError(MsgStructuredCopyMismatch);
     } else {
-      WriteLine(value.text + ".copy(" + target.text + ");");
+      Borrowed<std::string> lineLoan;
+      lineLoan->clear();
+      AppendParts(*lineLoan, value.text, ".copy(", target.text, ");");
+      WriteLine(*lineLoan);
     }
     x.statementDone = true;
     return;

@@ -1,5 +1,6 @@
 #include "expressions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,36 @@ std::int64_t SaturatedRound(double value) {
 
 bool Outside32(std::int64_t v) { return v < INT32_MIN || v > INT32_MAX; }
 
+// Number texts are written into the caller's buffer of kNumberTextMax bytes.
+constexpr std::size_t kNumberTextMax = 160;
+
+// The digits are written from the end of the buffer backwards: no reversal, no strlen.
+std::string_view IntegerView(char* buffer, std::int64_t v) {
+  char* const end = buffer + kNumberTextMax;
+  char* p = end;
+  // Negating as unsigned keeps the smallest value representable.
+  std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (v < 0) *--p = '-';
+  return {p, static_cast<std::size_t>(end - p)};
+}
+
+std::string_view DoubleView(char* buffer, double v) {
+  const int n = std::snprintf(buffer, kNumberTextMax, "%.100g", v);
+  return {buffer, std::min(static_cast<std::size_t>(n), kNumberTextMax - 1)};
+}
+
+// The text of the operator being written. No operand is read while it is built, and it
+// ends swapped into the result, so that the two buffers take turns.
+std::string& ScratchText() {
+  static std::string text;
+  text.clear();
+  return text;
+}
+
 void SetIntegerConstant(ExpressionType& e, std::int64_t v) {
   e.Clear();
   e.kind = KindConstant;
@@ -70,7 +101,8 @@ void SetIntegerConstant(ExpressionType& e, std::int64_t v) {
   e.real = static_cast<double>(v);
   e.flags = Outside32(v) ? static_cast<std::uint32_t>(Flag64) : 0u;
   e.size = 8;
-  e.text = Int64Text(v);
+  char buffer[kNumberTextMax];
+  e.text.append(IntegerView(buffer, v));  // cleared above
 }
 
 void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
@@ -80,16 +112,18 @@ void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
   e.integer = SaturatedRound(d);
   e.flags = FlagFloat | (isDouble ? static_cast<std::uint32_t>(FlagDouble) : 0u);
   e.size = isDouble ? 8 : 4;
-  e.text = FormatDouble(d);
+  char buffer[kNumberTextMax];
+  e.text.append(DoubleView(buffer, d));  // cleared above
 }
 
-void SetComputed(ExpressionType& e, std::string text, std::uint32_t flags) {
-  ExpressionType r;
-  r.kind = KindComputed;
-  r.flags = flags;
-  r.size = 8;
-  r.text = std::move(text);
-  e = std::move(r);
+// A computed value with `text`, which takes the result's old buffer in exchange.
+void SetComputed(ExpressionType& e, std::string& text, std::uint32_t flags) {
+  e.Head() = ExpressionHead{};
+  e.kind = KindComputed;
+  e.flags = flags;
+  e.size = 8;
+  e.text.swap(text);
+  e.literal.clear();
   CheckExpressionText(e.text);
 }
 
@@ -102,14 +136,14 @@ void SwitchToFloatFor(const ExpressionHead& operand) {
   gExpr.mode = operand.IsDouble() ? ModeDouble : ModeFloat;
 }
 
-std::string ConstText(const ExpressionHead& c) {
-  return IsFloatMode(gExpr.mode) ? FormatDouble(c.real) : Int64Text(c.integer);
+std::string_view ConstText(char* buffer, const ExpressionHead& c) {
+  return IsFloatMode(gExpr.mode) ? DoubleView(buffer, c.real) : IntegerView(buffer, c.integer);
 }
 
 // The constant as the low 32 bits read as a signed number (integer modes).
-std::string Const32Text(const ExpressionHead& c) {
-  if (IsFloatMode(gExpr.mode)) return FormatDouble(c.real);
-  return Int64Text(static_cast<std::int32_t>(static_cast<std::uint32_t>(U(c.integer))));
+std::string_view Const32Text(char* buffer, const ExpressionHead& c) {
+  if (IsFloatMode(gExpr.mode)) return DoubleView(buffer, c.real);
+  return IntegerView(buffer, static_cast<std::int32_t>(static_cast<std::uint32_t>(U(c.integer))));
 }
 
 std::uint32_t ResultFlags(bool wide) {
@@ -218,7 +252,8 @@ void CompileParenthesis() {
   if ((e.kind == KindComputed || e.kind == KindVariable || (e.kind == KindString && !e.IsLiteral())) &&
       !e.text.empty()) {
     if (e.kind == KindVariable) e.kind = KindComputed;  // no longer something to assign to
-    e.text = "(" + e.text + ")";
+    e.text.insert(e.text.begin(), '(');
+    e.text.push_back(')');
     e.logicalOperator = 0;
     CheckExpressionText(e.text);
   }
@@ -247,7 +282,9 @@ void CompileUnaryMinus() {
     return;
   }
   std::uint32_t flags = e.flags & (FlagFloat | FlagDouble | Flag64);
-  SetComputed(e, "(-(" + e.text + "))", flags);
+  std::string& text = ScratchText();
+  AppendParts(text, "(-(", e.text, "))");
+  SetComputed(e, text, flags);
 }
 
 // ~ operand
@@ -267,7 +304,9 @@ void CompileBinaryNot() {
     SetIntegerConstant(e, ~e.integer);
     return;
   }
-  SetComputed(e, "~(" + e.text + ")", e.flags & Flag64);
+  std::string& text = ScratchText();
+  AppendParts(text, "~(", e.text, ")");
+  SetComputed(e, text, e.flags & Flag64);
 }
 
 // Not operand [comparison]
@@ -288,7 +327,9 @@ void CompileNotOperand() {
     SetIntegerConstant(e, e.integer == 0 && e.real == 0 ? 1 : 0);
     return;
   }
-  SetComputed(e, "!(" + e.text + ")", FlagLogical);
+  std::string& text = ScratchText();
+  AppendParts(text, "!(", e.text, ")");
+  SetComputed(e, text, FlagLogical);
 }
 
 // After "@" and its operand: the operand becomes an address value.
@@ -434,28 +475,103 @@ void CompileNameOperand(bool modulePrefix) {
   if ((e.flags & FlagStructured) && !e.pointerMark && e.variable) e.flags |= FlagAddress;
 }
 
+// Puts the temporary slots back as they were before a scan. A scan that starts outside any
+// other one busies no slot and writes only slots that are not busy, whose texts are written
+// again before they are read: only the stack position changes. Inside another scan no slot
+// is busy, and every text is put back.
+class SlotsKeeper {
+ public:
+  SlotsKeeper()
+      : index_(gExpr.slots.index),
+        lowest_(gExpr.slots.lowest),
+        depth_(gExpr.slots.saved.size()),
+        nested_(ScanMode()) {
+    if (nested_) *copy_ = gExpr.slots;
+  }
+  void Restore() {
+    TemporarySlots& s = gExpr.slots;
+    if (nested_) {
+      std::swap(s.text, copy_->text);
+      s.busy = copy_->busy;
+    }
+    s.index = index_;
+    s.lowest = lowest_;
+    s.saved.resize(depth_);
+  }
+
+ private:
+  int index_;
+  int lowest_;
+  std::size_t depth_;
+  bool nested_;
+  Borrowed<TemporarySlots> copy_;
+};
+
+// The token and result before a scan, put back after it.
+struct ScanSnapshot {
+  TokenState token;
+  ExpressionType result;
+};
+
+// A comparison's right side that is one decimal integer: it is no float, and reading it in
+// a scan and then for real reads the same tokens with the same errors.
+bool LoneIntegerAt(const char* p) {
+  p = SkipBlanksAt(p);
+  const char* digits = p;
+  while (IsDigit(static_cast<unsigned char>(*p))) ++p;
+  if (p == digits || IsWordCharacter(static_cast<unsigned char>(*p)) || *p == '$' || *p == '.') return false;
+  p = SkipBlanksAt(p);
+  const char c = *p;
+  // Nothing that binds tighter than a comparison can follow.
+  return c == 0 || c == ')' || c == ',' || c == ':' || c == ';' || c == kMacroSeparator ||
+         IsWordStart(static_cast<unsigned char>(c));
+}
+
+// An argument that is one decimal integer or one short plain literal before ',' or ')'. Its
+// scan would read that token and change nothing else (no number overflows, no literal is too
+// long), so the scan reads the token alone.
+bool LoneTokenArgument(const char* p) {
+  const char* q = p;
+  if (IsDigit(static_cast<unsigned char>(*q))) {
+    while (IsDigit(static_cast<unsigned char>(*q))) ++q;
+    if (q - p > 18 || IsWordCharacter(static_cast<unsigned char>(*q)) || *q == '$' || *q == '.') return false;
+  } else if (*q == '"') {
+    ++q;
+    while (*q >= 0x20 && *q <= 0x7E && *q != '"') ++q;
+    if (*q != '"' || q - p > 64) return false;
+    ++q;
+  } else {
+    return false;
+  }
+  q = SkipBlanksAt(q);
+  return *q == ',' || *q == ')';
+}
+
 // Whether any float operand stands in the right side that starts at the token.
 bool RightSideIsFloat(int level) {
   TokenState& t = Tok();
-  const TokenState savedToken = t;
-  const ExpressionType savedResult = gExpr.result;
+  if (level == 2 && !IsFloatMode(gExpr.mode) && LoneIntegerAt(t.pos)) return false;
+  Borrowed<ScanSnapshot> saved;
+  saved->token = t;
+  saved->result = gExpr.result;
   const std::int32_t savedMode = gExpr.mode;
-  const TemporarySlots savedSlots = gExpr.slots;
+  SlotsKeeper slots;
   ++gExpr.scanDepth;
   ReadAndCompileOperand();
   if (!Failed()) CompileOperatorsAbove(level);
   const bool isFloat = gExpr.result.IsFloat() || IsFloatMode(gExpr.mode);
   --gExpr.scanDepth;
-  t = savedToken;
-  gExpr.result = savedResult;
+  t = saved->token;
+  std::swap(gExpr.result, saved->result);
   gExpr.mode = savedMode;
-  gExpr.slots = savedSlots;
+  slots.Restore();
   return isFloat;
 }
 
 // The right operand of a binary operator: everything that binds tighter than `level`; false
-// (with the error set) when there is none or it is a string.
-bool ReadRightOperand(int level, ExpressionType& right) {
+// (with the error set) when there is none or it is a string. Its text stays in the result,
+// where the caller reads it while it writes the operator's text.
+bool ReadRightOperand(int level, ExpressionHead& right) {
   ReadAndCompileOperand();
   if (Failed()) return false;
   if (gExpr.result.kind == KindNone) {
@@ -464,8 +580,7 @@ bool ReadRightOperand(int level, ExpressionType& right) {
   }
   CompileOperatorsAbove(level);
   if (Failed()) return false;
-  // Every caller sets the result anew from `right`.
-  right = std::move(gExpr.result);
+  right = gExpr.result;
   if (right.kind == KindString) {
     SetCompileError(MsgMixStringsAndNumbers);
     return false;
@@ -491,7 +606,7 @@ void CompileAdditionChain(const ExpressionHead& left) {
   }
   while (!Failed() && (t.kind == '+' || t.kind == '-')) {
     const std::int32_t op = t.kind;
-    ExpressionType right;
+    ExpressionHead right;
     if (!ReadRightOperand(3, right)) return;
     wide = wide || IsWide(right);
     if (right.kind == KindConstant) {
@@ -504,14 +619,17 @@ void CompileAdditionChain(const ExpressionHead& left) {
       }
       continue;
     }
-    std::string text;
-    if (!haveRuntime) {
-      text = op == '+' ? right.text : "(-(" + right.text + "))";
-    } else {
-      text = "(" + gExpr.slots.text[slot] + (op == '+' ? "+" : "-") + right.text + ")";
+    // The first runtime term added stays as it is.
+    if (haveRuntime || op != '+') {
+      std::string& text = ScratchText();
+      if (!haveRuntime) {
+        AppendParts(text, "(-(", gExpr.result.text, "))");
+      } else {
+        AppendParts(text, "(", gExpr.slots.text[slot], op == '+' ? "+" : "-", gExpr.result.text, ")");
+      }
+      gExpr.result.text.swap(text);
     }
     haveRuntime = true;
-    gExpr.result.text = std::move(text);
     if (!CheckExpressionText(gExpr.result.text)) return;
     KeepOperandInSlot(slot);
   }
@@ -525,20 +643,22 @@ void CompileAdditionChain(const ExpressionHead& left) {
     }
     return;
   }
-  std::string text = gExpr.slots.text[slot];
-  std::string constantText;
+  char buffer[kNumberTextMax];
+  std::string_view constantText;
   if (isFloat) {
-    if (real != 0) constantText = FormatDouble(real);
+    if (real != 0) constantText = DoubleView(buffer, real);
   } else if (wide) {
-    if (constant != 0) constantText = Int64Text(constant);
+    if (constant != 0) constantText = IntegerView(buffer, constant);
   } else {
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(U(constant)));
-    if (low != 0) constantText = Int64Text(low);
+    if (low != 0) constantText = IntegerView(buffer, low);
   }
-  if (!constantText.empty()) text = "(" + text + "+" + constantText + ")";
+  std::string& text = ScratchText();
+  if (constantText.empty()) AppendParts(text, gExpr.slots.text[slot]);
+  else AppendParts(text, "(", gExpr.slots.text[slot], "+", constantText, ")");
   std::uint32_t flags = ResultFlags(wide);
   if (isFloat && gExpr.inDebug) flags |= FlagDouble;
-  SetComputed(gExpr.result, std::move(text), flags);
+  SetComputed(gExpr.result, text, flags);
 }
 
 bool FoldComparison(std::int32_t op, const ExpressionHead& l, const ExpressionHead& r) {
@@ -562,8 +682,9 @@ bool FoldComparison(std::int32_t op, const ExpressionHead& l, const ExpressionHe
   }
 }
 
-// Folds two constants under a binary operator of levels 4 to 7. False when an error was set.
-bool FoldConstants(std::int32_t op, const ExpressionType& l, const ExpressionType& r, ExpressionType& out) {
+// Folds two constants under a binary operator of levels 4 to 7 (`out` may be `l`). False
+// when an error was set.
+bool FoldConstants(std::int32_t op, const ExpressionHead& l, const ExpressionHead& r, ExpressionType& out) {
   const bool isFloat = IsFloatMode(gExpr.mode);
   const bool bitOperator = op != '*' && op != '/';
   if (isFloat && bitOperator) {
@@ -607,17 +728,18 @@ bool FoldConstants(std::int32_t op, const ExpressionType& l, const ExpressionTyp
   return true;
 }
 
-// The JavaScript of one operator of levels 4 to 7 when at least one side is computed.
+// The JavaScript of one operator of levels 4 to 7 when at least one side is computed, with
+// the texts of the computed sides.
 // JavaScript numbers are doubles: &, |, ! (^), << and >> work on 32-bit integers there, so
 // those operators cut their operands to 32 bits. In 64-bit mode << and >> are written as
 // multiplications and floor divisions by powers of two, and division as Math.trunc, which
 // keep values up to 2^53 exact.
-bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType& r, bool wide,
-                  std::string& text) {
+bool EmitOperator(std::int32_t op, const ExpressionHead& l, std::string_view lText, const ExpressionHead& r,
+                  std::string_view R, bool wide, std::string& text) {
   const bool isFloat = IsFloatMode(gExpr.mode);
   const bool lc = l.kind == KindConstant, rc = r.kind == KindConstant;
-  const std::string L = lc ? Const32Text(l) : l.text;
-  const std::string R = r.text;
+  char lBuffer[kNumberTextMax], l32Buffer[kNumberTextMax], rBuffer[kNumberTextMax];
+  const std::string_view L = lc ? Const32Text(l32Buffer, l) : lText;
   if (isFloat && op != '*' && op != '/') {
     SetCompileError(MsgFloatOperand);
     return false;
@@ -626,28 +748,28 @@ bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType
     case '*':
       if (lc) {
         if (isFloat) {
-          text = "(" + FormatDouble(l.real) + "*" + R + ")";
+          AppendParts(text, "(", DoubleView(lBuffer, l.real), "*", R, ")");
         } else if (l.integer == 2) {
-          text = "(" + R + "+" + R + ")";
+          AppendParts(text, "(", R, "+", R, ")");
         } else if (l.integer == 1) {
-          text = R;
+          AppendParts(text, R);
         } else {
-          text = "(" + R + "*" + ConstText(l) + ")";
+          AppendParts(text, "(", R, "*", ConstText(lBuffer, l), ")");
         }
       } else {
-        text = "(" + l.text + "*" + (rc ? ConstText(r) : R) + ")";
+        AppendParts(text, "(", lText, "*", rc ? ConstText(rBuffer, r) : R, ")");
       }
       return true;
     case '/': {
       if (isFloat) {
-        if (lc) text = "(" + FormatDouble(l.real) + "/" + R + ")";
-        else text = "((" + l.text + "/" + (rc ? ConstText(r) : R) + "))";
+        if (lc) AppendParts(text, "(", DoubleView(lBuffer, l.real), "/", R, ")");
+        else AppendParts(text, "((", lText, "/", rc ? ConstText(rBuffer, r) : R, "))");
         return true;
       }
-      const std::string left = lc ? (wide ? ConstText(l) : L) : l.text;
-      const std::string right = rc ? ConstText(r) : R;
-      if (wide) text = "Math.trunc(" + left + "/" + right + ")";
-      else text = "((" + left + "/" + right + ")|0)";
+      const std::string_view left = lc ? (wide ? ConstText(lBuffer, l) : L) : lText;
+      const std::string_view right = rc ? ConstText(rBuffer, r) : R;
+      if (wide) AppendParts(text, "Math.trunc(", left, "/", right, ")");
+      else AppendParts(text, "((", left, "/", right, ")|0)");
       return true;
     }
     case kTokenShiftLeft:
@@ -656,31 +778,31 @@ bool EmitOperator(std::int32_t op, const ExpressionType& l, const ExpressionType
         SetCompileError(MsgShiftCountRangeExpression);
         return false;
       }
-      const std::string right = rc ? ConstText(r) : R;
+      const std::string_view right = rc ? ConstText(rBuffer, r) : R;
       if (lc) {
-        text = "(" + L + (op == kTokenShiftLeft ? "<<" : ">>") + right + ")";
+        AppendParts(text, "(", L, op == kTokenShiftLeft ? "<<" : ">>", right, ")");
       } else if (wide) {
-        text = op == kTokenShiftLeft ? "(" + l.text + "*Math.pow(2," + right + "))"
-                                     : "Math.floor(" + l.text + "/Math.pow(2," + right + "))";
+        if (op == kTokenShiftLeft) AppendParts(text, "(", lText, "*Math.pow(2,", right, "))");
+        else AppendParts(text, "Math.floor(", lText, "/Math.pow(2,", right, "))");
       } else {
-        text = op == kTokenShiftLeft ? "(" + l.text + "<<" + right + ")"
-                                     : "((" + l.text + ">>" + right + ")|0)";
+        if (op == kTokenShiftLeft) AppendParts(text, "(", lText, "<<", right, ")");
+        else AppendParts(text, "((", lText, ">>", right, ")|0)");
       }
       return true;
     }
     case '%':
-      text = "(" + (lc ? L : l.text) + "%" + (rc ? ConstText(r) : R) + ")";
+      AppendParts(text, "(", lc ? L : lText, "%", rc ? ConstText(rBuffer, r) : R, ")");
       return true;
     case '!':
     case '&':
     case '|': {
-      const std::string sign = op == '!' ? "^" : op == '&' ? "&" : "|";
+      const char* sign = op == '!' ? "^" : op == '&' ? "&" : "|";
       if (lc || rc) {
-        const std::string runtime = lc ? R : l.text;
-        const std::string c = ConstText(lc ? l : r);
-        text = "(" + runtime + (op == '&' ? " & " : sign) + c + ")";
+        const std::string_view runtime = lc ? R : lText;
+        const std::string_view c = lc ? ConstText(lBuffer, l) : ConstText(rBuffer, r);
+        AppendParts(text, "(", runtime, op == '&' ? " & " : sign, c, ")");
       } else {
-        text = "(" + l.text + sign + R + ")";
+        AppendParts(text, "(", lText, sign, R, ")");
       }
       return true;
     }
@@ -704,15 +826,17 @@ void CompileComparison(const ExpressionHead& left) {
     if (!IsFloatMode(gExpr.mode)) gExpr.mode = ModeDouble;
   }
   if (Failed()) return;
-  ExpressionType right;
+  ExpressionHead right;
   if (!ReadRightOperand(2, right)) return;
   if (left.kind == KindConstant && right.kind == KindConstant) {
     SetIntegerConstant(gExpr.result, FoldComparison(op, left, right) ? 1 : 0);
     gExpr.mode = ModeInteger32;
   } else {
-    const std::string L = left.kind == KindConstant ? ConstText(left) : gExpr.slots.text[slot];
-    const std::string R = right.kind == KindConstant ? ConstText(right) : right.text;
-    SetComputed(gExpr.result, L + ComparisonOperatorText(op) + R, FlagBoolean);
+    char lBuffer[kNumberTextMax], rBuffer[kNumberTextMax];
+    std::string& text = ScratchText();
+    AppendParts(text, left.kind == KindConstant ? ConstText(lBuffer, left) : gExpr.slots.text[slot],
+                ComparisonOperatorText(op), right.kind == KindConstant ? ConstText(rBuffer, right) : gExpr.result.text);
+    SetComputed(gExpr.result, text, FlagBoolean);
   }
   if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(MsgSyntaxError);
 }
@@ -726,7 +850,8 @@ void CompileNumericOperators(int level) {
     SetCompileError(MsgComparisonOutsideCondition);
     return;
   }
-  // The slot keeps the left operand's text: only its type and value are copied.
+  // The slot keeps the left operand's text: only its type and value are copied, and the
+  // text of a folded constant.
   ExpressionType left;
   left.Head() = gExpr.result;
   if (left.kind == KindString) {
@@ -752,19 +877,17 @@ void CompileNumericOperators(int level) {
       SetCompileError(MsgSyntaxError);
       return;
     }
-    ExpressionType right;
+    ExpressionHead right;
     if (!ReadRightOperand(level, right)) return;
     const bool wide = IsWide(left) || IsWide(right) || (gExpr.mode & ModeInteger64);
     if (left.kind == KindConstant && right.kind == KindConstant) {
-      ExpressionType folded;
-      if (!FoldConstants(op, left, right, folded)) return;
-      left = std::move(folded);
+      if (!FoldConstants(op, left, right, left)) return;
       continue;
     }
-    if (left.kind != KindConstant) left.text = gExpr.slots.text[slot];
-    std::string text;
-    if (!EmitOperator(op, left, right, wide, text)) return;
-    SetComputed(gExpr.result, std::move(text), ResultFlags(wide));
+    const std::string_view leftText = left.kind == KindConstant ? std::string_view() : gExpr.slots.text[slot];
+    std::string& text = ScratchText();
+    if (!EmitOperator(op, left, leftText, right, gExpr.result.text, wide, text)) return;
+    SetComputed(gExpr.result, text, ResultFlags(wide));
     KeepOperandInSlot(slot);
     left.Head() = gExpr.result;  // its text is read from the slot
   }
@@ -854,9 +977,10 @@ void StoreOperandInSlot(int slot) {
   if (slot < 0 || slot >= kTemporarySlotCount) return;
   ExpressionType& e = gExpr.result;
   if (e.kind == KindConstant) {
-    if (e.IsDouble()) e.text = FormatDouble(e.real);
-    else if (e.IsFloat()) e.text = FormatDouble(static_cast<double>(static_cast<float>(e.real)));
-    else e.text = Int64Text(e.integer);
+    char buffer[kNumberTextMax];
+    if (e.IsDouble()) e.text.assign(DoubleView(buffer, e.real));
+    else if (e.IsFloat()) e.text.assign(DoubleView(buffer, static_cast<double>(static_cast<float>(e.real))));
+    else e.text.assign(IntegerView(buffer, e.integer));
   } else if (e.IsLiteral()) {
     FinishLiteralOperand(e);
   }
@@ -1076,9 +1200,12 @@ int CompileExpression(std::uint32_t flags, std::int32_t numericMode) {
 
 bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterKind)(int position)) {
   TokenState& t = Tok();
-  out = ScannedArguments{};
-  const TemporarySlots savedSlots = gExpr.slots;
-  const ExpressionType savedResult = gExpr.result;
+  out.starts.clear();
+  out.isString.clear();
+  out.count = 0;
+  Borrowed<ExpressionType> savedResult;
+  *savedResult = gExpr.result;
+  SlotsKeeper slots;
   ++gExpr.scanDepth;
   const char* p = SkipBlanksAt(t.pos);
   if (*p == ')') {
@@ -1089,17 +1216,23 @@ bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterK
     while (!Failed()) {
       const char* start = SkipBlanksAt(t.pos);
       const int kind = parameterKind ? parameterKind(position) : 0;
-      const std::int32_t mode = (kind == TypeStructure || kind == TypeRuntimeStructure) ? ModeStructureName : ModeUntyped;
-      const bool savedWhole = gExpr.wholeContainerWanted;
-      gExpr.wholeContainerWanted = kind == TypeList || kind == TypeMap || kind == TypeRuntimeList || kind == TypeRuntimeMap;
-      CompileExpression(0, mode);
-      gExpr.wholeContainerWanted = savedWhole;
-      if (Failed()) break;
-      const ExpressionType& e = gExpr.result;
-      bool isString = e.kind == KindString && !e.IsLiteral();
-      if ((e.flags & FlagFixedString) && (kind == TypeList || kind == TypeMap || kind == TypeRuntimeList ||
-                                         kind == TypeRuntimeMap)) {
-        isString = false;
+      bool isString = false;
+      if (LoneTokenArgument(start) && gExpr.nesting < kMaxExpressionNesting) {
+        ReadSourceToken(t);
+      } else {
+        const std::int32_t mode =
+            (kind == TypeStructure || kind == TypeRuntimeStructure) ? ModeStructureName : ModeUntyped;
+        const bool savedWhole = gExpr.wholeContainerWanted;
+        gExpr.wholeContainerWanted = kind == TypeList || kind == TypeMap || kind == TypeRuntimeList || kind == TypeRuntimeMap;
+        CompileExpression(0, mode);
+        gExpr.wholeContainerWanted = savedWhole;
+        if (Failed()) break;
+        const ExpressionType& e = gExpr.result;
+        isString = e.kind == KindString && !e.IsLiteral();
+        if ((e.flags & FlagFixedString) && (kind == TypeList || kind == TypeMap || kind == TypeRuntimeList ||
+                                           kind == TypeRuntimeMap)) {
+          isString = false;
+        }
       }
       const int copies = (kind == TypeStructure || kind == TypeRuntimeArray || kind == TypeRuntimeList ||
                           kind == TypeRuntimeMap || kind == TypeRuntimeStructure)
@@ -1124,8 +1257,8 @@ bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterK
     }
   }
   --gExpr.scanDepth;
-  gExpr.slots = savedSlots;
-  gExpr.result = savedResult;
+  slots.Restore();
+  std::swap(gExpr.result, *savedResult);
   out.count = static_cast<int>(out.starts.size());
   return !Failed();
 }

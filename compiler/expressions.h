@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,6 +213,43 @@ struct ScannedArguments {
 bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterKind)(int position) = nullptr);
 
 // Text helpers shared with the string and assignment compilers.
+// Appends the parts in order: a text is built in its buffer, without temporaries.
+inline void AppendParts(std::string&) {}
+template <class... Rest>
+void AppendParts(std::string& out, std::string_view first, const Rest&... rest) {
+  out.append(first);
+  AppendParts(out, rest...);
+}
+
+// An object lent for the length of one call, cleared by the borrower; a nested call borrows
+// the next one. The objects keep their buffers from loan to loan, so that the texts and
+// lists an operand builds allocate nothing once they have grown.
+template <class T>
+class Borrowed {
+ public:
+  Borrowed() {
+    if (Depth() == Pool().size()) Pool().emplace_back();
+    object_ = &Pool()[Depth()++];
+  }
+  ~Borrowed() { --Depth(); }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+  T& operator*() const { return *object_; }
+  T* operator->() const { return object_; }
+
+ private:
+  // A deque: growing it leaves the objects lent out where they are.
+  static std::deque<T>& Pool() {
+    static std::deque<T> pool;
+    return pool;
+  }
+  static std::size_t& Depth() {
+    static std::size_t depth = 0;
+    return depth;
+  }
+  T* object_;
+};
+
 std::string FormatDouble(double value);  // "%.100g"
 std::string Int64Text(std::int64_t value);
 // The pool name of the current literal (entered in the pool now), or "" for the null string.

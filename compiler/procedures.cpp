@@ -1043,7 +1043,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
 
 namespace {
 // The call's value as the expression compiler goes on with it.
-void SetCallResult(const ProcedureInfo& procedure, std::string text) {
+void SetCallResult(const ProcedureInfo& procedure, std::string_view text) {
   std::uint32_t resultFlags = 0;
   switch (procedure.returnType) {
     case TypeString: resultFlags = 0x10; break;
@@ -1053,7 +1053,7 @@ void SetCallResult(const ProcedureInfo& procedure, std::string text) {
   }
   SetResultTypeFromFlags(resultFlags);
   ExpressionType& e = Expression();
-  e.text = std::move(text);
+  e.text.assign(text);
   e.flags |= FlagCall;
   if (procedure.returnType == TypeQuad || procedure.returnType == TypeInteger) e.flags |= Flag64;
 }
@@ -1118,7 +1118,8 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   if (x.result.IsLiteral()) FinishLiteralOperand(x.result);
   if (t.kind != '(') return SetCompileError(MsgCallOpenParenMissing);
   const TokenState atParenthesis = t;
-  ScannedArguments scanned;
+  Borrowed<ScannedArguments> scannedLoan;
+  ScannedArguments& scanned = *scannedLoan;
   if (!ScanCallArguments(scanned, procedure.name.c_str())) return;
   const TokenState afterCall = t;
   const int written = scanned.count;
@@ -1133,7 +1134,12 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   }
 
   const std::int32_t savedMode = x.mode;
-  std::string arguments;
+  // The call's text: the callee, then each argument as it is compiled.
+  Borrowed<std::string> textLoan;
+  std::string& text = *textLoan;
+  text.clear();
+  if (gState.settings.DEBUGGER) text += "tarn.debug.RestoreLine(";
+  AppendParts(text, callee, "(");
   for (int i = 0; i < written; ++i) {
     const ProcedureParameter& p = procedure.parameters[static_cast<std::size_t>(i)];
     t = atParenthesis;
@@ -1141,8 +1147,8 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
     if (IsContainerParameter(p.type)) {
       std::string name;
       if (!ReadContainerArgument(p, name)) break;
-      if (i) arguments += ",";
-      arguments += name;
+      if (i) text += ",";
+      text += name;
       if (i + 1 < written ? t.kind != ',' : t.kind != ')') {
         SetCompileError(MsgSyntaxError);
         break;
@@ -1164,10 +1170,10 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
     }
     FinishLiteralOperand(e);
     if (Failed()) break;
-    if (i) arguments += ",";
+    if (i) text += ",";
     const bool integerParameter = !isString && (p.pointer || !IsFloatType(p.type));
-    if (integerParameter && e.IsFloat()) arguments += "tarn_BankerRound(" + e.text + ")";
-    else arguments += e.text;
+    if (integerParameter && e.IsFloat()) AppendParts(text, "tarn_BankerRound(", e.text, ")");
+    else text += e.text;
     if (i + 1 < written ? t.kind != ',' : t.kind != ')') {
       SetCompileError(MsgSyntaxError);
       break;
@@ -1177,18 +1183,17 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   if (Failed()) return;
   for (int i = written; i < count; ++i) {
     const ProcedureParameter& p = procedure.parameters[static_cast<std::size_t>(i)];
-    if (i) arguments += ",";
-    if (p.defaultIsText) arguments += LiteralPoolText(p.defaultText, p.defaultText.empty());
-    else if (IsFloatType(p.type)) arguments += FormatDouble(p.defaultReal);
-    else arguments += Int64Text(p.defaultInteger);
+    if (i) text += ",";
+    if (p.defaultIsText) text += LiteralPoolText(p.defaultText, p.defaultText.empty());
+    else if (IsFloatType(p.type)) text += FormatDouble(p.defaultReal);
+    else text += Int64Text(p.defaultInteger);
   }
   t = afterCall;
 
   ++procedure.useCount;
-  std::string text = callee + "(" + arguments + ")";
-  if (gState.settings.DEBUGGER)
-    text = "tarn.debug.RestoreLine(" + text + "," + std::to_string(Statements().lineId) + ")";
-  SetCallResult(procedure, std::move(text));
+  text += ")";
+  if (gState.settings.DEBUGGER) AppendParts(text, ",", std::to_string(Statements().lineId), ")");
+  SetCallResult(procedure, text);
 }
 
 std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat) {

@@ -35,6 +35,17 @@ void NotSupported(const char* keyword) {
 std::int32_t LineId() { return gStatements.lineId; }
 void Marker() { EmitDebuggerLineMarker(LineId()); }
 
+// Writes the line made of the parts. It is built only when it is written, in one buffer that
+// keeps its capacity from line to line.
+template <class... Parts>
+void EmitParts(const Parts&... parts) {
+  if (!EmitterWrites()) return;
+  static std::string line;
+  line.clear();
+  (line.append(std::string_view(parts)), ...);
+  EmitLine(line);
+}
+
 Block* Innermost() { return gStatements.blocks.empty() ? nullptr : &gStatements.blocks.back(); }
 
 // One more branch of the innermost block's chain: error 372 past kMaxOpenBranches.
@@ -104,7 +115,7 @@ void IfStatement(SourceReader&) {
   PushBlock(kBlockIf, 2);
   StatementValue c;
   if (!CompileCondition(t, c)) return;
-  EmitLine("if (" + c.text + ") {");
+  EmitParts("if (", c.text, ") {");
 }
 
 void ElseIfStatement(SourceReader&) {
@@ -118,7 +129,7 @@ void ElseIfStatement(SourceReader&) {
   b->label = (gStatements.labelCounter += 1);
   StatementValue c;
   if (!CompileCondition(t, c)) return;
-  EmitLine("} else if (" + c.text + ") {");
+  EmitParts("} else if (", c.text, ") {");
 }
 
 void ElseStatement(SourceReader&) {
@@ -144,7 +155,7 @@ void WhileStatement(SourceReader&) {
   PushBlock(kBlockWhile, 1);
   StatementValue c;
   if (!CompileCondition(t, c)) return;
-  EmitLine("while (" + c.text + ") {");
+  EmitParts("while (", c.text, ") {");
 }
 
 void WendStatement(SourceReader&) {
@@ -167,7 +178,7 @@ void UntilStatement(SourceReader&) {
   Marker();
   StatementValue c;
   if (!CompileCondition(t, c)) return;
-  EmitLine("} while (!(" + c.text + "));");
+  EmitParts("} while (!(", c.text, "));");
 }
 
 void ForeverStatement(SourceReader&) {
@@ -230,9 +241,8 @@ void ForStatement(SourceReader&) {
     return SetCompileError(MsgSyntaxError);
   }
   gStatements.blocks.back().step = static_cast<std::int32_t>(step);
-  std::string head = limit.text + (step >= 0 ? ">=" : "<=") + counter.text + ";" + counter.text +
-                     "+=" + std::to_string(step) + ") {";
-  EmitLine(head);
+  if (EmitterWrites())
+    EmitParts(limit.text, step >= 0 ? ">=" : "<=", counter.text, ";", counter.text, "+=", std::to_string(step), ") {");
 }
 
 void NextStatement(SourceReader&) {
@@ -271,7 +281,7 @@ void SelectStatement(SourceReader&) {
   if (!CompileValue(kExprFreeSlots | 0x20, 0, v)) return;
   if (v.literal) return SetCompileError(MsgLiteralStringExpression);
   gStatements.selects.back().isString = v.kind == StatementValue::String;
-  EmitLine("var " + level.name + "=" + v.text + ";");
+  EmitParts("var ", level.name, "=", v.text, ";");
 }
 
 // Case v1, v2, a To b, ...

@@ -8,6 +8,7 @@
 #include "lexer.h"
 #include "messages.h"
 #include "source.h"
+#include "texthelpers.h"
 
 namespace tw::compiler {
 
@@ -44,12 +45,16 @@ void CompileConcatenation() {
     SetCompileError(MsgSyntaxError);
     return;
   }
-  std::string buffer;
-  std::string pending;
+  // Both texts are lent for the concatenation: they keep their buffers from one to the next.
+  Borrowed<std::string> bufferLoan, pendingLoan;
+  std::string& buffer = *bufferLoan;
+  std::string& pending = *pendingLoan;
+  buffer.clear();
+  pending.clear();
   bool havePending = false;
-  auto append = [&](const std::string& text) {
+  auto append = [&](const auto&... parts) {
     if (!buffer.empty()) buffer.push_back('+');
-    buffer += text;
+    AppendParts(buffer, parts...);
     return CheckExpressionText(buffer);
   };
   auto flush = [&]() {
@@ -72,7 +77,12 @@ void CompileConcatenation() {
       if (!flush()) return false;
       if (!append(part.text)) return false;
     } else if (part.kind == KindConstant) {
-      pending += part.IsFloat() ? FloatConcatenationText(part.real) : Int64Text(part.integer);
+      if (part.IsFloat()) {
+        pending += FloatConcatenationText(part.real);
+      } else {
+        char number[24];
+        pending += Int64ToText(number, part.integer);
+      }
       havePending = true;
     } else {
       if ((part.flags & FlagStructured) && !part.pointerMark) {
@@ -82,7 +92,7 @@ void CompileConcatenation() {
       if (!flush()) return false;
       const char* command = part.IsDouble() ? "StrD" : part.IsFloat() ? "StrF" : "Str";
       MarkCommand(command);
-      if (!append(std::string("tarn_") + command + "(" + part.text + ")")) return false;
+      if (!append("tarn_", command, "(", part.text, ")")) return false;
     }
     if (pending.size() > kMaxStringConstantBytes) {
       SetCompileError(MsgLiteralStringTooLong);
@@ -117,14 +127,14 @@ void CompileConcatenation() {
     e.Clear();
     e.kind = KindString;
     e.flags = FlagLiteralString;
-    e.literal = pending;
+    e.literal.swap(pending);
     return;
   }
   if (!flush()) return;
   e.Clear();
   e.kind = KindString;
   e.flags = FlagStringExpression;
-  e.text = std::move(buffer);
+  e.text.swap(buffer);
   x.usesStrings = true;
 }
 
@@ -137,11 +147,14 @@ void CompileStringComparison() {
     return;
   }
   const std::int32_t op = t.kind;
-  ExpressionType left = x.result;
+  Borrowed<ExpressionType> leftLoan;
+  ExpressionType& left = *leftLoan;
+  left = x.result;
   ReadAndCompileOperand();
   if (!Failed()) CompileOperatorsAbove(2);
   if (Failed()) return;
-  ExpressionType right = x.result;
+  // The right side is read where it stands: the result is set only after its last use.
+  ExpressionType& right = x.result;
   if (right.kind != KindString) {
     SetCompileError(right.kind == KindNone ? MsgSyntaxError : MsgCompareStringNumber);
     return;
@@ -166,19 +179,25 @@ void CompileStringComparison() {
   } else {
     FinishLiteralOperand(left);
     FinishLiteralOperand(right);
+    Borrowed<std::string> textLoan;
+    std::string& text = *textLoan;
+    text.clear();
+    AppendParts(text, left.text, ComparisonOperatorText(op), right.text);
     ExpressionType& e = x.result;
     e.Clear();
     e.kind = KindComputed;
     e.flags = FlagBoolean;
-    e.text = left.text + ComparisonOperatorText(op) + right.text;
+    e.text.swap(text);
     CheckExpressionText(e.text);
   }
   if (!Failed() && OperatorPrecedence(t.kind) == 2) SetCompileError(MsgSyntaxError);
 }
 
-std::string OperandText(const ExpressionType& e) {
-  if (e.kind == KindConstant) return e.IsFloat() ? FormatDouble(e.real) : Int64Text(e.integer);
-  return e.text;
+// The operand's text; a constant's is written into `number`.
+std::string_view OperandText(const ExpressionType& e, std::string& number) {
+  if (e.kind != KindConstant) return e.text;
+  number = e.IsFloat() ? FormatDouble(e.real) : Int64Text(e.integer);
+  return number;
 }
 
 }  // namespace
@@ -210,11 +229,14 @@ void CompileLogicalOperators() {
       SetCompileError(MsgSyntaxError);
       return;
     }
-    ExpressionType left = x.result;
+    Borrowed<ExpressionType> leftLoan;
+    ExpressionType& left = *leftLoan;
+    left = x.result;
     ReadAndCompileOperand();
     if (!Failed()) CompileOperatorsAbove(1);
     if (Failed()) return;
-    ExpressionType right = x.result;
+    // The right side is read where it stands: the result is set only after its last use.
+    const ExpressionType& right = x.result;
     if (right.kind == KindNone) {
       SetCompileError(MsgSyntaxError);
       return;
@@ -225,11 +247,15 @@ void CompileLogicalOperators() {
         SetCompileErrorText(MsgStringOperand, "XOr");
         return;
       }
-      std::string text = "tarn_XOr(" + OperandText(left) + "," + OperandText(right) + ")";
+      Borrowed<std::string> textLoan;
+      std::string& text = *textLoan;
+      text.clear();
+      std::string leftNumber, rightNumber;
+      AppendParts(text, "tarn_XOr(", OperandText(left, leftNumber), ",", OperandText(right, rightNumber), ")");
       e.Clear();
       e.kind = KindComputed;
       e.flags = FlagLogical;
-      e.text = std::move(text);
+      e.text.swap(text);
       CheckExpressionText(e.text);
       continue;
     }
@@ -251,14 +277,19 @@ void CompileLogicalOperators() {
     }
     // Both operators have one precedence here and group from the left, while JavaScript
     // binds && tighter than ||: a left side that ends in || needs its parentheses.
-    std::string leftText = OperandText(left);
-    if (op == kTokenAnd && left.logicalOperator == kTokenOr) leftText = "(" + leftText + ")";
-    std::string text = leftText + (op == kTokenAnd ? " && " : " || ") + OperandText(right);
+    Borrowed<std::string> textLoan;
+    std::string& text = *textLoan;
+    text.clear();
+    std::string leftNumber, rightNumber;
+    const std::string_view leftText = OperandText(left, leftNumber);
+    if (op == kTokenAnd && left.logicalOperator == kTokenOr) AppendParts(text, "(", leftText, ")");
+    else AppendParts(text, leftText);
+    AppendParts(text, op == kTokenAnd ? " && " : " || ", OperandText(right, rightNumber));
     e.Clear();
     e.kind = KindComputed;
     e.flags = FlagLogical;
     e.logicalOperator = op;
-    e.text = std::move(text);
+    e.text.swap(text);
     CheckExpressionText(e.text);
   }
 }

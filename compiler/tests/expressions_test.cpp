@@ -344,6 +344,49 @@ TEST_F(ExpressionTest, CallArgumentsAreScannedWithTheirStringMarks) {
   EXPECT_NE(gState.error.message.find("Call()"), std::string::npos);
 }
 
+// A lone number or short literal argument is read as its one token, anything longer is
+// scanned as an expression: either way the count, the string marks, the token after the call
+// and the errors are the same, and the result before the call is left as it was.
+TEST_F(ExpressionTest, CallArgumentsOfOneTokenScanLikeExpressions) {
+  const struct {
+    const char* source;
+    int count;
+    const char* marks;  // 's' for a string expression
+    std::int32_t after;
+    int error;
+  } cases[] = {
+      {"(10, \"x\") * 2", 2, "--", '*', 0},
+      {"( 7 , 8 )", 2, "--", kTokenEndOfStatement, 0},
+      {"(10 + 1, s$, \"a\" + s$)", 3, "-ss", kTokenEndOfStatement, 0},
+      {"(1.5, 2e3, $1F)", 3, "---", kTokenEndOfStatement, 0},
+      {"(\"\u00e9\", \"a\")", 2, "--", kTokenEndOfStatement, 0},
+      {"(99999999999999999999, 1)", 0, "", 0, 306},
+      {"(12x, 1)", 0, "", 0, 56},
+      {"(1 b)", 0, "", 0, 79},
+      {"(1,", 0, "", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Fresh();
+    ASSERT_EQ(Expression("q + 1"), "(v_q+1)");
+    source_ = c.source;
+    TokenState& t = CurrentToken();
+    t.Begin(source_.c_str());
+    ReadSourceToken(t);
+    ScannedArguments args;
+    const bool ok = ScanCallArguments(args, "Call");
+    EXPECT_EQ(gState.error.number, c.error);
+    if (!ok) continue;
+    EXPECT_EQ(args.count, c.count);
+    std::string marks;
+    for (bool isString : args.isString) marks += isString ? 's' : '-';
+    EXPECT_EQ(marks, c.marks);
+    EXPECT_EQ(t.kind, c.after);
+    EXPECT_EQ(tw::compiler::Expression().text, "(v_q+1)");
+    EXPECT_EQ(tw::compiler::Expression().kind, KindComputed);
+  }
+}
+
 TEST_F(ExpressionTest, ExpressionFlagsCheckTheResult) {
   const struct {
     const char* source;
