@@ -1,5 +1,10 @@
 // twpostprocessor --input <file> --output <file> [--verbose]
 // The compiler runs it on every JavaScript file it writes and trusts the exit code alone.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <new>
 #include <string>
@@ -26,6 +31,39 @@ void printUsage(const char* program) {
       "  --help, -h          Show this help message\n",
       stdout);
 }
+
+// The input mapped rather than read: the page cache serves it as it is, with no copy and no
+// pages of our own to fault in one by one. Anything but a regular file is read.
+class InputText {
+ public:
+  ~InputText() {
+    if (mapped_) ::munmap(mapped_, size_);
+  }
+  bool load(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size > 0) {
+      void* at = ::mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (at != MAP_FAILED) {
+        mapped_ = at;
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+    if (mapped_ || (regular && st.st_size == 0)) return true;
+    return tw::os::readFile(path, read_);
+  }
+  std::string_view text() const {
+    return mapped_ ? std::string_view(static_cast<const char*>(mapped_), size_) : std::string_view(read_);
+  }
+
+ private:
+  void* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -57,9 +95,9 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  std::string source;
-  if (!tw::os::readFile(input, source))
-    return fail("Error: Cannot open input file '" + input + "'");
+  InputText inputText;
+  if (!inputText.load(input)) return fail("Error: Cannot open input file '" + input + "'");
+  const std::string_view source = inputText.text();
 
   std::string result;
   bool unchanged = false;
@@ -77,7 +115,7 @@ int run(int argc, char** argv) {
   // Written beside the target and renamed over it: a failure leaves the old file whole. It is
   // made again from its input, so it is not synced.
   if (!(unchanged && inPlace) &&
-      !tw::os::writeFileAtomic(output, unchanged ? std::string_view(source) : std::string_view(result), nullptr,
+      !tw::os::writeFileAtomic(output, unchanged ? source : std::string_view(result), nullptr,
                                tw::os::Durability::Unsynced))
     return fail("Error: Cannot create output file '" + output + "'");
 

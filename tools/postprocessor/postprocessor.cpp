@@ -65,6 +65,20 @@ std::size_t findInLine(std::string_view text, std::string_view what, std::size_t
   return std::string_view::npos;
 }
 
+// Whether "await " occurs: found by its rarer 'w', so that the search stops seldom.
+bool holdsAwait(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t from = 1; from + 5 <= size;) {
+    const void* hit = std::memchr(data + from, 'w', size - 4 - from);
+    if (!hit) return false;
+    const std::size_t at = static_cast<const char*>(hit) - data;
+    if (data[at - 1] == 'a' && std::memcmp(data + at + 1, "ait ", 4) == 0) return true;
+    from = at + 1;
+  }
+  return false;
+}
+
 // Words that are never taken as callees, whatever functions the file declares.
 bool isCalleeIdentifier(std::string_view word) {
   if (word.empty()) return false;
@@ -176,6 +190,11 @@ class Processor {
 
   // False when nothing changes and `copyUnchanged` is false: `output` is then left empty.
   bool run(std::string& output, bool copyUnchanged) {
+    // Nothing awaits: nothing can change, and one look over the bytes tells.
+    if (!trace_.on() && !holdsAwait(input_)) {
+      if (copyUnchanged) output.assign(input_);
+      return copyUnchanged;
+    }
     readLines();
     markAwaits();
     bool anyMarked = false;

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
              "async function a() {\n  await x;\n}\nawait a();\n"},
         Case{"TabIndentedBody", "function a() {\n\tawait x;\n}\nfunction b() {\n\ta();\n}\n",
              "async function a() {\n\tawait x;\n}\nasync function b() {\n\tawait a();\n}\n"},
+        // The last bytes of the text are the only "await " there is.
+        Case{"AwaitEndsTheText", "function a() {\n  await ", "async function a() {\n  await "},
         Case{"AwaitNeedsTheBlank", "function a() {\n  y = await(x) + awaited;\n}\n",
              "function a() {\n  y = await(x) + awaited;\n}\n"},
         Case{
