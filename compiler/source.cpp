@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "constants.h"
 #include "memory.h"
@@ -30,6 +33,40 @@ struct PlainCharacters {
 };
 constexpr PlainCharacters kPlainCharacters;
 bool IsPlainCharacter(char c) { return kPlainCharacters.plain[static_cast<unsigned char>(c)]; }
+
+// The first character at or after p that is not plain; the text up to `end` ends in a NUL.
+// Most lines are one plain run: with SSE2 it is stepped over sixteen bytes at a time.
+const char* SkipPlainCharacters(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i nul = _mm_setzero_si128();
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, nul)));
+    if (const int bits = _mm_movemask_epi8(special)) return p + __builtin_ctz(static_cast<unsigned>(bits));
+    p += 16;
+  }
+#else
+  (void)end;
+#endif
+  while (IsPlainCharacter(*p)) ++p;
+  return p;
+}
+
+// Only these last characters can continue a line; IsContinuationOperator looks closer.
+bool MayContinue(char last) {
+  switch (last) {
+    case '+': case ',': case '|': case 'd': case 'D': case 'r': case 'R': return true;
+    default: return false;
+  }
+}
 
 // A NUL would end the line in the middle and drop the rest of it without a word; the error
 // names the physical line it is on, in code that is compiled or skipped alike.
@@ -440,14 +477,17 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       ++q;
     }
     if (q >= end) return nullptr;
-    char* next = q + ((q[0] == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1);
-    for (char* z = q; z < next; ++z) *z = '\0';
+    const bool crlf = q[0] == '\r' && q + 1 < end && q[1] == '\n';
+    q[0] = '\0';
+    if (crlf) q[1] = '\0';
+    char* next = q + 1 + crlf;
     return next < end ? next : nullptr;
   };
 
-  const char* first = p;
-  while (first < end && IsBlank(*first)) ++first;
-  if (rawJavaScript_ || (first < end && *first == '!')) return endLine(p);
+  // The text ends in a NUL, which is no blank. Blanks mean nothing to the split either: the
+  // plain run starts after them.
+  while (IsBlank(*p)) ++p;
+  if (rawJavaScript_ || (p < end && *p == '!')) return endLine(lineStart);
 
   char* physicalStart = lineStart;
   char last = 0;
@@ -456,10 +496,10 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
   bool inCharacter = false;
   for (;;) {
     if (!inString && !inCharacter) {
-      // Most characters mean nothing to the split: step over them in one tight loop (the
-      // text ends in a NUL, which is no plain character), then find the last non-blank.
+      // Most characters mean nothing to the split: step over them in one run, then find the
+      // last non-blank.
       const char* run = p;
-      while (IsPlainCharacter(*p)) ++p;
+      p += SkipPlainCharacters(p, end) - p;
       const char* q = p;
       while (q > run && IsBlank(q[-1])) --q;
       if (q > run) last = q[-1];
@@ -471,7 +511,7 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       return nullptr;
     }
     if (IsLineEnd(c)) {
-      bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
+      bool continues = MayContinue(last) && IsContinuationOperator(last, physicalStart, p);
       if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
       if (inString) {
         SetCompileError(MsgUnfinishedDoubleQuote);
@@ -523,7 +563,7 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
         }
         ++commentEnd;
       }
-      if (last != 0 && IsContinuationOperator(last, physicalStart, p)) {
+      if (MayContinue(last) && IsContinuationOperator(last, physicalStart, p)) {
         std::memset(p, ' ', static_cast<std::size_t>(commentEnd - p));
       } else {
         *p = '\0';
