@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "constants.h"
 #include "memory.h"
@@ -73,6 +77,25 @@ bool MayContinue(char last) {
 void RefuseNulByte(const char* at) {
   gState.line.readingPosition = at;
   SetCompileErrorAlways(MsgNulInSource);
+}
+
+// Text before the line being read is never read again (errors keep its position only as an
+// address), so a large file gives its pages back as it is compiled.
+constexpr std::ptrdiff_t kReleaseBytes = 1 << 20;
+
+// Gives back the whole pages in [from, to); returns where the next release begins.
+char* ReleaseReadText(char* from, char* to) {
+#if defined(__linux__)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+  if (last <= first) return from;
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  return reinterpret_cast<char*>(last);
+#else
+  (void)to;
+  return from;
+#endif
 }
 
 // The encoding that a byte-order mark other than UTF-8's names, or none.
@@ -324,6 +347,9 @@ void SourceReader::ProcessMainSource(std::string_view alias) {
   std::size_t length = mainBuffer_.size();
   mainBuffer_.push_back('\0');
   ProcessSourceBuffer(mainBuffer_.data(), length, name, false);
+  // Nothing reads the text once it is compiled (error positions are only compared as
+  // addresses): the rest of the compilation runs without it.
+  std::string().swap(mainBuffer_);
 }
 
 void SourceReader::SetFileConstants(const std::string& name) {
@@ -402,6 +428,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   char* const callerEnd = textEnd_;
   textEnd_ = end;
   char* line = text < end ? text : nullptr;
+  char* released = text;
   // Read as bytes, such a file would give a syntax error or a NUL on its first line.
   if (const char* encoding = ForeignByteOrderMark(text, static_cast<std::size_t>(end - text))) {
     token_.Begin(text);
@@ -435,6 +462,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
       client_->RestoreMacroBuffer(mark);
     }
     FinishLine(isInclude);
+    if (next != nullptr && next - released >= kReleaseBytes) released = ReleaseReadText(released, next);
     line = next;
   }
   textEnd_ = callerEnd;
