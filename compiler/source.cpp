@@ -321,6 +321,7 @@ void SourceReader::Reset() {
   includePath_.clear();
   rawJavaScript_ = false;
   textEnd_ = nullptr;
+  logicalEnd_ = nullptr;
   constants_ = FileConstants{};
   lineConstant_ = nullptr;
 }
@@ -448,7 +449,8 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
     SyncReadingPosition(token_);
     char* next = SplitLogicalLine(line);
     if (!CompileErrorIsSet()) {
-      client_->LogicalLine(*this, std::string_view(line));
+      client_->LogicalLine(*this,
+                           std::string_view(line, static_cast<std::size_t>(logicalEnd_ - line)));
       std::size_t mark = client_->MacroBufferMark();
       token_.Begin(client_->ExpandLine(*this, line));
       token_.separator = 1;
@@ -504,6 +506,7 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       }
       ++q;
     }
+    logicalEnd_ = q;
     if (q >= end) return nullptr;
     const bool crlf = q[0] == '\r' && q + 1 < end && q[1] == '\n';
     q[0] = '\0';
@@ -532,7 +535,10 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       while (q > run && IsBlank(q[-1])) --q;
       if (q > run) last = q[-1];
     }
-    if (p >= end) return nullptr;
+    if (p >= end) {
+      logicalEnd_ = p;
+      return nullptr;
+    }
     char c = *p;
     if (c == '\0') {
       RefuseNulByte(p);
@@ -595,7 +601,9 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
         std::memset(p, ' ', static_cast<std::size_t>(commentEnd - p));
       } else {
         *p = '\0';
-        return endLine(commentEnd);
+        char* next = endLine(commentEnd);
+        logicalEnd_ = p;
+        return next;
       }
       p = commentEnd;
       continue;
