@@ -27,18 +27,11 @@ constexpr std::array<const char*, 92> kReservedKeywords = {
     "SELECT", "SHARED", "STATIC", "STEP", "STRUCTURE", "TO", "UNTIL", "UNUSEMODULE",
     "USEMODULE", "WEND", "WHILE", "WITH", "XINCLUDEFILE", "XOR"};
 
-struct CharacterClasses {
-  std::array<bool, 256> wordStart{};
-  std::array<bool, 256> wordChar{};
+struct KeywordIndex {
   std::array<std::int16_t, 26> keywordStart{};  // first keyword index per letter, -1 when none
   std::array<std::uint32_t, 26> keywordLengths{};  // bit n: a keyword of the letter has n letters
 
-  constexpr CharacterClasses() {
-    for (int c = 0; c < 256; ++c) {
-      bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-      wordStart[c] = letter;
-      wordChar[c] = letter || (c >= '0' && c <= '9');
-    }
+  constexpr KeywordIndex() {
     for (auto& start : keywordStart) start = -1;
     for (std::size_t i = kReservedKeywords.size(); i-- > 0;) {
       keywordStart[kReservedKeywords[i][0] - 'A'] = static_cast<std::int16_t>(i);
@@ -50,7 +43,7 @@ struct CharacterClasses {
 };
 
 // Built by the compiler itself: nothing to set up at start-up, nothing to guard.
-constexpr CharacterClasses kClasses;
+constexpr KeywordIndex kKeywordIndex;
 
 // The keyword table must stay sorted: IsReservedKeyword stops at the first larger entry.
 constexpr bool KeywordsSorted() {
@@ -74,18 +67,6 @@ int CompareUpper(std::string_view name, const char* entry) {
   }
   if (i == name.size()) return entry[i] == 0 ? 0 : -1;
   return 1;
-}
-
-// And, Or, XOr, Not, To, Step, Extends and As begin so.
-bool StartsOperatorWord(char c) {
-  switch (UpperAscii(c)) {
-    case 'A': case 'O': case 'X': case 'N': case 'T': case 'S': case 'E': return true;
-    default: return false;
-  }
-}
-
-bool EqualsUpper(std::string_view name, const char* entry) {
-  return CompareUpper(name, entry) == 0;
 }
 
 void SkipBlanks(const char*& p) {
@@ -178,9 +159,6 @@ void ReadCharacterLiteral(TokenState& t) {
 
 bool SkippingStatements() { return gState.error.inactiveBranch; }
 
-bool IsWordStart(unsigned char c) { return kClasses.wordStart[c]; }
-bool IsWordCharacter(unsigned char c) { return kClasses.wordChar[c]; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 std::string TokenKindName(std::int32_t kind) {
   switch (kind) {
@@ -196,7 +174,9 @@ std::string TokenKindName(std::int32_t kind) {
   return std::string();
 }
 
-std::int8_t OperatorPrecedence(std::int32_t kind) {
+namespace {
+
+constexpr std::int8_t PrecedenceOf(std::int32_t kind) {
   switch (kind) {
     case kTokenWord:
       return -1;
@@ -232,6 +212,19 @@ std::int8_t OperatorPrecedence(std::int32_t kind) {
       return 0;
   }
 }
+
+// The precedence of every kind the operator step gives, read once per token.
+struct PrecedenceTable {
+  std::int8_t of[256] = {};
+  constexpr PrecedenceTable() {
+    for (int kind = 0; kind < 256; ++kind) of[kind] = PrecedenceOf(kind);
+  }
+};
+constexpr PrecedenceTable kPrecedence;
+
+}  // namespace
+
+std::int8_t OperatorPrecedence(std::int32_t kind) { return PrecedenceOf(kind); }
 
 int EscapedCharacter(unsigned char c) {
   switch (c) {
@@ -283,8 +276,212 @@ std::int64_t DecodeSourceCharacter(const char* p, bool utf8File, std::size_t& le
 }
 
 namespace {
-void ReadOperator(TokenState& t, bool wordMayFollow);
-char ReadToken(TokenState& t, bool wordMayFollow);
+
+// True when w spells the lower-case letters `lower` in any case: for a letter, "| 0x20"
+// matches exactly its two cases.
+bool SpellsLetters(const char* w, std::string_view lower) {
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if ((static_cast<unsigned char>(w[i]) | 0x20) != static_cast<unsigned char>(lower[i])) return false;
+  }
+  return true;
+}
+
+// The operator word (And, Or, XOr, Not, To, Step; Extends and As where they are operators)
+// that the word of `length` letters at w is, or kTokenWord.
+std::int32_t OperatorWordKind(const TokenState& t, const char* w, std::size_t length) {
+  switch (length) {
+    case 2:
+      if (SpellsLetters(w, "or")) return kTokenOr;
+      if (SpellsLetters(w, "to")) return kTokenTo;
+      if (t.modes.inImport && SpellsLetters(w, "as")) return kTokenAs;
+      return kTokenWord;
+    case 3:
+      if (SpellsLetters(w, "and")) return kTokenAnd;
+      if (SpellsLetters(w, "xor")) return kTokenXOr;
+      if (SpellsLetters(w, "not")) return kTokenNot;
+      return kTokenWord;
+    case 4:
+      return SpellsLetters(w, "step") ? kTokenStep : kTokenWord;
+    case 7:
+      return t.modes.inStructure && SpellsLetters(w, "extends") ? kTokenExtends : kTokenWord;
+    default:
+      return kTokenWord;
+  }
+}
+
+// A word where an operator may stand: an operator word, or the next word, which the
+// reading position is left at. `before` is where the operator step began.
+[[gnu::noinline]] void ReadOperatorWord(TokenState& t, const char* before, const char* start,
+                                      bool wordMayFollow) {
+  const char* p = start;
+  while (IsWordCharacter(static_cast<unsigned char>(*p)) &&
+         static_cast<std::size_t>(p - start) < kMaxOperatorWordLength) {
+    ++p;
+  }
+  const std::size_t length = static_cast<std::size_t>(p - start);
+  // A word longer than the limit is no operator word.
+  const std::int32_t kind = IsWordCharacter(static_cast<unsigned char>(*p))
+                                ? kTokenWord
+                                : OperatorWordKind(t, start, length);
+  t.kind = kind;
+  if (kind == kTokenWord) {
+    // Most callers drop this error again: the text is made only when it would be kept.
+    if (!wordMayFollow && !CompileErrorIsSet() && !SkippingStatements()) {
+      gState.line.readingPosition = before;
+      SetCompileErrorText(MsgNotAnOperator, std::string(start, length).c_str());
+    }
+    t.pos = start;
+    t.precedence = -1;
+  } else {
+    t.pos = p;
+    t.precedence = kPrecedence.of[kind];
+  }
+  SyncReadingPosition(t);
+}
+
+// Inlined into ReadToken: the two halves of a token share one call.
+[[gnu::always_inline]] inline void ReadOperator(TokenState& t, bool wordMayFollow) {
+  const char* const before = t.pos;
+  const char* p = before;
+  SkipBlanks(p);
+  t.blankBefore = p != before;
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (IsWordStart(c)) return ReadOperatorWord(t, before, p, wordMayFollow);
+
+  t.separator = 0;
+  t.macroSeparator = 0;
+  std::int32_t kind = c;
+  switch (c) {
+    case 0:
+      break;
+    case kMacroSeparator:
+      ++p;
+      kind = kTokenEndOfStatement;
+      t.separator = 1;
+      t.macroSeparator = 1;
+      break;
+    case ':':
+      ++p;
+      if (!t.blankBefore && *p == ':') {
+        kind = kTokenModuleSeparator;
+        ++p;
+      } else {
+        kind = kTokenEndOfStatement;
+        t.separator = 1;
+      }
+      break;
+    case ';':
+      ++p;
+      kind = kTokenEndOfStatement;
+      if (t.modes.inMacroText) {
+        // In expanded text a comment ends at the next statement of the macro.
+        while (*p != 0 && *p != kMacroSeparator) ++p;
+        if (*p == kMacroSeparator) {
+          ++p;
+          t.separator = 1;
+        }
+      }
+      break;
+    case '<': {
+      const char* q = ++p;
+      SkipBlanks(q);
+      if (*q == '<') {
+        kind = kTokenShiftLeft, p = q + 1;
+      } else if (*q == '=') {
+        kind = kTokenLessEqual, p = q + 1;
+      } else if (*q == '>') {
+        kind = kTokenNotEqual, p = q + 1;
+      }
+      break;
+    }
+    case '=': {
+      const char* q = ++p;
+      SkipBlanks(q);
+      if (*q == '<') {
+        kind = kTokenLessEqual, p = q + 1;
+      } else if (*q == '>') {
+        kind = kTokenGreaterEqual, p = q + 1;
+      }
+      break;
+    }
+    case '>': {
+      const char* q = ++p;
+      SkipBlanks(q);
+      if (*q == '=') {
+        kind = kTokenGreaterEqual, p = q + 1;
+      } else if (*q == '>') {
+        kind = kTokenShiftRight, p = q + 1;
+      }
+      break;
+    }
+    default:
+      ++p;
+      break;
+  }
+  t.kind = kind;
+  t.pos = p;
+  // After an operator (the precedence still is the last token's) a '-' with no operand
+  // before it is the unary minus.
+  std::int8_t precedence = kPrecedence.of[kind];
+  if (kind == '-' && t.precedence != 0 && t.word.empty() && t.literalLength < 0) precedence = 9;
+  t.precedence = precedence;
+  SyncReadingPosition(t);
+}
+
+// A string or character literal, whose quote is at p. Kept out of ReadToken, so that the
+// path of names and numbers stays short.
+[[gnu::noinline]] char ReadQuotedToken(TokenState& t, const char* p) {
+  t.word.clear();
+  t.pos = p + 1;
+  if (*p == '"') {
+    ReadStringLiteral(t);
+    return '"';
+  }
+  ReadCharacterLiteral(t);
+  return t.word.empty() ? 0 : t.word[0];
+}
+
+// A name longer than the limit is an error; the name is cut.
+[[gnu::noinline]] void ReadLongName(TokenState& t, const char* start, bool dollar) {
+  SetCompileError(MsgNameTooLong);
+  t.word.assign(start, kMaxNameLength);
+  if (dollar) t.word.push_back('$');
+}
+
+char ReadToken(TokenState& t, bool wordMayFollow) {
+  const char* p = t.pos;
+  SkipBlanks(p);
+  gState.line.readingPosition = p;
+  t.literalLength = -1;
+  t.dollar = false;
+  const unsigned char c = static_cast<unsigned char>(*p);
+  char first = 0;
+  if (IsWordCharacter(c)) {
+    const char* start = p;
+    do {
+      ++p;
+    } while (IsWordCharacter(static_cast<unsigned char>(*p)));
+    const std::size_t length = static_cast<std::size_t>(p - start);
+    const bool dollar = *p == '$' && IsWordStart(c);
+    if (length > kMaxNameLength) {
+      ReadLongName(t, start, dollar);
+    } else {
+      // The '$' stands right after the word: one copy takes both.
+      t.word.assign(start, length + dollar);
+    }
+    t.dollar = dollar;
+    t.pos = p + dollar;
+    first = static_cast<char>(c);
+  } else if (c == '"' || c == '\'') {
+    first = ReadQuotedToken(t, p);
+  } else {
+    t.word.clear();
+    t.pos = p;
+  }
+  ReadOperator(t, wordMayFollow);
+  return first;
+}
+
 }  // namespace
 
 char ReadSourceToken(TokenState& t) { return ReadToken(t, false); }
@@ -300,187 +497,6 @@ void ClearWordAfterWord() {
   if (gState.error.number == MsgNotAnOperator) gState.error = ErrorState{};
 }
 
-namespace {
-
-char ReadToken(TokenState& t, bool wordMayFollow) {
-  t.word.clear();
-  t.literalLength = -1;
-  t.dollar = false;
-  const char* p = t.pos;
-  SkipBlanks(p);
-  gState.line.readingPosition = p;
-  char first = 0;
-  unsigned char c = static_cast<unsigned char>(*p);
-  if (c == '"') {
-    t.pos = p + 1;
-    ReadStringLiteral(t);
-    first = '"';
-  } else if (c == '\'') {
-    t.pos = p + 1;
-    ReadCharacterLiteral(t);
-    first = t.word.empty() ? 0 : t.word[0];
-  } else if (IsWordCharacter(c)) {
-    const char* start = p;
-    while (IsWordCharacter(static_cast<unsigned char>(*p))) ++p;
-    std::size_t length = static_cast<std::size_t>(p - start);
-    if (length > kMaxNameLength) {
-      SetCompileError(MsgNameTooLong);
-      length = kMaxNameLength;
-    }
-    t.word.assign(start, length);
-    if (IsWordStart(c) && *p == '$') {
-      t.word.push_back('$');
-      t.dollar = true;
-      ++p;
-    }
-    t.pos = p;
-    first = static_cast<char>(c);
-  } else {
-    t.pos = p;
-  }
-  ReadOperator(t, wordMayFollow);
-  return first;
-}
-
-void ReadOperator(TokenState& t, bool wordMayFollow) {
-  const std::int8_t previousPrecedence = t.precedence;
-  const char* p = t.pos;
-  gState.line.readingPosition = p;
-  const char* beforeBlanks = p;
-  SkipBlanks(p);
-  t.blankBefore = p != beforeBlanks;
-  t.kind = kTokenWord;
-  unsigned char c = static_cast<unsigned char>(*p);
-
-  if (IsWordStart(c)) {
-    const char* start = p;
-    while (IsWordCharacter(static_cast<unsigned char>(*p)) &&
-           static_cast<std::size_t>(p - start) < kMaxOperatorWordLength) {
-      ++p;
-    }
-    std::string_view w(start, static_cast<std::size_t>(p - start));
-    std::int32_t kind = kTokenWord;
-    if (IsWordCharacter(static_cast<unsigned char>(*p))) {
-      kind = kTokenWord;  // longer than any operator word
-    } else if (!StartsOperatorWord(w[0])) {
-      kind = kTokenWord;  // no operator word starts so
-    } else if (EqualsUpper(w, "AND")) {
-      kind = kTokenAnd;
-    } else if (EqualsUpper(w, "OR")) {
-      kind = kTokenOr;
-    } else if (EqualsUpper(w, "XOR")) {
-      kind = kTokenXOr;
-    } else if (EqualsUpper(w, "NOT")) {
-      kind = kTokenNot;
-    } else if (EqualsUpper(w, "TO")) {
-      kind = kTokenTo;
-    } else if (EqualsUpper(w, "STEP")) {
-      kind = kTokenStep;
-    } else if (t.modes.inStructure && EqualsUpper(w, "EXTENDS")) {
-      kind = kTokenExtends;
-    } else if (t.modes.inImport && EqualsUpper(w, "AS")) {
-      kind = kTokenAs;
-    }
-    if (kind == kTokenWord) {
-      // Formatting the message only to clear it again was a large share of all lexing.
-      if (!wordMayFollow) SetCompileErrorText(MsgNotAnOperator, std::string(w).c_str());
-      t.pos = start;
-      t.precedence = -1;
-      SyncReadingPosition(t);
-      return;
-    }
-    t.kind = kind;
-    t.pos = p;
-    t.precedence = OperatorPrecedence(kind);
-    SyncReadingPosition(t);
-    return;
-  }
-
-  t.separator = 0;
-  t.macroSeparator = 0;
-  if (c == 0) {
-    t.kind = kTokenEndOfStatement;
-  } else {
-    ++p;
-    switch (c) {
-      case kMacroSeparator:
-        t.kind = kTokenEndOfStatement;
-        t.separator = 1;
-        t.macroSeparator = 1;
-        break;
-      case ':':
-        if (!t.blankBefore && *p == ':') {
-          t.kind = kTokenModuleSeparator;
-          ++p;
-        } else {
-          t.kind = kTokenEndOfStatement;
-          t.separator = 1;
-        }
-        break;
-      case ';':
-        t.kind = kTokenEndOfStatement;
-        if (t.modes.inMacroText) {
-          // In expanded text a comment ends at the next statement of the macro.
-          while (*p != 0 && *p != kMacroSeparator) ++p;
-          if (*p == kMacroSeparator) {
-            ++p;
-            t.separator = 1;
-          }
-        }
-        break;
-      case '<': {
-        const char* q = p;
-        SkipBlanks(q);
-        if (*q == '<') {
-          t.kind = kTokenShiftLeft, p = q + 1;
-        } else if (*q == '=') {
-          t.kind = kTokenLessEqual, p = q + 1;
-        } else if (*q == '>') {
-          t.kind = kTokenNotEqual, p = q + 1;
-        } else {
-          t.kind = '<';
-        }
-        break;
-      }
-      case '=': {
-        const char* q = p;
-        SkipBlanks(q);
-        if (*q == '<') {
-          t.kind = kTokenLessEqual, p = q + 1;
-        } else if (*q == '>') {
-          t.kind = kTokenGreaterEqual, p = q + 1;
-        } else {
-          t.kind = '=';
-        }
-        break;
-      }
-      case '>': {
-        const char* q = p;
-        SkipBlanks(q);
-        if (*q == '=') {
-          t.kind = kTokenGreaterEqual, p = q + 1;
-        } else if (*q == '>') {
-          t.kind = kTokenShiftRight, p = q + 1;
-        } else {
-          t.kind = '>';
-        }
-        break;
-      }
-      default:
-        t.kind = c;
-        break;
-    }
-  }
-  t.pos = p;
-  t.precedence = OperatorPrecedence(t.kind);
-  if (t.kind == '-' && t.word.empty() && t.literalLength < 0 && previousPrecedence != 0) {
-    t.precedence = 9;  // an operand is expected here: unary minus
-  }
-  SyncReadingPosition(t);
-}
-
-}  // namespace
-
 void SyncReadingPosition(const TokenState& t) { gState.line.readingPosition = t.pos; }
 
 bool ReadPointerName(TokenState& t) {
@@ -494,10 +510,10 @@ bool IsReservedKeyword(std::string_view name) {
   if (name.empty()) return false;
   char first = UpperAscii(name[0]);
   if (first < 'A' || first > 'Z') return false;
-  int start = kClasses.keywordStart[first - 'A'];
+  int start = kKeywordIndex.keywordStart[first - 'A'];
   if (start < 0) return false;
   // Most names have no keyword of their first letter and length.
-  if (name.size() >= 32 || !(kClasses.keywordLengths[first - 'A'] & (1u << name.size()))) return false;
+  if (name.size() >= 32 || !(kKeywordIndex.keywordLengths[first - 'A'] & (1u << name.size()))) return false;
   for (std::size_t i = static_cast<std::size_t>(start); i < kReservedKeywords.size(); ++i) {
     int order = CompareUpper(name, kReservedKeywords[i]);
     if (order <= 0) return order == 0;

@@ -49,9 +49,30 @@ inline constexpr std::size_t kMaxOperatorWordLength = 255;
 // Byte 0x01 separates statements in expanded macro text.
 inline constexpr char kMacroSeparator = '\x01';
 
-bool IsWordStart(unsigned char c);
-bool IsWordCharacter(unsigned char c);
-bool IsDigit(unsigned char c);
+// Letters and '_' begin a word; digits may follow. Every part of the compiler asks this per
+// character, so the answer is one table lookup the caller can inline.
+struct CharacterClasses {
+  static constexpr std::uint8_t kWordStart = 1;
+  static constexpr std::uint8_t kWordCharacter = 2;
+  std::uint8_t bits[256] = {};
+  constexpr CharacterClasses() {
+    for (int c = 0; c < 256; ++c) {
+      const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+      const bool digit = c >= '0' && c <= '9';
+      bits[c] = static_cast<std::uint8_t>((letter ? kWordStart : 0) |
+                                          (letter || digit ? kWordCharacter : 0));
+    }
+  }
+};
+inline constexpr CharacterClasses kCharacterClasses;
+
+inline bool IsWordStart(unsigned char c) {
+  return (kCharacterClasses.bits[c] & CharacterClasses::kWordStart) != 0;
+}
+inline bool IsWordCharacter(unsigned char c) {
+  return (kCharacterClasses.bits[c] & CharacterClasses::kWordCharacter) != 0;
+}
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Statements are being skipped (an inactive conditional-compilation branch or a raw region):

@@ -61,6 +61,21 @@ MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck,
   }
   if (text.empty() || !IsDigit(static_cast<unsigned char>(text[0]))) return MsgBadDecimalNumber;
 
+  // Most literals are a few digits, which cannot overflow below 19 of them.
+  if (text.size() <= 18) {
+    std::int64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && IsDigit(static_cast<unsigned char>(text[i])); ++i) {
+      value = value * 10 + (text[i] - '0');
+    }
+    if (i == text.size()) {
+      out.integer = value;
+      out.real = static_cast<double>(value);
+      out.is64 = value < INT32_MIN || value > INT32_MAX;
+      return MsgNone;
+    }
+  }
+
   std::int64_t integer = 0;
   bool overflow = false;
   bool fraction = false;
@@ -120,10 +135,25 @@ MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck,
 bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
                         std::string* joined) {
   out = NumberValue{};
-  std::string text = t.word;
-  if (radix == 10 && (text.empty() || !IsDigit(static_cast<unsigned char>(text[0])))) {
+  const std::string& word = t.word;
+  if (radix == 10 && (word.empty() || !IsDigit(static_cast<unsigned char>(word[0])))) {
     return false;
   }
+  // When no token continues the number (a '.', or a sign after an exponent 'e'), the word is
+  // the whole literal and is read where it stands.
+  const bool exponentSign = radix == 10 && !word.empty() &&
+                            (word.back() == 'e' || word.back() == 'E') &&
+                            (t.kind == '-' || t.kind == '+');
+  if (t.kind != '.' && !exponentSign) {
+    if (joined != nullptr) *joined = word;
+    MessageNumber error = ParseNumberText(word, radix, rangeCheck, out);
+    if (error != MsgNone) {
+      SetCompileError(error);
+      return false;
+    }
+    return true;
+  }
+  std::string text = word;
   while (t.kind == '.') {
     if (t.blankBefore || IsBlank(*t.pos)) {
       SetCompileError(MsgSyntaxError);

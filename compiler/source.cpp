@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "constants.h"
 #include "memory.h"
@@ -31,11 +38,64 @@ struct PlainCharacters {
 constexpr PlainCharacters kPlainCharacters;
 bool IsPlainCharacter(char c) { return kPlainCharacters.plain[static_cast<unsigned char>(c)]; }
 
+// The first character at or after p that is not plain; the text up to `end` ends in a NUL.
+// Most lines are one plain run: with SSE2 it is stepped over sixteen bytes at a time.
+const char* SkipPlainCharacters(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i nul = _mm_setzero_si128();
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, nul)));
+    if (const int bits = _mm_movemask_epi8(special)) return p + __builtin_ctz(static_cast<unsigned>(bits));
+    p += 16;
+  }
+#else
+  (void)end;
+#endif
+  while (IsPlainCharacter(*p)) ++p;
+  return p;
+}
+
+// Only these last characters can continue a line; IsContinuationOperator looks closer.
+bool MayContinue(char last) {
+  switch (last) {
+    case '+': case ',': case '|': case 'd': case 'D': case 'r': case 'R': return true;
+    default: return false;
+  }
+}
+
 // A NUL would end the line in the middle and drop the rest of it without a word; the error
 // names the physical line it is on, in code that is compiled or skipped alike.
 void RefuseNulByte(const char* at) {
   gState.line.readingPosition = at;
   SetCompileErrorAlways(MsgNulInSource);
+}
+
+// Text before the line being read is never read again (errors keep its position only as an
+// address), so a large file gives its pages back as it is compiled.
+constexpr std::ptrdiff_t kReleaseBytes = 1 << 20;
+
+// Gives back the whole pages in [from, to); returns where the next release begins.
+char* ReleaseReadText(char* from, char* to) {
+#if defined(__linux__)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+  if (last <= first) return from;
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  return reinterpret_cast<char*>(last);
+#else
+  (void)to;
+  return from;
+#endif
 }
 
 // The encoding that a byte-order mark other than UTF-8's names, or none.
@@ -261,6 +321,7 @@ void SourceReader::Reset() {
   includePath_.clear();
   rawJavaScript_ = false;
   textEnd_ = nullptr;
+  logicalEnd_ = nullptr;
   constants_ = FileConstants{};
   lineConstant_ = nullptr;
 }
@@ -287,6 +348,9 @@ void SourceReader::ProcessMainSource(std::string_view alias) {
   std::size_t length = mainBuffer_.size();
   mainBuffer_.push_back('\0');
   ProcessSourceBuffer(mainBuffer_.data(), length, name, false);
+  // Nothing reads the text once it is compiled (error positions are only compared as
+  // addresses): the rest of the compilation runs without it.
+  std::string().swap(mainBuffer_);
 }
 
 void SourceReader::SetFileConstants(const std::string& name) {
@@ -365,6 +429,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
   char* const callerEnd = textEnd_;
   textEnd_ = end;
   char* line = text < end ? text : nullptr;
+  char* released = text;
   // Read as bytes, such a file would give a syntax error or a NUL on its first line.
   if (const char* encoding = ForeignByteOrderMark(text, static_cast<std::size_t>(end - text))) {
     token_.Begin(text);
@@ -384,7 +449,8 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
     SyncReadingPosition(token_);
     char* next = SplitLogicalLine(line);
     if (!CompileErrorIsSet()) {
-      client_->LogicalLine(*this, std::string_view(line));
+      client_->LogicalLine(*this,
+                           std::string_view(line, static_cast<std::size_t>(logicalEnd_ - line)));
       std::size_t mark = client_->MacroBufferMark();
       token_.Begin(client_->ExpandLine(*this, line));
       token_.separator = 1;
@@ -398,6 +464,7 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
       client_->RestoreMacroBuffer(mark);
     }
     FinishLine(isInclude);
+    if (next != nullptr && next - released >= kReleaseBytes) released = ReleaseReadText(released, next);
     line = next;
   }
   textEnd_ = callerEnd;
@@ -439,15 +506,19 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
       }
       ++q;
     }
+    logicalEnd_ = q;
     if (q >= end) return nullptr;
-    char* next = q + ((q[0] == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1);
-    for (char* z = q; z < next; ++z) *z = '\0';
+    const bool crlf = q[0] == '\r' && q + 1 < end && q[1] == '\n';
+    q[0] = '\0';
+    if (crlf) q[1] = '\0';
+    char* next = q + 1 + crlf;
     return next < end ? next : nullptr;
   };
 
-  const char* first = p;
-  while (first < end && IsBlank(*first)) ++first;
-  if (rawJavaScript_ || (first < end && *first == '!')) return endLine(p);
+  // The text ends in a NUL, which is no blank. Blanks mean nothing to the split either: the
+  // plain run starts after them.
+  while (IsBlank(*p)) ++p;
+  if (rawJavaScript_ || (p < end && *p == '!')) return endLine(lineStart);
 
   char* physicalStart = lineStart;
   char last = 0;
@@ -456,22 +527,25 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
   bool inCharacter = false;
   for (;;) {
     if (!inString && !inCharacter) {
-      // Most characters mean nothing to the split: step over them in one tight loop (the
-      // text ends in a NUL, which is no plain character), then find the last non-blank.
+      // Most characters mean nothing to the split: step over them in one run, then find the
+      // last non-blank.
       const char* run = p;
-      while (IsPlainCharacter(*p)) ++p;
+      p += SkipPlainCharacters(p, end) - p;
       const char* q = p;
       while (q > run && IsBlank(q[-1])) --q;
       if (q > run) last = q[-1];
     }
-    if (p >= end) return nullptr;
+    if (p >= end) {
+      logicalEnd_ = p;
+      return nullptr;
+    }
     char c = *p;
     if (c == '\0') {
       RefuseNulByte(p);
       return nullptr;
     }
     if (IsLineEnd(c)) {
-      bool continues = last != 0 && IsContinuationOperator(last, physicalStart, p);
+      bool continues = MayContinue(last) && IsContinuationOperator(last, physicalStart, p);
       if (!continues || (SkippingStatements() && !token_.modes.definingMacro)) return endLine(p);
       if (inString) {
         SetCompileError(MsgUnfinishedDoubleQuote);
@@ -523,11 +597,13 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
         }
         ++commentEnd;
       }
-      if (last != 0 && IsContinuationOperator(last, physicalStart, p)) {
+      if (MayContinue(last) && IsContinuationOperator(last, physicalStart, p)) {
         std::memset(p, ' ', static_cast<std::size_t>(commentEnd - p));
       } else {
         *p = '\0';
-        return endLine(commentEnd);
+        char* next = endLine(commentEnd);
+        logicalEnd_ = p;
+        return next;
       }
       p = commentEnd;
       continue;

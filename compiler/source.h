@@ -166,6 +166,7 @@ class SourceReader {
   std::string includePath_;
   bool rawJavaScript_ = false;
   char* textEnd_ = nullptr;
+  char* logicalEnd_ = nullptr;  // the NUL that SplitLogicalLine put first
   FileConstants constants_;
   // QV_Compiler_Line of the main module, found once per compilation: it is set on every line.
   mutable ConstantRecord* lineConstant_ = nullptr;

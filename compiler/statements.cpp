@@ -608,13 +608,15 @@ unsigned char FoldAscii(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
 }
 
-// Every statement looks here: the keywords are grouped by first letter once, and the word is
-// compared where it stands.
+// Every statement looks here: the keywords are grouped by first letter and length once, and
+// the word is compared where it stands, eight letters at a time. A byte matches a keyword's
+// letter when "| 0x20" gives its lower case (only its two cases do), any other byte exactly.
 Keyword* FindKeyword(std::string_view word) {
   if (word.empty()) return nullptr;
   struct Entry {
     Keyword* keyword;
-    std::size_t length;
+    std::string lower;  // the name in lower case
+    std::string mask;   // 0x20 where the name has a letter, 0 elsewhere
   };
   // Grouped by first letter and length (lengths from 31 share the last group).
   auto group = [](unsigned char first, std::size_t length) {
@@ -623,16 +625,30 @@ Keyword* FindKeyword(std::string_view word) {
   static const std::vector<std::vector<Entry>> byFirst = [&group] {
     std::vector<std::vector<Entry>> groups(256 * 32);
     for (Keyword& k : KeywordTable()) {
-      const std::size_t length = std::strlen(k.name);
-      groups[group(FoldAscii(k.name[0]), length)].push_back({&k, length});
+      Entry e{&k, k.name, k.name};
+      for (std::size_t i = 0; i < e.lower.size(); ++i) {
+        const bool letter = FoldAscii(e.lower[i]) >= 'a' && FoldAscii(e.lower[i]) <= 'z';
+        e.lower[i] = static_cast<char>(FoldAscii(e.lower[i]));
+        e.mask[i] = letter ? 0x20 : 0;
+      }
+      groups[group(FoldAscii(k.name[0]), e.lower.size())].push_back(std::move(e));
     }
     return groups;
   }();
-  for (const Entry& e : byFirst[group(FoldAscii(word[0]), word.size())]) {
-    if (e.length != word.size()) continue;
-    std::size_t i = 1;
-    while (i < word.size() && FoldAscii(e.keyword->name[i]) == FoldAscii(word[i])) ++i;
-    if (i == word.size()) return e.keyword;
+  const std::size_t n = word.size();
+  for (const Entry& e : byFirst[group(FoldAscii(word[0]), n)]) {
+    if (e.lower.size() != n) continue;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w, m, l;
+      std::memcpy(&w, word.data() + i, 8);
+      std::memcpy(&m, e.mask.data() + i, 8);
+      std::memcpy(&l, e.lower.data() + i, 8);
+      if ((w | m) != l) break;
+    }
+    if (i + 8 <= n) continue;
+    while (i < n && static_cast<char>(word[i] | e.mask[i]) == e.lower[i]) ++i;
+    if (i == n) return e.keyword;
   }
   return nullptr;
 }

@@ -32,9 +32,21 @@ std::string CutUtf8(std::string text, std::size_t maxBytes) {
   return text;
 }
 
+namespace {
+// "00" to "99": two digits per division.
+struct DigitPairs {
+  char text[200] = {};
+  constexpr DigitPairs() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+}  // namespace
+
 char* Int64ToText(char* buffer, std::int64_t value) {
-  char digits[24];
-  int n = 0;
   char* out = buffer;
   // Negating as unsigned keeps the smallest value representable.
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);
@@ -42,12 +54,23 @@ char* Int64ToText(char* buffer, std::int64_t value) {
     *out++ = '-';
     magnitude = 0 - magnitude;
   }
-  do {
-    digits[n++] = char('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  while (n) *out++ = digits[--n];
-  *out = 0;
+  // The digits are counted first, so that they are written in place from the last.
+  int count = 1;
+  for (std::uint64_t power = 10; count < 20 && magnitude >= power; power *= 10) ++count;
+  char* d = out + count;
+  *d = 0;
+  while (magnitude >= 100) {
+    const char* pair = kDigitPairs.text + 2 * (magnitude % 100);
+    magnitude /= 100;
+    *--d = pair[1];
+    *--d = pair[0];
+  }
+  if (magnitude >= 10) {
+    *--d = kDigitPairs.text[2 * magnitude + 1];
+    *--d = kDigitPairs.text[2 * magnitude];
+  } else {
+    *--d = static_cast<char>('0' + magnitude);
+  }
   return buffer;
 }
 

@@ -437,6 +437,10 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"0", 10, 0, 0, false, false, 0},
         NumberCase{"2147483647", 10, 0, 2147483647, false, false, 0},
         NumberCase{"3000000000", 10, 0, 3000000000, false, true, 0},
+        // Eighteen digits are read without overflow checks, nineteen with them.
+        NumberCase{"999999999999999999", 10, 0, 999999999999999999, false, true, 0},
+        NumberCase{"1000000000000000000", 10, 0, 1000000000000000000, false, true, 0},
+        NumberCase{"000000000000000012", 10, 0, 12, false, false, 0},
         NumberCase{"9223372036854775807", 10, 0, kMax64, false, true, 0},
         NumberCase{"9223372036854775808", 10, 306, 0, false, false, 0},
         NumberCase{"99999999999999999999", 10, 306, 0, false, false, 0},

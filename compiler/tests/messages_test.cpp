@@ -114,6 +114,12 @@ TEST(TextHelpersTest, NumbersAndEscapes) {
   char buffer[32];
   EXPECT_STREQ(Int64ToText(buffer, 0), "0");
   EXPECT_STREQ(Int64ToText(buffer, -42), "-42");
+  // Digits go in pairs: each count of digits, odd and even.
+  EXPECT_STREQ(Int64ToText(buffer, 9), "9");
+  EXPECT_STREQ(Int64ToText(buffer, 10), "10");
+  EXPECT_STREQ(Int64ToText(buffer, 100), "100");
+  EXPECT_STREQ(Int64ToText(buffer, -1000), "-1000");
+  EXPECT_STREQ(Int64ToText(buffer, 1000000000000000000), "1000000000000000000");
   EXPECT_STREQ(Int64ToText(buffer, INT64_MIN), "-9223372036854775808");
   EXPECT_STREQ(Int64ToText(buffer, INT64_MAX), "9223372036854775807");
   EXPECT_STREQ(LowerCaseCopy("OpenWindow_2\xC3\x89"), "openwindow_2\xC3\x89");

@@ -428,6 +428,25 @@ TEST_F(SourceTest, ConstantsFollowTheFile) {
   EXPECT_EQ(reader.mainFolder(), root + "/");
 }
 
+// A large text gives back the pages it has read while it is compiled: every line still
+// arrives whole, those right after a released page and a line continued across one too.
+TEST_F(SourceTest, LargeTextKeepsTheLinesNotYetRead) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; text.size() < (3u << 20); ++i) {
+    std::string line = "value" + std::to_string(i) + " = " + std::to_string(i) + " ; note";
+    text += line + "\n";
+    expected.push_back(line.substr(0, line.find(';')));
+    if (i % 5000 == 0) {
+      text += "f(1,\n2)\n";
+      expected.push_back("f(1, 2)");
+    }
+  }
+  Process(text);
+  EXPECT_EQ(gState.error.number, 0);
+  EXPECT_EQ(Texts(), expected);
+}
+
 TEST_F(SourceTest, CommentedOutputShowsEachLogicalLine) {
   ResetOutputBuffers();
   gState.settings.COMMENTED = true;
