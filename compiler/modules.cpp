@@ -18,9 +18,9 @@
 
 namespace tw::compiler {
 
-namespace {
-
 ModuleScope gModules;
+
+namespace {
 
 void SetModuleConstant(std::string_view name) {
   if (auto* c = TableFindAs<ConstantRecord>(GlobalConstants(), "QV_Compiler_Module"))
@@ -283,8 +283,6 @@ bool UseModulePrefix(const std::string& module) {
 
 }  // namespace
 
-ModuleScope& Modules() { return gModules; }
-
 void InitModuleTable() {
   gModules = ModuleScope{};
   ModuleRecord main;
@@ -314,10 +312,6 @@ std::string_view ModuleKeyPrefix() {
   if (gModules.current < 0) return {};
   return gModules.modules[static_cast<std::size_t>(gModules.current)].name;
 }
-
-bool ModulePrefixPending() { return gModules.prefix >= 0; }
-
-bool PlainModuleLookup() { return gModules.prefix < 0 && gModules.current < 0 && gModules.used.empty(); }
 
 std::string ResolveModuleKey(std::string_view name,
                              const std::function<ItemVisibility(const std::string&)>& probe,

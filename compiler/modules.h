@@ -43,7 +43,9 @@ struct ModuleScope {
   bool savedLineMarkers = false;
 };
 
-ModuleScope& Modules();
+// Read on every name lookup: the checks below stay inline.
+extern ModuleScope gModules;
+inline ModuleScope& Modules() { return gModules; }
 void InitModuleTable();
 ModuleRecord* FindModule(std::string_view name);
 
@@ -61,10 +63,10 @@ std::string ResolveModuleKey(std::string_view name,
                              const std::function<ItemVisibility(const std::string&)>& probe,
                              MessageNumber notPublic, MessageNumber notFound, std::string_view text);
 // True while a "Module::" prefix waits for its item.
-bool ModulePrefixPending();
+inline bool ModulePrefixPending() { return gModules.prefix >= 0; }
 // True when a lookup resolves to the bare name: outside every module, none in use and no
 // prefix waiting. The lookups then find their item directly, without keys.
-bool PlainModuleLookup();
+inline bool PlainModuleLookup() { return gModules.prefix < 0 && gModules.current < 0 && gModules.used.empty(); }
 
 void InstallModuleStatements();
 // Error 300 for a module declared and never implemented; the error number or 0.
