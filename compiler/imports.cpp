@@ -191,6 +191,7 @@ void DeclareImportedVariable(const char* start, const char* nameStart, bool poin
   scope.keyword = keyword;
   v->flags |= VarImportedName;
   v->javaScriptName = PoolCopyText(jsName.c_str());
+  v->javaScriptLength = static_cast<std::uint32_t>(std::strlen(v->javaScriptName));
   finish();
 }
 

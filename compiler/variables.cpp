@@ -305,6 +305,7 @@ VariableRecord* DeclareHashedVariable(std::string_view name, bool pointer, const
   // Mostly the key without its mark: a lower-case name outside every module.
   const char* keyTail = key + tagAt + (local ? 1 : 0);
   v->javaScriptName = module.empty() && js == keyTail ? keyTail : MemoryPoolCopyText(pool, js);
+  v->javaScriptLength = static_cast<std::uint32_t>(js.size());
   (local ? gVariables.locals : gVariables.order).push_back(v);
   return v;
 }
@@ -429,7 +430,7 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
   }
 
   e.Clear();
-  e.text = v->javaScriptName;
+  e.text.assign(v->javaScriptName, v->javaScriptLength);
   e.elementType = v->type;
   e.size = v->size;
   e.pointerMark = v->pointer != 0;

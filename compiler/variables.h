@@ -29,6 +29,7 @@ struct VariableRecord : TableElement {  // name: the key ("v_x", "p_x", "+v_x" f
   std::int32_t size;
   std::int32_t fixedLength;
   std::uint16_t flags;
+  std::uint32_t javaScriptLength;  // of javaScriptName: every operand copies it
   StructureRecord* structure;
   PrototypeRecord* prototype;
   ModuleRecord* module;
