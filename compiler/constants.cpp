@@ -1,6 +1,9 @@
 #include "constants.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "memory.h"
 #include "messages.h"
@@ -129,16 +132,19 @@ void InitStringPool() {
 int InternString(std::string_view text) {
   if (!gPool.table) InitStringPool();
   gPool.used = true;
-  std::string key(text);
-  for (TableElement* e = TableFind(gPool.table, key.c_str()); e; e = TableFindAgain(gPool.table, e)) {
+  // Keyed by the text before a NUL, as a C string of it would be; the length still counts all.
+  const std::string_view head(text.data(), std::find(text.begin(), text.end(), '\0') - text.begin());
+  const std::uint32_t hash = TableHash(head);
+  for (TableElement* e = TableFindJoined(gPool.table, {}, head, hash); e; e = TableFindAgain(gPool.table, e)) {
+    // Found names are `head` up to case, so they have its length.
     auto* entry = static_cast<PoolEntry*>(e);
-    if (entry->length == key.size() && std::strcmp(entry->name, key.c_str()) == 0) return entry->number;
+    if (entry->length == text.size() && std::memcmp(entry->name, head.data(), head.size()) == 0) return entry->number;
   }
-  auto* entry = TableAddAs<PoolEntry>(gPool.table, PoolCopyText(key.c_str()));
-  entry->length = static_cast<std::uint32_t>(key.size());
+  auto* entry = TableAddAs<PoolEntry>(gPool.table, PoolCopyTextPart(head.data(), head.size()), hash);
+  entry->length = static_cast<std::uint32_t>(text.size());
   entry->number = static_cast<std::uint32_t>(gPool.byNumber.size() + 1);
   gPool.byNumber.push_back(entry);
-  if (key == kNullStringMarker) gPool.nullNumber = static_cast<int>(entry->number);
+  if (text == kNullStringMarker) gPool.nullNumber = static_cast<int>(entry->number);
   return static_cast<int>(entry->number);
 }
 
@@ -146,7 +152,10 @@ int StringPoolCount() { return static_cast<int>(gPool.byNumber.size()); }
 int NullStringNumber() { return gPool.nullNumber; }
 bool StringsUsed() { return gPool.used; }
 
-std::string PoolName(int number) { return "_S" + std::to_string(number); }
+std::string PoolName(int number) {
+  char name[16] = {'_', 'S'};
+  return std::string(name, std::to_chars(name + 2, std::end(name), number).ptr);
+}
 
 std::string PoolLiteralText(std::string_view text) {
   std::string out;
