@@ -76,8 +76,7 @@ void DimStatement(bool redim) {
   st.written = false;
   st.structure = nullptr;
   st.prototype = nullptr;
-  ReadTypeSuffix(kSuffixNoType, pointer);
-  ClearWordAfterWord();
+  ReadTypeSuffixBeforeWord(kSuffixNoType, pointer);
   if (Failed()) return;
   bool written = st.written;
   if (dollar && !written) {

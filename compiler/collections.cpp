@@ -40,8 +40,7 @@ void NewContainer(bool isMap) {
   st.structure = nullptr;
   st.prototype = nullptr;
   const bool dollar = t.dollar;
-  ReadTypeSuffix(kSuffixNoType, pointer);
-  ClearWordAfterWord();
+  ReadTypeSuffixBeforeWord(kSuffixNoType, pointer);
   if (Failed()) return;
   if (dollar && !st.written) {
     st.type = TypeString;

@@ -35,8 +35,7 @@ void SkipFieldSuffix() {
   if (t.kind != '.' || t.blankBefore) return;
   SuffixState& st = TypeSuffix();
   const SuffixState saved = st;
-  ReadTypeSuffix(kSuffixNoType, false);
-  ClearWordAfterWord();
+  ReadTypeSuffixBeforeWord(kSuffixNoType, false);
   st = saved;
 }
 

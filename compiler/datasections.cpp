@@ -89,8 +89,7 @@ bool StatementType(TokenState& t, bool dollar, std::uint8_t& type) {
     return true;
   }
   if (t.kind != '.' || t.blankBefore) return false;
-  ReadTypeSuffix(0, false);
-  ClearWordAfterWord();
+  ReadTypeSuffixBeforeWord(0, false);
   if (Failed()) return false;
   type = TypeSuffix().type;
   return true;

@@ -277,6 +277,10 @@ std::int64_t DecodeSourceCharacter(const char* p, bool utf8File, std::size_t& le
 
 namespace {
 
+// What a word where an operator may stand means: error 79, the next word, or error 79 the
+// caller drops again.
+enum class WordAfter { Error, Allowed, Dropped };
+
 // True when w spells the lower-case letters `lower` in any case: for a letter, "| 0x20"
 // matches exactly its two cases.
 bool SpellsLetters(const char* w, std::string_view lower) {
@@ -312,7 +316,7 @@ std::int32_t OperatorWordKind(const TokenState& t, const char* w, std::size_t le
 // A word where an operator may stand: an operator word, or the next word, which the
 // reading position is left at. `before` is where the operator step began.
 [[gnu::noinline]] void ReadOperatorWord(TokenState& t, const char* before, const char* start,
-                                      bool wordMayFollow) {
+                                      WordAfter wordAfter) {
   const char* p = start;
   while (IsWordCharacter(static_cast<unsigned char>(*p)) &&
          static_cast<std::size_t>(p - start) < kMaxOperatorWordLength) {
@@ -326,9 +330,15 @@ std::int32_t OperatorWordKind(const TokenState& t, const char* w, std::size_t le
   t.kind = kind;
   if (kind == kTokenWord) {
     // Most callers drop this error again: the text is made only when it would be kept.
-    if (!wordMayFollow && !CompileErrorIsSet() && !SkippingStatements()) {
+    if (wordAfter != WordAfter::Allowed && !CompileErrorIsSet() && !SkippingStatements()) {
       gState.line.readingPosition = before;
-      SetCompileErrorText(MsgNotAnOperator, std::string(start, length).c_str());
+      if (wordAfter == WordAfter::Dropped) {
+        // The caller clears it unread; until then it blocks later errors as the full one would.
+        gState.error.number = MsgNotAnOperator;
+        gState.error.position = before;
+      } else {
+        SetCompileErrorText(MsgNotAnOperator, std::string(start, length).c_str());
+      }
     }
     t.pos = start;
     t.precedence = -1;
@@ -340,13 +350,13 @@ std::int32_t OperatorWordKind(const TokenState& t, const char* w, std::size_t le
 }
 
 // Inlined into ReadToken: the two halves of a token share one call.
-[[gnu::always_inline]] inline void ReadOperator(TokenState& t, bool wordMayFollow) {
+[[gnu::always_inline]] inline void ReadOperator(TokenState& t, WordAfter wordAfter) {
   const char* const before = t.pos;
   const char* p = before;
   SkipBlanks(p);
   t.blankBefore = p != before;
   const unsigned char c = static_cast<unsigned char>(*p);
-  if (IsWordStart(c)) return ReadOperatorWord(t, before, p, wordMayFollow);
+  if (IsWordStart(c)) return ReadOperatorWord(t, before, p, wordAfter);
 
   t.separator = 0;
   t.macroSeparator = 0;
@@ -448,7 +458,7 @@ std::int32_t OperatorWordKind(const TokenState& t, const char* w, std::size_t le
   if (dollar) t.word.push_back('$');
 }
 
-char ReadToken(TokenState& t, bool wordMayFollow) {
+char ReadToken(TokenState& t, WordAfter wordAfter) {
   const char* p = t.pos;
   SkipBlanks(p);
   gState.line.readingPosition = p;
@@ -478,20 +488,21 @@ char ReadToken(TokenState& t, bool wordMayFollow) {
     t.word.clear();
     t.pos = p;
   }
-  ReadOperator(t, wordMayFollow);
+  ReadOperator(t, wordAfter);
   return first;
 }
 
 }  // namespace
 
-char ReadSourceToken(TokenState& t) { return ReadToken(t, false); }
-char ReadTokenBeforeWord(TokenState& t) { return ReadToken(t, true); }
-void ReadOperatorAfterWord(TokenState& t) { ReadOperator(t, false); }
+char ReadSourceToken(TokenState& t) { return ReadToken(t, WordAfter::Error); }
+char ReadTokenBeforeWord(TokenState& t) { return ReadToken(t, WordAfter::Allowed); }
+char ReadTokenBeforeDroppedWord(TokenState& t) { return ReadToken(t, WordAfter::Dropped); }
+void ReadOperatorAfterWord(TokenState& t) { ReadOperator(t, WordAfter::Error); }
 void ReadOperatorOnly(TokenState& t) {
   t.word.clear();
   t.literalLength = -1;
   t.precedence = 0;
-  ReadOperator(t, false);
+  ReadOperator(t, WordAfter::Error);
 }
 void ClearWordAfterWord() {
   if (gState.error.number == MsgNotAnOperator) gState.error = ErrorState{};

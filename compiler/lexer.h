@@ -116,6 +116,10 @@ char ReadSourceToken(TokenState& token);
 // would set error 79, the token is left the same and no error is set.
 char ReadTokenBeforeWord(TokenState& token);
 
+// ReadSourceToken before a ClearWordAfterWord: error 79 is set without its text, which
+// nothing reads before the clear.
+char ReadTokenBeforeDroppedWord(TokenState& token);
+
 // Reads the operator or terminator at the reading position; sets kind and precedence.
 void ReadOperatorAfterWord(TokenState& token);
 

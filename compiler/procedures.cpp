@@ -207,8 +207,7 @@ bool ReadContainerParameter(ProcedureInfo& info, std::vector<ProcedureParameter>
   }
   p.name = PoolString::Copy(t.word);
   const bool dollar = t.dollar;
-  ReadTypeSuffix(0, p.pointerElements);
-  ClearWordAfterWord();
+  ReadTypeSuffixBeforeWord(0, p.pointerElements);
   if (Failed()) return false;
   const SuffixState& s = TypeSuffix();
   p.elementType = p.pointerElements ? std::uint8_t{TypeInteger} : dollar && !s.written ? std::uint8_t{TypeString} : s.type;
@@ -279,8 +278,7 @@ bool ReadParameter(ProcedureInfo& info, std::vector<ProcedureParameter>& paramet
   }
   p.name = PoolString::Copy(t.word);
   const bool dollar = t.dollar;
-  ReadTypeSuffix(0, p.pointer);
-  ClearWordAfterWord();
+  ReadTypeSuffixBeforeWord(0, p.pointer);
   if (Failed()) return false;
   SuffixState& s = TypeSuffix();
   p.type = dollar && !s.written ? std::uint8_t{TypeString} : s.type;
@@ -567,8 +565,7 @@ void ScopeItems(ScopeKeyword keyword, bool dollar, MessageNumber badItemError) {
   const SuffixState savedSuffix = s;
   // A type after the keyword is the default type of this statement.
   if (t.kind == '.' && !t.blankBefore) {
-    ReadTypeSuffix(0, false);
-    ClearWordAfterWord();
+    ReadTypeSuffixBeforeWord(0, false);
     if (Failed()) return;
     if (t.kind == kTokenEndOfStatement) return SetCompileError(MsgSyntaxError);
     s.defaultType = s.type;
@@ -915,8 +912,7 @@ ProcedureInfo* DeclareProcedure(std::uint32_t flags, bool stringReturn) {
   }
   std::uint8_t returnType = TypeInteger;
   if (t.kind == '.' && !t.blankBefore) {
-    ReadTypeSuffix(kSuffixDefaultInteger, false);
-    ClearWordAfterWord();
+    ReadTypeSuffixBeforeWord(kSuffixDefaultInteger, false);
     if (Failed()) return nullptr;
     returnType = TypeSuffix().type;
     if (returnType == TypeStructure) {

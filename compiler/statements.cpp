@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <stdexcept>
 
 #include "compilerconstants.h"
 #include "declarations.h"
@@ -608,42 +609,68 @@ unsigned char FoldAscii(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
 }
 
-// Every statement looks here: the keywords are grouped by first letter and length once, and
+// Every statement looks here: the keywords are sorted by first letter and length once, and
 // the word is compared where it stands, eight letters at a time. A byte matches a keyword's
 // letter when "| 0x20" gives its lower case (only its two cases do), any other byte exactly.
 Keyword* FindKeyword(std::string_view word) {
-  if (word.empty()) return nullptr;
+  constexpr std::size_t kLongest = 24;  // no keyword is longer
+  const std::size_t n = word.size();
+  if (n == 0 || n > kLongest) return nullptr;
   struct Entry {
     Keyword* keyword;
-    std::string lower;  // the name in lower case
-    std::string mask;   // 0x20 where the name has a letter, 0 elsewhere
+    char lower[kLongest];  // the name in lower case
+    char mask[kLongest];   // 0x20 where the name has a letter, 0 elsewhere
   };
-  // Grouped by first letter and length (lengths from 31 share the last group).
+  // One flat array; a group (first letter, length) is the range between two starts.
+  struct Index {
+    std::vector<Entry> entries;
+    std::array<std::uint16_t, 26 * (kLongest + 1) + 1> start{};
+  };
   auto group = [](unsigned char first, std::size_t length) {
-    return (static_cast<std::size_t>(first) << 5) | std::min<std::size_t>(length, 31);
+    return static_cast<std::size_t>(first - 'a') * (kLongest + 1) + length;
   };
-  static const std::vector<std::vector<Entry>> byFirst = [&group] {
-    std::vector<std::vector<Entry>> groups(256 * 32);
-    for (Keyword& k : KeywordTable()) {
-      Entry e{&k, k.name, k.name};
-      for (std::size_t i = 0; i < e.lower.size(); ++i) {
-        const bool letter = FoldAscii(e.lower[i]) >= 'a' && FoldAscii(e.lower[i]) <= 'z';
-        e.lower[i] = static_cast<char>(FoldAscii(e.lower[i]));
-        e.mask[i] = letter ? 0x20 : 0;
+  static const Index index = [&group] {
+    Index x;
+    std::vector<Keyword>& table = KeywordTable();
+    x.entries.reserve(table.size());
+    for (Keyword& k : table) {
+      const std::size_t length = std::strlen(k.name);
+      const unsigned char first = FoldAscii(k.name[0]);
+      if (length > kLongest || first < 'a' || first > 'z') throw std::logic_error(k.name);
+      Entry e{&k, {}, {}};
+      for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = FoldAscii(k.name[i]);
+        e.lower[i] = static_cast<char>(c);
+        e.mask[i] = c >= 'a' && c <= 'z' ? 0x20 : 0;
       }
-      groups[group(FoldAscii(k.name[0]), e.lower.size())].push_back(std::move(e));
+      x.entries.push_back(e);
     }
-    return groups;
+    // Stable: a group keeps the table's order, which decides between equal names.
+    std::stable_sort(x.entries.begin(), x.entries.end(), [&group](const Entry& a, const Entry& b) {
+      return group(static_cast<unsigned char>(a.lower[0]), std::strlen(a.keyword->name)) <
+             group(static_cast<unsigned char>(b.lower[0]), std::strlen(b.keyword->name));
+    });
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < x.start.size(); ++g) {
+      while (at < x.entries.size() &&
+             group(static_cast<unsigned char>(x.entries[at].lower[0]), std::strlen(x.entries[at].keyword->name)) < g) {
+        ++at;
+      }
+      x.start[g] = static_cast<std::uint16_t>(at);
+    }
+    return x;
   }();
-  const std::size_t n = word.size();
-  for (const Entry& e : byFirst[group(FoldAscii(word[0]), n)]) {
-    if (e.lower.size() != n) continue;
+  const unsigned char first = FoldAscii(word[0]);
+  if (first < 'a' || first > 'z') return nullptr;
+  const std::size_t g = group(first, n);
+  for (std::size_t k = index.start[g]; k < index.start[g + 1]; ++k) {
+    const Entry& e = index.entries[k];
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
       std::uint64_t w, m, l;
       std::memcpy(&w, word.data() + i, 8);
-      std::memcpy(&m, e.mask.data() + i, 8);
-      std::memcpy(&l, e.lower.data() + i, 8);
+      std::memcpy(&m, e.mask + i, 8);
+      std::memcpy(&l, e.lower + i, 8);
       if ((w | m) != l) break;
     }
     if (i + 8 <= n) continue;

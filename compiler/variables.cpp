@@ -320,6 +320,13 @@ namespace {
 // The suffix tokens after a name: ".l", ".Module::Type", ".s{8}". The texts live until the
 // next suffix is read, which is after ApplyTypeSuffix has used them.
 std::string gSuffixModule, gSuffixName;
+// Set while ReadTypeSuffixBeforeWord reads: its caller drops error 79.
+bool gSuffixBeforeWord = false;
+
+void ReadSuffixToken(TokenState& t) {
+  if (gSuffixBeforeWord) ReadTokenBeforeDroppedWord(t);
+  else ReadSourceToken(t);
+}
 
 void ReadSuffixTokens(WrittenSuffix& w) {
   std::string& module = gSuffixModule;
@@ -329,23 +336,23 @@ void ReadSuffixTokens(WrittenSuffix& w) {
   name.clear();
   if (t.kind != '.' || t.blankBefore) return;
   w.written = true;
-  ReadSourceToken(t);
+  ReadSuffixToken(t);
   name = t.word;
   if (t.kind == kTokenModuleSeparator) {
     module = name;
-    ReadSourceToken(t);
+    ReadSuffixToken(t);
     name = t.word;
   }
   if (t.kind == '{') {
     w.hasBraces = true;
-    ReadSourceToken(t);
+    ReadSuffixToken(t);
     if (!t.word.empty() && IsDigit(static_cast<unsigned char>(t.word[0]))) {
       w.hasNumericLength = true;
       w.length = std::strtoll(t.word.c_str(), nullptr, 10);
     }
     if (t.kind == '}') {
       w.closed = true;
-      ReadSourceToken(t);  // the operator after the closing brace
+      ReadSuffixToken(t);  // the operator after the closing brace
     }
   }
   w.module = module;
@@ -355,6 +362,13 @@ void ReadSuffixTokens(WrittenSuffix& w) {
 [[maybe_unused]] const bool gSuffixReaderInstalled = (SuffixReader() = ReadSuffixTokens, true);
 
 }  // namespace
+
+void ReadTypeSuffixBeforeWord(int mode, bool pointer) {
+  gSuffixBeforeWord = true;
+  ReadTypeSuffix(mode, pointer);
+  gSuffixBeforeWord = false;
+  ClearWordAfterWord();
+}
 
 void CompileVariableOperand(bool declareMode, bool pointer) {
   TokenState& t = CurrentToken();

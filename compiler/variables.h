@@ -77,6 +77,10 @@ VariableRecord* DeclareVariableRecord(std::string_view name, bool pointer);
 // The operand compiler's default case: the token's word is the name (after "*" for the
 // pointer form); declares it when allowed and sets Expression().
 void CompileVariableOperand(bool declareMode, bool pointer);
+
+// ReadTypeSuffix where a word may follow the suffix ("Procedure.i Name"): the error 79 for
+// that word is dropped, as ClearWordAfterWord does, without being made.
+void ReadTypeSuffixBeforeWord(int mode, bool pointer);
 // Drops the current procedure's locals.
 void EndProcedureScope();
 // The current procedure's locals in declaration order (its header declares them).

@@ -277,6 +277,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 2 - Declaration doesn't match procedure definition (DLL attribute inconsistency)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A type suffix a name may follow: the word after it is no error there, but it stays one
+// wherever an operator is due, and errors inside the suffix are kept.
+INSTANTIATE_TEST_SUITE_P(
+    WordAfterTypeSuffix, ProcedureErrorTest,
+    ::testing::Values(
+        ErrorCase{"VariableThenWord", "a.i b = 1\n", "Line 1 - 'b' is not a valid operator."},
+        ErrorCase{"DefineThenWord", "Define a.i b\n", "Line 1 - 'b' is not a valid operator."},
+        ErrorCase{"LaterVariableThenWord", "Procedure.i  P()\nEndProcedure\nx.q y\n",
+                  "Line 3 - 'y' is not a valid operator."},
+        ErrorCase{"WordAfterHeader", "Procedure.i P() x\nEndProcedure\n", "Line 1 - 'x' is not a valid operator."},
+        ErrorCase{"ParameterThenWord", "Procedure.i P(a.i b)\nEndProcedure\n",
+                  "Line 1 - Syntax error in the procedure arguments."},
+        ErrorCase{"UnknownParameterType", "Procedure.i P(a.Missing)\nEndProcedure\n",
+                  "Line 1 - Structure not found: Missing."},
+        ErrorCase{"FixedStringThenWord", "Define.s{8 x} y\n", "Line 1 - Illegal operator for 'Define'."},
+        ErrorCase{"ArrayTypeThenWord", "Dim a.i b(3)\n", "Line 1 - 'Dim' syntax is: Dim Name(nb)."},
+        ErrorCase{"ListOfUnknownThenWord", "NewList l.Unknown x()\n", "Line 1 - Syntax error."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What a container parameter accepts: a whole array, list or map of its kind and elements.
 INSTANTIATE_TEST_SUITE_P(
     ContainerArguments, ProcedureErrorTest,
