@@ -132,8 +132,24 @@ MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck,
   return MsgNone;
 }
 
-bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
-                        std::string* joined) {
+namespace {
+
+// The digits of a decimal word short enough not to overflow, or false for any other text.
+bool ReadShortDecimal(std::string_view text, std::int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  std::int64_t v = 0;
+  for (char c : text) {
+    const unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  value = v;
+  return true;
+}
+
+// The literal with the tokens that continue it, when it has any.
+[[gnu::noinline]] bool ParseJoinedNumber(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
+                                         std::string* joined) {
   out = NumberValue{};
   const std::string& word = t.word;
   if (radix == 10 && (word.empty() || !IsDigit(static_cast<unsigned char>(word[0])))) {
@@ -176,6 +192,23 @@ bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCh
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
+                        std::string* joined) {
+  // Most literals are a few decimal digits with no fraction after them: read in place.
+  std::int64_t value = 0;
+  if (radix == 10 && t.kind != '.' && ReadShortDecimal(t.word, value)) {
+    if (joined != nullptr) *joined = t.word;
+    out = NumberValue{};
+    out.integer = value;
+    out.real = static_cast<double>(value);
+    out.is64 = value > INT32_MAX;
+    return true;
+  }
+  return ParseJoinedNumber(t, radix, out, rangeCheck, joined);
 }
 
 }  // namespace tw::compiler

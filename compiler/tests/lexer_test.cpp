@@ -434,8 +434,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"102", 2, 58, 0, false, false, 0},
         NumberCase{kOnes64, 2, 0, -1, false, false, 0},
         NumberCase{kOneAnd64Zeros, 2, 306, 0, false, false, 0},
+        // Words of decimal digits keep their prefix's radix.
+        NumberCase{"10", 16, 0, 16, false, false, 0},
+        NumberCase{"10", 2, 0, 2, false, false, 0},
         NumberCase{"0", 10, 0, 0, false, false, 0},
+        NumberCase{"7", 10, 0, 7, false, false, 0},
         NumberCase{"2147483647", 10, 0, 2147483647, false, false, 0},
+        NumberCase{"2147483648", 10, 0, 2147483648, false, true, 0},
         NumberCase{"3000000000", 10, 0, 3000000000, false, true, 0},
         // Eighteen digits are read without overflow checks, nineteen with them.
         NumberCase{"999999999999999999", 10, 0, 999999999999999999, false, true, 0},
