@@ -1,5 +1,6 @@
 #include "types.h"
 
+#include <iterator>
 #include <string>
 
 #include "messages.h"
@@ -24,13 +25,24 @@ constexpr NativeType kNativeTypes[] = {
     {'q', TypeQuad, 8},      {'s', TypeString, 8},
 };
 
+// Each letter's entry in kNativeTypes plus one, 0 for a letter that names no type.
+struct NativeLetters {
+  std::uint8_t entry[26] = {};
+  constexpr NativeLetters() {
+    for (std::size_t i = 0; i < std::size(kNativeTypes); ++i) {
+      entry[kNativeTypes[i].letter - 'a'] = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+};
+constexpr NativeLetters kNativeLetters;
+
 const NativeType* FindNative(std::string_view name) {
   if (name.size() != 1) return nullptr;
   char c = name[0];
   if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  for (const NativeType& t : kNativeTypes)
-    if (t.letter == c) return &t;
-  return nullptr;
+  if (c < 'a' || c > 'z') return nullptr;
+  const std::uint8_t entry = kNativeLetters.entry[c - 'a'];
+  return entry == 0 ? nullptr : &kNativeTypes[entry - 1];
 }
 
 int SetNative(SuffixState& s, std::uint8_t code, std::int32_t size) {
@@ -41,6 +53,16 @@ int SetNative(SuffixState& s, std::uint8_t code, std::int32_t size) {
   s.module = nullptr;
   return 1;
 }
+
+// The type of a name written without a suffix.
+int ApplyNoSuffix(SuffixState& s, int mode) {
+  s.written = false;
+  s.fixedLength = 0;
+  if (mode == kSuffixNoType) return 0;
+  if (mode == kSuffixDefaultInteger) SetNative(s, TypeInteger, 8);
+  else SetNative(s, s.defaultType, s.defaultSize);
+  return 0;
+}
 }  // namespace
 
 SuffixState& TypeSuffix() { return gSuffix; }
@@ -50,6 +72,8 @@ SuffixTokenReader& SuffixReader() { return gSuffixReader; }
 int ReadTypeSuffix(int mode, bool pointer) {
   WrittenSuffix suffix;
   if (gSuffixReader) gSuffixReader(suffix);
+  // Most names carry no suffix: their type is settled here without the rules below.
+  if (!suffix.written) return ApplyNoSuffix(gSuffix, mode);
   suffix.pointer = pointer;
   return ApplyTypeSuffix(suffix, mode);
 }
@@ -88,14 +112,9 @@ int NativeTypeSize(int code) {
 
 int ApplyTypeSuffix(const WrittenSuffix& suffix, int mode) {
   SuffixState& s = gSuffix;
-  s.written = suffix.written;
+  if (!suffix.written) return ApplyNoSuffix(s, mode);
+  s.written = true;
   s.fixedLength = 0;
-  if (!suffix.written) {
-    if (mode == kSuffixNoType) return 0;
-    if (mode == kSuffixDefaultInteger) SetNative(s, TypeInteger, 8);
-    else SetNative(s, s.defaultType, s.defaultSize);
-    return 0;
-  }
   if (suffix.name.empty()) {
     SetCompileError(MsgSyntaxError);
     return 0;

@@ -62,6 +62,15 @@ TEST_F(SuffixTest, NativeLetters) {
   EXPECT_EQ(gState.error.number, 0);
 }
 
+// A single character that is no native letter names a structure.
+TEST_F(SuffixTest, OtherSingleCharactersAreStructures) {
+  for (const char* name : {"e", "E", "x", "Z", "@", "[", "`", "{", "1", "_"}) {
+    gState.error = ErrorState{};
+    EXPECT_EQ(ApplyTypeSuffix(Dot(name), 0), 0) << name;
+    EXPECT_EQ(gState.error.number, 71) << name;
+  }
+}
+
 TEST_F(SuffixTest, FixedStrings) {
   WrittenSuffix w = Dot("s");
   w.hasBraces = true;
