@@ -518,13 +518,14 @@ bool ReadPointerName(TokenState& t) {
 }
 
 bool IsReservedKeyword(std::string_view name) {
-  if (name.empty()) return false;
-  char first = UpperAscii(name[0]);
-  if (first < 'A' || first > 'Z') return false;
-  int start = kKeywordIndex.keywordStart[first - 'A'];
-  if (start < 0) return false;
-  // Most names have no keyword of their first letter and length.
-  if (name.size() >= 32 || !(kKeywordIndex.keywordLengths[first - 'A'] & (1u << name.size()))) return false;
+  if (name.empty() || name.size() >= 32) return false;
+  // Clearing bit 0x20 brings exactly the ASCII letters, of either case, onto 'A'-'Z'.
+  const unsigned letter = (static_cast<unsigned char>(name[0]) & 0xDFu) - 'A';
+  if (letter >= 26) return false;
+  // Most names have no keyword of their first letter and length (a letter without keywords
+  // has no lengths).
+  if (!((kKeywordIndex.keywordLengths[letter] >> name.size()) & 1u)) return false;
+  const int start = kKeywordIndex.keywordStart[letter];
   for (std::size_t i = static_cast<std::size_t>(start); i < kReservedKeywords.size(); ++i) {
     int order = CompareUpper(name, kReservedKeywords[i]);
     if (order <= 0) return order == 0;

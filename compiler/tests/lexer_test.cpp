@@ -368,6 +368,10 @@ TEST(Keywords, ReservedWordsWithoutCase) {
                            "Procedure1", "Compiler"}) {
     EXPECT_FALSE(IsReservedKeyword(word)) << word;
   }
+  // The bytes on either side of both letter ranges, and a Latin-1 letter, begin no keyword.
+  for (const char* word : {"@nd", "[f", "`nd", "{f", "\xC1nd", "\xE9lse"}) {
+    EXPECT_FALSE(IsReservedKeyword(word)) << word;
+  }
 }
 
 TEST(Keywords, NativeTypeLetters) {
