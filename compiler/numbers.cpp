@@ -148,8 +148,8 @@ bool ReadShortDecimal(std::string_view text, std::int64_t& value) {
 }
 
 // The literal with the tokens that continue it, when it has any.
-[[gnu::noinline]] bool ParseJoinedNumber(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
-                                         std::string* joined) {
+[[gnu::noinline]] bool ParseJoinedNumber(TokenState& t, int radix, NumberValue& out,
+                                         bool rangeCheck, std::string* joined) {
   out = NumberValue{};
   const std::string& word = t.word;
   if (radix == 10 && (word.empty() || !IsDigit(static_cast<unsigned char>(word[0])))) {
