@@ -120,6 +120,21 @@ void ReadStringLiteral(TokenState& t) {
       ++p;
       continue;
     }
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      // ASCII stands for itself in either encoding: a run of it is taken in one step.
+      const char* run = p;
+      do {
+        ++p;
+      } while (static_cast<unsigned char>(*p) < 0x80 && *p != '"' && *p != 0 &&
+               *p != kMacroSeparator && !(escapes && *p == '\\'));
+      const std::string_view bytes(run, static_cast<std::size_t>(p - run));
+      if (out.size() + bytes.size() <= kMaxLiteralBytes) {
+        out.append(bytes);
+      } else {
+        for (char byte : bytes) add(std::string_view(&byte, 1));
+      }
+      continue;
+    }
     scratch.clear();
     p += AppendSourceCharacter(p, t.utf8, scratch);
     add(scratch);

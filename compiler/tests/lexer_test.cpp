@@ -247,6 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"Windows1252", "\"caf\xE9 \x80\"", false, false, "caf\xC3\xA9 \xE2\x82\xAC", 0},
         // With the mark the bytes are copied as they stand.
         LiteralCase{"MarkedFileCopies", "\"caf\xE9\"", true, false, "caf\xE9", 0},
+        // Plain characters between converted ones and escapes keep their order.
+        LiteralCase{"MixedRuns", "\"a\xE9" "b\xC3\xA9" "cd\" + x", false, false,
+                    "a\xC3\xA9" "b\xC3\xA9" "cd", 0},
+        LiteralCase{"EscapesBetweenRuns", "\"ab\\ncd\\\\e\"", false, true, "ab\ncd\\e", 0},
         LiteralCase{"Escapes", "\"a\\tb\\\"c\\\\\"", false, true, "a\tb\"c\\", 0},
         LiteralCase{"AllEscapes", "\"\\a\\b\\f\\n\\r\\t\\v\"", false, true, "\a\b\f\n\r\t\v", 0},
         LiteralCase{"BackslashWithoutEscapes", "\"a\\qb\"", false, false, "a\\qb", 0},
