@@ -333,15 +333,10 @@ std::int32_t OperatorWordKind(const TokenState& t, const char* w, std::size_t le
 [[gnu::noinline]] void ReadOperatorWord(TokenState& t, const char* before, const char* start,
                                       WordAfter wordAfter) {
   const char* p = start;
-  while (IsWordCharacter(static_cast<unsigned char>(*p)) &&
-         static_cast<std::size_t>(p - start) < kMaxOperatorWordLength) {
-    ++p;
-  }
-  const std::size_t length = static_cast<std::size_t>(p - start);
-  // A word longer than the limit is no operator word.
-  const std::int32_t kind = IsWordCharacter(static_cast<unsigned char>(*p))
-                                ? kTokenWord
-                                : OperatorWordKind(t, start, length);
+  while (IsWordCharacter(static_cast<unsigned char>(*p))) ++p;
+  // No operator word is as long as the limit; the message quotes the word up to it.
+  const std::size_t length = std::min(static_cast<std::size_t>(p - start), kMaxOperatorWordLength);
+  const std::int32_t kind = OperatorWordKind(t, start, length);
   t.kind = kind;
   if (kind == kTokenWord) {
     // Most callers drop this error again: the text is made only when it would be kept.

@@ -142,6 +142,20 @@ TEST_F(LexerTest, WordOperatorsOnlyWhereTheyBelong) {
   EXPECT_EQ(gState.error.number, 79);
 }
 
+// However long, a word is no operator word; the message quotes it up to the limit.
+TEST_F(LexerTest, LongWordWhereAnOperatorStands) {
+  for (const std::string& word : {"And" + std::string(252, 'x'), "And" + std::string(300, 'x')}) {
+    gState.error = ErrorState{};
+    Start("a " + word + " + b");
+    ReadSourceToken(token_);
+    EXPECT_EQ(token_.kind, kTokenWord) << word.size();
+    EXPECT_EQ(gState.error.number, 79) << word.size();
+    EXPECT_EQ(gState.error.message,
+              "'" + word.substr(0, kMaxOperatorWordLength) + "' is not a valid operator.");
+    EXPECT_EQ(token_.pos, text_.c_str() + 2) << word.size();
+  }
+}
+
 // After a keyword a word is no error: the token reads as it would, and an earlier error stands.
 TEST_F(LexerTest, KeywordTokensTakeAFollowingWord) {
   Start("Protected total.i");
