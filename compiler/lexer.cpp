@@ -237,6 +237,18 @@ struct PrecedenceTable {
 };
 constexpr PrecedenceTable kPrecedence;
 
+// The characters the operator step reads more than one byte at, or stops at; any other is a
+// one-character operator.
+struct OperatorStarts {
+  bool special[256] = {};
+  constexpr OperatorStarts() {
+    for (char c : {'\0', kMacroSeparator, ':', ';', '<', '=', '>'}) {
+      special[static_cast<unsigned char>(c)] = true;
+    }
+  }
+};
+constexpr OperatorStarts kOperatorStarts;
+
 }  // namespace
 
 std::int8_t OperatorPrecedence(std::int32_t kind) { return PrecedenceOf(kind); }
@@ -371,72 +383,75 @@ std::int32_t OperatorWordKind(const TokenState& t, const char* w, std::size_t le
   t.separator = 0;
   t.macroSeparator = 0;
   std::int32_t kind = c;
-  switch (c) {
-    case 0:
-      break;
-    case kMacroSeparator:
-      ++p;
-      kind = kTokenEndOfStatement;
-      t.separator = 1;
-      t.macroSeparator = 1;
-      break;
-    case ':':
-      ++p;
-      if (!t.blankBefore && *p == ':') {
-        kind = kTokenModuleSeparator;
+  if (!kOperatorStarts.special[c]) {
+    ++p;
+  } else {
+    switch (c) {
+      case 0:
+        break;
+      case kMacroSeparator:
         ++p;
-      } else {
         kind = kTokenEndOfStatement;
         t.separator = 1;
-      }
-      break;
-    case ';':
-      ++p;
-      kind = kTokenEndOfStatement;
-      if (t.modes.inMacroText) {
-        // In expanded text a comment ends at the next statement of the macro.
-        while (*p != 0 && *p != kMacroSeparator) ++p;
-        if (*p == kMacroSeparator) {
+        t.macroSeparator = 1;
+        break;
+      case ':':
+        ++p;
+        if (!t.blankBefore && *p == ':') {
+          kind = kTokenModuleSeparator;
           ++p;
+        } else {
+          kind = kTokenEndOfStatement;
           t.separator = 1;
         }
+        break;
+      case ';':
+        ++p;
+        kind = kTokenEndOfStatement;
+        if (t.modes.inMacroText) {
+          // In expanded text a comment ends at the next statement of the macro.
+          while (*p != 0 && *p != kMacroSeparator) ++p;
+          if (*p == kMacroSeparator) {
+            ++p;
+            t.separator = 1;
+          }
+        }
+        break;
+      case '<': {
+        const char* q = ++p;
+        SkipBlanks(q);
+        if (*q == '<') {
+          kind = kTokenShiftLeft, p = q + 1;
+        } else if (*q == '=') {
+          kind = kTokenLessEqual, p = q + 1;
+        } else if (*q == '>') {
+          kind = kTokenNotEqual, p = q + 1;
+        }
+        break;
       }
-      break;
-    case '<': {
-      const char* q = ++p;
-      SkipBlanks(q);
-      if (*q == '<') {
-        kind = kTokenShiftLeft, p = q + 1;
-      } else if (*q == '=') {
-        kind = kTokenLessEqual, p = q + 1;
-      } else if (*q == '>') {
-        kind = kTokenNotEqual, p = q + 1;
+      case '=': {
+        const char* q = ++p;
+        SkipBlanks(q);
+        if (*q == '<') {
+          kind = kTokenLessEqual, p = q + 1;
+        } else if (*q == '>') {
+          kind = kTokenGreaterEqual, p = q + 1;
+        }
+        break;
       }
-      break;
+      case '>': {
+        const char* q = ++p;
+        SkipBlanks(q);
+        if (*q == '=') {
+          kind = kTokenGreaterEqual, p = q + 1;
+        } else if (*q == '>') {
+          kind = kTokenShiftRight, p = q + 1;
+        }
+        break;
+      }
+      default:
+        break;
     }
-    case '=': {
-      const char* q = ++p;
-      SkipBlanks(q);
-      if (*q == '<') {
-        kind = kTokenLessEqual, p = q + 1;
-      } else if (*q == '>') {
-        kind = kTokenGreaterEqual, p = q + 1;
-      }
-      break;
-    }
-    case '>': {
-      const char* q = ++p;
-      SkipBlanks(q);
-      if (*q == '=') {
-        kind = kTokenGreaterEqual, p = q + 1;
-      } else if (*q == '>') {
-        kind = kTokenShiftRight, p = q + 1;
-      }
-      break;
-    }
-    default:
-      ++p;
-      break;
   }
   t.kind = kind;
   t.pos = p;
