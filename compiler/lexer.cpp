@@ -493,10 +493,9 @@ char ReadToken(TokenState& t, WordAfter wordAfter) {
   char first = 0;
   if (IsWordCharacter(c)) {
     const char* start = p;
-    do {
-      ++p;
-    } while (IsWordCharacter(static_cast<unsigned char>(*p)));
-    const std::size_t length = static_cast<std::size_t>(p - start);
+    std::size_t length = 1;
+    while (IsWordCharacter(static_cast<unsigned char>(start[length]))) ++length;
+    p = start + length;
     const bool dollar = *p == '$' && IsWordStart(c);
     if (length > kMaxNameLength) {
       ReadLongName(t, start, dollar);
