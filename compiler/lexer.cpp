@@ -69,8 +69,9 @@ int CompareUpper(std::string_view name, const char* entry) {
   return 1;
 }
 
+// The lexer's own blank test shares the table its word tests read.
 void SkipBlanks(const char*& p) {
-  while (IsBlank(*p)) ++p;
+  while (kCharacterClasses.bits[static_cast<unsigned char>(*p)] & CharacterClasses::kBlank) ++p;
 }
 
 // The length of the valid UTF-8 sequence at p, or 0 when p does not begin one.

@@ -54,13 +54,15 @@ inline constexpr char kMacroSeparator = '\x01';
 struct CharacterClasses {
   static constexpr std::uint8_t kWordStart = 1;
   static constexpr std::uint8_t kWordCharacter = 2;
+  static constexpr std::uint8_t kBlank = 4;  // ' ' and tab
   std::uint8_t bits[256] = {};
   constexpr CharacterClasses() {
     for (int c = 0; c < 256; ++c) {
       const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
       const bool digit = c >= '0' && c <= '9';
       bits[c] = static_cast<std::uint8_t>((letter ? kWordStart : 0) |
-                                          (letter || digit ? kWordCharacter : 0));
+                                          (letter || digit ? kWordCharacter : 0) |
+                                          (c == ' ' || c == '\t' ? kBlank : 0));
     }
   }
 };

@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         // '::' is one token only without a blank before it.
         OperatorCase{"x::y", {{"x", kTokenModuleSeparator}, {"y", 0}}},
         OperatorCase{"x ::y", {{"x", 0}}},
+        // A tab is a blank like the space, around words and inside comparisons.
+        OperatorCase{"\ta\t<\t>\tb", {{"a", kTokenNotEqual}, {"b", 0}}},
+        OperatorCase{"x\t::y", {{"x", 0}}},
         // To and Step are operators; the word before them is a plain word.
         OperatorCase{"1 To 10 Step 2", {{"1", kTokenTo}, {"10", kTokenStep}, {"2", 0}}},
         // Where a word is read, To and Step are names; only whole words are operators.
@@ -389,6 +392,14 @@ TEST(Keywords, ReservedWordsWithoutCase) {
   // The bytes on either side of both letter ranges, and a Latin-1 letter, begin no keyword.
   for (const char* word : {"@nd", "[f", "`nd", "{f", "\xC1nd", "\xE9lse"}) {
     EXPECT_FALSE(IsReservedKeyword(word)) << word;
+  }
+}
+
+// The lexer skips blanks by the character table; it must agree with IsBlank everywhere.
+TEST(Keywords, BlankClassMatchesIsBlank) {
+  for (int c = 0; c < 256; ++c) {
+    const bool tableBlank = (kCharacterClasses.bits[c] & CharacterClasses::kBlank) != 0;
+    EXPECT_EQ(tableBlank, IsBlank(static_cast<char>(c))) << c;
   }
 }
 
