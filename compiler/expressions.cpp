@@ -448,8 +448,9 @@ bool TryFoldChr() {
 // Name(...) | Name (a variable)
 void CompileNameOperand(bool modulePrefix) {
   TokenState& t = Tok();
-  const std::string name = t.word;
   if (t.kind == '(') {
+    // The callee reads on: the name must outlive the token's word.
+    const std::string name = t.word;
     if (!modulePrefix && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
     if (gHooks.compileCall && gHooks.compileCall(name, modulePrefix)) return;
     if (Failed()) return;
@@ -462,6 +463,7 @@ void CompileNameOperand(bool modulePrefix) {
     return;
   }
   if (gExpr.mode & ModeStructureName) {
+    const std::string name = t.word;
     if (!gHooks.structureOperand || !gHooks.structureOperand(name)) {
       if (!Failed()) SetCompileErrorText(MsgNotStructure, name.c_str());
     }
@@ -963,10 +965,10 @@ void PopTemporarySlot() {
   if (s.index != back) ++s.index;
 }
 
-// In place, so that the slots' texts keep their buffers from statement to statement.
+// The texts are left as they are: a slot's text is written whenever it is taken, before
+// anything reads it, and keeps its buffer from statement to statement.
 void ResetTemporarySlots() {
   TemporarySlots& s = gExpr.slots;
-  for (std::string& text : s.text) text.clear();
   s.busy.fill(false);
   s.index = kTemporarySlotCount - 1;
   s.lowest = kTemporarySlotCount - 1;
