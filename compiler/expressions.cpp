@@ -116,15 +116,20 @@ void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
   e.text.append(DoubleView(buffer, d));  // cleared above
 }
 
-// A computed value with `text`, which takes the result's old buffer in exchange.
-void SetComputed(ExpressionType& e, std::string& text, std::uint32_t flags) {
+// A computed value whose text is already in place.
+void MarkComputed(ExpressionType& e, std::uint32_t flags) {
   e.Head() = ExpressionHead{};
   e.kind = KindComputed;
   e.flags = flags;
   e.size = 8;
-  e.text.swap(text);
   e.literal.clear();
   CheckExpressionText(e.text);
+}
+
+// A computed value with `text`, which takes the result's old buffer in exchange.
+void SetComputed(ExpressionType& e, std::string& text, std::uint32_t flags) {
+  e.text.swap(text);
+  MarkComputed(e, flags);
 }
 
 std::uint64_t U(std::int64_t v) { return static_cast<std::uint64_t>(v); }
@@ -597,6 +602,9 @@ void CompileAdditionChain(const ExpressionHead& left) {
   std::int64_t constant = 0;
   double real = 0;
   bool haveRuntime = false;
+  // The runtime terms' text is in the result after the last runtime term, else in the slot;
+  // it goes to the slot only when another term follows.
+  bool inResult = false;
   bool wide = IsWide(left) || (gExpr.mode & ModeInteger64) || gExpr.mode == ModeUntyped;
   const int slot = gExpr.slots.index;
   if (left.kind == KindConstant) {
@@ -633,7 +641,8 @@ void CompileAdditionChain(const ExpressionHead& left) {
     }
     haveRuntime = true;
     if (!CheckExpressionText(gExpr.result.text)) return;
-    KeepOperandInSlot(slot);
+    inResult = t.kind != '+' && t.kind != '-';
+    if (!inResult) KeepOperandInSlot(slot);
   }
   if (Failed()) return;
   const bool isFloat = IsFloatMode(gExpr.mode);
@@ -655,11 +664,16 @@ void CompileAdditionChain(const ExpressionHead& left) {
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(U(constant)));
     if (low != 0) constantText = IntegerView(buffer, low);
   }
-  std::string& text = ScratchText();
-  if (constantText.empty()) AppendParts(text, gExpr.slots.text[slot]);
-  else AppendParts(text, "(", gExpr.slots.text[slot], "+", constantText, ")");
   std::uint32_t flags = ResultFlags(wide);
   if (isFloat && gExpr.inDebug) flags |= FlagDouble;
+  if (inResult && constantText.empty()) {
+    MarkComputed(gExpr.result, flags);
+    return;
+  }
+  const std::string& runtime = inResult ? gExpr.result.text : gExpr.slots.text[slot];
+  std::string& text = ScratchText();
+  if (constantText.empty()) AppendParts(text, runtime);
+  else AppendParts(text, "(", runtime, "+", constantText, ")");
   SetComputed(gExpr.result, text, flags);
 }
 
@@ -890,8 +904,9 @@ void CompileNumericOperators(int level) {
     std::string& text = ScratchText();
     if (!EmitOperator(op, left, leftText, right, gExpr.result.text, wide, text)) return;
     SetComputed(gExpr.result, text, ResultFlags(wide));
-    KeepOperandInSlot(slot);
-    left.Head() = gExpr.result;  // its text is read from the slot
+    left.Head() = gExpr.result;
+    // Only a further operator of the level reads the text from the slot.
+    if (!Failed() && OperatorPrecedence(t.kind) == level) KeepOperandInSlot(slot);
   }
   if (Failed()) return;
   if (left.kind == KindConstant) gExpr.result = left;
