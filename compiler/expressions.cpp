@@ -698,8 +698,8 @@ bool FoldComparison(std::int32_t op, const ExpressionHead& l, const ExpressionHe
   }
 }
 
-// Folds two constants under a binary operator of levels 4 to 7 (`out` may be `l`). False
-// when an error was set.
+// Folds two constants under a binary operator of levels 4 to 7 into `out`. False when an
+// error was set.
 bool FoldConstants(std::int32_t op, const ExpressionHead& l, const ExpressionHead& r, ExpressionType& out) {
   const bool isFloat = IsFloatMode(gExpr.mode);
   const bool bitOperator = op != '*' && op != '/';
@@ -858,7 +858,8 @@ void CompileComparison(const ExpressionHead& left) {
 }
 
 // left op right [op right ...], all operators of one precedence level
-void CompileNumericOperators(int level) {
+// Out of line: most calls of CompileOperatorsAbove find no operator and return at once.
+[[gnu::noinline]] void CompileNumericOperators(int level) {
   TokenState& t = Tok();
   PushTemporarySlot();
   if (Failed()) return;
@@ -866,10 +867,9 @@ void CompileNumericOperators(int level) {
     SetCompileError(MsgComparisonOutsideCondition);
     return;
   }
-  // The slot keeps the left operand's text: only its type and value are copied, and the
-  // text of a folded constant.
-  ExpressionType left;
-  left.Head() = gExpr.result;
+  // The slot keeps the left operand's text: only its type and value are copied. Constants
+  // fold into the result, where the folded value stays when nothing is computed.
+  ExpressionHead left = gExpr.result;
   if (left.kind == KindString) {
     SetCompileError(MsgMixStringsAndNumbers);
     return;
@@ -897,19 +897,19 @@ void CompileNumericOperators(int level) {
     if (!ReadRightOperand(level, right)) return;
     const bool wide = IsWide(left) || IsWide(right) || (gExpr.mode & ModeInteger64);
     if (left.kind == KindConstant && right.kind == KindConstant) {
-      if (!FoldConstants(op, left, right, left)) return;
+      if (!FoldConstants(op, left, right, gExpr.result)) return;
+      left = gExpr.result;
       continue;
     }
     const std::string_view leftText = left.kind == KindConstant ? std::string_view() : gExpr.slots.text[slot];
     std::string& text = ScratchText();
     if (!EmitOperator(op, left, leftText, right, gExpr.result.text, wide, text)) return;
     SetComputed(gExpr.result, text, ResultFlags(wide));
-    left.Head() = gExpr.result;
+    left = gExpr.result;
     // Only a further operator of the level reads the text from the slot.
     if (!Failed() && OperatorPrecedence(t.kind) == level) KeepOperandInSlot(slot);
   }
   if (Failed()) return;
-  if (left.kind == KindConstant) gExpr.result = left;
   PopTemporarySlot();
 }
 
