@@ -228,24 +228,27 @@ template <class T>
 class Borrowed {
  public:
   Borrowed() {
-    if (Depth() == Pool().size()) Pool().emplace_back();
-    object_ = &Pool()[Depth()++];
+    Lender& l = State();
+    if (l.depth == l.objects.size()) l.objects.push_back(&l.pool.emplace_back());
+    object_ = l.objects[l.depth++];
   }
-  ~Borrowed() { --Depth(); }
+  ~Borrowed() { --State().depth; }
   Borrowed(const Borrowed&) = delete;
   Borrowed& operator=(const Borrowed&) = delete;
   T& operator*() const { return *object_; }
   T* operator->() const { return object_; }
 
  private:
-  // A deque: growing it leaves the objects lent out where they are.
-  static std::deque<T>& Pool() {
-    static std::deque<T> pool;
-    return pool;
-  }
-  static std::size_t& Depth() {
-    static std::size_t depth = 0;
-    return depth;
+  // A deque: growing it leaves the objects lent out where they are. The vector finds the
+  // object of a depth without the deque's index arithmetic.
+  struct Lender {
+    std::deque<T> pool;
+    std::vector<T*> objects;
+    std::size_t depth = 0;
+  };
+  static Lender& State() {
+    static Lender lender;
+    return lender;
   }
   T* object_;
 };
