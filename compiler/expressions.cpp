@@ -454,6 +454,7 @@ bool TryFoldChr() {
 void CompileNameOperand(bool modulePrefix) {
   TokenState& t = Tok();
   if (t.kind == '(') {
+    gExpr.result.Clear();
     // The callee reads on: the name must outlive the token's word.
     const std::string name = t.word;
     if (!modulePrefix && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
@@ -468,13 +469,14 @@ void CompileNameOperand(bool modulePrefix) {
     return;
   }
   if (gExpr.mode & ModeStructureName) {
+    gExpr.result.Clear();
     const std::string name = t.word;
     if (!gHooks.structureOperand || !gHooks.structureOperand(name)) {
       if (!Failed()) SetCompileErrorText(MsgNotStructure, name.c_str());
     }
     return;
   }
-  CompileVariableOperand(true, false);
+  CompileVariableOperand(true, false);  // sets the whole result
   if (Failed()) return;
   ExpressionType& e = gExpr.result;
   if (e.kind == KindNone) SetCompileError(MsgObjectTypeNotDetected);
@@ -1071,7 +1073,8 @@ void ReadAndCompileOperand() {
   }
   ReadSourceToken(t);
   if (Failed()) return;
-  gExpr.result.Clear();
+  // A literal, a number and a variable set the whole result; the other operands start from
+  // a clear one.
   if (t.literalLength >= 0) {
     CompileLiteralOperand();
     return;
@@ -1083,6 +1086,7 @@ void ReadAndCompileOperand() {
     }
     bool prefix = false;
     if (t.kind == kTokenModuleSeparator) {
+      gExpr.result.Clear();
       const std::string module = t.word;
       if (!gHooks.useModulePrefix || !gHooks.useModulePrefix(module)) {
         if (!Failed()) SetCompileErrorText(MsgModuleNotFound, module.c_str());
@@ -1102,6 +1106,7 @@ void ReadAndCompileOperand() {
     CompileNameOperand(prefix);
     return;
   }
+  gExpr.result.Clear();
   switch (t.kind) {
     case '(':
       CompileParenthesis();
