@@ -457,7 +457,7 @@ void CompileNameOperand(bool modulePrefix) {
     gExpr.result.Clear();
     // The callee reads on: the name must outlive the token's word.
     const std::string name = t.word;
-    if (!modulePrefix && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
+    if (!modulePrefix && name.size() == 3 && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
     if (gHooks.compileCall && gHooks.compileCall(name, modulePrefix)) return;
     if (Failed()) return;
     if (!modulePrefix && CompileContainerElement(name)) return;
@@ -1280,7 +1280,7 @@ bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterK
   }
   --gExpr.scanDepth;
   slots.Restore();
-  std::swap(gExpr.result, *savedResult);
+  gExpr.result = *savedResult;  // one copy back; a swap moves both objects thrice
   out.count = static_cast<int>(out.starts.size());
   return !Failed();
 }
