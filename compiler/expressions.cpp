@@ -118,7 +118,7 @@ void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
 
 // A computed value whose text is already in place.
 void MarkComputed(ExpressionType& e, std::uint32_t flags) {
-  e.Head() = ExpressionHead{};
+  e.Head() = kEmptyHead;
   e.kind = KindComputed;
   e.flags = flags;
   e.size = 8;

@@ -84,6 +84,9 @@ struct ExpressionHead {
   bool IsLiteral() const { return kind == KindString && (flags & FlagLiteralString) != 0; }
 };
 
+// Copied from memory, which is cheaper than building a temporary head to copy.
+inline constexpr ExpressionHead kEmptyHead{};
+
 // The result of the last operand or expression.
 struct ExpressionType : ExpressionHead {
   std::string text;     // the JavaScript text
@@ -91,7 +94,7 @@ struct ExpressionType : ExpressionHead {
 
   // The default state, in place: the texts keep their buffers.
   void Clear() {
-    static_cast<ExpressionHead&>(*this) = ExpressionHead{};
+    static_cast<ExpressionHead&>(*this) = kEmptyHead;
     text.clear();
     literal.clear();
   }
