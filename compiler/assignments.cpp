@@ -156,7 +156,10 @@ void CompileConstantDefinition() {
 void CompileAssignment(const char* statementStart, bool shortForm, bool wholeStatement) {
   ExpressionState& x = Expr();
   TokenState& t = CurrentToken();
-  x.target = x.result;
+  // A literal target is refused below, so its literal text is not taken along.
+  x.target.Head() = x.result;
+  x.target.text = x.result.text;
+  x.target.literal.clear();
   const ExpressionType& target = x.target;
   if (target.IsLiteral() || target.kind == KindConstant || target.kind == KindComputed) {
     SetCompileError(MsgSyntaxError);

@@ -19,7 +19,9 @@ void ToStatementValue(const ExpressionType& e, StatementValue& v) {
   v.text = e.text;
   v.literal = e.IsLiteral();
   v.nullString = (e.flags & FlagNullString) != 0;
-  v.literalText = e.literal;
+  // Only a literal's value is read.
+  if (v.literal) v.literalText = e.literal;
+  else v.literalText.clear();
   v.comparison = (e.flags & FlagBoolean) != 0;
   v.logical = (e.flags & FlagLogical) != 0;
   v.isDouble = e.IsDouble();

@@ -116,15 +116,20 @@ void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
   e.text.append(DoubleView(buffer, d));  // cleared above
 }
 
-// A computed value with `text`, which takes the result's old buffer in exchange.
-void SetComputed(ExpressionType& e, std::string& text, std::uint32_t flags) {
-  e.Head() = ExpressionHead{};
+// A computed value whose text is already in place.
+void MarkComputed(ExpressionType& e, std::uint32_t flags) {
+  e.Head() = kEmptyHead;
   e.kind = KindComputed;
   e.flags = flags;
   e.size = 8;
-  e.text.swap(text);
   e.literal.clear();
   CheckExpressionText(e.text);
+}
+
+// A computed value with `text`, which takes the result's old buffer in exchange.
+void SetComputed(ExpressionType& e, std::string& text, std::uint32_t flags) {
+  e.text.swap(text);
+  MarkComputed(e, flags);
 }
 
 std::uint64_t U(std::int64_t v) { return static_cast<std::uint64_t>(v); }
@@ -448,9 +453,11 @@ bool TryFoldChr() {
 // Name(...) | Name (a variable)
 void CompileNameOperand(bool modulePrefix) {
   TokenState& t = Tok();
-  const std::string name = t.word;
   if (t.kind == '(') {
-    if (!modulePrefix && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
+    gExpr.result.Clear();
+    // The callee reads on: the name must outlive the token's word.
+    const std::string name = t.word;
+    if (!modulePrefix && name.size() == 3 && NamesEqual(name.c_str(), "Chr") && TryFoldChr()) return;
     if (gHooks.compileCall && gHooks.compileCall(name, modulePrefix)) return;
     if (Failed()) return;
     if (!modulePrefix && CompileContainerElement(name)) return;
@@ -462,12 +469,14 @@ void CompileNameOperand(bool modulePrefix) {
     return;
   }
   if (gExpr.mode & ModeStructureName) {
+    gExpr.result.Clear();
+    const std::string name = t.word;
     if (!gHooks.structureOperand || !gHooks.structureOperand(name)) {
       if (!Failed()) SetCompileErrorText(MsgNotStructure, name.c_str());
     }
     return;
   }
-  CompileVariableOperand(true, false);
+  CompileVariableOperand(true, false);  // sets the whole result
   if (Failed()) return;
   ExpressionType& e = gExpr.result;
   if (e.kind == KindNone) SetCompileError(MsgObjectTypeNotDetected);
@@ -595,6 +604,9 @@ void CompileAdditionChain(const ExpressionHead& left) {
   std::int64_t constant = 0;
   double real = 0;
   bool haveRuntime = false;
+  // The runtime terms' text is in the result after the last runtime term, else in the slot;
+  // it goes to the slot only when another term follows.
+  bool inResult = false;
   bool wide = IsWide(left) || (gExpr.mode & ModeInteger64) || gExpr.mode == ModeUntyped;
   const int slot = gExpr.slots.index;
   if (left.kind == KindConstant) {
@@ -631,7 +643,8 @@ void CompileAdditionChain(const ExpressionHead& left) {
     }
     haveRuntime = true;
     if (!CheckExpressionText(gExpr.result.text)) return;
-    KeepOperandInSlot(slot);
+    inResult = t.kind != '+' && t.kind != '-';
+    if (!inResult) KeepOperandInSlot(slot);
   }
   if (Failed()) return;
   const bool isFloat = IsFloatMode(gExpr.mode);
@@ -653,11 +666,16 @@ void CompileAdditionChain(const ExpressionHead& left) {
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(U(constant)));
     if (low != 0) constantText = IntegerView(buffer, low);
   }
-  std::string& text = ScratchText();
-  if (constantText.empty()) AppendParts(text, gExpr.slots.text[slot]);
-  else AppendParts(text, "(", gExpr.slots.text[slot], "+", constantText, ")");
   std::uint32_t flags = ResultFlags(wide);
   if (isFloat && gExpr.inDebug) flags |= FlagDouble;
+  if (inResult && constantText.empty()) {
+    MarkComputed(gExpr.result, flags);
+    return;
+  }
+  const std::string& runtime = inResult ? gExpr.result.text : gExpr.slots.text[slot];
+  std::string& text = ScratchText();
+  if (constantText.empty()) AppendParts(text, runtime);
+  else AppendParts(text, "(", runtime, "+", constantText, ")");
   SetComputed(gExpr.result, text, flags);
 }
 
@@ -682,8 +700,8 @@ bool FoldComparison(std::int32_t op, const ExpressionHead& l, const ExpressionHe
   }
 }
 
-// Folds two constants under a binary operator of levels 4 to 7 (`out` may be `l`). False
-// when an error was set.
+// Folds two constants under a binary operator of levels 4 to 7 into `out`. False when an
+// error was set.
 bool FoldConstants(std::int32_t op, const ExpressionHead& l, const ExpressionHead& r, ExpressionType& out) {
   const bool isFloat = IsFloatMode(gExpr.mode);
   const bool bitOperator = op != '*' && op != '/';
@@ -842,7 +860,8 @@ void CompileComparison(const ExpressionHead& left) {
 }
 
 // left op right [op right ...], all operators of one precedence level
-void CompileNumericOperators(int level) {
+// Out of line: most calls of CompileOperatorsAbove find no operator and return at once.
+[[gnu::noinline]] void CompileNumericOperators(int level) {
   TokenState& t = Tok();
   PushTemporarySlot();
   if (Failed()) return;
@@ -850,10 +869,9 @@ void CompileNumericOperators(int level) {
     SetCompileError(MsgComparisonOutsideCondition);
     return;
   }
-  // The slot keeps the left operand's text: only its type and value are copied, and the
-  // text of a folded constant.
-  ExpressionType left;
-  left.Head() = gExpr.result;
+  // The slot keeps the left operand's text: only its type and value are copied. Constants
+  // fold into the result, where the folded value stays when nothing is computed.
+  ExpressionHead left = gExpr.result;
   if (left.kind == KindString) {
     SetCompileError(MsgMixStringsAndNumbers);
     return;
@@ -881,18 +899,19 @@ void CompileNumericOperators(int level) {
     if (!ReadRightOperand(level, right)) return;
     const bool wide = IsWide(left) || IsWide(right) || (gExpr.mode & ModeInteger64);
     if (left.kind == KindConstant && right.kind == KindConstant) {
-      if (!FoldConstants(op, left, right, left)) return;
+      if (!FoldConstants(op, left, right, gExpr.result)) return;
+      left = gExpr.result;
       continue;
     }
     const std::string_view leftText = left.kind == KindConstant ? std::string_view() : gExpr.slots.text[slot];
     std::string& text = ScratchText();
     if (!EmitOperator(op, left, leftText, right, gExpr.result.text, wide, text)) return;
     SetComputed(gExpr.result, text, ResultFlags(wide));
-    KeepOperandInSlot(slot);
-    left.Head() = gExpr.result;  // its text is read from the slot
+    left = gExpr.result;
+    // Only a further operator of the level reads the text from the slot.
+    if (!Failed() && OperatorPrecedence(t.kind) == level) KeepOperandInSlot(slot);
   }
   if (Failed()) return;
-  if (left.kind == KindConstant) gExpr.result = left;
   PopTemporarySlot();
 }
 
@@ -963,10 +982,10 @@ void PopTemporarySlot() {
   if (s.index != back) ++s.index;
 }
 
-// In place, so that the slots' texts keep their buffers from statement to statement.
+// The texts are left as they are: a slot's text is written whenever it is taken, before
+// anything reads it, and keeps its buffer from statement to statement.
 void ResetTemporarySlots() {
   TemporarySlots& s = gExpr.slots;
-  for (std::string& text : s.text) text.clear();
   s.busy.fill(false);
   s.index = kTemporarySlotCount - 1;
   s.lowest = kTemporarySlotCount - 1;
@@ -1054,7 +1073,8 @@ void ReadAndCompileOperand() {
   }
   ReadSourceToken(t);
   if (Failed()) return;
-  gExpr.result.Clear();
+  // A literal, a number and a variable set the whole result; the other operands start from
+  // a clear one.
   if (t.literalLength >= 0) {
     CompileLiteralOperand();
     return;
@@ -1066,6 +1086,7 @@ void ReadAndCompileOperand() {
     }
     bool prefix = false;
     if (t.kind == kTokenModuleSeparator) {
+      gExpr.result.Clear();
       const std::string module = t.word;
       if (!gHooks.useModulePrefix || !gHooks.useModulePrefix(module)) {
         if (!Failed()) SetCompileErrorText(MsgModuleNotFound, module.c_str());
@@ -1085,6 +1106,7 @@ void ReadAndCompileOperand() {
     CompileNameOperand(prefix);
     return;
   }
+  gExpr.result.Clear();
   switch (t.kind) {
     case '(':
       CompileParenthesis();
@@ -1258,7 +1280,7 @@ bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterK
   }
   --gExpr.scanDepth;
   slots.Restore();
-  std::swap(gExpr.result, *savedResult);
+  gExpr.result = *savedResult;  // one copy back; a swap moves both objects thrice
   out.count = static_cast<int>(out.starts.size());
   return !Failed();
 }

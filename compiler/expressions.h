@@ -84,6 +84,9 @@ struct ExpressionHead {
   bool IsLiteral() const { return kind == KindString && (flags & FlagLiteralString) != 0; }
 };
 
+// Copied from memory, which is cheaper than building a temporary head to copy.
+inline constexpr ExpressionHead kEmptyHead{};
+
 // The result of the last operand or expression.
 struct ExpressionType : ExpressionHead {
   std::string text;     // the JavaScript text
@@ -91,7 +94,7 @@ struct ExpressionType : ExpressionHead {
 
   // The default state, in place: the texts keep their buffers.
   void Clear() {
-    static_cast<ExpressionHead&>(*this) = ExpressionHead{};
+    static_cast<ExpressionHead&>(*this) = kEmptyHead;
     text.clear();
     literal.clear();
   }
@@ -228,24 +231,27 @@ template <class T>
 class Borrowed {
  public:
   Borrowed() {
-    if (Depth() == Pool().size()) Pool().emplace_back();
-    object_ = &Pool()[Depth()++];
+    Lender& l = State();
+    if (l.depth == l.objects.size()) l.objects.push_back(&l.pool.emplace_back());
+    object_ = l.objects[l.depth++];
   }
-  ~Borrowed() { --Depth(); }
+  ~Borrowed() { --State().depth; }
   Borrowed(const Borrowed&) = delete;
   Borrowed& operator=(const Borrowed&) = delete;
   T& operator*() const { return *object_; }
   T* operator->() const { return object_; }
 
  private:
-  // A deque: growing it leaves the objects lent out where they are.
-  static std::deque<T>& Pool() {
-    static std::deque<T> pool;
-    return pool;
-  }
-  static std::size_t& Depth() {
-    static std::size_t depth = 0;
-    return depth;
+  // A deque: growing it leaves the objects lent out where they are. The vector finds the
+  // object of a depth without the deque's index arithmetic.
+  struct Lender {
+    std::deque<T> pool;
+    std::vector<T*> objects;
+    std::size_t depth = 0;
+  };
+  static Lender& State() {
+    static Lender lender;
+    return lender;
   }
   T* object_;
 };
