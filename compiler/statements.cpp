@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
@@ -818,17 +817,22 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (CompileErrorIsSet()) return;
   TokenState& t = reader.token();
   gStatements.lineId = reader.CurrentLineId();
-  const char* p = t.pos;
+  const char* const before = t.pos;
+  const char* p = before;
   while (IsBlank(*p)) ++p;
   if (MacroDefinitionOpen()) return RecordMacroLine(t, p);
   ExpandStatementMacros(t, p);
   if (CompileErrorIsSet()) return;
-  p = t.pos;
-  while (IsBlank(*p)) ++p;
-  if (RawJavaScriptStatement(reader, p)) return;
+  if (t.pos != before) {
+    p = t.pos;
+    while (IsBlank(*p)) ++p;
+  }
+  // Only the reader knows that a raw region is open; most lines need not ask the directives.
+  if (reader.rawJavaScript() && RawJavaScriptStatement(reader, p)) return;
   gStatements.statementStart = p;
   const unsigned char c = static_cast<unsigned char>(*p);
-  if (!(std::isalpha(c) || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
+  const unsigned char folded = c | 0x20;
+  if (!((folded >= 'a' && folded <= 'z') || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
         c == static_cast<unsigned char>(kMacroSeparator) || c == 0 || c >= 0x80)) {
     t.pos = p;
     SetCompileError(MsgSyntaxError);
