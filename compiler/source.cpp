@@ -508,7 +508,9 @@ void SourceReader::FinishLine(bool isInclude) {
     progressCounter_ = 0;
   }
   constants_.line = at.currentLine + 1;
-  if (CompileErrorIsSet() && isInclude && gState.error.reportMark == 0) {
+  // Only an error has anything to report.
+  if (!CompileErrorIsSet()) return;
+  if (isInclude && gState.error.reportMark == 0) {
     at.includeFileLine = at.currentLine;
     at.includeFileName = currentFile_;
   }
