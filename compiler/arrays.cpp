@@ -285,6 +285,8 @@ void ResetArrays() {
 }
 
 ArrayRecord* FindArray(std::string_view name) {
+  // Most programs declare no array; outside modules the key resolution would only look.
+  if (gArrays.records.empty() && PlainModuleLookup()) return nullptr;
   auto probe = [](const std::string& key) {
     const ArrayRecord* a = FindArrayKey(key);
     if (!a) return ItemVisibility::None;

@@ -7,6 +7,7 @@
 #include "expressions.h"
 #include "libraries.h"
 #include "messages.h"
+#include "modules.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "phases.h"
@@ -90,7 +91,10 @@ bool (*gPreviousCompileCall)(const std::string&, bool) = nullptr;
 // A procedure and a library command of the same name come first: the import is the
 // fallback of both.
 bool ImportCallHook(const std::string& name, bool modulePrefix) {
-  if (!modulePrefix && !FindProcedure(name) && !FindLibraryCommand(name.c_str())) {
+  // With no import read there is nothing to find, and outside modules the lookups below
+  // only look: most calls go straight on.
+  const bool nothingImported = gImports.commands.empty() && PlainModuleLookup();
+  if (!modulePrefix && !nothingImported && !FindProcedure(name) && !FindLibraryCommand(name.c_str())) {
     if (ImportCommand* c = UseImportCommand(name)) {
       CompileProcedureCall(*c->info, c->info->javaScriptName);
       return true;

@@ -588,10 +588,9 @@ void RecordMacroLine(TokenState& t, const char* start) {
   d.endedWithColon = colon;
 }
 
-void ExpandStatementMacros(TokenState& t, const char* start) {
-  if (InsideExpansion(start)) return;
-  // Most lines use no macro: nothing to look at, nothing allocated.
-  if (MainMacroTable()->count == 0 && !Statements().withOpen) return;
+namespace {
+// Out of line, so that a line with no macro to look for saves no registers for it.
+[[gnu::noinline]] void ExpandUsedMacros(TokenState& t, const char* start) {
   const char* p = start;
   while (IsBlank(*p)) ++p;
   if (*p == '!' || StartsWithWord(p, "Macro") || StartsWithWord(p, "UndefineMacro")) return;
@@ -605,10 +604,20 @@ void ExpandStatementMacros(TokenState& t, const char* start) {
   SetReadingExpansion();
   t.pos = gMacros.buffers.back()->c_str();
 }
+}  // namespace
+
+void ExpandStatementMacros(TokenState& t, const char* start) {
+  if (InsideExpansion(start)) return;
+  // Most lines use no macro: nothing to look at, nothing allocated.
+  if (MainMacroTable()->count == 0 && !Statements().withOpen) return;
+  ExpandUsedMacros(t, start);
+}
 
 std::size_t MacroBufferMark() { return gMacros.buffers.size(); }
 
 void RestoreMacroBuffer(std::size_t mark) {
+  // Most lines expand nothing: there is nothing to drop and reading is outside any expansion.
+  if (gMacros.buffers.empty() && !gState.macro.expanding && !CurrentToken().modes.inMacroText) return;
   while (gMacros.buffers.size() > mark) {
     gMacros.bytesInUse -= gMacros.buffers.back()->size() + 1;
     gMacros.buffers.pop_back();

@@ -403,10 +403,18 @@ void BuildHeader(ProcedureInfo& info) {
 // The built-in constant that names the procedure being compiled.
 // The record is found at the procedure's start and kept for its end.
 ConstantRecord* gProcedureConstant = nullptr;
+// Outside modules the name always finds the same record: it is looked up once per compilation.
+ConstantRecord* gMainProcedureConstant = nullptr;
+
+ConstantRecord* FindProcedureConstant() {
+  static constexpr std::uint32_t kHash = TableHash(std::string_view("QV_Compiler_Procedure"));
+  if (!PlainModuleLookup()) return FindConstant("QV_Compiler_Procedure", kHash);
+  if (!gMainProcedureConstant) gMainProcedureConstant = FindConstant("QV_Compiler_Procedure", kHash);
+  return gMainProcedureConstant;
+}
 
 void SetProcedureConstant(PoolString name) {
-  static constexpr std::uint32_t kHash = TableHash(std::string_view("QV_Compiler_Procedure"));
-  if (!name.empty() || !gProcedureConstant) gProcedureConstant = FindConstant("QV_Compiler_Procedure", kHash);
+  if (!name.empty() || !gProcedureConstant) gProcedureConstant = FindProcedureConstant();
   if (gProcedureConstant) gProcedureConstant->text = name.c_str();
   if (name.empty()) gProcedureConstant = nullptr;
 }
@@ -851,6 +859,7 @@ void ResetProcedures() {
   // The tables live in the compilation heap, which the reset has just made anew.
   gProcedures = ProcedureState{};
   gProcedureConstant = nullptr;
+  gMainProcedureConstant = nullptr;
   Install();
 }
 
@@ -1192,7 +1201,7 @@ void CompileProcedureCall(ProcedureInfo& procedure, const std::string& callee) {
   SetCallResult(procedure, text);
 }
 
-std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat) {
+std::string_view ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat) {
   const std::uint8_t type = procedure.returnType;
   if (!value) return type == TypeString ? "if (1) return \"\";" : "if (1) return 0;";
   const char* cast = nullptr;
@@ -1206,8 +1215,11 @@ std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::strin
     case TypeInteger: case TypeQuad: if (valueIsFloat) cast = "tarn_BankerRound"; break;
     default: break;
   }
-  if (cast) return "if (1) return " + std::string(cast) + "(" + *value + ");";
-  return "if (1) return " + *value + ";";
+  static std::string text;
+  text.clear();
+  if (cast) AppendParts(text, "if (1) return ", cast, "(", *value, ");");
+  else AppendParts(text, "if (1) return ", *value, ";");
+  return text;
 }
 
 void CheckProceduresDefined() {

@@ -131,6 +131,7 @@ std::string RuntimeProcedureRegistrations();
 void FillProcedureHeadSections(HeadSections& sections);
 
 // "if (1) return ...;" for a value text of the given kind in a procedure of the return type.
-std::string ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat);
+// The text is built in one buffer that keeps its capacity: it lasts until the next call.
+std::string_view ProcedureReturnText(const ProcedureInfo& procedure, const std::string* value, bool valueIsFloat);
 
 }  // namespace tw::compiler

@@ -64,6 +64,24 @@ const char* SkipPlainCharacters(const char* p, const char* end) {
   return p;
 }
 
+// The first character at or after p that is no blank; the text up to `end` ends in a NUL.
+// Indentation is the first run of most lines: with SSE2 sixteen bytes are looked at at once.
+const char* SkipIndentation(const char* p, const char* end) {
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += 16;
+  }
+#else
+  (void)end;
+#endif
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
 // Only these last characters can continue a line; IsContinuationOperator looks closer.
 bool MayContinue(char last) {
   switch (last) {
@@ -322,6 +340,7 @@ void SourceReader::Reset() {
   rawJavaScript_ = false;
   textEnd_ = nullptr;
   logicalEnd_ = nullptr;
+  firstWord_ = nullptr;
   constants_ = FileConstants{};
   lineConstant_ = nullptr;
 }
@@ -360,16 +379,17 @@ void SourceReader::SetFileConstants(const std::string& name) {
   PublishConstants();
 }
 
+// Inside a module the name may resolve elsewhere: only the main module's record is kept.
+ConstantRecord* SourceReader::FindLineConstant() const {
+  static constexpr std::uint32_t kHash = TableHash(std::string_view("QV_Compiler_Line"));
+  if (!PlainModuleLookup()) return FindConstant("QV_Compiler_Line", kHash);
+  lineConstant_ = FindConstant("QV_Compiler_Line", kHash);
+  return lineConstant_;
+}
+
 // The built-in constants of the source position, as the program reads them.
 void SourceReader::PublishLineConstant() const {
-  static const std::uint32_t kHash = TableHash("QV_Compiler_Line");
-  ConstantRecord* c = nullptr;
-  if (PlainModuleLookup()) {
-    if (!lineConstant_) lineConstant_ = FindConstant("QV_Compiler_Line", kHash);
-    c = lineConstant_;
-  } else {
-    c = FindConstant("QV_Compiler_Line", kHash);
-  }
+  ConstantRecord* c = lineConstant_ && PlainModuleLookup() ? lineConstant_ : FindLineConstant();
   if (c) {
     c->integer = constants_.line;
     c->real = static_cast<double>(constants_.line);
@@ -438,8 +458,10 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
     FinishLine(isInclude);
     line = nullptr;
   }
+  // The settings that decide it stay the same for the whole compilation.
+  const bool physicalLines = client_->WantsPhysicalLines();
   while (line != nullptr && !CompileErrorIsSet()) {
-    if (client_->WantsPhysicalLines()) {
+    if (physicalLines) {
       client_->PhysicalLine(
           *this, std::string_view(
                      line, static_cast<std::size_t>(std::find_if(line, end, IsLineEnd) - line)));
@@ -452,7 +474,9 @@ void SourceReader::ProcessSourceBuffer(char* text, std::size_t length, const std
       client_->LogicalLine(*this,
                            std::string_view(line, static_cast<std::size_t>(logicalEnd_ - line)));
       std::size_t mark = client_->MacroBufferMark();
-      token_.Begin(client_->ExpandLine(*this, line));
+      // The cut has stepped over the indentation already: reading starts behind it.
+      const char* expanded = client_->ExpandLine(*this, line);
+      token_.Begin(expanded == line ? firstWord_ : expanded);
       token_.separator = 1;
       token_.precedence = 0;
       constants_.line = at.currentLine + 1;
@@ -484,7 +508,9 @@ void SourceReader::FinishLine(bool isInclude) {
     progressCounter_ = 0;
   }
   constants_.line = at.currentLine + 1;
-  if (CompileErrorIsSet() && isInclude && gState.error.reportMark == 0) {
+  // Only an error has anything to report.
+  if (!CompileErrorIsSet()) return;
+  if (isInclude && gState.error.reportMark == 0) {
     at.includeFileLine = at.currentLine;
     at.includeFileName = currentFile_;
   }
@@ -517,7 +543,8 @@ char* SourceReader::SplitLogicalLine(char* lineStart) {
 
   // The text ends in a NUL, which is no blank. Blanks mean nothing to the split either: the
   // plain run starts after them.
-  while (IsBlank(*p)) ++p;
+  p += SkipIndentation(p, end) - p;
+  firstWord_ = p;
   if (rawJavaScript_ || (p < end && *p == '!')) return endLine(lineStart);
 
   char* physicalStart = lineStart;

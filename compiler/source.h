@@ -143,11 +143,13 @@ class SourceReader {
     return MakeLineId(fileIndex_, gState.line.currentLine + gState.line.continuationCount);
   }
   void SetRawJavaScript(bool on) { rawJavaScript_ = on; }
+  bool rawJavaScript() const { return rawJavaScript_; }
 
  private:
   void SetFileConstants(const std::string& name);
   void PublishConstants() const;
   void PublishLineConstant() const;
+  ConstantRecord* FindLineConstant() const;
   void FinishLine(bool isInclude);
 
   TokenState& token_;
@@ -167,6 +169,7 @@ class SourceReader {
   bool rawJavaScript_ = false;
   char* textEnd_ = nullptr;
   char* logicalEnd_ = nullptr;  // the NUL that SplitLogicalLine put first
+  const char* firstWord_ = nullptr;  // the line's first character after its indentation
   FileConstants constants_;
   // QV_Compiler_Line of the main module, found once per compilation: it is set on every line.
   mutable ConstantRecord* lineConstant_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
@@ -609,73 +608,96 @@ unsigned char FoldAscii(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
 }
 
-// Every statement looks here: the keywords are sorted by first letter and length once, and
-// the word is compared where it stands, eight letters at a time. A byte matches a keyword's
-// letter when "| 0x20" gives its lower case (only its two cases do), any other byte exactly.
-Keyword* FindKeyword(std::string_view word) {
-  constexpr std::size_t kLongest = 24;  // no keyword is longer
-  const std::size_t n = word.size();
-  if (n == 0 || n > kLongest) return nullptr;
+// The bytes of a word of 1 to 24 bytes as three numbers, read without passing its end: a
+// shorter word is read by loads that overlap, a word of at most 16 bytes leaves `b` zero.
+// Two words of the same length are equal when their keys are.
+struct WordKey {
+  std::uint64_t a = 0, b = 0, c = 0;
+};
+
+[[gnu::always_inline]] inline WordKey LoadWordKey(const char* p, std::size_t n) {
+  WordKey k;
+  if (n >= 8) {
+    std::memcpy(&k.a, p, 8);
+    if (n > 16) std::memcpy(&k.b, p + 8, 8);
+    std::memcpy(&k.c, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    k.a = first | static_cast<std::uint64_t>(last) << 32;
+  } else {
+    k.a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+          static_cast<unsigned char>(p[n - 1]) << 16;
+  }
+  return k;
+}
+
+constexpr std::size_t kLongestKeyword = 24;
+
+// The keywords sorted by first letter and length, in one flat array; a group (first letter,
+// length) is the range between two starts. A byte matches a keyword's letter when "| 0x20"
+// gives its lower case (only its two cases do), any other byte exactly.
+struct KeywordIndex {
   struct Entry {
     Keyword* keyword;
-    char lower[kLongest];  // the name in lower case
-    char mask[kLongest];   // 0x20 where the name has a letter, 0 elsewhere
+    WordKey lower;  // the name in lower case
+    WordKey mask;   // 0x20 where the name has a letter, 0 elsewhere
   };
-  // One flat array; a group (first letter, length) is the range between two starts.
-  struct Index {
-    std::vector<Entry> entries;
-    std::array<std::uint16_t, 26 * (kLongest + 1) + 1> start{};
-  };
-  auto group = [](unsigned char first, std::size_t length) {
-    return static_cast<std::size_t>(first - 'a') * (kLongest + 1) + length;
-  };
-  static const Index index = [&group] {
-    Index x;
-    std::vector<Keyword>& table = KeywordTable();
-    x.entries.reserve(table.size());
-    for (Keyword& k : table) {
-      const std::size_t length = std::strlen(k.name);
-      const unsigned char first = FoldAscii(k.name[0]);
-      if (length > kLongest || first < 'a' || first > 'z') throw std::logic_error(k.name);
-      Entry e{&k, {}, {}};
-      for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char c = FoldAscii(k.name[i]);
-        e.lower[i] = static_cast<char>(c);
-        e.mask[i] = c >= 'a' && c <= 'z' ? 0x20 : 0;
-      }
-      x.entries.push_back(e);
+  std::vector<Entry> entries;
+  std::array<std::uint16_t, 26 * (kLongestKeyword + 1) + 1> start{};
+
+  static std::size_t Group(unsigned char first, std::size_t length) {
+    return static_cast<std::size_t>(first - 'a') * (kLongestKeyword + 1) + length;
+  }
+};
+
+// Built once, out of line: the lookup itself keeps few registers.
+[[gnu::noinline]] KeywordIndex BuildKeywordIndex() {
+  KeywordIndex x;
+  std::vector<Keyword>& table = KeywordTable();
+  x.entries.reserve(table.size());
+  for (Keyword& k : table) {
+    const std::size_t length = std::strlen(k.name);
+    const unsigned char first = FoldAscii(k.name[0]);
+    if (length > kLongestKeyword || first < 'a' || first > 'z') throw std::logic_error(k.name);
+    char lower[kLongestKeyword], mask[kLongestKeyword];
+    for (std::size_t i = 0; i < length; ++i) {
+      const unsigned char c = FoldAscii(k.name[i]);
+      lower[i] = static_cast<char>(c);
+      mask[i] = c >= 'a' && c <= 'z' ? 0x20 : 0;
     }
-    // Stable: a group keeps the table's order, which decides between equal names.
-    std::stable_sort(x.entries.begin(), x.entries.end(), [&group](const Entry& a, const Entry& b) {
-      return group(static_cast<unsigned char>(a.lower[0]), std::strlen(a.keyword->name)) <
-             group(static_cast<unsigned char>(b.lower[0]), std::strlen(b.keyword->name));
-    });
-    std::size_t at = 0;
-    for (std::size_t g = 0; g < x.start.size(); ++g) {
-      while (at < x.entries.size() &&
-             group(static_cast<unsigned char>(x.entries[at].lower[0]), std::strlen(x.entries[at].keyword->name)) < g) {
-        ++at;
-      }
-      x.start[g] = static_cast<std::uint16_t>(at);
-    }
-    return x;
-  }();
+    x.entries.push_back({&k, LoadWordKey(lower, length), LoadWordKey(mask, length)});
+  }
+  auto groupOf = [](const KeywordIndex::Entry& e) {
+    return KeywordIndex::Group(FoldAscii(e.keyword->name[0]), std::strlen(e.keyword->name));
+  };
+  // Stable: a group keeps the table's order, which decides between equal names.
+  std::stable_sort(x.entries.begin(), x.entries.end(),
+                   [&groupOf](const KeywordIndex::Entry& a, const KeywordIndex::Entry& b) { return groupOf(a) < groupOf(b); });
+  std::size_t at = 0;
+  for (std::size_t g = 0; g < x.start.size(); ++g) {
+    while (at < x.entries.size() && groupOf(x.entries[at]) < g) ++at;
+    x.start[g] = static_cast<std::uint16_t>(at);
+  }
+  return x;
+}
+
+// Every statement looks here: the word is compared where it stands, as one key.
+Keyword* FindKeyword(std::string_view word) {
+  const std::size_t n = word.size();
+  if (n == 0 || n > kLongestKeyword) return nullptr;
+  static const KeywordIndex index = BuildKeywordIndex();
   const unsigned char first = FoldAscii(word[0]);
   if (first < 'a' || first > 'z') return nullptr;
-  const std::size_t g = group(first, n);
-  for (std::size_t k = index.start[g]; k < index.start[g + 1]; ++k) {
-    const Entry& e = index.entries[k];
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t w, m, l;
-      std::memcpy(&w, word.data() + i, 8);
-      std::memcpy(&m, e.mask + i, 8);
-      std::memcpy(&l, e.lower + i, 8);
-      if ((w | m) != l) break;
-    }
-    if (i + 8 <= n) continue;
-    while (i < n && static_cast<char>(word[i] | e.mask[i]) == e.lower[i]) ++i;
-    if (i == n) return e.keyword;
+  const std::size_t g = KeywordIndex::Group(first, n);
+  const std::size_t from = index.start[g], to = index.start[g + 1];
+  if (from == to) return nullptr;
+  const WordKey w = LoadWordKey(word.data(), n);
+  for (std::size_t k = from; k < to; ++k) {
+    const KeywordIndex::Entry& e = index.entries[k];
+    if ((((w.a | e.mask.a) ^ e.lower.a) | ((w.b | e.mask.b) ^ e.lower.b) | ((w.c | e.mask.c) ^ e.lower.c)) == 0)
+      return e.keyword;
   }
   return nullptr;
 }
@@ -818,17 +840,22 @@ void StatementParser::CompileStatement(SourceReader& reader) {
   if (CompileErrorIsSet()) return;
   TokenState& t = reader.token();
   gStatements.lineId = reader.CurrentLineId();
-  const char* p = t.pos;
+  const char* const before = t.pos;
+  const char* p = before;
   while (IsBlank(*p)) ++p;
   if (MacroDefinitionOpen()) return RecordMacroLine(t, p);
   ExpandStatementMacros(t, p);
   if (CompileErrorIsSet()) return;
-  p = t.pos;
-  while (IsBlank(*p)) ++p;
-  if (RawJavaScriptStatement(reader, p)) return;
+  if (t.pos != before) {
+    p = t.pos;
+    while (IsBlank(*p)) ++p;
+  }
+  // Only the reader knows that a raw region is open; most lines need not ask the directives.
+  if (reader.rawJavaScript() && RawJavaScriptStatement(reader, p)) return;
   gStatements.statementStart = p;
   const unsigned char c = static_cast<unsigned char>(*p);
-  if (!(std::isalpha(c) || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
+  const unsigned char folded = c | 0x20;
+  if (!((folded >= 'a' && folded <= 'z') || c == '_' || c == '#' || c == '!' || c == '*' || c == ':' || c == ';' ||
         c == static_cast<unsigned char>(kMacroSeparator) || c == 0 || c >= 0x80)) {
     t.pos = p;
     SetCompileError(MsgSyntaxError);

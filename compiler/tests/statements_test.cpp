@@ -99,6 +99,14 @@ const RunCase kRunCases[] = {
     {"EndStopsTheProgram", "Debug 1\nEnd\nDebug 2\n", {"1"}},
     {"CompilerConstants", "Debug #QV_Compiler_Version\nDebug #QV_Compiler_Debugger\nDebug #QV_Compiler_64Bit\n",
      {"400", "1", "1"}},
+    // Keywords of every length are found in any case; a name one byte away from a keyword, at
+    // its start, middle or end, is a variable.
+    {"KeywordsInAnyCaseNearMissesAreNames",
+     "pROCEDURE.i Twice(v)\n  PROCEDURERETURN v * 2\nendprocedure\niF 1 : dEBUG Twice(2) : ENDIF\n"
+     "Procedurf = 1 : ProcedureReturm = 2 : EndIg = 3 : Fxr = 4 : Iq = 5\n"
+     "EnumerationBinarx = 6 : EnumeratxonBinary = 7 : Xlse = 8 : Ebd = 9\n"
+     "Debug Procedurf + ProcedureReturm + EndIg + Fxr + Iq\nDebug EnumerationBinarx + EnumeratxonBinary + Xlse + Ebd\n",
+     {"4", "15", "30"}},
     // What compiles must load: Node.js parses nesting by recursion.
     {"DeepestAcceptedNesting", kDeepestProgram.c_str(), {"1"}},
     // A float constant beyond the 64-bit range keeps its sign as an integer.
