@@ -99,12 +99,15 @@ int CompareNames(const char* a, const char* b) {
 }
 
 bool NamesEqual(const char* a, const char* b) {
-  // Names are mostly met as they were written: the same bytes need no folding.
-  while (*a == *b) {
-    if (!*a) return true;
-    ++a, ++b;
+  // Names are mostly met as they were written: the same bytes need no folding, and most
+  // names that differ do so at a byte that differs folded too.
+  for (;; ++a, ++b) {
+    if (*a == *b) {
+      if (!*a) return true;
+    } else if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b))) {
+      return false;
+    }
   }
-  return CompareNames(a, b) == 0;
 }
 
 namespace {
@@ -161,7 +164,11 @@ TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash
 }
 
 TableElement* TableFind(SymbolTable* table, const char* name) {
-  return table->count ? TableFind(table, name, TableHash(name)) : nullptr;  // most tables of a program stay empty
+  if (!table->count) return nullptr;  // most tables of a program stay empty
+  std::uint32_t h = 0;
+  const char* p = name;
+  for (; *p; ++p) h = h * 65599u + Fold(static_cast<unsigned char>(*p));
+  return TableFindKey(table, std::string_view(name, static_cast<std::size_t>(p - name)), h);
 }
 
 namespace {

@@ -8,8 +8,10 @@
 // destructible (names are pool or file pointers, never owned strings).
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -112,10 +114,26 @@ inline constexpr auto kHashFactors = [] {
 NameHash HashNameLong(std::string_view name);
 // Inline: every variable operand hashes its name.
 inline NameHash HashName(std::string_view name) {
-  if (name.size() >= kHashFactors.size()) return HashNameLong(name);
+  const std::size_t n = name.size();
+  if (n >= kHashFactors.size()) return HashNameLong(name);
+  const char* p = name.data();
   NameHash h;
-  for (unsigned char c : name) h.hash = h.hash * 65599u + ((c >= 'A' && c <= 'Z') ? c + 32 : c);
-  h.factor = kHashFactors[name.size()];
+  std::size_t i = 0;
+  // Four bytes at a time, folded at once: 'A'..'Z' are the ASCII bytes from 0x41 to 0x5A.
+  static_assert(std::endian::native == std::endian::little, "the first byte is the low one");
+  for (; i + 4 <= n; i += 4) {
+    std::uint32_t w;
+    std::memcpy(&w, p + i, 4);
+    const std::uint32_t low = w & 0x7f7f7f7fu;
+    w |= (((low + 0x3f3f3f3fu) ^ (low + 0x25252525u)) & ~w & 0x80808080u) >> 2;
+    h.hash = h.hash * kHashFactors[4] + (w & 0xffu) * kHashFactors[3] + ((w >> 8) & 0xffu) * kHashFactors[2] +
+             ((w >> 16) & 0xffu) * kHashFactors[1] + (w >> 24);
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    h.hash = h.hash * 65599u + ((c >= 'A' && c <= 'Z') ? c + 32 : c);
+  }
+  h.factor = kHashFactors[n];
   return h;
 }
 // TableHash of a text that is not terminated; usable for constants.

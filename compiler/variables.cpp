@@ -269,11 +269,13 @@ class TaggedName {
   std::string_view local_;
 };
 
+// The hashes of the tags of the bare keys, by pointer.
+constexpr std::uint32_t kLocal[2] = {TableHash(std::string_view("+v_")), TableHash(std::string_view("+p_"))};
+constexpr std::uint32_t kMain[2] = {TableHash(std::string_view("v_")), TableHash(std::string_view("p_"))};
+
 // Outside every module the keys are the bare ones: "+v_x" for a local, "v_x" for the main
 // program's. One hash of the name serves both, and the declaration after a miss.
 VariableRecord* FindPlainVariable(const TaggedName& name, const NameHash& h) {
-  static constexpr std::uint32_t kLocal[2] = {TableHash(std::string_view("+v_")), TableHash(std::string_view("+p_"))};
-  static constexpr std::uint32_t kMain[2] = {TableHash(std::string_view("v_")), TableHash(std::string_view("p_"))};
   const bool pointer = name.Pointer();
   if (InProcedure())
     if (auto* v = static_cast<VariableRecord*>(TableFindKey(Table(), name.LocalKey(), JoinedHash(kLocal[pointer], h))))
@@ -298,11 +300,13 @@ VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
 }
 
 VariableRecord* FindLocalVariable(std::string_view name, bool pointer) {
-  return static_cast<VariableRecord*>(TableFindJoined(Table(), pointer ? "+p_" : "+v_", name));
+  const TaggedName tagged(name, pointer);
+  return static_cast<VariableRecord*>(TableFindKey(Table(), tagged.LocalKey(), JoinedHash(kLocal[pointer], HashName(name))));
 }
 
 VariableRecord* FindMainVariable(std::string_view name, bool pointer) {
-  return static_cast<VariableRecord*>(TableFindJoined(Table(), pointer ? "p_" : "v_", name));
+  const TaggedName tagged(name, pointer);
+  return static_cast<VariableRecord*>(TableFindKey(Table(), tagged.MainKey(), JoinedHash(kMain[pointer], HashName(name))));
 }
 
 namespace {
@@ -322,7 +326,10 @@ VariableRecord* DeclareHashedVariable(std::string_view name, bool pointer, const
     std::memcpy(key, module.data(), module.size());
     std::memcpy(key + module.size(), "::", 2);
   }
-  std::memcpy(key + tagAt, local ? (pointer ? "+p_" : "+v_") : (pointer ? "p_" : "v_"), nameAt - tagAt);
+  char* tag = key + tagAt;
+  if (local) *tag++ = '+';
+  tag[0] = pointer ? 'p' : 'v';
+  tag[1] = '_';
   std::memcpy(key + nameAt, name.data(), name.size());
   key[nameAt + name.size()] = 0;
   auto* v = TableAddAs<VariableRecord>(Table(), key, JoinedHash(TableHash(std::string_view(key, nameAt)), h), nameAt + name.size());

@@ -327,6 +327,36 @@ TEST_F(SymbolsTest, JoinedLookupMatchesTheWholeName) {
   }
 }
 
+// Names are hashed and compared several bytes at a time: each byte at the edges of the
+// folded range, in every place of names of each length, folds as one byte alone would.
+TEST(TableHashTest, EveryByteFoldsInEveryPlace) {
+  const unsigned char edges[] = {0x00, 0x01, '@', 'A', 'M', 'Z', '[', '`', 'a', 'z', '{', 0x7f, 0x80, 0xc0, 0xc1, 0xda, 0xdb, 0xe1, 0xff};
+  auto byteByByte = [](const std::string& text) {
+    std::uint32_t h = 0;
+    for (unsigned char c : text) h = h * 65599u + (c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return h;
+  };
+  for (std::size_t length = 1; length <= 11; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (unsigned char edge : edges) {
+        std::string name(length, 'Q');
+        name[at] = static_cast<char>(edge);
+        EXPECT_EQ(HashName(name).hash, byteByByte(name)) << length << " " << at << " " << int(edge);
+      }
+    }
+  }
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } const cases[] = {
+      {"", "", true},    {"a", "A", true},    {"Ab", "aB", true},  {"zZ", "Zz", true},  {"a", "", false},
+      {"", "a", false},  {"[", "{", false},   {"@", "`", false},   {"a[", "A{", false}, {"Work1", "work10", false},
+      {"Ab", "Ac", false}, {"Á", "á", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesEqual(c.a, c.b), c.equal) << c.a << "|" << c.b;
+}
+
 // A key is compared a word at a time: a single byte that differs at any place of a name of
 // any length is a miss, case alone is not, and the key need not be terminated.
 TEST_F(SymbolsTest, KeyLookupComparesEveryByte) {
