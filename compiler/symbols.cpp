@@ -1,5 +1,6 @@
 #include "symbols.h"
 
+#include <cstring>
 #include <vector>
 
 namespace tw::compiler {
@@ -81,7 +82,7 @@ std::uint32_t TableHash(const char* name) {
   return h;
 }
 
-NameHash HashName(std::string_view name) {
+NameHash HashNameLong(std::string_view name) {
   NameHash h;
   for (unsigned char c : name) {
     h.hash = h.hash * 65599u + Fold(c);
@@ -98,12 +99,15 @@ int CompareNames(const char* a, const char* b) {
 }
 
 bool NamesEqual(const char* a, const char* b) {
-  // Names are mostly met as they were written: the same bytes need no folding.
-  while (*a == *b) {
-    if (!*a) return true;
-    ++a, ++b;
+  // Names are mostly met as they were written: the same bytes need no folding, and most
+  // names that differ do so at a byte that differs folded too.
+  for (;; ++a, ++b) {
+    if (*a == *b) {
+      if (!*a) return true;
+    } else if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b))) {
+      return false;
+    }
   }
-  return CompareNames(a, b) == 0;
 }
 
 namespace {
@@ -160,11 +164,51 @@ TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash
 }
 
 TableElement* TableFind(SymbolTable* table, const char* name) {
-  return table->count ? TableFind(table, name, TableHash(name)) : nullptr;  // most tables of a program stay empty
+  if (!table->count) return nullptr;  // most tables of a program stay empty
+  std::uint32_t h = 0;
+  const char* p = name;
+  for (; *p; ++p) h = h * 65599u + Fold(static_cast<unsigned char>(*p));
+  return TableFindKey(table, std::string_view(name, static_cast<std::size_t>(p - name)), h);
+}
+
+namespace {
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline std::uint32_t Load4(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The n bytes at a and b are the same; reads none beyond them.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (Load8(a + i) != Load8(b + i)) return false;
+    return Load8(a + n - 8) == Load8(b + n - 8);
+  }
+  if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+}  // namespace
+
+TableElement* TableFindKey(SymbolTable* table, std::string_view key, std::uint32_t hash) {
+  for (TableElement* e = *SlotOf(table, hash); e; e = e->sameSlot) {
+    if (e->hash != hash || e->length != key.size()) continue;
+    // Names are mostly written as declared: the bytes are compared whole before folding.
+    if (SameBytes(e->name, key.data(), key.size())) return e;
+    std::size_t i = 0;
+    while (i < key.size() && Fold(static_cast<unsigned char>(e->name[i])) == Fold(static_cast<unsigned char>(key[i]))) ++i;
+    if (i == key.size()) return e;
+  }
+  return nullptr;
 }
 
 TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name, std::uint32_t hash) {
-  // Names are mostly written as declared: only bytes that differ are folded.
+  if (prefix.empty()) return TableFindKey(table, name, hash);
   auto samePart = [](const unsigned char*& x, std::string_view part) {
     for (unsigned char c : part) {
       const unsigned char a = *x;
@@ -173,10 +217,14 @@ TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::
     }
     return true;
   };
+  const std::size_t length = prefix.size() + name.size();
   for (TableElement* e = *SlotOf(table, hash); e; e = e->sameSlot) {
-    if (e->hash != hash) continue;
+    if (e->hash != hash || e->length != length) continue;
+    // Names are mostly written as declared: the bytes are compared whole before folding.
+    if (SameBytes(e->name, prefix.data(), prefix.size()) && SameBytes(e->name + prefix.size(), name.data(), name.size()))
+      return e;
     auto* x = reinterpret_cast<const unsigned char*>(e->name);
-    if (samePart(x, prefix) && samePart(x, name) && !*x) return e;
+    if (samePart(x, prefix) && samePart(x, name)) return e;
   }
   return nullptr;
 }
@@ -193,8 +241,9 @@ TableElement* TableFindAgain(SymbolTable*, TableElement* element) {
 }
 
 namespace {
-void LinkHashed(SymbolTable* table, TableElement* element, std::uint32_t hash) {
+void LinkHashed(SymbolTable* table, TableElement* element, std::uint32_t hash, std::size_t length) {
   element->hash = hash;
+  element->length = static_cast<std::uint32_t>(length);
   TableElement*& head = table->buckets[element->hash & (kTableBuckets - 1)];
   element->chain = head;
   head = element;
@@ -206,15 +255,21 @@ void LinkHashed(SymbolTable* table, TableElement* element, std::uint32_t hash) {
 }
 }  // namespace
 
-void TableLinkElement(SymbolTable* table, TableElement* element) { LinkHashed(table, element, TableHash(element->name)); }
+void TableLinkElement(SymbolTable* table, TableElement* element) {
+  LinkHashed(table, element, TableHash(element->name), std::strlen(element->name));
+}
 
-TableElement* TableAdd(SymbolTable* table, const char* name, std::uint32_t hash) {
+TableElement* TableAdd(SymbolTable* table, const char* name, std::uint32_t hash, std::size_t length) {
   TableElement* element = table->spare;
   if (element) table->spare = element->chain;
   else element = static_cast<TableElement*>(HeapAlloc(table->heap(), table->elementSize));
   element->name = name;
-  LinkHashed(table, element, hash);
+  LinkHashed(table, element, hash, length);
   return element;
+}
+
+TableElement* TableAdd(SymbolTable* table, const char* name, std::uint32_t hash) {
+  return TableAdd(table, name, hash, std::strlen(name));
 }
 
 TableElement* TableAdd(SymbolTable* table, const char* name) { return TableAdd(table, name, TableHash(name)); }

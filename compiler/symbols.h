@@ -7,8 +7,11 @@
 // its heap; payload structs derive from ListElement or TableElement and must be trivially
 // destructible (names are pool or file pointers, never owned strings).
 #pragma once
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -55,6 +58,7 @@ struct TableElement : ListElement {
   TableElement* chain;     // next element of the same bucket
   TableElement* sameSlot;  // next element of the same lookup slot
   std::uint32_t hash;      // TableHash(name)
+  std::uint32_t length;    // of name, set when linked; in what was padding
 };
 
 inline constexpr std::uint32_t kTableBuckets = 1024;
@@ -97,7 +101,41 @@ struct NameHash {
   std::uint32_t hash = 0;
   std::uint32_t factor = 1;
 };
-NameHash HashName(std::string_view name);
+// 65599 to the power of the index: the factor of a name of that length (words are shorter).
+inline constexpr auto kHashFactors = [] {
+  std::array<std::uint32_t, 160> f{};
+  std::uint32_t power = 1;
+  for (std::uint32_t& x : f) {
+    x = power;
+    power *= 65599u;
+  }
+  return f;
+}();
+NameHash HashNameLong(std::string_view name);
+// Inline: every variable operand hashes its name.
+inline NameHash HashName(std::string_view name) {
+  const std::size_t n = name.size();
+  if (n >= kHashFactors.size()) return HashNameLong(name);
+  const char* p = name.data();
+  NameHash h;
+  std::size_t i = 0;
+  // Four bytes at a time, folded at once: 'A'..'Z' are the ASCII bytes from 0x41 to 0x5A.
+  static_assert(std::endian::native == std::endian::little, "the first byte is the low one");
+  for (; i + 4 <= n; i += 4) {
+    std::uint32_t w;
+    std::memcpy(&w, p + i, 4);
+    const std::uint32_t low = w & 0x7f7f7f7fu;
+    w |= (((low + 0x3f3f3f3fu) ^ (low + 0x25252525u)) & ~w & 0x80808080u) >> 2;
+    h.hash = h.hash * kHashFactors[4] + (w & 0xffu) * kHashFactors[3] + ((w >> 8) & 0xffu) * kHashFactors[2] +
+             ((w >> 16) & 0xffu) * kHashFactors[1] + (w >> 24);
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    h.hash = h.hash * 65599u + ((c >= 'A' && c <= 'Z') ? c + 32 : c);
+  }
+  h.factor = kHashFactors[n];
+  return h;
+}
 // TableHash of a text that is not terminated; usable for constants.
 constexpr std::uint32_t TableHash(std::string_view text) {
   std::uint32_t h = 0;
@@ -108,6 +146,8 @@ inline std::uint32_t JoinedHash(std::uint32_t prefixHash, NameHash name) { retur
 
 TableElement* TableFind(SymbolTable* table, const char* name);
 TableElement* TableFind(SymbolTable* table, const char* name, std::uint32_t hash);
+// The element named `key`, a text that need not be terminated, with TableHash(key) known.
+TableElement* TableFindKey(SymbolTable* table, std::string_view key, std::uint32_t hash);
 // The element named `prefix` followed by `name`, found without joining them.
 TableElement* TableFindJoined(SymbolTable* table, std::string_view prefix, std::string_view name);
 // The same with the joined hash known.
@@ -119,6 +159,8 @@ TableElement* TableFindAgain(SymbolTable* table, TableElement* element);
 TableElement* TableAdd(SymbolTable* table, const char* name);
 // The same with TableHash(name) known.
 TableElement* TableAdd(SymbolTable* table, const char* name, std::uint32_t hash);
+// The same with the length of name known too.
+TableElement* TableAdd(SymbolTable* table, const char* name, std::uint32_t hash, std::size_t length);
 // Links an element allocated elsewhere (a library command of the command list).
 void TableLinkElement(SymbolTable* table, TableElement* element);
 inline void TableResetWalk(SymbolTable* table) { table->current = nullptr; }
@@ -140,6 +182,12 @@ template <class T>
 T* TableAddAs(SymbolTable* table, const char* name, std::uint32_t hash) {
   static_assert(std::is_base_of_v<TableElement, T> && std::is_trivially_destructible_v<T>);
   return static_cast<T*>(TableAdd(table, name, hash));
+}
+
+template <class T>
+T* TableAddAs(SymbolTable* table, const char* name, std::uint32_t hash, std::size_t length) {
+  static_assert(std::is_base_of_v<TableElement, T> && std::is_trivially_destructible_v<T>);
+  return static_cast<T*>(TableAdd(table, name, hash, length));
 }
 
 template <class T>

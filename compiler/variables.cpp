@@ -117,7 +117,16 @@ void ResetVariables() {
 
 namespace {
 void AppendLower(std::string& out, std::string_view text) {
-  for (char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+  const std::size_t at = out.size();
+  out.resize(at + text.size());
+  char* p = out.data() + at;
+  for (char c : text) *p++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool HasUpper(std::string_view text) {
+  for (char c : text)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
 }
 
 void AppendVariableJavaScriptName(std::string& out, std::string_view name, bool pointer, bool global,
@@ -225,23 +234,60 @@ void VisitVariables(const std::function<void(const VariableRecord&)>& visit) {
 }
 
 namespace {
+// A name copied behind the tag of its local key ("+v_x"): the main program's key ("v_x")
+// starts a byte later, so each lookup compares one run of bytes. Terminated.
+class TaggedName {
+ public:
+  [[gnu::always_inline]] TaggedName(std::string_view name, bool pointer) {
+    const std::size_t n = name.size();
+    // Longer than any word the lexer gives: never met, kept for the compilation.
+    char* text = n + 4 <= sizeof(buffer_) ? buffer_ : static_cast<char*>(MemoryPoolAlloc(CompilePool(), n + 4));
+    text[0] = '+';
+    text[1] = pointer ? 'p' : 'v';
+    text[2] = '_';
+    // Words are short: a call to memcpy would cost more than the copy.
+    const char* from = name.data();
+    char* to = text + 3;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+    if (i + 4 <= n) std::memcpy(to + i, from + i, 4), i += 4;
+    for (; i < n; ++i) to[i] = from[i];
+    to[n] = 0;
+    local_ = {text, n + 3};
+  }
+  TaggedName(const TaggedName&) = delete;
+  TaggedName& operator=(const TaggedName&) = delete;
+
+  bool Pointer() const { return local_[1] == 'p'; }
+  std::string_view Name() const { return local_.substr(3); }
+  const char* Text() const { return local_.data() + 3; }
+  std::string_view LocalKey() const { return local_; }
+  std::string_view MainKey() const { return local_.substr(1); }
+
+ private:
+  char buffer_[3 + kMaxNameLength + 2];  // the tag, a word with its '$', the end
+  std::string_view local_;
+};
+
+// The hashes of the tags of the bare keys, by pointer.
+constexpr std::uint32_t kLocal[2] = {TableHash(std::string_view("+v_")), TableHash(std::string_view("+p_"))};
+constexpr std::uint32_t kMain[2] = {TableHash(std::string_view("v_")), TableHash(std::string_view("p_"))};
+
 // Outside every module the keys are the bare ones: "+v_x" for a local, "v_x" for the main
 // program's. One hash of the name serves both, and the declaration after a miss.
-VariableRecord* FindPlainVariable(std::string_view name, bool pointer, const NameHash& h) {
-  static constexpr std::uint32_t kLocal[2] = {TableHash(std::string_view("+v_")), TableHash(std::string_view("+p_"))};
-  static constexpr std::uint32_t kMain[2] = {TableHash(std::string_view("v_")), TableHash(std::string_view("p_"))};
-  const std::string_view local = pointer ? "+p_" : "+v_";
+VariableRecord* FindPlainVariable(const TaggedName& name, const NameHash& h) {
+  const bool pointer = name.Pointer();
   if (InProcedure())
-    if (auto* v = static_cast<VariableRecord*>(TableFindJoined(Table(), local, name, JoinedHash(kLocal[pointer], h))))
+    if (auto* v = static_cast<VariableRecord*>(TableFindKey(Table(), name.LocalKey(), JoinedHash(kLocal[pointer], h))))
       return v;
-  auto* main = static_cast<VariableRecord*>(TableFindJoined(Table(), local.substr(1), name, JoinedHash(kMain[pointer], h)));
+  auto* main = static_cast<VariableRecord*>(TableFindKey(Table(), name.MainKey(), JoinedHash(kMain[pointer], h)));
   if (!main || (InProcedure() && !(main->flags & (VarGlobal | VarShared)))) return nullptr;
   return main;
 }
 }  // namespace
 
 VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
-  if (PlainModuleLookup()) return FindPlainVariable(name, pointer, HashName(name));
+  if (PlainModuleLookup()) return FindPlainVariable(TaggedName(name, pointer), HashName(name));
   if (InProcedure()) {
     if (VariableRecord* local = FindVariable(Key(name, pointer, true).c_str())) return local;
   }
@@ -254,11 +300,13 @@ VariableRecord* FindVariableInScope(std::string_view name, bool pointer) {
 }
 
 VariableRecord* FindLocalVariable(std::string_view name, bool pointer) {
-  return static_cast<VariableRecord*>(TableFindJoined(Table(), pointer ? "+p_" : "+v_", name));
+  const TaggedName tagged(name, pointer);
+  return static_cast<VariableRecord*>(TableFindKey(Table(), tagged.LocalKey(), JoinedHash(kLocal[pointer], HashName(name))));
 }
 
 VariableRecord* FindMainVariable(std::string_view name, bool pointer) {
-  return static_cast<VariableRecord*>(TableFindJoined(Table(), pointer ? "p_" : "v_", name));
+  const TaggedName tagged(name, pointer);
+  return static_cast<VariableRecord*>(TableFindKey(Table(), tagged.MainKey(), JoinedHash(kMain[pointer], HashName(name))));
 }
 
 namespace {
@@ -278,10 +326,13 @@ VariableRecord* DeclareHashedVariable(std::string_view name, bool pointer, const
     std::memcpy(key, module.data(), module.size());
     std::memcpy(key + module.size(), "::", 2);
   }
-  std::memcpy(key + tagAt, local ? (pointer ? "+p_" : "+v_") : (pointer ? "p_" : "v_"), nameAt - tagAt);
+  char* tag = key + tagAt;
+  if (local) *tag++ = '+';
+  tag[0] = pointer ? 'p' : 'v';
+  tag[1] = '_';
   std::memcpy(key + nameAt, name.data(), name.size());
   key[nameAt + name.size()] = 0;
-  auto* v = TableAddAs<VariableRecord>(Table(), key, JoinedHash(TableHash(std::string_view(key, nameAt)), h));
+  auto* v = TableAddAs<VariableRecord>(Table(), key, JoinedHash(TableHash(std::string_view(key, nameAt)), h), nameAt + name.size());
   v->type = s.type;
   v->pointer = pointer ? 1 : 0;
   v->size = pointer ? 8 : s.size;
@@ -295,17 +346,23 @@ VariableRecord* DeclareHashedVariable(std::string_view name, bool pointer, const
   v->module = nullptr;
   v->local = local;
   v->sourceName = key + nameAt;
-  std::string& js = gVariables.scratch;
-  js.clear();
-  AppendVariableJavaScriptName(js, name, pointer, global, local ? std::string_view() : gScope.module);
-  if (isStatic) {
-    js = StaticJavaScriptName(gScope.procedure, js);
-    CreateStaticRecord(pointer ? static_cast<std::uint8_t>(TypeInteger) : s.type, js, s.fixedLength);
-  }
-  // Mostly the key without its mark: a lower-case name outside every module.
   const char* keyTail = key + tagAt + (local ? 1 : 0);
-  v->javaScriptName = module.empty() && js == keyTail ? keyTail : MemoryPoolCopyText(pool, js);
-  v->javaScriptLength = static_cast<std::uint32_t>(js.size());
+  const std::string_view jsModule = local ? std::string_view() : gScope.module;
+  if (module.empty() && jsModule.empty() && !global && !isStatic && !HasUpper(name)) {
+    // The key without its mark is the name: "v_" or "p_" and the lower-case name.
+    v->javaScriptName = keyTail;
+    v->javaScriptLength = static_cast<std::uint32_t>(2 + name.size());
+  } else {
+    std::string& js = gVariables.scratch;
+    js.clear();
+    AppendVariableJavaScriptName(js, name, pointer, global, jsModule);
+    if (isStatic) {
+      js = StaticJavaScriptName(gScope.procedure, js);
+      CreateStaticRecord(pointer ? static_cast<std::uint8_t>(TypeInteger) : s.type, js, s.fixedLength);
+    }
+    v->javaScriptName = module.empty() && js == keyTail ? keyTail : MemoryPoolCopyText(pool, js);
+    v->javaScriptLength = static_cast<std::uint32_t>(js.size());
+  }
   (local ? gVariables.locals : gVariables.order).push_back(v);
   return v;
 }
@@ -373,14 +430,16 @@ void ReadTypeSuffixBeforeWord(int mode, bool pointer) {
 void CompileVariableOperand(bool declareMode, bool pointer) {
   TokenState& t = CurrentToken();
   ExpressionType& e = Expression();
-  const std::string name = t.word;
+  // Kept: the suffix reader moves the token on.
+  const TaggedName tagged(t.word, pointer);
+  const std::string_view name = tagged.Name();
   if (declareMode) {
     if (name.empty() || !IsWordStart(static_cast<unsigned char>(name[0]))) {
-      SetCompileErrorText(MsgInvalidName, name.c_str());
+      SetCompileErrorText(MsgInvalidName, tagged.Text());
       return;
     }
     if (IsReservedKeyword(name)) {
-      SetCompileErrorText(MsgVariableIsKeyword, name.c_str());
+      SetCompileErrorText(MsgVariableIsKeyword, tagged.Text());
       return;
     }
   }
@@ -395,13 +454,13 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     s.size = 8;
   }
   if (dollar && written && !IsStringType(s.type)) {
-    SetCompileErrorText(MsgVariableTypeClash, name.c_str());
+    SetCompileErrorText(MsgVariableTypeClash, tagged.Text());
     return;
   }
 
   const bool plain = PlainModuleLookup();
   const NameHash hash = plain ? HashName(name) : NameHash{};
-  VariableRecord* v = plain                  ? FindPlainVariable(name, pointer, hash)
+  VariableRecord* v = plain                  ? FindPlainVariable(tagged, hash)
                       : ModulePrefixPending() ? FindPrefixedVariable(name, pointer)
                                               : FindVariableInScope(name, pointer);
   if (!v && CompileErrorIsSet()) return;
@@ -412,22 +471,22 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     v = nullptr;
   if (v) {
     if (keyword == ScopeKeyword::Global && InProcedure() && v->local) {
-      SetCompileErrorText(MsgVariableScopeClash, name.c_str());
+      SetCompileErrorText(MsgVariableScopeClash, tagged.Text());
       return;
     }
     if ((keyword == ScopeKeyword::Global && !(v->flags & VarGlobal)) ||
         (keyword == ScopeKeyword::Define && (v->flags & VarGlobal))) {
-      SetCompileErrorText(MsgVariableScopeClash, name.c_str());
+      SetCompileErrorText(MsgVariableScopeClash, tagged.Text());
       return;
     }
     if ((keyword == ScopeKeyword::Protected || keyword == ScopeKeyword::Static) && (v->flags & VarShared)) {
-      SetCompileErrorText(MsgLocalVariableTwice, name.c_str());
+      SetCompileErrorText(MsgLocalVariableTwice, tagged.Text());
       return;
     }
     if (written && s.type != v->type) {
       const bool fixedAsString = v->type == TypeFixedString && s.type == TypeString;
       if (!fixedAsString) {
-        SetCompileErrorText(MsgVariableTypeClash, name.c_str());
+        SetCompileErrorText(MsgVariableTypeClash, tagged.Text());
         return;
       }
     }
@@ -437,14 +496,14 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
     }
   } else {
     if (gScope.explicitMode && keyword == ScopeKeyword::None) {
-      SetCompileErrorText(MsgExplicitUndeclared, (pointer ? "*" + name : name).c_str());
+      SetCompileErrorText(MsgExplicitUndeclared, (pointer ? "*" + std::string(name) : std::string(name)).c_str());
       return;
     }
     v = plain ? DeclareHashedVariable(name, pointer, hash) : DeclareVariableRecord(name, pointer);
   }
 
   e.Clear();
-  e.text.assign(v->javaScriptName, v->javaScriptLength);
+  e.text.append(v->javaScriptName, v->javaScriptLength);  // cleared above: no overlap to handle
   e.elementType = v->type;
   e.size = v->size;
   e.pointerMark = v->pointer != 0;
@@ -464,12 +523,12 @@ void CompileVariableOperand(bool declareMode, bool pointer) {
 
   if (t.kind == '\\') {
     if (!(e.flags & FlagStructured) && !(v->pointer && v->structure) && !(v->structure && v->structure->IsInterface())) {
-      SetCompileErrorText(MsgVariableNotStructured, name.c_str());
+      SetCompileErrorText(MsgVariableNotStructured, tagged.Text());
       return;
     }
     ExpressionHooks& hooks = ExpressionResolvers();
     if (!hooks.compileStructureAccess || !hooks.compileStructureAccess()) {
-      if (!CompileErrorIsSet()) SetCompileErrorText(MsgVariableNotStructured, name.c_str());
+      if (!CompileErrorIsSet()) SetCompileErrorText(MsgVariableNotStructured, tagged.Text());
     }
   }
 }

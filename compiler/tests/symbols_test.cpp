@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -326,6 +327,72 @@ TEST_F(SymbolsTest, JoinedLookupMatchesTheWholeName) {
   }
 }
 
+// Names are hashed and compared several bytes at a time: each byte at the edges of the
+// folded range, in every place of names of each length, folds as one byte alone would.
+TEST(TableHashTest, EveryByteFoldsInEveryPlace) {
+  const unsigned char edges[] = {0x00, 0x01, '@', 'A', 'M', 'Z', '[', '`', 'a', 'z', '{', 0x7f, 0x80, 0xc0, 0xc1, 0xda, 0xdb, 0xe1, 0xff};
+  auto byteByByte = [](const std::string& text) {
+    std::uint32_t h = 0;
+    for (unsigned char c : text) h = h * 65599u + (c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return h;
+  };
+  for (std::size_t length = 1; length <= 11; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (unsigned char edge : edges) {
+        std::string name(length, 'Q');
+        name[at] = static_cast<char>(edge);
+        EXPECT_EQ(HashName(name).hash, byteByByte(name)) << length << " " << at << " " << int(edge);
+      }
+    }
+  }
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } const cases[] = {
+      {"", "", true},    {"a", "A", true},    {"Ab", "aB", true},  {"zZ", "Zz", true},  {"a", "", false},
+      {"", "a", false},  {"[", "{", false},   {"@", "`", false},   {"a[", "A{", false}, {"Work1", "work10", false},
+      {"Ab", "Ac", false}, {"Á", "á", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesEqual(c.a, c.b), c.equal) << c.a << "|" << c.b;
+}
+
+// A key is compared a word at a time: a single byte that differs at any place of a name of
+// any length is a miss, case alone is not, and the key need not be terminated.
+TEST_F(SymbolsTest, KeyLookupComparesEveryByte) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz_0123456789";
+  for (std::size_t length = 1; length <= 25; ++length) {
+    const std::string name = letters.substr(0, length);
+    Named* stored = Put(PoolCopyText(name.c_str()));
+    const std::string padded = name + "tail";  // the key is its first `length` bytes
+    EXPECT_EQ(TableFindKey(table, std::string_view(padded).substr(0, length), TableHash(name.c_str())), stored) << name;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(TableFindKey(table, upper, TableHash(upper.c_str())), stored) << upper;
+    EXPECT_EQ(TableFindJoined(table, std::string_view(upper).substr(0, length / 2), std::string_view(name).substr(length / 2)), stored)
+        << name;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string changed = name;
+      changed[at] = '#';
+      // The stored hash, so that only the comparison can tell them apart.
+      EXPECT_EQ(TableFindKey(table, changed, stored->hash), nullptr) << changed;
+      EXPECT_EQ(TableFindJoined(table, std::string_view(changed).substr(0, at), std::string_view(changed).substr(at), stored->hash), nullptr)
+          << changed;
+    }
+    EXPECT_EQ(TableFindKey(table, std::string_view(padded).substr(0, length + 1), stored->hash), nullptr) << name;
+  }
+}
+
+// An element linked from elsewhere is found like one the table made.
+TEST_F(SymbolsTest, LinkedElementIsFoundByKey) {
+  auto* linked = static_cast<Named*>(HeapAlloc(HeapSelector::Compilation, sizeof(Named)));
+  linked->name = "OpenWindow";
+  TableLinkElement(table, linked);
+  EXPECT_EQ(TableFindKey(table, "openwindow", TableHash("openwindow")), linked);
+  EXPECT_EQ(TableFindJoined(table, "Open", "Window"), linked);
+  EXPECT_EQ(TableFindJoined(table, "Open", "Windows"), nullptr);
+}
+
 // A prefix's hash joined to a name's is the hash of the whole, folded alike.
 TEST_F(SymbolsTest, JoinedHashIsTheHashOfTheWholeName) {
   const std::pair<const char*, const char*> cases[] = {
@@ -334,6 +401,11 @@ TEST_F(SymbolsTest, JoinedHashIsTheHashOfTheWholeName) {
   for (const auto& [prefix, name] : cases) {
     const std::string whole = std::string(prefix) + name;
     EXPECT_EQ(JoinedHash(TableHash(std::string_view(prefix)), HashName(name)), TableHash(whole.c_str())) << whole;
+  }
+  // Names about and beyond the longest word take the factor from a table, then a loop.
+  for (std::size_t length : {127u, 128u, 129u, 130u, 159u, 160u, 161u, 400u}) {
+    const std::string name(length, 'N');
+    EXPECT_EQ(JoinedHash(TableHash(std::string_view("+v_")), HashName(name)), TableHash(("+v_" + name).c_str())) << length;
   }
 }
 
