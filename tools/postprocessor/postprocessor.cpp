@@ -146,7 +146,7 @@ struct Line {
 
 struct Function {
   std::string_view name;
-  std::size_t asyncAt = 0;  // where "async " goes: before the first "function ", else the line start
+  std::size_t asyncAt = 0;  // before the first "function ", else at the line start
   bool needsAsync = false;
   bool alreadyAsync = false;
   bool callee = false;  // the name can be taken as a callee at all
@@ -283,18 +283,17 @@ class Processor {
     };
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // Keywords are told by two or three of their bytes at once, then compared whole.
-    while (at + 23 <= size) {
-      const __m128i first = load(data + at);
-      const unsigned lineFeeds = bytesEqual(first, '\n');
-      const unsigned keywords =
-          (bytesEqual(first, 'f') & bytesEqual(load(data + at + 7), 'n')) |
-          (bytesEqual(first, 'a') & bytesEqual(load(data + at + 1), 'w') &
-           bytesEqual(load(data + at + 5), ' '));
-      for (unsigned bits = lineFeeds | keywords; bits != 0; bits &= bits - 1)
+    // Keywords are told by two of their bytes ("await " by its rarer ones), then compared
+    // whole; 32 bytes a round.
+    auto events = [data](std::size_t from) {
+      const __m128i first = load(data + from);
+      return bytesEqual(first, '\n') |
+             (bytesEqual(first, 'f') & bytesEqual(load(data + from + 7), 'n')) |
+             (bytesEqual(load(data + from + 1), 'w') & bytesEqual(load(data + from + 5), ' '));
+    };
+    for (; at + 39 <= size; at += 32)
+      for (unsigned bits = events(at) | events(at + 16) << 16; bits != 0; bits &= bits - 1)
         visit(at + static_cast<std::size_t>(__builtin_ctz(bits)));
-      at += 16;
-    }
 #endif
     for (; at < size; ++at)
       if (data[at] == '\n' || data[at] == 'f' || data[at] == 'a') visit(at);
@@ -391,15 +390,21 @@ class Processor {
   // The callees of every line, once: the propagation and the writing both read this index.
   // One scan of the whole text for "(", the line of each found by walking the line table.
   void collectCalls() {
+    // Reserved at their bounds (a list a line, a call to two bytes): pages never written stay
+    // untouched, where tables grown by doubling would be copied on the way.
+    callLines_.reserve(lines_.size() + 1);
     if (!functions_.empty()) {
       const char* data = input_.data();
       const std::size_t size = input_.size();
+      calls_.reserve(std::min(size / 2, lines_.size() * kMaxCallsPerLine));
       CallScan scan;
       std::size_t at = 0;
 #if defined(__SSE2__)
-      for (; at + 16 <= size; at += 16)
-        for (unsigned bits = bytesEqual(load(data + at), '('); bits != 0; bits &= bits - 1)
+      for (; at + 32 <= size; at += 32) {
+        unsigned bits = bytesEqual(load(data + at), '(') | bytesEqual(load(data + at + 16), '(') << 16;
+        for (; bits != 0; bits &= bits - 1)
           seeCall(scan, at + static_cast<std::size_t>(__builtin_ctz(bits)));
+      }
 #endif
       for (; at < size; ++at)
         if (data[at] == '(') seeCall(scan, at);
@@ -458,7 +463,8 @@ class Processor {
         const std::size_t line = callLines_[k].line;
         const std::size_t first = callLines_[k].begin, last = callLines_[k + 1].begin;
         trace_ << "Line " << line + 1 << ": ";
-        for (std::size_t c = first; c < last; ++c) trace_ << functions_[calls_[c].function].name << "() ";
+        for (std::size_t c = first; c < last; ++c)
+          trace_ << functions_[calls_[c].function].name << "() ";
         trace_ << "\n";
         const std::int32_t owner = lines_[line].function;
         if (owner == kNoFunction || functions_[owner].alreadyAsync) continue;
@@ -540,7 +546,7 @@ class Processor {
         awaits.push_back(begin + at);
       }
       // Each name's first call lies apart from every other's: the awaits do not move them.
-      std::sort(awaits.begin() + first, awaits.end());
+      if (awaits.size() - first > 1) std::sort(awaits.begin() + first, awaits.end());
     }
     std::size_t asyncs = 0;
     for (const Function& f : functions_) asyncs += f.needsAsync && !f.alreadyAsync;
