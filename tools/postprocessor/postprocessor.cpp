@@ -71,7 +71,35 @@ unsigned bytesEqual(__m128i chunk, char c) {
 }
 
 __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// Bits of the 16 bytes that can stand in a name; each range is checked as one signed compare.
+unsigned identifierBytes(__m128i chunk) {
+  auto below = [](__m128i bytes, char first, int count) {
+    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(128 - first)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
+  };
+  const __m128i letters = below(_mm_or_si128(chunk, _mm_set1_epi8(0x20)), 'a', 26);
+  const __m128i digits = below(chunk, '0', 10);
+  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')),
+                                     _mm_cmpeq_epi8(chunk, _mm_set1_epi8('$')));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), marks)));
+}
 #endif
+
+// Where the name that ends at `end` begins, not before `lineBegin`. Sixteen bytes are read at
+// a time, as far back as the text allows: the line feed before a line ends a name there.
+std::size_t nameBegin(const char* data, std::size_t lineBegin, std::size_t end) {
+#if defined(__SSE2__)
+  while (end >= 16 && end > lineBegin) {
+    const unsigned others = ~identifierBytes(load(data + end - 16)) & 0xFFFF;
+    if (others != 0) return std::max(lineBegin, end - 16 + 32 - __builtin_clz(others));
+    end -= 16;
+  }
+#endif
+  while (end > lineBegin && isIdentifierChar(data[end - 1])) --end;
+  return end;
+}
 
 // Counted before the line table is made: one grown by doubling would hold two copies at its end.
 std::size_t countLineFeeds(std::string_view text) {
@@ -167,19 +195,34 @@ struct CallLine {
   std::size_t begin;
 };
 
-// FNV-1a from the last byte to the first: a call's name is hashed as it is read back from
-// its "(".
-struct NameHash {
-  std::uint64_t state = 14695981039346656037ull;
-  void add(char c) { state = (state ^ static_cast<unsigned char>(c)) * 1099511628211ull; }
-  std::uint32_t value() const { return static_cast<std::uint32_t>(state ^ (state >> 32)); }
-
-  static std::uint32_t of(std::string_view name) {
-    NameHash h;
-    for (std::size_t i = name.size(); i > 0; --i) h.add(name[i - 1]);
-    return h.value();
+// A name hashed eight bytes at a time. The name is text[begin, end); a short one is read
+// from the bytes before it when the text has them, shifted out.
+[[gnu::always_inline]] inline std::uint32_t hashName(const char* text, std::size_t begin, std::size_t end) {
+  auto word = [text](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, text + at, 8);
+    return w;
+  };
+  const std::size_t length = end - begin;
+  std::uint64_t h = length * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](std::uint64_t w) { h = (h ^ w) * 0xC2B2AE3D27D4EB4Full; };
+  if (length >= 8) {
+    for (std::size_t at = begin; at + 8 < end; at += 8) mix(word(at));
+    mix(word(end - 8));  // the last eight, overlapping the word before
+  } else if (end >= 8) {
+    mix(word(end - 8) >> (8 * (8 - length)));
+  } else {
+    std::uint64_t w = 0;
+    for (std::size_t at = begin; at < end; ++at)
+      w |= std::uint64_t{static_cast<unsigned char>(text[at])} << (8 * (at - begin));
+    mix(w);
   }
-};
+  // The products carry a change only upwards: these steps bring it down to the slot bits.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
+}
 
 // Names to the first function of that name: open addressing over a power-of-two table, the
 // hash kept beside each entry so that most misses compare no text.
@@ -192,7 +235,7 @@ class NameIndex {
     mask_ = size - 1;
     functions_ = &functions;
     for (std::size_t f = 0; f < functions.size(); ++f) {
-      const std::uint32_t h = NameHash::of(functions[f].name);
+      const std::uint32_t h = hashName(functions[f].name.data(), 0, functions[f].name.size());
       std::size_t slot = h & mask_;
       while (slots_[slot].function != kNoFunction && !matches(slots_[slot], h, functions[f].name))
         slot = (slot + 1) & mask_;
@@ -435,11 +478,10 @@ class Processor {
     const char* data = input_.data();
     std::size_t end = open;
     while (end > scan.begin && isBlank(data[end - 1])) --end;
-    std::size_t begin = end;
-    NameHash hash;
-    while (begin > scan.begin && isIdentifierChar(data[begin - 1])) hash.add(data[--begin]);
+    const std::size_t begin = nameBegin(data, scan.begin, end);
     if (begin == end || end - begin > kMaxNameLength) return;
-    const std::int32_t callee = index_.find(hash.value(), input_.substr(begin, end - begin));
+    const std::string_view name = input_.substr(begin, end - begin);
+    const std::int32_t callee = index_.find(hashName(data, begin, end), name);
     if (callee == kNoFunction || !functions_[callee].callee) return;
     // Only a name written right before its "(" can get an await.
     const std::size_t offset = begin - scan.begin;
