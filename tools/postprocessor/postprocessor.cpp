@@ -317,11 +317,15 @@ class Processor {
     LineScan line;
     // A byte that ends a line or may start a keyword.
     auto visit = [&](std::size_t at) {
-      if (data[at] == '\n') {
+      if (data[at] != '\n') {
+        seeKeyword(line, at);
+      } else if (line.firstKeyword == kNone && !line.awaits) {
+        // Most lines hold neither keyword: nothing to classify or mark.
+        lines_.push_back({at + 1, current_});
+        line.begin = at + 1;
+      } else {
         endLine(line, at + 1);
         line = LineScan{at + 1};
-      } else {
-        seeKeyword(line, at);
       }
     };
     std::size_t at = 0;
