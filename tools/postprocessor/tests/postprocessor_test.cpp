@@ -83,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
              "async function m() {\n  reload(1); await load(2);\n}\n"},
         Case{"BlankBeforeParenMarksButGetsNoAwait", kAwaitsA + "function b() {\n  a (1);\n}\n",
              "async function a() {\n  await x;\n}\nasync function b() {\n  a (1);\n}\n"},
+        // The first call written name( gets it, even after one with a blank.
+        Case{"BareCallAfterBlankCallGetsAwait", kAwaitsA + "function b() {\n  a (1); a(2);\n}\n",
+             "async function a() {\n  await x;\n}\nasync function b() {\n  a (1); await a(2);\n}\n"},
+        // Long names that share their first and last bytes are still told apart.
+        Case{"LongNamesDifferingInTheMiddle",
+             "function f_" + std::string(20, 'x') + "1" + std::string(20, 'y') + "() {\n  await x;\n}\n"
+             "function f_" + std::string(20, 'x') + "2" + std::string(20, 'y') + "() {\n}\n"
+             "function b() {\n  f_" + std::string(20, 'x') + "2" + std::string(20, 'y') + "();\n}\n",
+             "async function f_" + std::string(20, 'x') + "1" + std::string(20, 'y') +
+                 "() {\n  await x;\n}\nfunction f_" + std::string(20, 'x') + "2" +
+                 std::string(20, 'y') + "() {\n}\nfunction b() {\n  f_" + std::string(20, 'x') +
+                 "2" + std::string(20, 'y') + "();\n}\n"},
         Case{"OnlyFirstCallOfANameGetsAwait", kAwaitsA + "function b() {\n  a(1); a(2);\n}\n",
              "async function a() {\n  await x;\n}\nasync function b() {\n  await a(1); a(2);\n}\n"},
         Case{"MemberCallCounts", kAwaitsA + "function b() {\n  o.a(1);\n}\n",
@@ -159,6 +171,21 @@ TEST(PostprocessorCallList, HoldsAtMostFiftyNamesPerLine) {
   };
   EXPECT_NE(run(program(49)).find("async function m() {\n"), std::string::npos);
   EXPECT_EQ(run(program(50)), program(50).replace(0, 0, "async "));
+}
+
+// A name listed before the limit is reached still gets its await at a bare call past it.
+TEST(PostprocessorCallList, AwaitReachesABareCallPastTheLimit) {
+  std::string text = kAwaitsA, expected = "async " + kAwaitsA;
+  for (int i = 0; i < 49; ++i) {
+    const std::string f = "function f" + std::to_string(i) + "() {\n}\n";
+    text += f;
+    expected += f;
+  }
+  std::string calls;
+  for (int i = 0; i < 49; ++i) calls += "f" + std::to_string(i) + "();";
+  text += "function m() {\n  a (0);" + calls + "a(1);\n}\n";
+  expected += "async function m() {\n  a (0);" + calls + "await a(1);\n}\n";
+  EXPECT_EQ(run(text), expected);
 }
 
 TEST(PostprocessorVerbose, TracesEveryStep) {
