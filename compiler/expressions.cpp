@@ -67,20 +67,6 @@ bool Outside32(std::int64_t v) { return v < INT32_MIN || v > INT32_MAX; }
 // Number texts are written into the caller's buffer of kNumberTextMax bytes.
 constexpr std::size_t kNumberTextMax = 160;
 
-// The digits are written from the end of the buffer backwards: no reversal, no strlen.
-std::string_view IntegerView(char* buffer, std::int64_t v) {
-  char* const end = buffer + kNumberTextMax;
-  char* p = end;
-  // Negating as unsigned keeps the smallest value representable.
-  std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (v < 0) *--p = '-';
-  return {p, static_cast<std::size_t>(end - p)};
-}
-
 std::string_view DoubleView(char* buffer, double v) {
   const int n = std::snprintf(buffer, kNumberTextMax, "%.100g", v);
   return {buffer, std::min(static_cast<std::size_t>(n), kNumberTextMax - 1)};
@@ -102,7 +88,7 @@ void SetIntegerConstant(ExpressionType& e, std::int64_t v) {
   e.flags = Outside32(v) ? static_cast<std::uint32_t>(Flag64) : 0u;
   e.size = 8;
   char buffer[kNumberTextMax];
-  e.text.append(IntegerView(buffer, v));  // cleared above
+  e.text.append(Int64ToView(buffer, v));  // cleared above
 }
 
 void SetRealConstant(ExpressionType& e, double d, bool isDouble = true) {
@@ -142,13 +128,13 @@ void SwitchToFloatFor(const ExpressionHead& operand) {
 }
 
 std::string_view ConstText(char* buffer, const ExpressionHead& c) {
-  return IsFloatMode(gExpr.mode) ? DoubleView(buffer, c.real) : IntegerView(buffer, c.integer);
+  return IsFloatMode(gExpr.mode) ? DoubleView(buffer, c.real) : Int64ToView(buffer, c.integer);
 }
 
 // The constant as the low 32 bits read as a signed number (integer modes).
 std::string_view Const32Text(char* buffer, const ExpressionHead& c) {
   if (IsFloatMode(gExpr.mode)) return DoubleView(buffer, c.real);
-  return IntegerView(buffer, static_cast<std::int32_t>(static_cast<std::uint32_t>(U(c.integer))));
+  return Int64ToView(buffer, static_cast<std::int32_t>(static_cast<std::uint32_t>(U(c.integer))));
 }
 
 std::uint32_t ResultFlags(bool wide) {
@@ -661,10 +647,10 @@ void CompileAdditionChain(const ExpressionHead& left) {
   if (isFloat) {
     if (real != 0) constantText = DoubleView(buffer, real);
   } else if (wide) {
-    if (constant != 0) constantText = IntegerView(buffer, constant);
+    if (constant != 0) constantText = Int64ToView(buffer, constant);
   } else {
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(U(constant)));
-    if (low != 0) constantText = IntegerView(buffer, low);
+    if (low != 0) constantText = Int64ToView(buffer, low);
   }
   std::uint32_t flags = ResultFlags(wide);
   if (isFloat && gExpr.inDebug) flags |= FlagDouble;
@@ -999,7 +985,7 @@ void StoreOperandInSlot(int slot) {
     char buffer[kNumberTextMax];
     if (e.IsDouble()) e.text.assign(DoubleView(buffer, e.real));
     else if (e.IsFloat()) e.text.assign(DoubleView(buffer, static_cast<double>(static_cast<float>(e.real))));
-    else e.text.assign(IntegerView(buffer, e.integer));
+    else e.text.assign(Int64ToView(buffer, e.integer));
   } else if (e.IsLiteral()) {
     FinishLiteralOperand(e);
   }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texthelpers.h"
+
 namespace tw::compiler {
 
 struct StructureRecord;
@@ -214,15 +216,6 @@ struct ScannedArguments {
   int count = 0;
 };
 bool ScanCallArguments(ScannedArguments& out, const char* name, int (*parameterKind)(int position) = nullptr);
-
-// Text helpers shared with the string and assignment compilers.
-// Appends the parts in order: a text is built in its buffer, without temporaries.
-inline void AppendParts(std::string&) {}
-template <class... Rest>
-void AppendParts(std::string& out, std::string_view first, const Rest&... rest) {
-  out.append(first);
-  AppendParts(out, rest...);
-}
 
 // An object lent for the length of one call, cleared by the borrower; a nested call borrows
 // the next one. The objects keep their buffers from loan to loan, so that the texts and

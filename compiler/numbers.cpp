@@ -50,6 +50,22 @@ MessageNumber ParseBinaryOrHex(std::string_view text, int radix, NumberValue& ou
   return MsgNone;
 }
 
+// Most literals are a few decimal digits, which cannot overflow below 19 of them: such a
+// word sets `out` (fresh) and gives true; any other text gives false and leaves it.
+bool ReadShortDecimal(std::string_view text, NumberValue& out) {
+  if (text.empty() || text.size() > 18) return false;
+  std::int64_t value = 0;
+  for (char c : text) {
+    const unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  out.integer = value;
+  out.real = static_cast<double>(value);
+  out.is64 = value > INT32_MAX;
+  return true;
+}
+
 }  // namespace
 
 MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck, NumberValue& out) {
@@ -61,20 +77,7 @@ MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck,
   }
   if (text.empty() || !IsDigit(static_cast<unsigned char>(text[0]))) return MsgBadDecimalNumber;
 
-  // Most literals are a few digits, which cannot overflow below 19 of them.
-  if (text.size() <= 18) {
-    std::int64_t value = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && IsDigit(static_cast<unsigned char>(text[i])); ++i) {
-      value = value * 10 + (text[i] - '0');
-    }
-    if (i == text.size()) {
-      out.integer = value;
-      out.real = static_cast<double>(value);
-      out.is64 = value < INT32_MIN || value > INT32_MAX;
-      return MsgNone;
-    }
-  }
+  if (ReadShortDecimal(text, out)) return MsgNone;
 
   std::int64_t integer = 0;
   bool overflow = false;
@@ -134,17 +137,11 @@ MessageNumber ParseNumberText(std::string_view text, int radix, bool rangeCheck,
 
 namespace {
 
-// The digits of a decimal word short enough not to overflow, or false for any other text.
-bool ReadShortDecimal(std::string_view text, std::int64_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  std::int64_t v = 0;
-  for (char c : text) {
-    const unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
-    if (digit > 9) return false;
-    v = v * 10 + digit;
-  }
-  value = v;
-  return true;
+// ParseNumberText with its error set as the compile error.
+bool ParseReported(std::string_view text, int radix, bool rangeCheck, NumberValue& out) {
+  const MessageNumber error = ParseNumberText(text, radix, rangeCheck, out);
+  if (error != MsgNone) SetCompileError(error);
+  return error == MsgNone;
 }
 
 // The literal with the tokens that continue it, when it has any.
@@ -162,12 +159,7 @@ bool ReadShortDecimal(std::string_view text, std::int64_t& value) {
                             (t.kind == '-' || t.kind == '+');
   if (t.kind != '.' && !exponentSign) {
     if (joined != nullptr) *joined = word;
-    MessageNumber error = ParseNumberText(word, radix, rangeCheck, out);
-    if (error != MsgNone) {
-      SetCompileError(error);
-      return false;
-    }
-    return true;
+    return ParseReported(word, radix, rangeCheck, out);
   }
   std::string text = word;
   while (t.kind == '.') {
@@ -186,12 +178,7 @@ bool ReadShortDecimal(std::string_view text, std::int64_t& value) {
     text += t.word;
   }
   if (joined != nullptr) *joined = text;
-  MessageNumber error = ParseNumberText(text, radix, rangeCheck, out);
-  if (error != MsgNone) {
-    SetCompileError(error);
-    return false;
-  }
-  return true;
+  return ParseReported(text, radix, rangeCheck, out);
 }
 
 }  // namespace
@@ -199,13 +186,9 @@ bool ReadShortDecimal(std::string_view text, std::int64_t& value) {
 bool ParseNumberLiteral(TokenState& t, int radix, NumberValue& out, bool rangeCheck,
                         std::string* joined) {
   // Most literals are a few decimal digits with no fraction after them: read in place.
-  std::int64_t value = 0;
-  if (radix == 10 && t.kind != '.' && ReadShortDecimal(t.word, value)) {
+  out = NumberValue{};
+  if (radix == 10 && t.kind != '.' && ReadShortDecimal(t.word, out)) {
     if (joined != nullptr) *joined = t.word;
-    out = NumberValue{};
-    out.integer = value;
-    out.real = static_cast<double>(value);
-    out.is64 = value > INT32_MAX;
     return true;
   }
   return ParseJoinedNumber(t, radix, out, rangeCheck, joined);

@@ -17,6 +17,7 @@
 #include "procedures.h"
 #include "statement_expressions.h"
 #include "symbols.h"
+#include "texthelpers.h"
 
 namespace tw::compiler {
 
@@ -42,7 +43,7 @@ void EmitParts(const Parts&... parts) {
   if (!EmitterWrites()) return;
   static std::string line;
   line.clear();
-  (line.append(std::string_view(parts)), ...);
+  AppendParts(line, parts...);
   EmitLine(line);
 }
 

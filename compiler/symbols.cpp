@@ -6,7 +6,7 @@
 namespace tw::compiler {
 
 namespace {
-inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline unsigned char Fold(unsigned char c) { return static_cast<unsigned char>(FoldAscii(static_cast<char>(c))); }
 }  // namespace
 
 SymbolList* NewSymbolList(std::size_t elementSize, HeapSelector heap) {

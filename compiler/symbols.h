@@ -95,6 +95,9 @@ bool NamesEqual(const char* a, const char* b);
 // <0, 0, >0 with the same folding as NamesEqual.
 int CompareNames(const char* a, const char* b);
 
+// Names fold ASCII letters only: every lookup, hash and JavaScript name agrees on this.
+constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
 // A name's hash and the factor that puts a prefix in front of it:
 // TableHash(prefix + name) == TableHash(prefix) * factor + hash.
 struct NameHash {
@@ -130,8 +133,7 @@ inline NameHash HashName(std::string_view name) {
              ((w >> 16) & 0xffu) * kHashFactors[1] + (w >> 24);
   }
   for (; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(p[i]);
-    h.hash = h.hash * 65599u + ((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    h.hash = h.hash * 65599u + static_cast<unsigned char>(FoldAscii(p[i]));
   }
   h.factor = kHashFactors[n];
   return h;
@@ -139,7 +141,7 @@ inline NameHash HashName(std::string_view name) {
 // TableHash of a text that is not terminated; usable for constants.
 constexpr std::uint32_t TableHash(std::string_view text) {
   std::uint32_t h = 0;
-  for (char c : text) h = h * 65599u + static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+  for (char c : text) h = h * 65599u + static_cast<unsigned char>(FoldAscii(c));
   return h;
 }
 inline std::uint32_t JoinedHash(std::uint32_t prefixHash, NameHash name) { return prefixHash * name.factor + name.hash; }

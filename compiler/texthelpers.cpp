@@ -46,7 +46,7 @@ struct DigitPairs {
 constexpr DigitPairs kDigitPairs;
 }  // namespace
 
-char* Int64ToText(char* buffer, std::int64_t value) {
+std::string_view Int64ToView(char* buffer, std::int64_t value) {
   char* out = buffer;
   // Negating as unsigned keeps the smallest value representable.
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);
@@ -71,6 +71,11 @@ char* Int64ToText(char* buffer, std::int64_t value) {
   } else {
     *--d = static_cast<char>('0' + magnitude);
   }
+  return {buffer, static_cast<std::size_t>(out + count - buffer)};
+}
+
+char* Int64ToText(char* buffer, std::int64_t value) {
+  Int64ToView(buffer, value);
   return buffer;
 }
 

@@ -15,8 +15,18 @@ std::string FillPlaceholders(std::string_view text, std::initializer_list<std::s
 // At most maxBytes bytes, cut at a character boundary.
 std::string CutUtf8(std::string text, std::size_t maxBytes);
 
-// Decimal text of a signed 64-bit value into buffer (at least 21 bytes); returns buffer.
+// Appends the parts in order: a text is built in its buffer, without temporaries.
+inline void AppendParts(std::string&) {}
+template <class... Rest>
+void AppendParts(std::string& out, std::string_view first, const Rest&... rest) {
+  out.append(first);
+  AppendParts(out, rest...);
+}
+
+// Decimal text of a signed 64-bit value into buffer (at least 21 bytes), NUL-terminated;
+// returns buffer, or the digits as a view.
 char* Int64ToText(char* buffer, std::int64_t value);
+std::string_view Int64ToView(char* buffer, std::int64_t value);
 
 // 'A'-'Z' lowered into one static buffer that the next call overwrites. Identifiers are at
 // most 255 characters; longer texts are cut.

@@ -66,8 +66,7 @@ ContainerRecord* FindContainer(bool maps, std::string_view name) {
 
 std::string Lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (char& c : out) c = FoldAscii(c);
   return out;
 }
 
@@ -120,7 +119,7 @@ void AppendLower(std::string& out, std::string_view text) {
   const std::size_t at = out.size();
   out.resize(at + text.size());
   char* p = out.data() + at;
-  for (char c : text) *p++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  for (char c : text) *p++ = FoldAscii(c);
 }
 
 bool HasUpper(std::string_view text) {

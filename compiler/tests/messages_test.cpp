@@ -122,6 +122,11 @@ TEST(TextHelpersTest, NumbersAndEscapes) {
   EXPECT_STREQ(Int64ToText(buffer, 1000000000000000000), "1000000000000000000");
   EXPECT_STREQ(Int64ToText(buffer, INT64_MIN), "-9223372036854775808");
   EXPECT_STREQ(Int64ToText(buffer, INT64_MAX), "9223372036854775807");
+  // The view form gives the same digits with their length, at either end of the range.
+  EXPECT_EQ(Int64ToView(buffer, 7), "7");
+  EXPECT_EQ(Int64ToView(buffer, -10), "-10");
+  EXPECT_EQ(Int64ToView(buffer, INT64_MIN), "-9223372036854775808");
+  EXPECT_EQ(Int64ToView(buffer, INT64_MAX), "9223372036854775807");
   EXPECT_STREQ(LowerCaseCopy("OpenWindow_2\xC3\x89"), "openwindow_2\xC3\x89");
   EXPECT_STREQ(EscapeBackslashes("a\\b"), "a\\\\b");
   EXPECT_STREQ(EscapeBackslashes("plain"), "plain");

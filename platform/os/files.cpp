@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,20 +185,6 @@ bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
 
 }  // namespace
 
-namespace {
-
-// A buffer about to be filled whole: huge pages make a few faults of what would be one per
-// 4 KB page. Only whole huge pages inside it are advised, so nothing beside it changes.
-void adviseHugePages(std::string& buffer) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + buffer.capacity()) & ~(kHugePage - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-}  // namespace
-
 bool readFile(const std::string& path, std::string& contents, std::string* error) {
   contents.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -209,10 +194,8 @@ bool readFile(const std::string& path, std::string& contents, std::string* error
   if (::fstat(fd, &st) != 0) return fail(error, path, errno);
   if (S_ISDIR(st.st_mode)) return fail(error, path, EISDIR);
   // One byte more, so that a reader that ends the text with a NUL needs no second buffer.
-  if (S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= contents.capacity()) {
+  if (S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) >= contents.capacity())
     contents.reserve(static_cast<size_t>(st.st_size) + 1);
-    adviseHugePages(contents);
-  }
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
