@@ -365,12 +365,30 @@ void CompileAddressOperand() {
   if (IsWordStart(static_cast<unsigned char>(*at))) {
     const char* p = at;
     while (IsWordCharacter(static_cast<unsigned char>(*p))) ++p;
+    // @Module::Name(): the module's procedure.
+    const bool prefixed = p[0] == ':' && p[1] == ':' && IsWordStart(static_cast<unsigned char>(p[2]));
+    if (prefixed) {
+      p += 2;
+      while (IsWordCharacter(static_cast<unsigned char>(*p))) ++p;
+    }
     if (*p == '$') ++p;
     const char* q = SkipBlanksAt(p);
     if (*q == '(') {
       ReadSourceToken(t);
+      if (prefixed) {
+        const std::string module = t.word;
+        if (!gHooks.useModulePrefix || !gHooks.useModulePrefix(module)) {
+          if (!Failed()) SetCompileErrorText(MsgModuleNotFound, module.c_str());
+          return;
+        }
+        ReadSourceToken(t);
+      }
       const std::string name = t.word;
       std::string js = gHooks.procedureAddress ? gHooks.procedureAddress(name) : std::string();
+      if (prefixed && js.empty()) {
+        if (!Failed()) SetCompileErrorText(MsgModuleProcedureNotFound, name.c_str());
+        return;
+      }
       if (!js.empty()) {
         ReadSourceToken(t);
         if (!t.word.empty() || t.kind != ')') {
@@ -1134,6 +1152,8 @@ void ReadAndCompileOperand() {
         return;
       }
       ReadSourceToken(t);
+      if (t.kind == '(' && gHooks.compilePointerCall && gHooks.compilePointerCall(t.word)) return;
+      if (Failed()) return;
       CompileVariableOperand(true, true);
       return;
     case '@':

@@ -168,6 +168,8 @@ struct ExpressionHooks {
   // compiled the operand into Expression() (or set an error), false when the name is
   // none of them.
   bool (*compileCall)(const std::string& name, bool modulePrefix) = nullptr;
+  // "*name(": a pointer variable typed by a prototype, called through. Same contract.
+  bool (*compilePointerCall)(const std::string& name) = nullptr;
   // "Name::": true when the module exists; it becomes the prefix of the next item.
   bool (*useModulePrefix)(const std::string& module) = nullptr;
   // Marks a library command used so that its library is linked (Str, StrF, StrD).

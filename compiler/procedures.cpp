@@ -775,17 +775,41 @@ bool CompileCallHook(const std::string& name, bool modulePrefix) {
   return gPreviousCompileCall ? gPreviousCompileCall(name, modulePrefix) : false;
 }
 
+bool CompilePointerCallHook(const std::string& name) {
+  VariableRecord* v = FindVariableInScope(name, true);
+  if (!v || !v->prototype) return false;
+  CompileProcedureCall(*v->prototype->info, v->javaScriptName);
+  return true;
+}
+
 std::string ProcedureAddressHook(const std::string& name) {
   if (ProcedureInfo* p = FindProcedure(name)) return p->javaScriptName;
   return gPreviousProcedureAddress ? gPreviousProcedureAddress(name) : std::string();
 }
 
-bool FindPrototypeType(std::string_view name, SuffixState& out) {
+// The compilation's prototype that the module rules make visible; `prefixed` tells whether a
+// module prefix named the module to search.
+PrototypeRecord* FindPrototypeRecord(const std::string& name, bool& prefixed) {
   SymbolTable* table = gProcedures.prototypes;
-  if (!table) return FindResidentPrototypeType(name, out);
-  std::string key(name);
-  auto* r = TableFindAs<PrototypeRecord>(table, key.c_str());
-  if (!r) return FindResidentPrototypeType(name, out);
+  prefixed = Modules().prefix >= 0;
+  if (PlainModuleLookup()) return table ? TableFindAs<PrototypeRecord>(table, name.c_str()) : nullptr;
+  auto probe = [table](const std::string& key) {
+    const auto* r = table ? TableFindAs<PrototypeRecord>(table, key.c_str()) : nullptr;
+    if (!r) return ItemVisibility::None;
+    return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
+  };
+  const std::string key = ResolveModuleKey(name, probe, MsgModulePrototypeNotPublic, MsgNone, name);
+  return key.empty() ? nullptr : TableFindAs<PrototypeRecord>(table, key.c_str());
+}
+
+// Resident prototypes stand in the global table and are seen from every module too, but not
+// through another module's prefix.
+bool SeesResidentPrototypes(bool prefixed) { return !prefixed && !CompileErrorIsSet(); }
+
+bool FindPrototypeType(std::string_view name, SuffixState& out) {
+  bool prefixed = false;
+  PrototypeRecord* r = FindPrototypeRecord(std::string(name), prefixed);
+  if (!r) return SeesResidentPrototypes(prefixed) && FindResidentPrototypeType(name, out);
   out.type = TypeInteger;
   out.size = 8;
   out.prototype = r;
@@ -844,6 +868,7 @@ void InstallHooks() {
     gPreviousCompileCall = hooks.compileCall;
     hooks.compileCall = &CompileCallHook;
   }
+  hooks.compilePointerCall = &CompilePointerCallHook;
   if (hooks.procedureAddress != &ProcedureAddressHook) {
     gPreviousProcedureAddress = hooks.procedureAddress;
     hooks.procedureAddress = &ProcedureAddressHook;
@@ -891,19 +916,11 @@ ProcedureInfo* FindOwnProcedure(const std::string& name) {
 }
 
 ProcedureInfo* FindPrototype(const std::string& name) {
-  SymbolTable* table = gProcedures.prototypes;
-  if (PlainModuleLookup()) {
-    const auto* r = table ? TableFindAs<PrototypeRecord>(table, name.c_str()) : nullptr;
-    return r ? r->info : nullptr;
-  }
-  auto probe = [table](const std::string& key) {
-    const auto* r = table ? TableFindAs<PrototypeRecord>(table, key.c_str()) : nullptr;
-    if (!r) return ItemVisibility::None;
-    return (r->info->secondFlags & ProcPublic) ? ItemVisibility::Public : ItemVisibility::Private;
-  };
-  const std::string key = ResolveModuleKey(name, probe, MsgModulePrototypeNotPublic, MsgNone, name);
-  if (key.empty()) return nullptr;
-  return TableFindAs<PrototypeRecord>(table, key.c_str())->info;
+  bool prefixed = false;
+  if (PrototypeRecord* r = FindPrototypeRecord(name, prefixed)) return r->info;
+  if (!SeesResidentPrototypes(prefixed)) return nullptr;
+  const ResidentPrototype* p = FindResidentPrototype(name);
+  return p ? p->info : nullptr;
 }
 
 ProcedureInfo* CurrentProcedure() { return gProcedures.current; }

@@ -379,7 +379,9 @@ void FieldLine() {
     st.size = st.defaultSize;
   }
   const bool interfaceType = st.structure && st.structure->IsInterface() && st.type == TypeInteger;
-  if (pointer && st.type != TypeStructure && !interfaceType && NativeTypeSize(st.type) && written && f.kind == FieldPlain) {
+  // A prototype names a procedure, which a pointer may hold.
+  if (pointer && st.type != TypeStructure && !interfaceType && !st.prototype && NativeTypeSize(st.type) && written &&
+      f.kind == FieldPlain) {
     st = saved;
     return SetCompileError(MsgNativeTypePointer);
   }
@@ -387,7 +389,10 @@ void FieldLine() {
   f.type = interfaceType ? static_cast<std::uint8_t>(TypeStructure) : st.type;
   f.typeName = typeName;
   f.fixedLength = st.fixedLength;
-  if (st.prototype) f.flags |= FieldPrototype;
+  if (st.prototype) {
+    f.flags |= FieldPrototype;
+    f.prototype = st.prototype->info;
+  }
   if (pointer) f.flags |= FieldPointer;
   StructureRecord* typeStructure = st.type == TypeStructure || interfaceType ? st.structure : nullptr;
   st = saved;
@@ -747,7 +752,8 @@ bool CompileStructureAccess() {
     std::string text = e.text + "._" + f->name;
     if ((f->flags & FieldPrototype) && f->kind == FieldPlain && f->staticCount < 0 && t.kind == '(') {
       // A field holding a procedure of a prototype is called through it.
-      if (ProcedureInfo* prototype = FindPrototype(f->typeName)) {
+      // A resident structure's field knows its prototype by name only.
+      if (ProcedureInfo* prototype = f->prototype ? f->prototype : FindPrototype(f->typeName)) {
         Expression() = ExpressionType{};
         CompileProcedureCall(*prototype, text);
         return true;

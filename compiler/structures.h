@@ -12,6 +12,7 @@ namespace tw::compiler {
 struct ModuleRecord;
 struct HeadSections;
 struct StructureRecord;
+struct ProcedureInfo;
 
 enum StructureFlag : std::uint16_t {
   StructResident = 0x2,
@@ -39,6 +40,7 @@ struct StructureField {
   std::string name;
   std::string typeName;  // the structure, interface or prototype named by the suffix
   StructureRecord* structure = nullptr;  // of a structured (or pointer-to-structure) field
+  ProcedureInfo* prototype = nullptr;    // of a field typed by a prototype of this compilation
   std::int32_t offset = 0;
   std::int32_t elementSize = 0;
   std::int32_t staticCount = -1;  // elements of a static array field, -1 when none
