@@ -810,7 +810,10 @@ void SkipStatementTokens(TokenState& t) {
   const char* before = nullptr;
   while (t.kind != kTokenEndOfStatement && t.pos != before) {
     before = t.pos;
+    // A string right after "~" has escapes: its "\"" does not close it.
+    t.escapeMode = t.kind == '~' && *t.pos == '"' ? 1 : 0;
     ReadSourceToken(t);
+    t.escapeMode = 0;
   }
   --gState.noOutputCounter;
   gState.error.inactiveBranch = savedInactive;

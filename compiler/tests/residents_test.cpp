@@ -558,6 +558,91 @@ TEST_F(ResidentHome, ResidentWrittenByTheCompilerIsSeenByTheNextCompilation) {
   EXPECT_NE(c.messages.find("Constant already declared in another resident: #RByte."), std::string::npos) << c.messages;
 }
 
+// ---- resident items seen by name, from the main program and from inside modules -----------
+
+// A resident made by the compiler from one of each kind of declaration.
+class ResidentItems : public ResidentHome {
+ protected:
+  void SetUp() override {
+    ResidentHome::SetUp();
+    ASSERT_TRUE(os::writeFileAtomic(root_ + "defs.tw",
+                                    "Prototype.i TwResProto(a.i, b.i)\n"
+                                    "Structure TwResPoint\n  x.l\n  *op.TwResProto\nEndStructure\n"
+                                    "Interface TwResShape\n  Area()\nEndInterface\n#TwResConst = 5\n"
+                                    "Macro TwResMacro(v)\n  ((v) + 1)\nEndMacro\n"));
+    os::ProcessResult made = RunCompiler({"/RESIDENT", "home/residents/items.res", "defs.tw"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+  }
+};
+
+struct ResidentScopeCase {
+  const char* name;
+  const char* before;  // opens the scope the queries stand in
+  const char* after;   // closes it
+};
+
+class ResidentDefinedTest : public ResidentItems, public ::testing::WithParamInterface<ResidentScopeCase> {};
+
+// Every Defined kind that a resident item can answer, in each scope: each item is found by
+// its own kind only, and the resident macro expands there.
+TEST_P(ResidentDefinedTest, FindsEachResidentItemByItsKind) {
+  const std::string queries =
+      "Debug Defined(TwResProto, 57)\nDebug Defined(TwResPoint, 7)\nDebug Defined(TwResShape, 52)\n"
+      "Debug Defined(TwResConst, 50)\nDebug TwResMacro(1)\n"
+      "Debug Defined(TwResPoint, 57)\nDebug Defined(TwResProto, 7)\nDebug Defined(TwResShape, 7)\n"
+      "Debug Defined(TwResPoint, 52)\nDebug Defined(TwResMissing, 57)\n";
+  const std::string source = std::string(GetParam().before) + queries + GetParam().after;
+  EXPECT_EQ(Run(source), (std::vector<std::string>{"1", "1", "1", "1", "2", "0", "0", "0", "0", "0"})) << source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Residents, ResidentDefinedTest,
+    ::testing::Values(
+        ResidentScopeCase{"MainProgram", "", ""},
+        ResidentScopeCase{"MainProcedure", "Procedure Probe()\n", "EndProcedure\nProbe()\n"},
+        ResidentScopeCase{"ModuleDeclaration", "DeclareModule M\n", "EndDeclareModule\nModule M\nEndModule\n"},
+        ResidentScopeCase{"ModuleImplementation", "DeclareModule M\nEndDeclareModule\nModule M\n", "EndModule\n"},
+        ResidentScopeCase{"ModuleProcedure", "DeclareModule M\n  Declare Probe()\nEndDeclareModule\nModule M\n  Procedure Probe()\n",
+                          "  EndProcedure\nEndModule\nM::Probe()\n"},
+        ResidentScopeCase{"MainUsingAModule", "DeclareModule M\nEndDeclareModule\nModule M\nEndModule\nUseModule M\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A module prefix names that module's items only: the resident ones are not its items.
+TEST_F(ResidentItems, ModulePrefixDoesNotReachResidentItems) {
+  EXPECT_EQ(Run("DeclareModule M\nEndDeclareModule\nModule M\nEndModule\n"
+                "Debug Defined(M::TwResProto, 57)\nDebug Defined(M::TwResPoint, 7)\nDebug Defined(M::TwResShape, 52)\n"
+                "Debug Defined(M::TwResConst, 50)\n"),
+            (std::vector<std::string>{"0", "0", "0", "0"}));
+}
+
+// The resident prototype types variables, pointers, parameters and the resident structure's
+// pointer field, and each is called through, in the main program and inside a module.
+TEST_F(ResidentItems, ResidentPrototypeIsCalledThroughEveryHolder) {
+  EXPECT_EQ(Run("Procedure.i Add(a.i, b.i)\n  ProcedureReturn a + b\nEndProcedure\n"
+                "Define f.TwResProto = @Add()\nDebug f(1, 2)\nDefine *g.TwResProto = @Add()\nDebug *g(3, 4)\n"
+                "Define p.TwResPoint\np\\op = @Add()\nDebug p\\op(5, 6)\n"
+                "Procedure.i Apply(*h.TwResProto)\n  ProcedureReturn *h(7, 8)\nEndProcedure\nDebug Apply(@Add())\n"
+                "DeclareModule M\n  Declare.i Inside(*h.TwResProto)\nEndDeclareModule\nModule M\n"
+                "  Procedure.i Inside(*h.TwResProto)\n    Protected q.TwResPoint, *k.TwResProto = *h\n    q\\op = *h\n"
+                "    ProcedureReturn q\\op(1, 1) + *k(2, 2)\n  EndProcedure\nEndModule\nDebug M::Inside(@Add())\n"),
+            (std::vector<std::string>{"3", "7", "11", "15", "6"}));
+}
+
+// A resident prototype's name is taken: a prototype or a structure of the compilation may not
+// have it, in the main program or in a module.
+TEST_F(ResidentItems, ResidentPrototypeNameIsTaken) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Prototype.i TwResProto(a)\n", "Line 1 - Prototype already declared: TwResProto."},
+      {"Structure TwResProto\n  a.l\nEndStructure\n", "Line 1 - Prototype already declared: TwResProto."},
+      {"DeclareModule M\n  Prototype.i TwResProto(a)\nEndDeclareModule\n", "Line 2 - Prototype already declared: TwResProto."},
+  };
+  for (const auto& [source, expected] : cases) {
+    testing_decls::Compiled c = Compile(source);
+    EXPECT_EQ(c.exitCode, 1) << source;
+    EXPECT_NE(c.messages.find(expected), std::string::npos) << source << c.messages;
+  }
+}
+
 TEST_F(ResidentHome, UncreatableResidentIsError317) {
   ASSERT_TRUE(os::writeFileAtomic(root_ + "defs.tw", "#A = 1\n"));
   os::ProcessResult r = RunCompiler({"/RESIDENT", "no/such/folder/r.res", "defs.tw"});

@@ -59,7 +59,10 @@ class RecordingClient : public SourceClient {
     // Words after words are not this test's business.
     while (t.kind != kTokenEndOfStatement && !CompileErrorIsSet()) {
       if (t.kind == '"' || t.kind == '\'') --t.pos;
+      // As the expression compiler reads a string right after "~".
+      t.escapeMode = t.kind == '~' && *t.pos == '"' ? 1 : 0;
       ReadSourceToken(t);
+      t.escapeMode = 0;
       if (gState.error.number == 79) gState.error = ErrorState{};
     }
   }
@@ -214,6 +217,25 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OperatorAtTheEndOfText", "a = 1 +", {"a = 1 +"}, 0},
         LineCase{"UnfinishedString", "a$ = \"abc,\nb", {}, 267},
         LineCase{"UnfinishedCharacter", "a = 'x +\nb", {}, 268}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The split over strings opened by "~": an even number of backslashes before a quote ends
+// the string, an odd number does not; without "~" every quote ends it.
+INSTANTIATE_TEST_SUITE_P(
+    EscapedQuotes, LogicalLines,
+    ::testing::Values(
+        LineCase{"CommentAfterEscapedBackslash", R"(a$ = ~"a\\" ; c ")", {R"(a$ = ~"a\\" )"}, 0},
+        LineCase{"ColonAfterEscapedBackslash", R"(a$ = ~"a\\" : b = 1 ; c ")", {R"(a$ = ~"a\\" : b = 1 )"}, 0},
+        LineCase{"ContinuationAfterEscapedBackslash", "a$ = ~\"a\\\\\" +\n\"b\"", {R"(a$ = ~"a\\" + "b")"}, 0},
+        LineCase{"EscapedQuoteStaysOpen", R"(a$ = ~"a\\\"b" ; c)", {R"(a$ = ~"a\\\"b" )"}, 0},
+        LineCase{"EscapedQuoteHidesComment", R"(a$ = ~"a\";b" ; c)", {R"(a$ = ~"a\";b" )"}, 0},
+        LineCase{"FourBackslashes", R"(a$ = ~"\\\\" ; c ")", {R"(a$ = ~"\\\\" )"}, 0},
+        LineCase{"FiveBackslashes", R"(a$ = ~"\\\\\";" ; c)", {R"(a$ = ~"\\\\\";" )"}, 0},
+        // The string is still open where the continuation stands.
+        LineCase{"EscapedQuoteBeforeContinuation", "a$ = ~\"a\\\" +\nb", {}, 267},
+        LineCase{"EscapedBackslashesBeforeContinuation", "a$ = ~\"a\\\\\\\\\" +\nb", {"a$ = ~\"a\\\\\\\\\" + b"}, 0},
+        LineCase{"PlainStringBackslash", R"(a$ = "a\" ; c)", {R"(a$ = "a\" )"}, 0},
+        LineCase{"PlainStringBackslashBeforeContinuation", "a$ = \"a\\\" +\n\"b\"", {R"(a$ = "a\" + "b")"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SourceTest, ContinuationLimit) {

@@ -117,6 +117,37 @@ const RunCase kRunCases[] = {
 INSTANTIATE_TEST_SUITE_P(Statements, RunTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In a string opened by "~" a quote ends the string when an even number of backslashes stands
+// before it (each pair is one escaped backslash) and not when the number is odd. Each row puts
+// what follows such a string where a misread would show: a ':' and the next statement, a
+// comment holding a quote, a continuation, a skipped branch, a macro.
+const RunCase kEscapedQuoteCases[] = {
+    {"ColonAfterEscapedBackslash", R"(a$ = ~"a\\" : Debug a$ : Debug Len(a$))", {"a\\", "2"}},
+    {"CommentAfterEscapedBackslash", "a$ = ~\"a\\\\\" ; not code \"\nDebug a$\n", {"a\\"}},
+    {"ContinuationAfterEscapedBackslash", "a$ = ~\"a\\\\\" +\n  \"b\"\nDebug a$\n", {"a\\b"}},
+    {"EscapedQuoteAfterEscapedBackslash", R"(a$ = ~"a\\\"b" : Debug a$ ; c ")", {"a\\\"b"}},
+    {"EscapedQuoteHidesColonAndSemicolon", R"(a$ = ~"x\":y;z" : Debug a$)", {"x\":y;z"}},
+    {"RunsOfBackslashes", R"(a$ = ~"\\\\" : b$ = ~"\\\\\"" : Debug Len(a$) : Debug Len(b$))", {"2", "3"}},
+    // Without "~" a backslash is a plain character and the quote after it ends the string.
+    {"PlainStringBackslash", "a$ = \"a\\\" : Debug a$ ; c\nb$ = \"b\\\" +\n\"c\"\nDebug b$\n", {"a\\", "b\\c"}},
+    {"SkippedBranchEscapedBackslash",
+     "CompilerIf 0\n  x$ = ~\"s\\\\\" : CompilerElse : Debug \"else\"\nCompilerEndIf\n", {"else"}},
+    {"SkippedBranchEscapedQuote",
+     "CompilerIf 0\n  x$ = ~\"s\\\" : CompilerElse : y = 1\nCompilerElse\n  Debug \"right\"\nCompilerEndIf\n", {"right"}},
+    {"MacroBody", "Macro Show\n  Debug ~\"m\\\\\" : Debug \"m2\" ; c \"\nEndMacro\nShow\n", {"m\\", "m2"}},
+    {"OneLineMacro", R"(Macro One : Debug ~"o\\" : Debug "o2" : EndMacro)" "\nOne\n", {"o\\", "o2"}},
+    {"MacroArguments",
+     "Macro Pair(a, b)\n  Debug a + b\nEndMacro\nPair(~\"x\\\\\", \"y\")\nPair(~\"x\\\",\", \"y\")\n", {"x\\y", "x\",y"}},
+    {"MacroDefault", "Macro Deflt(a = ~\"d\\\\\", b = 1)\n  Debug a + Str(b)\nEndMacro\nDeflt()\n", {"d\\1"}},
+    {"DataAndCase",
+     "DataSection\n  d:\n  Data.s ~\"d\\\\\", \"e\"\nEndDataSection\nRestore d\nRead.s a$ : Read.s b$ : Debug a$ + b$\n"
+     "Select a$\n  Case ~\"d\\\\\" : Debug \"case\"\nEndSelect\n",
+     {"d\\e", "case"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EscapedQuotes, RunTest, ::testing::ValuesIn(kEscapedQuoteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The deepest accepted program loads in Chromium too, as the page the compiler writes.
 TEST_F(StatementProgram, DeepestAcceptedNestingRunsInChromium) {
   const std::optional<std::string> chromium = os::findProgram("chromium");

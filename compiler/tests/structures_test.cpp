@@ -218,6 +218,115 @@ INSTANTIATE_TEST_SUITE_P(Types, ContainerFieldTest,
                                            ContainerFieldCase{"MapElement", "byName(\"k\")"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- fields typed by a prototype, called through every kind of operand ---------------------
+
+struct PrototypeFieldCase {
+  const char* name;
+  const char* setup;    // declares what the operand names; the body follows it
+  const char* operand;  // the structured operand that holds the fields
+  const char* after;    // closes what the setup opened
+};
+
+class PrototypeFieldTest : public TypesProgram, public ::testing::WithParamInterface<PrototypeFieldCase> {};
+
+// A pointer field and a plain field of a prototype type hold a procedure and call it, in an
+// expression, as a statement and as their own argument.
+TEST_P(PrototypeFieldTest, CallsThroughTheField) {
+  std::string body =
+      "P\\run = @Twice()\nP\\fn = @Add()\nDebug P\\run(3)\nP\\run(1)\nDebug P\\run(P\\run(2))\n"
+      "Debug P\\fn(P\\run(4), 1)\nDebug P\\fn(5)\n";
+  for (std::size_t at = body.find("P\\"); at != std::string::npos; at = body.find("P\\", at + 1)) {
+    body.replace(at, 1, GetParam().operand);
+    at += std::string(GetParam().operand).size() - 1;
+  }
+  const std::string source =
+      "Prototype.i TwOp(a.i)\nPrototype.i TwPair(a.i, b.i = 10)\n"
+      "Procedure.i Twice(a.i)\n  ProcedureReturn a * 2\nEndProcedure\n"
+      "Procedure.i Add(a.i, b.i = 10)\n  ProcedureReturn a + b\nEndProcedure\n"
+      "Structure TwHolder\n  tag.l\n  *run.TwOp\n  fn.TwPair\nEndStructure\n"
+      "Structure TwOuter\n  in.TwHolder\n  *link.TwHolder\nEndStructure\n" +
+      std::string(GetParam().setup) + body + GetParam().after;
+  EXPECT_EQ(Run(source), (std::vector<std::string>{"6", "8", "9", "15"})) << source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, PrototypeFieldTest,
+    ::testing::Values(
+        PrototypeFieldCase{"Variable", "Define h.TwHolder\n", "h", ""},
+        PrototypeFieldCase{"Pointer", "Define h.TwHolder, *p.TwHolder = @h\n", "*p", ""},
+        PrototypeFieldCase{"Parameter", "Define h.TwHolder\nProcedure Body(*q.TwHolder)\n", "*q", "EndProcedure\nBody(@h)\n"},
+        PrototypeFieldCase{"ProtectedInProcedure", "Procedure Body()\n  Protected h.TwHolder\n", "h", "EndProcedure\nBody()\n"},
+        PrototypeFieldCase{"ArrayElement", "Dim arr.TwHolder(2)\n", "arr(1)", ""},
+        PrototypeFieldCase{"ListElement", "NewList items.TwHolder()\nAddElement(items())\n", "items()", ""},
+        PrototypeFieldCase{"MapElement", "NewMap named.TwHolder()\n", "named(\"k\")", ""},
+        PrototypeFieldCase{"NestedField", "Define o.TwOuter\n", "o\\in", ""},
+        PrototypeFieldCase{"PointerField", "Define o.TwOuter, h.TwHolder\no\\link = @h\n", "o\\link", ""},
+        PrototypeFieldCase{"ForEachElement", "NewList items.TwHolder()\nAddElement(items())\nForEach items()\n", "items()", "Next\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pointer typed by a prototype wherever a pointer can be declared: it holds a procedure
+// and "*name(...)" calls through it.
+const RunCase kPrototypePointerCases[] = {
+    {"DefinePointer",
+     "Prototype.i TwOp(a.i)\nProcedure.i Twice(a.i)\n  ProcedureReturn a * 2\nEndProcedure\n"
+     "Define *f.TwOp = @Twice()\nDebug *f(5)\n*f(1)\nDebug *f(*f(3))\nx = 1 + *f(2) * 10\nDebug x\n",
+     {"10", "12", "41"}},
+    {"ProtectedAndStaticPointers",
+     "Prototype.i TwOp(a.i)\nProcedure.i Twice(a.i)\n  ProcedureReturn a * 2\nEndProcedure\n"
+     "Procedure.i Local()\n  Protected *q.TwOp = @Twice()\n  Static *s.TwOp\n  *s = @Twice()\n"
+     "  ProcedureReturn *q(7) + *s(1)\nEndProcedure\nDebug Local()\n",
+     {"16"}},
+    {"GlobalAndSharedPointers",
+     "Prototype.i TwOp(a.i)\nProcedure.i Twice(a.i)\n  ProcedureReturn a * 2\nEndProcedure\n"
+     "Global *g.TwOp = @Twice()\nDefine *d.TwOp = @Twice()\n"
+     "Procedure.i Both()\n  Shared *d\n  ProcedureReturn *g(2) + *d(3)\nEndProcedure\nDebug Both()\n",
+     {"10"}},
+    {"PointerParameter",
+     "Prototype.i TwOp(a.i)\nProcedure.i Twice(a.i)\n  ProcedureReturn a * 2\nEndProcedure\n"
+     "Procedure.i Apply(*g.TwOp, v)\n  ProcedureReturn *g(v)\nEndProcedure\nDebug Apply(@Twice(), 6)\n",
+     {"12"}},
+    // A declaration and its definition agree on such a parameter; a prototype may take one.
+    {"DeclaredAndPrototypeParameters",
+     "Prototype.i TwOp(a.i)\nPrototype.i TwApply(*g.TwOp, v)\nDeclare.i Apply(*g.TwOp, v)\n"
+     "Procedure.i Twice(a.i)\n  ProcedureReturn a * 2\nEndProcedure\nDefine run.TwApply = @Apply()\n"
+     "Debug run(@Twice(), 4)\nProcedure.i Apply(*g.TwOp, v)\n  ProcedureReturn *g(v) + 1\nEndProcedure\n",
+     {"9"}},
+    {"StringPrototypePointer",
+     "Prototype.s TwText(a.s)\nProcedure.s Wrap(a.s)\n  ProcedureReturn \"<\" + a + \">\"\nEndProcedure\n"
+     "Define *w.TwText = @Wrap()\nDebug *w(\"x\") + *w(\"y\")\n",
+     {"<x><y>"}},
+    {"SizesAndTypesOfThePointerField",
+     "Prototype.i TwOp(a.i)\nStructure TwHolder\n  tag.l\n  *run.TwOp\nEndStructure\nDefine *f.TwOp\n"
+     "Debug SizeOf(TwHolder)\nDebug OffsetOf(TwHolder\\run)\nDebug TypeOf(TwHolder\\run)\nDebug TypeOf(*f)\n"
+     "Debug Defined(*f, 51)\nDebug Defined(f, 51)\n",
+     {"12", "4", "21", "21", "1", "0"}},
+    // Inside a module its own prototype; outside it the prototype named with the prefix or
+    // opened with UseModule; a module procedure's address named with the prefix.
+    {"ModulePrototypes",
+     "DeclareModule M\n  Prototype.i Op(a.i)\n  Structure H\n    *run.Op\n  EndStructure\n  Declare.i Twice(a.i)\n"
+     "EndDeclareModule\nModule M\n  Procedure.i Twice(a.i)\n    ProcedureReturn a * 2\n  EndProcedure\n"
+     "  Procedure.i Inside()\n    Protected h.H, *f.Op = @Twice()\n    h\\run = @Twice()\n"
+     "    ProcedureReturn h\\run(3) + *f(1)\n  EndProcedure\n  Debug Inside()\nEndModule\n"
+     "Define h.M::H\nh\\run = @M::Twice()\nDebug h\\run(4)\nStructure Main\n  *op.M::Op\nEndStructure\n"
+     "Define m.Main\nm\\op = @M::Twice()\nDebug m\\op(5)\nDefine *g.M::Op = @M::Twice()\nDebug *g(6)\n"
+     "UseModule M\nDefine *u.Op = @Twice()\nDebug *u(7)\n",
+     {"8", "8", "10", "12", "14"}},
+    // The main program's prototypes are not seen inside a module: the name is free there.
+    {"ModuleStructureNamedLikeMainPrototype",
+     "Prototype.i Op(a)\nDeclareModule M\n  Structure Op\n    a.l\n  EndStructure\nEndDeclareModule\nModule M\nEndModule\n"
+     "Define s.M::Op\ns\\a = 3\nDebug s\\a\n",
+     {"3"}},
+};
+
+class PrototypePointerTest : public TypesProgram, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(PrototypePointerTest, CallsThroughThePointer) {
+  EXPECT_EQ(Run(GetParam().source), GetParam().expected) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PrototypePointerTest, ::testing::ValuesIn(kPrototypePointerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- layouts ------------------------------------------------------------------------------
 
 struct LayoutCase {
@@ -419,6 +528,26 @@ const ErrorCase kErrors[] = {
      "Structure Alpha\n  x.l\nEndStructure\nStructure Beta\n  x.l\nEndStructure\nProcedure P(List a.Alpha())\nEndProcedure\n"
      "NewList b.Beta()\nP(b())\n",
      "Line 10 - The list doesn't match with the procedure parameter."},
+    // A prototype may type a pointer, but not the elements of an array, list or map; a
+    // native type still may not type a pointer anywhere.
+    {"PrototypePointerArray", "Prototype.i TwOp(a.i)\nDim *a.TwOp(2)\n", "Line 2 - A prototype can't be used with an array."},
+    {"PrototypePointerList", "Prototype.i TwOp(a.i)\nNewList *l.TwOp()\n", "Line 2 - A prototype can't be used with a list or a map."},
+    {"PrototypePointerMap", "Prototype.i TwOp(a.i)\nNewMap *m.TwOp()\n", "Line 2 - A prototype can't be used with a list or a map."},
+    {"NativePointerField", "Structure T\n  *p.l\nEndStructure\n", "Line 2 - Native types can't be used with pointers."},
+    {"NativePointerVariable", "Define *p.w\n", "Line 1 - Native types can't be used with pointers."},
+    {"NativePointerParameter", "Procedure X(*p.b)\nEndProcedure\n", "Line 1 - Native types can't be used with pointers."},
+    {"PrivateModulePrototypeField",
+     "DeclareModule M\nEndDeclareModule\nModule M\n  Prototype.i Op(a)\nEndModule\nStructure T\n  *p.M::Op\nEndStructure\n",
+     "Line 7 - Module prototype 'Op' is not declared as public."},
+    {"PrivateModulePrototypePointer",
+     "DeclareModule M\nEndDeclareModule\nModule M\n  Prototype.i Op(a)\nEndModule\nDefine *p.M::Op\n",
+     "Line 6 - Module prototype 'Op' is not declared as public."},
+    // A module's own prototype is found by the module rule, so a structure may not take its name.
+    {"StructureNamedLikeModulePrototype",
+     "DeclareModule M\n  Prototype.i Op(a)\n  Structure Op\n    a.l\n  EndStructure\nEndDeclareModule\n",
+     "Line 3 - Prototype already declared: Op."},
+    {"ModuleProcedureAddressUnknown",
+     "DeclareModule M\nEndDeclareModule\nModule M\nEndModule\nx = @M::Nothing()\n", "Line 5 - Module item 'Nothing()' not found."},
     {"DeclaredArrayOfOtherStructure",
      "Structure Alpha\n  x.l\nEndStructure\nStructure Beta\n  x.l\nEndStructure\nDeclare P(Array a.Alpha(1))\n"
      "Procedure P(Array a.Beta(1))\nEndProcedure\n",
