@@ -78,7 +78,7 @@ const std::vector<Workload>& Workloads() {
          "  var s = 0;\n  for (var k = 0; k < a.length; k++) s += a[k];\n"
          "  console.log('TIME ' + (performance.now() - t0));\n  console.log(String(s));\n}\nmain();\n"},
         {"by hand, objects",
-         "function main() {\n  var a = [];\n  for (var i = 1; i <= 1000000; i++) a.push({ v: i });\n"
+         "function main() {\n  var a = [];\n  for (var i = 1; i <= 1000000; i++) a.push({ v: i % 100 });\n"
          "  var t0 = performance.now();\n  var s = 0;\n  for (var k = 0; k < a.length; k++) s += a[k].v;\n"
          "  console.log('TIME ' + (performance.now() - t0));\n  console.log(String(s));\n}\nmain();\n"}},
        1,
