@@ -1,5 +1,6 @@
 // An array is a JavaScript array that is also its own `array` member, so that one index
-// reads a[i] and several read a.array[i][j]; a multi-dimensional one nests arrays.
+// reads a[i] and several read a.array[i][j]; a multi-dimensional one nests arrays, the
+// innermost level of numbers being a typed array.
 function tarn_SysArray() {
   var a = [];
   a.array = a;
