@@ -849,14 +849,21 @@ bool StructureOperand(const std::string& name) {
 
 // ---- constructors -----------------------------------------------------------------------
 
+// One copy method on the prototype, not a closure made by every element and value; not
+// enumerable, so that what walks an element's fields does not take it for one.
+void OpenCopyMethod(std::string& out, const std::string& constructor) {
+  out += "Object.defineProperty(" + constructor + ".prototype, \"copy\", {value: function(dest) { var k;\n";
+}
+
 void NativeConstructor(std::string& out, std::uint8_t type) {
   const std::string name = NativeDescriptorName(type);
   const std::string field = NativeElementField(type == TypeNone ? TypeInteger : type, false);
   out += "function " + name + "() {\n";
   out += "this." + field + (IsStringType(type) ? "=\"\";\n" : "=0;\n");
-  out += "this.copy = function(dest) { var k;\n";
+  out += "}\n";
+  OpenCopyMethod(out, name);
   out += "dest." + field + "=this." + field + ";\n";
-  out += "};\n}\n";
+  out += "}});\n";
 }
 
 std::string ContainerCall(const StructureField& f, const std::string& target) {
@@ -904,7 +911,8 @@ void WriteConstructor(std::string& out, StructureRecord& s, int depth) {
       out += F + "=0;\n";
     }
   }
-  out += "this.copy = function(dest) { var k;\n";
+  out += "}\n";
+  OpenCopyMethod(out, s.javaScriptName);
   for (const StructureField& f : s.fields) {
     const std::string F = "_" + f.name;
     const bool pointer = (f.flags & FieldPointer) != 0;
@@ -927,7 +935,7 @@ void WriteConstructor(std::string& out, StructureRecord& s, int depth) {
       out += "dest." + F + "=this." + F + ";\n";
     }
   }
-  out += "};\n}\n";
+  out += "}});\n";
 }
 
 void Install() {

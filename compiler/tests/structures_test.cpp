@@ -380,9 +380,10 @@ INSTANTIATE_TEST_SUITE_P(Types, LayoutTest, ::testing::ValuesIn(kLayouts),
 // The constructor functions of the file, from the first one to the end of the last.
 std::string ConstructorText(const std::string& js) {
   const std::size_t start = js.find("function s_");
-  const std::size_t end = js.rfind("};\n}\n");
+  const std::string last = "}});\n";
+  const std::size_t end = js.rfind(last);
   if (start == std::string::npos || end == std::string::npos || end < start) return {};
-  return js.substr(start, end + 5 - start);
+  return js.substr(start, end + last.size() - start);
 }
 
 TEST_F(TypesProgram, ConstructorsOfNestedStructuresMatchTheGolden) {

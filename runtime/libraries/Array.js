@@ -1,5 +1,6 @@
 // An array is a JavaScript array that is also its own `array` member, so that one index
-// reads a[i] and several read a.array[i][j]; a multi-dimensional one nests arrays.
+// reads a[i] and several read a.array[i][j]; a multi-dimensional one nests arrays, the
+// innermost level of numbers being a typed array.
 function tarn_SysArray() {
   var a = [];
   a.array = a;
@@ -8,28 +9,53 @@ function tarn_SysArray() {
   a.structure = null;
   return a;
 }
+// The typed storage of a native element type: it reads back what a variable of the type
+// holds after the same assignment (the compiler casts what it stores into the small types).
+// Integers, quads and pointers are left out: an address held there is an object.
+function tarn_ArrayStorage(type) {
+  switch (type) {
+    case 1: return Int8Array;
+    case 24: return Uint8Array;
+    case 3: return Int16Array;
+    case 11: case 25: return Uint16Array;
+    case 5: return Int32Array;
+    case 9: case 12: return Float64Array;
+  }
+  return null;
+}
 function tarn_ArrayDefault(type, structure) {
   if (structure) return new structure();
   return type === 8 || type === 10 ? '' : 0;
 }
-// Fills one level in place: setting the length and filling is several times faster than
-// pushing elements one by one into a large array.
-function tarn_ArrayFill(node, dims, level, type, structure) {
-  var n = Math.floor(dims[level]) + 1, i;
-  if (!(n > 0)) n = 0;
-  node.length = n;
-  if (level + 1 < dims.length) {
-    for (i = 0; i < n; i++) { var sub = []; tarn_ArrayFill(sub, dims, level + 1, type, structure); node[i] = sub; }
-  } else if (structure) {
-    for (i = 0; i < n; i++) node[i] = new structure();
-  } else {
-    node.fill(tarn_ArrayDefault(type, null));
-  }
+function tarn_ArrayCount(dimension) {
+  var n = Math.floor(dimension) + 1;
+  return n > 0 ? n : 0;
 }
-function tarn_ArrayLevel(dims, level, type, structure) {
-  var out = [];
-  tarn_ArrayFill(out, dims, level, type, structure);
-  return out;
+// The innermost level of a multi-dimensional array; the array itself (one dimension) has to
+// stay a JavaScript array, as its elements are read on the array.
+function tarn_ArrayLeaf(n, type, structure) {
+  var storage = structure ? null : tarn_ArrayStorage(type);
+  if (storage) return new storage(n);
+  var leaf = [];
+  tarn_ArrayFillLeaf(leaf, n, type, structure);
+  return leaf;
+}
+// Setting the length and filling is several times faster than pushing one by one.
+function tarn_ArrayFillLeaf(node, n, type, structure) {
+  node.length = n;
+  if (structure) for (var i = 0; i < n; i++) node[i] = new structure();
+  else node.fill(tarn_ArrayDefault(type, null));
+}
+function tarn_ArrayFill(node, dims, level, type, structure) {
+  var n = tarn_ArrayCount(dims[level]);
+  if (level + 1 === dims.length) { tarn_ArrayFillLeaf(node, n, type, structure); return; }
+  node.length = n;
+  for (var i = 0; i < n; i++) {
+    if (level + 2 === dims.length) { node[i] = tarn_ArrayLeaf(tarn_ArrayCount(dims[level + 1]), type, structure); continue; }
+    var sub = [];
+    tarn_ArrayFill(sub, dims, level + 1, type, structure);
+    node[i] = sub;
+  }
 }
 function tarn_Dim(a, type, dims, structure) {
   a.length = 0;
@@ -38,21 +64,32 @@ function tarn_Dim(a, type, dims, structure) {
   a.type = type;
   a.structure = structure;
 }
+// A leaf of another length holding the elements inside it.
+function tarn_ArrayResizeLeaf(leaf, n, type, structure) {
+  if (ArrayBuffer.isView(leaf)) {
+    var resized = new leaf.constructor(n);
+    resized.set(n < leaf.length ? leaf.subarray(0, n) : leaf);
+    return resized;
+  }
+  var old = leaf.length;
+  leaf.length = n;
+  for (var k = old; k < n; k++) leaf[k] = tarn_ArrayDefault(type, structure);
+  return leaf;
+}
 // The last dimension changes; elements inside the new size keep their values.
 function tarn_ReDim(a, last) {
   var dims = a.dims.slice();
   if (!dims.length) dims = [last];
   dims[dims.length - 1] = last;
+  var n = tarn_ArrayCount(last);
   function resize(level, node) {
-    if (level + 1 < dims.length) {
-      for (var i = 0; i < node.length; i++) resize(level + 1, node[i]);
-      return;
+    for (var i = 0; i < node.length; i++) {
+      if (level + 2 === dims.length) node[i] = tarn_ArrayResizeLeaf(node[i], n, a.type, a.structure);
+      else resize(level + 1, node[i]);
     }
-    var n = last + 1 > 0 ? last + 1 : 0, old = node.length;
-    node.length = n;
-    for (var k = old; k < n; k++) node[k] = tarn_ArrayDefault(a.type, a.structure);
   }
-  resize(0, a);
+  if (dims.length === 1) tarn_ArrayResizeLeaf(a, n, a.type, a.structure);
+  else resize(0, a);
   a.dims = dims;
 }
 function tarn_ArraySize(a, dimension) {
@@ -63,6 +100,7 @@ function tarn_ArraySize(a, dimension) {
 function tarn_CopyElement(value) {
   if (value && typeof value === 'object') {
     if (Array.isArray(value)) return value.map(tarn_CopyElement);
+    if (ArrayBuffer.isView(value)) return value.slice();
     var copy = new value.constructor();
     if (typeof value.copy === 'function') { value.copy(copy); return copy; }
     for (var k in value) copy[k] = value[k];

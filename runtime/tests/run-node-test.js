@@ -28,6 +28,14 @@ function program(statements, { debuggerInit = true, initFunctions = '' } = {}) {
   ].filter((l) => l !== null).join('\n');
 }
 
+// The statements after the array and list runtime, as the compiler puts the libraries a
+// program uses before its code.
+function withContainers(statements) {
+  const library = (name) => fs.readFileSync(path.join(__dirname, '..', 'libraries', name), 'utf8');
+  return library('Array.js') + library('LinkedList.js') + program(statements);
+}
+const P = 'tarn.debug.Print';
+
 const cases = [
   { name: 'empty program', js: program(''), out: '', code: 0 },
   { name: 'empty program without debugger', js: program('', { debuggerInit: false }), out: '', code: 0 },
@@ -65,6 +73,51 @@ const cases = [
   { name: 'the debugger list check hands back the current element',
     js: program('var list = { current: { _l: 5 } };\ntarn.debug.Print(tarn.debug.CheckListCurrentElement(list)._l);'),
     out: '5\n', code: 0 },
+  { name: 'numeric innermost levels are typed, through ReDim and copies',
+    js: withContainers([
+      'var a = new tarn_SysArray(); tarn_Dim(a, 1, [1, 2], null); a.array[1][2] = -5;',
+      `${P}((a.array[1] instanceof Int8Array) + " " + a.array[1].length);`,
+      'tarn_ReDim(a, 4);',
+      `${P}((a.array[1] instanceof Int8Array) + " " + a.array[1].length + " " + a.array[1][2] + " " + a.array[1][4] + " " + tarn_ArraySize(a, 2));`,
+      'a.array[1][4] = 9; tarn_ReDim(a, 1); tarn_ReDim(a, 4);',
+      `${P}(a.array[1][4] + " " + a.array[1][1]);`,
+      'var b = new tarn_SysArray(); tarn_CopyArray(a, b); b.array[1][0] = 3;',
+      `${P}(a.array[1][0] + " " + (b.array[1] instanceof Int8Array) + " " + (b.array === b) + " " + tarn_ArraySize(b, 2));`,
+      'var d = new tarn_SysArray(); tarn_Dim(d, 9, [0, 0, 1], null); d.array[0][0][1] = 0.1;',
+      `${P}((d.array[0][0] instanceof Float64Array) + " " + d.array[0][0][1]);`,
+    ].join('\n')),
+    out: 'true 3\ntrue 5 -5 0 4\n0 0\n0 true true 4\ntrue 0.1\n', code: 0 },
+  { name: 'one dimension, integers, strings and structures stay JavaScript arrays',
+    js: withContainers([
+      'function s_p() { this._x = 0; }',
+      'var kinds = [[1, [3], null], [21, [1, 1], null], [13, [1, 1], null], [8, [1, 1], null], [7, [1, 1], s_p]];',
+      'var shown = kinds.map(function (k) { var a = new tarn_SysArray(); tarn_Dim(a, k[0], k[1], k[2]);',
+      '  var leaf = k[1].length > 1 ? a.array[1] : a; return Array.isArray(leaf) + ":" + JSON.stringify(leaf[1]); });',
+      `${P}(shown.join(" "));`,
+      'var one = new tarn_SysArray(); tarn_Dim(one, 5, [2], null); one[2] = 7; tarn_ReDim(one, 4);',
+      `${P}((one.array === one) + " " + one[2] + " " + one.length);`,
+    ].join('\n')),
+    out: 'true:0 true:0 true:0 true:"" true:{"_x":0}\ntrue 7 5\n', code: 0 },
+  { name: 'list steps keep the index and the current element together',
+    js: withContainers([
+      'function s_i() { this._i = 0; }',
+      'var l = tarn_NewList(s_i, "_i", true);',
+      'function show(step, r) { return step + "=" + (r ? r._i : r) + "@" + l.index + "/" + tarn_ListIndex(l) + (l.current ? l.current._i : "-"); }',
+      'var out = [];',
+      'out.push(show("first", tarn_FirstElement(l)), show("next", tarn_NextElement(l)), show("previous", tarn_PreviousElement(l)));',
+      'for (var i = 1; i <= 3; i++) tarn_AddElement(l)._i = i;',
+      'out.push(show("next", tarn_NextElement(l)), show("next", tarn_NextElement(l)), show("previous", tarn_PreviousElement(l)));',
+      'tarn_AddElement(l)._i = 4;',
+      'out.push(show("add", l.current), show("first", tarn_FirstElement(l)), show("previous", tarn_PreviousElement(l)));',
+      'tarn_AddElement(l)._i = 0;',
+      'out.push(show("add", l.current), show("delete", tarn_DeleteElement(l)), show("next", tarn_NextElement(l)));',
+      'tarn_ResetList(l); var seen = []; while (tarn_NextElement(l)) seen.push(l.current._i);',
+      'out.push(seen.join(","), show("end", 0));',
+      `${P}(out.join("\\n"));`,
+    ].join('\n')),
+    out: ['first=0@-1/-1-', 'next=0@0/-1-', 'previous=0@-1/-1-', 'next=0@3/-1-', 'next=0@3/-1-', 'previous=3@2/23',
+          'add=4@3/34', 'first=1@0/01', 'previous=0@-1/-1-', 'add=0@0/00', 'delete=0@-1/-1-', 'next=1@0/01',
+          '1,2,3,4', 'end=0@4/-1-', ''].join('\n'), code: 0 },
 ];
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-run-node-'));
