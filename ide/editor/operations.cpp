@@ -67,6 +67,23 @@ void SetFoldExpanded(int line, int expand) {
   auto e = active();
   if (e.FoldExpanded(line) != (expand != 0)) e.ToggleFold(line);
 }
+void ToggleThisFold() {
+  if (!hasEditor()) return;
+  auto e = active();
+  const int line = ActiveSource->CurrentLine - 1;
+  const int header = e.FoldLevel(line) & kFoldHeaderFlag ? line : e.FoldParent(line);
+  if (header >= 0) e.ToggleFold(header);
+}
+void ToggleFolds() {
+  if (!hasEditor()) return;
+  SourceFile& s = *ActiveSource;
+  s.ToggleFolds = s.ToggleFolds ? 0 : 1;
+  auto e = active();
+  for (int line = 0, n = e.LineCount(); line < n; ++line)
+    if (e.FoldLevel(line) & kFoldHeaderFlag) SetFoldExpanded(line, s.ToggleFolds);
+  // A caret left inside a closed fold stays where it is, out of sight.
+  if (s.ToggleFolds || e.LineVisible(e.LineFromPosition(e.CurrentPosition()))) e.ScrollCaret();
+}
 int IsInlineBlockLine(int line) { return (active().MarkersOnLine(line) >> kInlineBlockMarker) & 1; }
 void AddBreakpointMarkers(int line) {
   auto e = active();

@@ -386,6 +386,7 @@ void ScintillaEditor::LineScroll(int columns, int lines) {
   send(S::SCI_LINESCROLL, std::uintptr_t(std::intptr_t(columns)), lines);
 }
 void ScintillaEditor::EnsureVisible(int line) { send(S::SCI_ENSUREVISIBLE, std::uintptr_t(line)); }
+void ScintillaEditor::ScrollCaret() { send(S::SCI_SCROLLCARET); }
 void ScintillaEditor::GrabFocus() { send(S::SCI_GRABFOCUS); }
 
 bool ScintillaEditor::IsModified() { return send(S::SCI_GETMODIFY) != 0; }

@@ -125,6 +125,7 @@ class ScintillaEditor : public EditorDocument {
   void GoToLine(int line);
   void LineScroll(int columns, int lines);
   void EnsureVisible(int line);
+  void ScrollCaret();
   void GrabFocus();
 
   // State.

@@ -48,7 +48,8 @@ void EnsureWindowVisible(int window) {
 void BringWindowToFront(int window) {
   QWidget* w = qv::windowWidget(window);
   if (!w) return;
-  if (w->isMinimized()) w->showNormal();
+  // A window minimised from maximised comes back maximised: only the minimised flag goes.
+  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->show();
   w->raise();
   w->activateWindow();
