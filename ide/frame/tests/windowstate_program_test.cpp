@@ -69,9 +69,9 @@ TEST_F(WindowStateProgram, StartsAsItWasLeft) {
     const char* expect;  // wait-geometry's place and state
   } cases[] = {
       {"missing", "", "* * * * maximized"},
-      {"on", "[Global]\r\nIsWindowMaximized = 1\r\n[Editor]\r\nX = 120\r\nY = 90\r\nWidth = 800\r\nHeight = 500\r\n",
+      {"on", "[Editor]\r\nIsWindowMaximized = 1\r\nX = 120\r\nY = 90\r\nWidth = 800\r\nHeight = 500\r\n",
        "* * * * maximized"},
-      {"off", "[Global]\r\nIsWindowMaximized = 0\r\n[Editor]\r\nX = 120\r\nY = 90\r\nWidth = 800\r\nHeight = 500\r\n",
+      {"off", "[Editor]\r\nIsWindowMaximized = 0\r\nX = 120\r\nY = 90\r\nWidth = 800\r\nHeight = 500\r\n",
        "120 90 800 500 normal"},
   };
   for (const auto& c : cases) {
