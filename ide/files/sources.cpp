@@ -121,9 +121,9 @@ void SourceFiles::MoveActiveSource(int position) {
     OpenSources.erase(OpenSources.begin() + from);
     OpenSources.insert(OpenSources.begin() + to, std::move(moved));
   }
-  // Selects the tab of the new place again: an earlier selection event may have picked by
-  // the old order.
-  ChangeActiveSource(ActiveSource);
+  // The tab of the new place is the selected one: a selection event handled after the bar
+  // had moved selected by the old order.
+  host_.SelectTab(to);
 }
 
 void SourceFiles::ChangeActiveSource(SourceFile* s) {

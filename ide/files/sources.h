@@ -62,6 +62,7 @@ class SourceHost {
   virtual void SetTabText(int index, const QString& text) = 0;
   virtual void SetTabColors(int index, int textColor, int backgroundColor) {}
   virtual void MoveTab(int from, int to) {}
+  virtual void SelectTab(int index) {}
   virtual QString SaveFileRequester(const QString& title, const QString& startPath, const QString& pattern,
                                     int patternIndex, int& chosenPattern) = 0;
   virtual void FlushEvents() {}

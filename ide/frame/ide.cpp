@@ -473,6 +473,10 @@ bool TarnwickIde::CreateMainGui() {
     main_->tabBar().MoveItem(from, to);
     main_->RedrawTabBar();
   };
+  access.selectTab = [this](int index) {
+    main_->tabBar().SelectItem(index);
+    main_->RedrawTabBar();
+  };
   access.setTabColors = [this](int index, int text, int background) {
     main_->tabBar().SetItemColor(index, 1, text);
     main_->tabBar().SetItemColor(index, 2, background);
