@@ -199,12 +199,22 @@ BENCHMARK(BM_ComponentAloneTyping)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
+// The console's figures, and whether a run failed: such a run ends the program non-zero.
+struct FailureNoticing : benchmark::ConsoleReporter {
+  bool failed = false;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) failed |= r.error_occurred;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qv::InitApplication(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  FailureNoticing reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.failed ? 1 : 0;
 }
