@@ -12,7 +12,10 @@
 
 #include "highlight.h"
 #include "keywords.h"
+#include "editorsettings.h"
 #include "operations.h"
+#include "programhost.h"
+#include "scintilla.h"
 #include "qv.h"
 #include "scanner/source100k.h"
 #include "sourceeditor.h"
@@ -96,6 +99,39 @@ void BM_OpenScanAndGoToLastLine(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenScanAndGoToLastLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The same open with the whole fold pass that a loaded file gets (the program's own scan and
+// fold step); a run without the folds of every procedure fails.
+void BM_OpenScanFoldAndGoToLastLine(benchmark::State& state) {
+  InitKeywordTables();
+  BuildFoldingKeywordTables(editorSettings());
+  const QByteArray& text = tw::bench::Source100k();
+  for (auto _ : state) {
+    EditorFixture f;
+    ScintillaEditor e = EditorOf(*f.source);
+    ProgramSourceHost host({});
+    const auto start = tw::bench::Clock::now();
+    SetEditorText(text);
+    host.ScanAndFold(*f.source);
+    GoToLine(100000, 0);
+    f.paint();
+    const double ms = tw::bench::MillisecondsSince(start);
+    state.SetIterationTime(ms / 1000);
+    int headers = 0, last = -1;
+    for (int line = 0; line < e.LineCount(); ++line)
+      if (e.FoldLevel(line) & kFoldHeaderFlag) {
+        ++headers;
+        last = line;
+      }
+    if (e.EndStyled() < e.PositionFromLine(99990) || f.source->Parser.SourceItemCount < 100000 || headers < 1000 ||
+        last < 99000) {
+      state.SkipWithError("the text is not styled, scanned or folded to its end");
+      return;
+    }
+    state.counters["headers"] = headers;
+  }
+}
+BENCHMARK(BM_OpenScanFoldAndGoToLastLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_TypingAtLine90000(benchmark::State& state) {
   InitKeywordTables();
   EditorFixture f;
@@ -163,12 +199,22 @@ BENCHMARK(BM_ComponentAloneTyping)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
+// The console's figures, and whether a run failed: such a run ends the program non-zero.
+struct FailureNoticing : benchmark::ConsoleReporter {
+  bool failed = false;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) failed |= r.error_occurred;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qv::InitApplication(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  FailureNoticing reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.failed ? 1 : 0;
 }

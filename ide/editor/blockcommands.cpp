@@ -126,9 +126,13 @@ bool equalIgnoringCase(const char* a, const char* b, std::intptr_t n) {
 void UpdateLineFolding(SourceFile& source, int firstLine, int lastLine) {
   if (!usable(&source)) return;
   ScintillaEditor e = EditorOf(source);
-  if (firstLine <= 0 && lastLine < 0) e.SetBackspaceUnindents(editorSettings().BackspaceUnindent != 0);
+  const bool whole = firstLine <= 0 && lastLine < 0;
+  if (whole) e.SetBackspaceUnindents(editorSettings().BackspaceUnindent != 0);
   EditorFoldView view(e);
+  // A whole pass touches the margin of every line: one repaint at its end instead.
+  if (whole) e.SetRepaints(false);
   UpdateLineFolding(source.Parser, view, firstLine, lastLine, {source.IsCode != 0, markColors().ProcedureBackActive});
+  if (whole) e.SetRepaints(true);
 }
 
 void HighlightBraces(std::intptr_t position, int) {

@@ -44,6 +44,8 @@ void SourceEditorService::GetSelectionRange(int& startLine, int& endLine) {
 
 bool SourceEditorService::IsFoldHeader(int line) { return tw::ide::IsFoldHeader(line) != 0; }
 void SourceEditorService::SetFoldExpanded(int line, int expand) { tw::ide::SetFoldExpanded(line, expand); }
+void SourceEditorService::ToggleThisFold() { tw::ide::ToggleThisFold(); }
+void SourceEditorService::ToggleFolds() { tw::ide::ToggleFolds(); }
 
 int SourceEditorService::NextMarkerLine(int line) {
   SourceFile* s = tw::ide::ActiveSource;

@@ -26,6 +26,8 @@ class SourceEditorService : public EditorService {
   void GetSelectionRange(int& startLine, int& endLine) override;
   bool IsFoldHeader(int line) override;
   void SetFoldExpanded(int line, int expand) override;
+  void ToggleThisFold() override;
+  void ToggleFolds() override;
   int NextMarkerLine(int line) override;
   void EditorNewLine() override;
   void EditorTab() override;

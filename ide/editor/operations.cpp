@@ -67,6 +67,23 @@ void SetFoldExpanded(int line, int expand) {
   auto e = active();
   if (e.FoldExpanded(line) != (expand != 0)) e.ToggleFold(line);
 }
+void ToggleThisFold() {
+  if (!hasEditor()) return;
+  auto e = active();
+  const int line = ActiveSource->CurrentLine - 1;
+  const int header = e.FoldLevel(line) & kFoldHeaderFlag ? line : e.FoldParent(line);
+  if (header >= 0) e.ToggleFold(header);
+}
+void ToggleFolds() {
+  if (!hasEditor()) return;
+  SourceFile& s = *ActiveSource;
+  s.ToggleFolds = s.ToggleFolds ? 0 : 1;
+  auto e = active();
+  for (int line = 0, n = e.LineCount(); line < n; ++line)
+    if (e.FoldLevel(line) & kFoldHeaderFlag) SetFoldExpanded(line, s.ToggleFolds);
+  // A caret left inside a closed fold stays where it is, out of sight.
+  if (s.ToggleFolds || e.LineVisible(e.LineFromPosition(e.CurrentPosition()))) e.ScrollCaret();
+}
 int IsInlineBlockLine(int line) { return (active().MarkersOnLine(line) >> kInlineBlockMarker) & 1; }
 void AddBreakpointMarkers(int line) {
   auto e = active();
@@ -318,7 +335,7 @@ QString DumpActiveEditor() {
   }
   // Each line's markers by number; each line's fold depth, "h" on a fold's head line.
   ScintillaEditor e = active();
-  QString marks, folds;
+  QString marks, folds, closed;
   for (int line = 0, n = e.LineCount(); line < n; ++line) {
     QStringList numbers;
     for (std::uint32_t m = 0, bits = e.MarkersOnLine(line); m < 32; ++m)
@@ -327,6 +344,7 @@ QString DumpActiveEditor() {
     const int level = e.FoldLevel(line);
     if (level != kFoldBaseLevel)
       folds += QString(" %1:%2%3").arg(line + 1).arg((level & 0xFFF) - kFoldBaseLevel).arg(level & kFoldHeaderFlag ? "h" : "");
+    if ((level & kFoldHeaderFlag) && !e.FoldExpanded(line)) closed += QString(" %1").arg(line + 1);
   }
   // The window's own focus widget: it has the keyboard whenever the window is active (a
   // display without a window manager activates no window).
@@ -341,7 +359,8 @@ QString DumpActiveEditor() {
              .arg(s.CurrentLine)
              .arg(s.CurrentColumnChars)
              .arg(text) +
-         dumpSelection() + "marks" + marks + "\nfolds" + folds + "\n" + e.DumpSetup();
+         dumpSelection() + "marks" + marks + "\nfolds" + folds + "\n" +
+         (closed.isEmpty() ? QString() : "closed" + closed + "\n") + e.DumpSetup();
 }
 
 }  // namespace tw::ide

@@ -30,6 +30,10 @@ int CountCharacters(int gadget, std::intptr_t start, std::intptr_t end);
 int IsFoldHeader(int line);
 int IsFoldExpanded(int line);
 void SetFoldExpanded(int line, int expand);
+// The fold whose header is the caret line, else the one that holds it (caret as last refreshed).
+void ToggleThisFold();
+// Inverts the active source's ToggleFolds flag and opens or closes every fold to it.
+void ToggleFolds();
 int IsInlineBlockLine(int line);
 void AddBreakpointMarkers(int line);
 void MarkWarningLine(int line1);

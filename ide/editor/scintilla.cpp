@@ -4,6 +4,7 @@
 #include "os/text.h"
 
 #include <Qsci/qsciscintillabase.h>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -24,7 +25,8 @@ std::uintptr_t key(int code, int modifiers) { return std::uintptr_t(code) | (std
 }  // namespace
 
 std::intptr_t ScintillaEditor::send(unsigned message, std::uintptr_t w, std::intptr_t l) {
-  return qv::ScintillaSendMessage(gadget_, message, w, l);
+  if (!target_) target_ = qv::ScintillaTarget(gadget_);
+  return qv::ScintillaSendTo(target_.data(), message, w, l);
 }
 
 void ScintillaEditor::ConfigureCommon() {
@@ -386,6 +388,13 @@ void ScintillaEditor::LineScroll(int columns, int lines) {
   send(S::SCI_LINESCROLL, std::uintptr_t(std::intptr_t(columns)), lines);
 }
 void ScintillaEditor::EnsureVisible(int line) { send(S::SCI_ENSUREVISIBLE, std::uintptr_t(line)); }
+void ScintillaEditor::ScrollCaret() { send(S::SCI_SCROLLCARET); }
+void ScintillaEditor::SetRepaints(bool on) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(qv::gadgetWidget(gadget_));
+  if (!area) return;
+  area->viewport()->setUpdatesEnabled(on);
+  if (on) area->viewport()->update();
+}
 void ScintillaEditor::GrabFocus() { send(S::SCI_GRABFOCUS); }
 
 bool ScintillaEditor::IsModified() { return send(S::SCI_GETMODIFY) != 0; }

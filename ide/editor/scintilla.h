@@ -4,6 +4,8 @@
 #include "document.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 
@@ -125,6 +127,9 @@ class ScintillaEditor : public EditorDocument {
   void GoToLine(int line);
   void LineScroll(int columns, int lines);
   void EnsureVisible(int line);
+  void ScrollCaret();
+  // While off, the component's repaints of single lines are dropped; on again repaints all.
+  void SetRepaints(bool on);
   void GrabFocus();
 
   // State.
@@ -165,6 +170,7 @@ class ScintillaEditor : public EditorDocument {
  private:
   std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0);
   int gadget_;
+  QPointer<QObject> target_;  // found at the first message, again once its widget is gone
 };
 
 // Marker symbols.

@@ -1,6 +1,7 @@
 #include "programhost.h"
 
 #include "aftercompile.h"
+#include "editorhooks.h"
 
 #include "foldstate.h"
 #include "numbers.h"
@@ -23,8 +24,12 @@ bool isActive(int gadget) { return ActiveSource && ActiveSource->EditorGadget ==
 
 int ProgramSourceHost::CreateSourceEditor(SourceFile& source) { return tw::ide::CreateSourceEditor(source); }
 
-// Folding comes with the editor's folding.
-void ProgramSourceHost::ScanAndFold(SourceFile& source) { ScanSourceWhole(source); }
+// Every way a file comes in (start-up, File/Open, command line, include, reload, hand-over)
+// ends here, so a loaded source shows its folds before its stored fold state is applied.
+void ProgramSourceHost::ScanAndFold(SourceFile& source) {
+  ScanSourceWhole(source);
+  if (source.IsCode) UpdateLineFolding(source, 0, -1);
+}
 
 void ProgramSourceHost::FreeSourceEditor(int gadget) {
   if (qv::IsGadget(gadget)) qv::FreeGadget(gadget);

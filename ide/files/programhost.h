@@ -14,6 +14,8 @@ struct MainWindowAccess {
   std::function<void(int index)> removeTab;
   std::function<void(int index, int textColor, int backgroundColor)> setTabColors;
   std::function<void()> updateMainWindowTitle;
+  std::function<void(int from, int to)> moveTab;
+  std::function<void(int index)> selectTab;
 };
 
 // The main menu's recent items over the main window.
@@ -45,6 +47,12 @@ class ProgramSourceHost : public SourceHost {
   void RestoreMarkers(int gadget, const std::vector<int>& lines) override;
   void FocusEditor(int gadget) override;
   void ShowEditor(const SourceFile* source) override;
+  void MoveTab(int from, int to) override {
+    if (access_.moveTab) access_.moveTab(from, to);
+  }
+  void SelectTab(int index) override {
+    if (access_.selectTab) access_.selectTab(index);
+  }
   void ScanAndFold(SourceFile& source) override;
   int ShowMessage(const QString& title, const QString& text, int flags) override;
   void ShowStatusMessage(const QString& text, int displayMs) override;

@@ -7,6 +7,8 @@
 #include "sourceio.h"
 #include "utilities.h"
 
+#include <algorithm>
+
 namespace tw::ide {
 namespace {
 
@@ -103,6 +105,25 @@ void SourceFiles::SwitchToNextSource(bool backwards) {
   int i = SourceIndex(ActiveSource);
   i = backwards ? (i <= 0 ? count - 1 : i - 1) : (i + 1 >= count ? 0 : i + 1);
   ChangeActiveSource(OpenSources[i].get());
+}
+
+void SourceFiles::MoveActiveSource(int position) {
+  const int from = SourceIndex(ActiveSource);
+  const int count = int(OpenSources.size());
+  if (from < 0 || position < 0 || position >= count) return;
+  // The project information tab stays first: nothing moves before it, and it moves nowhere.
+  int to = position;
+  if (ProjectInfoSource && SourceIndex(ProjectInfoSource) == 0) to = ActiveSource == ProjectInfoSource ? 0 : std::max(to, 1);
+  if (to != position) host_.MoveTab(position, to);
+  if (to != from) {
+    // Before the element at the new place when moved left, after it when moved right.
+    std::unique_ptr<SourceFile> moved = std::move(OpenSources[from]);
+    OpenSources.erase(OpenSources.begin() + from);
+    OpenSources.insert(OpenSources.begin() + to, std::move(moved));
+  }
+  // The tab of the new place is the selected one: a selection event handled after the bar
+  // had moved selected by the old order.
+  host_.SelectTab(to);
 }
 
 void SourceFiles::ChangeActiveSource(SourceFile* s) {

@@ -61,6 +61,8 @@ class SourceHost {
   virtual void RemoveTab(int index) = 0;
   virtual void SetTabText(int index, const QString& text) = 0;
   virtual void SetTabColors(int index, int textColor, int backgroundColor) {}
+  virtual void MoveTab(int from, int to) {}
+  virtual void SelectTab(int index) {}
   virtual QString SaveFileRequester(const QString& title, const QString& startPath, const QString& pattern,
                                     int patternIndex, int& chosenPattern) = 0;
   virtual void FlushEvents() {}
@@ -101,6 +103,8 @@ class SourceFiles {
   void SetSourceModified(int state);
   void SwitchToNextSource(bool backwards);
   void ChangeActiveSource(SourceFile* source);
+  // A dragged tab landed at position: the active source follows it in OpenSources.
+  void MoveActiveSource(int position);
 
   // Loading.
   SourceFile& NewSource(const QString& fileName, bool runTrigger);

@@ -25,6 +25,7 @@ class SourceFilesService : public FilesService {
   int OpenSourceCount() override { return int(OpenSources.size()); }
   int ActiveSourcePosition() override { return SourceIndex(tw::ide::ActiveSource); }
   void ActivateSource(int position) override;
+  void MoveActiveSource(int position) override { files.MoveActiveSource(position); }
   void OpenIncludeFileAtCursor() override { files.OpenIncludeFileAtCursor(); }
   int LoadSourceFile(const QString& file, int activate, int recent) override {
     return files.LoadSourceFile(file, activate != 0, recent != 0);

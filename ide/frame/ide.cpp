@@ -469,6 +469,14 @@ bool TarnwickIde::CreateMainGui() {
     main_->RedrawTabBar();
   };
   access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
+  access.moveTab = [this](int from, int to) {
+    main_->tabBar().MoveItem(from, to);
+    main_->RedrawTabBar();
+  };
+  access.selectTab = [this](int index) {
+    main_->tabBar().SelectItem(index);
+    main_->RedrawTabBar();
+  };
   access.setTabColors = [this](int index, int text, int background) {
     main_->tabBar().SetItemColor(index, 1, text);
     main_->tabBar().SetItemColor(index, 2, background);
@@ -623,6 +631,13 @@ class ProgramStepHost : public TestStepHost {
       for (const QString& line : qv::DumpStatusBar(0)) dump += "statusbar " + line + '\n';
       for (int i = 0; i < qv::CountGadgetItems(GADGET_ErrorLog); ++i)
         dump += "errorlog \"" + qv::GetGadgetItemText(GADGET_ErrorLog, i) + "\"\n";
+      // Where each tab is drawn, for a click or a drag on it.
+      if (TabBar* bar = TabBarOf(GADGET_FilesPanel); bar)
+        for (int i = 0; i < bar->ItemCount(); ++i) {
+          const TabBarEntry& t = *bar->Items()[std::size_t(i)];
+          dump += QString("tab %1 \"%2\" %3 %4 %5 %6%7\n").arg(i).arg(t.Text).arg(t.Rect.x).arg(t.Rect.y)
+                      .arg(t.Rect.width).arg(t.Rect.height).arg(&t == bar->SelectedItem ? " selected" : "");
+        }
     }
     return dump;
   }
@@ -646,6 +661,11 @@ class ProgramStepHost : public TestStepHost {
     return qv::GrabWindow(window, path);
   }
   void close(int window) override { qv::PostEvent(qv::CloseWindowEvent, window, 0); }
+  bool mouse(int gadget, const QList<QPoint>& points) override {
+    if (!qv::IsGadget(gadget)) return false;
+    qv::SendMouse(gadget, points);
+    return true;
+  }
   void gadgetEvent(int window, int gadget, int type, int item) override {
     if (item != -1) qv::SetGadgetState(gadget, item);
     qv::PostEvent(qv::GadgetEvent, window, gadget, type);

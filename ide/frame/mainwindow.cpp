@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "catalog.h"
+#include "filenames.h"
 #include "editorhooks.h"
 #include "operations.h"
 #include "sourcescan.h"
@@ -224,7 +225,10 @@ bool MainWindow::TabBarGadgetEvent(int type, std::intptr_t) {
 void MainWindow::UpdateMainWindowTitle() {
   QString title = compilerVersionText;
   for (const char* os : {"Windows - ", "Linux - ", "MacOS X - "}) title.remove(QLatin1String(os));
-  if (!projectName.isEmpty()) title += " - " + projectName;
+  const SourceFile* s = ActiveSource;
+  if (!projectName.isEmpty() && s && (s == ProjectInfoSource || s->ProjectFile)) title += " - " + projectName;
+  if (s && s != ProjectInfoSource && !s->FileName.isEmpty())
+    title += " - " + (prefs_.DisplayFullPath ? s->FileName : FilePart(s->FileName));
   qv::SetWindowTitle(WINDOW_Main, title);
 }
 

@@ -51,7 +51,7 @@ tw_stage(Tarnwick)
 tw_test(frame_start_ui_test
   SOURCES tests/mainwindow_test.cpp tests/program_test.cpp tests/commands_test.cpp tests/handler_test.cpp
           tests/runoncechannel_test.cpp tests/handover_program_test.cpp tests/tabbar_ui_test.cpp tests/updatewindow_test.cpp
-          tests/aboutwindow_test.cpp tests/frame_program_test.cpp
+          tests/aboutwindow_test.cpp tests/frame_program_test.cpp tests/windowstate_program_test.cpp
   LIBS frame_start_ui tw_os tw_testsupport Qt6::Test
   DEPENDS Tarnwick
   ENVIRONMENT QT_QPA_PLATFORM=offscreen

@@ -241,6 +241,15 @@ void TabBar::RemoveEntry(TabBarEntry* item) {
   items_.erase(at);
 }
 
+void TabBar::MoveItem(int from, int to) {
+  const int count = int(items_.size());
+  if (from < 0 || to < 0 || from >= count || to >= count || from == to) return;
+  auto moved = std::move(items_[std::size_t(from)]);
+  items_.erase(items_.begin() + from);
+  items_.insert(items_.begin() + to, std::move(moved));
+  PostUpdate();
+}
+
 void TabBar::PostUpdate() {
   if (UpdatePending) return;
   UpdatePending = true;

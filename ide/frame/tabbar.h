@@ -142,6 +142,7 @@ class TabBar {
   // Owner operations.
   int SetItem(int position, const QString& text, int image, int data);
   void RemoveItem(int position);
+  void MoveItem(int from, int to);
   void SelectItem(int position);
   void SetItemText(int position, const QString& text);
   void SetItemImage(int position, int image);

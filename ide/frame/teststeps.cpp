@@ -267,6 +267,31 @@ const StepKind kStepKinds[] = {
        host.gadgetEvent(window, gadget, type, item);
        return StepResult::Done;
      }},
+    // A click of the left mouse button on a gadget, at gadget pixels.
+    {"click", "click <gadget> <x> <y>", 3, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int gadget = 0, x = 0, y = 0;
+       if (!toInt(s.words[0], gadget) || !toInt(s.words[1], x) || !toInt(s.words[2], y)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (host.mouse(gadget, {QPoint(x, y)})) return StepResult::Done;
+       error = QStringLiteral("no gadget %1").arg(gadget);
+       return StepResult::Failed;
+     }},
+    // Press, move and release of the left button over a gadget (a tab dragged along its bar).
+    {"drag", "drag <gadget> <x1> <y1> <x2> <y2>", 5, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int v[5] = {};
+       for (int i = 0; i < 5; ++i)
+         if (!toInt(s.words[i], v[i])) {
+           error = "bad number";
+           return StepResult::Failed;
+         }
+       if (host.mouse(v[0], {QPoint(v[1], v[2]), QPoint(v[3], v[4])})) return StepResult::Done;
+       error = QStringLiteral("no gadget %1").arg(v[0]);
+       return StepResult::Failed;
+     }},
     // Activates a window: its focused gadget gets the keyboard.
     {"activate", "activate [<window>]", 1, 1, 0,
      [](TestStep& s, TestStepHost& host, QString&) {

@@ -3,6 +3,8 @@
 // a subsystem that needs another kind of step adds a row to the step table (teststeps.cpp)
 // and, when the step needs the program, an operation to TestStepHost.
 #pragma once
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -36,6 +38,9 @@ class TestStepHost {
   virtual void answerMessages(int button) {}
   // A gadget event of the given type, with the item (row) selected first when it is not -1.
   virtual void gadgetEvent(int window, int gadget, int type, int item) {}
+  // The left mouse button pressed on the gadget at the first point (gadget pixels), moved
+  // through the others and released at the last; one point is a click.
+  virtual bool mouse(int gadget, const QList<QPoint>& points) { return false; }
   // Makes the window the active one, as a click on it would (an X server without a window
   // manager activates nothing by itself).
   virtual void activateWindow(int window) {}

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 namespace tw::ide {
 
@@ -48,7 +50,8 @@ void EnsureWindowVisible(int window) {
 void BringWindowToFront(int window) {
   QWidget* w = qv::windowWidget(window);
   if (!w) return;
-  if (w->isMinimized()) w->showNormal();
+  // A window minimised from maximised comes back maximised: only the minimised flag goes.
+  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->show();
   w->raise();
   w->activateWindow();
@@ -60,7 +63,20 @@ void ForceWindowToForeground(int window) {
 }
 
 void SetWindowStayOnTop(int window, bool onTop) { qv::StickyWindow(window, onTop); }
-void MaximizeWindow(int window) { qv::SetWindowState(window, qv::WindowMaximized); }
+void MaximizeWindow(int window) {
+  QWidget* w = qv::windowWidget(window);
+  if (!w) return;
+  // A window manager maximises a window it manages: one never shown is shown and waited for
+  // (at most a second), else it maps at its normal size and stays so.
+  if (!w->isVisible() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    w->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 1000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  qv::SetWindowState(window, qv::WindowMaximized);
+}
 bool IsWindowMaximized(int window) { return qv::GetWindowState(window) == qv::WindowMaximized; }
 bool IsWindowMinimized(int window) { return qv::GetWindowState(window) == qv::WindowMinimized; }
 

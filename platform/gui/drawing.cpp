@@ -2,6 +2,8 @@
 #include <QPointer>
 #include "internal.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 #include <QApplication>
@@ -467,5 +469,30 @@ void UnclipOutput() {
 
 int OutputWidth() { return session.target ? session.target->width() : 0; }
 int OutputHeight() { return session.target ? session.target->height() : 0; }
+
+}  // namespace qv
+
+namespace qv {
+
+void SendMouse(int gadget, const QList<QPoint>& points) {
+  QWidget* target = gadgetWidget(gadget);
+  if (!target || points.isEmpty()) return;
+  auto send = [target](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  };
+  send(QEvent::MouseButtonPress, points.front(), Qt::LeftButton, Qt::LeftButton);
+  QPoint at = points.front();
+  for (qsizetype i = 1; i < points.size(); ++i) {
+    // A hand moves in small steps: every place on the way is seen.
+    const QPoint from = at, to = points[i];
+    const int steps = std::max(1, std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) / 4);
+    for (int k = 1; k <= steps; ++k) {
+      at = from + (to - from) * k / steps;
+      send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    }
+  }
+  send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 // The window layer: numbered windows, gadgets, menus, images and one pull-style event queue
 // over Qt Widgets. Everything runs on the GUI thread except PostEvent.
 #pragma once
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -500,6 +502,9 @@ bool GrabScreen(const QString& pngPath);
 void SendKey(int window, int key);
 // Types each character of the text into the focused widget, as SendKey does.
 void SendText(int window, const QString& text);
+// The left button pressed at the first point of the gadget, moved through the others and
+// released at the last, as a hand on the mouse would; one point is a click.
+void SendMouse(int gadget, const QList<QPoint>& points);
 // Delivers the key press and release to the focused widget past the shortcut filter: a
 // shortcut's handler passes its key on with this without getting it back.
 void DeliverKey(int window, int key);

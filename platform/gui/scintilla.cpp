@@ -262,8 +262,14 @@ int ScintillaGadget(int gadget, int x, int y, int w, int h, ScintillaCallback ca
   return n;
 }
 
+QObject* ScintillaTarget(int gadget) { return dynamic_cast<Editor*>(gadgetWidget(gadget)); }
+
 std::intptr_t ScintillaSendMessage(int gadget, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-  auto* s = dynamic_cast<Editor*>(gadgetWidget(gadget));
+  return ScintillaSendTo(ScintillaTarget(gadget), message, wParam, lParam);
+}
+
+std::intptr_t ScintillaSendTo(QObject* target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  auto* s = static_cast<Editor*>(target);
   if (!s) return 0;
   if (message == QsciScintillaBase::SCI_SETMODEVENTMASK) {
     s->setClientMask(int(wParam));

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace qv {
 
 // The notification codes the gadget reports (Scintilla's own numbers).
@@ -39,6 +41,10 @@ using ScintillaCallback = std::function<void(int gadget, const ScintillaNotifica
 // A right click raises EventTypeRightClick on the gadget; Scintilla's own menu never shows.
 int ScintillaGadget(int gadget, int x, int y, int w, int h, ScintillaCallback callback = {});
 std::intptr_t ScintillaSendMessage(int gadget, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+// The component of an editor gadget, found once for a run of messages (null for none); the
+// pointer is a QObject so that a caller can hold it in a QPointer.
+QObject* ScintillaTarget(int gadget);
+std::intptr_t ScintillaSendTo(QObject* target, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
 // While one lives, notifications carry ideChange: the change is the IDE's, not the user's.
 struct ScintillaIdeChange {

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <array>
+
 #include "debugoutput.h"
 #include "errorlog.h"
 #include "instances.h"
@@ -217,6 +219,40 @@ TEST_F(DebuggerTest, DebugLinesShowTheWindowOnlyTheFirstTime) {
   // Closing stored the window's place.
   EXPECT_EQ(debuggerSettings().DebugWindowX, 60);
   EXPECT_EQ(debuggerSettings().DebugWindowWidth, 320);
+}
+
+// Closing the window stores its place only when MemorizeWindows is set: all of it when it is
+// normal, the flag alone when maximised, nothing when minimised. It is hidden, with its lines.
+TEST_F(DebuggerTest, ClosingRemembersThePlaceByTheWindowsState) {
+  const struct {
+    const char* name;
+    DebuggerWindowGeometry at;
+    int memorize;
+    std::array<int, 5> stored;  // x, y, width, height, maximised
+  } cases[] = {
+      {"moved", {700, 100, 500, 400, false, false}, 1, {700, 100, 500, 400, 0}},
+      {"maximised", {0, 0, 1600, 962, true, false}, 1, {11, 22, 333, 444, 1}},
+      {"minimised", {0, 0, 160, 30, false, true}, 1, {11, 22, 333, 444, 1}},
+      {"notMemorized", {700, 100, 500, 400, false, false}, 0, {11, 22, 333, 444, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DebuggerSettings& s = debuggerSettings();
+    s.MemorizeWindows = c.memorize;
+    s.DebugWindowX = 11, s.DebugWindowY = 22, s.DebugWindowWidth = 333, s.DebugWindowHeight = 444;
+    s.DebugWindowMaximize = 1;
+    init();
+    send(R"([{"command": 5, "text": "kept"}])");
+    const int window = WebViewInstance->Windows[SlotDebugOutput];
+    host.geometry = c.at;
+    DispatchDebuggerWindowEvent(window, kCloseWindowEvent);
+    EXPECT_EQ((std::array<int, 5>{s.DebugWindowX, s.DebugWindowY, s.DebugWindowWidth, s.DebugWindowHeight,
+                                  s.DebugWindowMaximize}),
+              c.stored);
+    ASSERT_TRUE(host.IsWindow(window));
+    EXPECT_FALSE(host.windows[window].visible);
+    EXPECT_EQ(host.windows[window].lines, QStringList{"kept"});
+  }
 }
 
 TEST_F(DebuggerTest, ControlReportsDriveTheWindow) {

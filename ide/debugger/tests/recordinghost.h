@@ -79,7 +79,8 @@ class RecordingHost : public DebuggerHost {
     calls << QString("close %1").arg(window);
   }
   void HideWindow(int window) override { windows[window].visible = false; }
-  DebuggerWindowGeometry WindowGeometry(int) override { return {60, 70, 320, 240}; }
+  DebuggerWindowGeometry geometry{60, 70, 320, 240};  // what every window reports
+  DebuggerWindowGeometry WindowGeometry(int) override { return geometry; }
   int OpenDebugOutputWindow(DebuggerInstance&) override {
     if (!windowsOpen) return 0;
     windows[nextWindow] = {};

@@ -4,7 +4,9 @@
 // machine has it (the PNGs are for a person), else offscreen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 
 #include "os/files.h"
@@ -102,6 +104,111 @@ TEST(Road, RunsASourceAndShowsWhatItReports) {
   EXPECT_NE(editor.find(" 4:18,20"), std::string::npos) << editor;
   EXPECT_NE(editor.find("caret 5:"), std::string::npos) << editor;
   EXPECT_NE(read(out + "/bad.txt").find("selection 3:"), std::string::npos) << read(out + "/bad.txt");
+}
+
+// Where the main window's dump draws a tab: "tab <index> "<text>" <x> <y> <width> <height>".
+struct TabPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+TabPlace tabOf(const std::string& dump, const std::string& text) {
+  TabPlace t;
+  const std::size_t at = dump.find("\"" + text + "\" ");
+  if (at != std::string::npos)
+    std::sscanf(dump.c_str() + at + text.size() + 3, "%d %d %d %d", &t.x, &t.y, &t.width, &t.height);
+  return t;
+}
+
+// Two sources under openbox, driven by the mouse and the keys: b's tab dragged before a's,
+// each tab showing its own text, Ctrl+Tab in the new order, F5 compiling the one shown,
+// Ctrl+W closing the one shown; the debug output window reopening where it was left, also
+// after a restart.
+TEST(Road, TabsFollowTheMouseAndTheDebugWindowKeepsItsPlace) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run and openbox are needed";
+  test::TempFolder home, tmp, src;
+  const std::string a = src / "a.tw", b = src / "b.tw";
+  test::writeBytes(a, "Debug \"from a\"\n");
+  test::writeBytes(b, "Debug \"from b\"\nDebug \"second b\"\n");
+  const std::string out = std::string(TW_BINARY_DIR) + "/ide/debugger/tabroad";
+  os::createFolderChain(out);
+  os::createFolderChain(home / "config/tarnwick");
+  os::createFolderChain(home / "first/tarnwick");
+  const std::string prefs = "[CompilerDefaults]\nWebServerPort = " + std::to_string(test::freeLoopbackPort()) + "\n";
+  test::writeBytes(home / "config/tarnwick/Tarnwick.prefs", prefs);
+  auto run = [&](const std::string& config, const std::string& steps, std::vector<std::string> files) {
+    const std::string file = home / "steps";
+    test::writeBytes(file, "wait-text 2 60000 Tarnwick 4.00 (\n" + steps + "close\n");
+    test::IdeLaunch launch{home / config, home / "data", file, {"/NOEXT"}, true, "1600x1000x24", true};
+    launch.arguments.insert(launch.arguments.end(), files.begin(), files.end());
+    os::ProcessOptions o = test::IdeProcessOptions(launch);
+    o.timeoutMs = 240000;
+    o.setEnvironment.push_back({"TMPDIR", tmp.path()});
+    return os::runProcess(o);
+  };
+  // Where the tabs are drawn, from a start of its own.
+  os::ProcessResult r = run("first", "dump 2 " + out + "/tabs.txt\n", {a, b});
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string tabs = read(out + "/tabs.txt");
+  const TabPlace ta = tabOf(tabs, "a.tw"), tb = tabOf(tabs, "b.tw");
+  ASSERT_GT(ta.width, 0) << tabs;
+  ASSERT_GT(tb.x, ta.x) << tabs;
+  const int y = ta.y + ta.height / 2;
+  // After the drag b starts where a started, a follows it.
+  const int bAfter = ta.x + tb.width / 2, aAfter = ta.x + tb.width + ta.width / 2;
+  auto at = [y](int x) { return std::to_string(x) + " " + std::to_string(y); };
+  r = run("config",
+          "drag 1 " + at(tb.x + tb.width / 2) + " " + at(ta.x + 3) + "\n"
+          "dump 2 " + out + "/dragged.txt\n"
+          "grab 2 " + out + "/dragged.png\n"
+          "click 1 " + at(aAfter) + "\n"
+          "wait-text 2 5000 \"Tarnwick 4.00 (x64) - a.tw\"\n"
+          "dump-editor " + out + "/a.txt\n"
+          "click 1 " + at(bAfter) + "\n"
+          "dump-editor " + out + "/b.txt\n"
+          "key Ctrl+Tab\n"
+          "dump-editor " + out + "/next.txt\n"
+          "key F5\n"
+          "wait-text 100000 60000 from a\n"
+          "dump 100000 " + out + "/output.txt\n"
+          "grab-screen " + out + "/debug-first.png\n"
+          "move-window 100000 700 100\n"
+          "size-window 100000 500 400\n"
+          "wait-geometry 100000 10000 700 100 500 400 normal\n"
+          "close 100000\n"
+          "wait-text 100000 10000 visible 0\n"
+          "key F5\n"
+          "wait-text 100001 60000 from a\n"
+          "wait-geometry 100001 10000 700 100 500 400 normal\n"
+          "grab-screen " + out + "/debug-again.png\n"
+          "click 1 " + at(bAfter) + "\n"
+          "key Ctrl+W\n"
+          "dump 2 " + out + "/closed.txt\n"
+          "dump-editor " + out + "/left.txt\n",
+          {a, b});
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string dragged = read(out + "/dragged.txt");
+  EXPECT_LT(dragged.find("tab 0 \"b.tw\""), dragged.find("tab 1 \"a.tw\"")) << dragged;
+  EXPECT_NE(dragged.find("tab 1 \"a.tw\""), std::string::npos) << dragged;
+  EXPECT_NE(read(out + "/a.txt").find("tab 2 of 2 \"a.tw\""), std::string::npos) << read(out + "/a.txt");
+  EXPECT_NE(read(out + "/a.txt").find("from a"), std::string::npos) << read(out + "/a.txt");
+  EXPECT_NE(read(out + "/b.txt").find("tab 1 of 2 \"b.tw\""), std::string::npos) << read(out + "/b.txt");
+  EXPECT_NE(read(out + "/b.txt").find("second b"), std::string::npos) << read(out + "/b.txt");
+  EXPECT_NE(read(out + "/next.txt").find("tab 2 of 2 \"a.tw\""), std::string::npos) << read(out + "/next.txt");
+  EXPECT_NE(read(out + "/output.txt").find("Debug Output - a.tw"), std::string::npos) << read(out + "/output.txt");
+  const std::string closed = read(out + "/closed.txt");
+  EXPECT_EQ(closed.find("\"b.tw\""), std::string::npos) << closed;
+  EXPECT_NE(closed.find("tab 0 \"a.tw\""), std::string::npos) << closed;
+  EXPECT_NE(read(out + "/left.txt").find("from a"), std::string::npos) << read(out + "/left.txt");
+  const std::string kept = read(home / "config/tarnwick/Tarnwick.prefs");
+  for (const char* line : {"DebugWindowX = 700", "DebugWindowY = 100", "DebugWindowWidth = 500", "DebugWindowHeight = 400"})
+    EXPECT_NE(kept.find(line), std::string::npos) << line;
+  // A restart reopens a.tw; its first run's window opens where the last one was closed.
+  r = run("config",
+          "key F5\n"
+          "wait-text 100000 60000 from a\n"
+          "wait-geometry 100000 10000 700 100 500 400 normal\n"
+          "grab-screen " + out + "/debug-restart.png\n",
+          {});
+  ASSERT_TRUE(r.ok()) << r.output;
 }
 
 }  // namespace

@@ -80,4 +80,57 @@ TEST(BlocksProgram, LoadedSourceIsFormattedFoldedAndItsBlockSelected) {
   EXPECT_EQ(readText(source), text) << "not saved";
 }
 
+// The fold lines of an editor dump: "folds ..." and, when any fold is closed, "closed ...".
+std::string foldLines(const std::string& dump) {
+  std::string out;
+  for (const char* key : {"\nfolds", "\nclosed"}) {
+    const std::size_t at = dump.find(key);
+    if (at != std::string::npos) out += dump.substr(at + 1, dump.find('\n', at + 1) - at);
+  }
+  return out;
+}
+
+// A source opened from the command line shows its folds at once (no F12); F4 and Ctrl+F4
+// close and open them, and the closed ones come back closed on the next open (the caret is
+// saved outside them: the stored caret line is shown, which opens a fold around it).
+TEST(BlocksProgram, AnOpenedSourceFoldsAndItsTogglesAreKept) {
+  QTemporaryDir config, data, dir;
+  const std::string source = dir.filePath("three.tw").toStdString();
+  ASSERT_TRUE(tw::os::writeFileAtomic(source,
+                                      "Procedure One()\n  Debug 1\nEndProcedure\n"
+                                      "If 1\n  Debug 0\nEndIf\n"
+                                      "Procedure Two()\n  Debug 2\nEndProcedure\n"
+                                      "Procedure Three()\n  Debug 3\nEndProcedure\n"));
+  const std::string d = dir.path().toStdString() + "/";
+  const std::string png = TW_BINARY_DIR "/ide-folds.png", closedPng = TW_BINARY_DIR "/ide-folds-closed.png";
+  auto run = [&](const std::string& steps) {
+    const std::string file = d + "steps";
+    EXPECT_TRUE(tw::os::writeFileAtomic(file, "wait-window 2\nwait-text 2 20000 statusbar 0\nactivate 2\n" + steps + "close\n"));
+    tw::os::ProcessOptions o = tw::test::IdeProcessOptions(
+        {config.path().toStdString(), data.path().toStdString(), file, {"/NOEXT", source}, tw::test::HaveXvfb(), {}});
+    o.timeoutMs = 90000;
+    return tw::os::runProcess(o);
+  };
+  tw::os::ProcessResult r = run("dump-editor " + d + "open.txt\ngrab 2 " + png + "\n"
+                                "key F4\ndump-editor " + d + "f4.txt\n"
+                                "key F4\ndump-editor " + d + "f4again.txt\n"
+                                "key Ctrl+F4\ndump-editor " + d + "all.txt\ngrab 2 " + closedPng + "\n"
+                                "key Ctrl+F4\ndump-editor " + d + "allagain.txt\n"
+                                "key Ctrl+End Up\nkey F4\nkey Ctrl+Home\nkey Ctrl+S\ndump-editor " + d + "saved.txt\n");
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string open = "folds 1:0h 2:1 3:1 7:0h 8:1 9:1 10:0h 11:1 12:1\n";
+  EXPECT_EQ(foldLines(readText(QString::fromStdString(d + "open.txt"))), open);
+  EXPECT_EQ(foldLines(readText(QString::fromStdString(d + "f4.txt"))), open + "closed 1\n");
+  EXPECT_EQ(foldLines(readText(QString::fromStdString(d + "f4again.txt"))), open);
+  EXPECT_EQ(foldLines(readText(QString::fromStdString(d + "all.txt"))), open + "closed 1 7 10\n");
+  EXPECT_EQ(foldLines(readText(QString::fromStdString(d + "allagain.txt"))), open);
+  EXPECT_EQ(foldLines(readText(QString::fromStdString(d + "saved.txt"))), open + "closed 10\n");
+  std::string saved;
+  tw::os::readFile(source, saved);
+  EXPECT_NE(saved.find("; Folding = "), std::string::npos) << saved;
+  r = run("dump-editor " + d + "reopened.txt\n");
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_EQ(foldLines(readText(QString::fromStdString(d + "reopened.txt"))), open + "closed 10\n");
+}
+
 }  // namespace

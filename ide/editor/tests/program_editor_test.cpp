@@ -77,7 +77,9 @@ TEST(EditorProgram, MarkersFoldBoxesAndAWindows1252ByteAreDrawn) {
   const tw::os::ProcessResult r = tw::os::runProcess(options);
   ASSERT_TRUE(r.ok()) << r.output;
   const std::string d = readText(dump);
-  EXPECT_NE(d.find("\nmarks 2:15,21 4:17,19 7:22\nfolds 1:0h 2:1 3:1h 4:2 5:2 6:1\n"), std::string::npos) << d;
+  // The file folded when it opened: the guide markers of Demo's fold (0 inside, 1 at its end)
+  // stand beside the set ones.
+  EXPECT_NE(d.find("\nmarks 2:0,15,21 3:0 4:0,17,19 5:0 6:1 7:22\nfolds 1:0h 2:1 3:1h 4:2 5:2 6:1\n"), std::string::npos) << d;
   EXPECT_NE(d.find("Debug \"\\x91quoted\\x92 \\xC3\\xA9\""), std::string::npos) << d;
   EXPECT_EQ(readText(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_EQ(readText(source), bytes);

@@ -9,12 +9,16 @@
 #include "qv.h"
 #include "sourceeditor.h"
 #include "sourceservice.h"
+#include "tabbardraw.h"
+#include "foldstate.h"
+#include "scintilla.h"
 #include "startup.h"
 #include "testsupport/files.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QWidget>
 #include <deque>
 
 namespace tw::ide {
@@ -94,6 +98,52 @@ class FilesInMainWindow : public MainWindowTest {
   void typeInto(int tab, const QString& text) {
     files().ActivateSource(tab);
     InsertTextAtCursor(text, 0);
+  }
+
+  // Opens n files "t1.tw" .. "tn.tw" into the start tab and after it, each holding its name.
+  void openNumbered(int n) {
+    for (int i = 1; i <= n; ++i) {
+      const std::string name = "t" + std::to_string(i) + ".tw";
+      writeBytes(path(name), "Debug \"" + name + "\"\n");
+      ASSERT_EQ(files().LoadSourceFile(qpath(name), 1, 1), 1);
+    }
+  }
+  // Lets the main loop handle what the window layer queued.
+  void dispatchAll() {
+    for (int e; (e = qv::WaitWindowEvent(20)) != 0;) DispatchEvent(*ide, e);
+  }
+  // The mouse takes tab `from` by its middle and lets it go over tab `to` (as laid out before
+  // the drag): at its start when going left, at its middle when going right.
+  void drag(int from, int to) {
+    RedrawTabBar(GADGET_FilesPanel);
+    const TabBarRect a = bar().Items()[std::size_t(from)]->Rect, b = bar().Items()[std::size_t(to)]->Rect;
+    const int y = a.y + a.height / 2;
+    const int x = to < from ? b.x + 3 : to > from ? b.x + b.width / 2 : a.x + a.width / 2 + 6;
+    qv::SendMouse(GADGET_FilesPanel, {QPoint(a.x + a.width / 2, y), QPoint(x, y)});
+    dispatchAll();
+  }
+  // What a person sees after a drag: the tab texts in order, the selected one in brackets,
+  // and every place where the order of the sources must agree with them.
+  void expectAgreement() {
+    QStringList names;
+    for (auto& s : OpenSources) names << FilePart(s->FileName);
+    QStringList texts;
+    for (auto& item : bar().Items()) texts << item->Text;
+    EXPECT_EQ(texts, names);
+    ASSERT_NE(ActiveSource, nullptr);
+    const int index = SourceIndex(ActiveSource);
+    EXPECT_EQ(bar().ItemPosition(TabBarSelected), index);
+    const QString name = FilePart(ActiveSource->FileName);
+    const std::string text = editorLine("text");
+    EXPECT_NE(text.find(name.toStdString()), std::string::npos) << text;
+    for (auto& s : OpenSources)
+      EXPECT_EQ(qv::gadgetWidget(s->EditorGadget)->isVisible(), s.get() == ActiveSource) << name.toStdString();
+    EXPECT_EQ(SourceFiles::GetActiveCompileTarget(), static_cast<CompileTarget*>(ActiveSource));
+  }
+  QStringList tabTexts() {
+    QStringList texts;
+    for (auto& item : bar().Items()) texts << item->Text;
+    return texts;
   }
 
   QTemporaryDir dir;
@@ -255,6 +305,202 @@ TEST_F(FilesInMainWindow, TabColoursFollowTheKindOfSource) {
     EXPECT_EQ(bar().Items()[0]->TextColor, 0xFF000000u);
   }
   ActiveSource->Form = ActiveSource->ProjectFile = nullptr;
+}
+
+// A tab dragged with the mouse takes its source along: the order of OpenSources, the
+// selected tab, the shown editor and the compile target agree with the tab texts.
+struct DragCase {
+  const char* name;
+  int from, to;
+  const char* order;  // the tab texts afterwards
+};
+
+class DragInMainWindow : public FilesInMainWindow, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragInMainWindow, TheSourceMovesWithItsTab) {
+  const DragCase& c = GetParam();
+  openNumbered(4);
+  files().ActivateSource(0);
+  drag(c.from, c.to);
+  EXPECT_EQ(tabTexts().join(' ').toStdString(), c.order);
+  expectAgreement();
+  EXPECT_EQ(FilePart(ActiveSource->FileName), QString("t%1.tw").arg(c.from + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, DragInMainWindow,
+    testing::Values(DragCase{"left", 2, 0, "t3.tw t1.tw t2.tw t4.tw"}, DragCase{"right", 1, 2, "t1.tw t3.tw t2.tw t4.tw"},
+                    DragCase{"toTheEnd", 0, 3, "t2.tw t3.tw t4.tw t1.tw"},
+                    DragCase{"lastToTheStart", 3, 0, "t4.tw t1.tw t2.tw t3.tw"},
+                    DragCase{"ontoItself", 1, 1, "t1.tw t2.tw t3.tw t4.tw"}),
+    [](const testing::TestParamInfo<DragCase>& i) { return std::string(i.param.name); });
+
+// After a drag, Close takes the dragged file, the next tab goes on in the new order, and the
+// compile target is the source shown.
+TEST_F(FilesInMainWindow, AfterADragCloseSwitchAndCompileFollowTheNewOrder) {
+  openNumbered(2);  // t1 t2
+  drag(1, 0);       // t2 t1
+  ASSERT_EQ(tabTexts().join(' '), "t2.tw t1.tw");
+  files().SwitchToNextSource(0);  // Ctrl+Tab
+  EXPECT_EQ(FilePart(ActiveSource->FileName), "t1.tw");
+  expectAgreement();
+  files().SwitchToNextSource(0);
+  EXPECT_EQ(FilePart(ActiveSource->FileName), "t2.tw");
+  expectAgreement();
+  post(qv::MenuEvent, 6);  // Close, on t2
+  EXPECT_EQ(tabTexts().join(' '), "t1.tw");
+  EXPECT_EQ(FilePart(ActiveSource->FileName), "t1.tw");
+  expectAgreement();
+  EXPECT_TRUE(asked.empty());
+}
+
+// Twenty drags of five tabs chosen by a fixed seed: after each the three orders agree.
+TEST_F(FilesInMainWindow, RandomDragsKeepTabsSourcesAndEditorsTogether) {
+  openNumbered(5);
+  unsigned seed = 45;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % unsigned(n));
+  };
+  for (int i = 0; i < 20; ++i) {
+    const int from = next(5), to = next(5);
+    SCOPED_TRACE(testing::Message() << "drag " << i << ": " << from << " to " << to);
+    const QString dragged = bar().Items()[std::size_t(from)]->Text;
+    drag(from, to);
+    EXPECT_EQ(FilePart(ActiveSource->FileName), dragged);
+    EXPECT_EQ(SourceIndex(ActiveSource), to);
+    expectAgreement();
+  }
+}
+
+// The title: the version without its system, then the active named source's file part, or
+// its full path with DisplayFullPath; Save As renames it.
+TEST_F(FilesInMainWindow, TheTitleNamesTheActiveFile) {
+  const QString base = qv::GetWindowTitle(WINDOW_Main);
+  EXPECT_FALSE(base.contains(" - ")) << base.toStdString();
+  EXPECT_FALSE(base.contains("Linux")) << base.toStdString();
+  writeBytes(path("a.tw"), "Debug 1\n");
+  writeBytes(path("b.tw"), "Debug 2\n");
+  ASSERT_EQ(files().LoadSourceFile(qpath("a.tw"), 1, 1), 1);
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), base + " - a.tw");
+  ASSERT_EQ(files().LoadSourceFile(qpath("b.tw"), 1, 1), 1);
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), base + " - b.tw");
+  files().ActivateSource(0);
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), base + " - a.tw");
+  ide->prefs.DisplayFullPath = 1;
+  files().ActivateSource(1);
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), base + " - " + qpath("b.tw"));
+  answerSaveAs(qpath("c.tw"), 0);
+  post(qv::MenuEvent, 3);  // Save As
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), base + " - " + qpath("c.tw"));
+  ide->prefs.DisplayFullPath = 0;
+  post(qv::MenuEvent, 0);  // New: unnamed
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), base);
+  post(qv::MenuEvent, 6);  // Close it: back on c.tw
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), base + " - c.tw");
+  EXPECT_TRUE(answers.empty());
+}
+
+// What the active editor folds: one entry per header line (0-based), true when expanded.
+std::vector<std::pair<int, bool>> foldHeaders() {
+  std::vector<std::pair<int, bool>> out;
+  ScintillaEditor e = EditorOf(*ActiveSource);
+  for (int line = 0; line < e.LineCount(); ++line)
+    if (e.FoldLevel(line) & kFoldHeaderFlag) out.push_back({line, e.FoldExpanded(line)});
+  return out;
+}
+
+std::string procedures(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "Procedure p" + std::to_string(i) + "()\n  Debug " + std::to_string(i) + "\nEndProcedure\n";
+  return text;
+}
+
+struct FoldOnLoadCase {
+  const char* name;
+  std::string text;
+  int headers;
+};
+
+class FoldOnLoad : public FilesInMainWindow, public testing::WithParamInterface<FoldOnLoadCase> {};
+
+// A file that is opened shows its folds at once, without a whole rescan by hand.
+TEST_P(FoldOnLoad, AnOpenedFileShowsItsFoldHeaders) {
+  const FoldOnLoadCase& c = GetParam();
+  writeBytes(path("f.tw"), c.text);
+  ASSERT_EQ(files().LoadSourceFile(qpath("f.tw"), 1, 1), 1);
+  const auto headers = foldHeaders();
+  ASSERT_EQ(int(headers.size()), c.headers);
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    EXPECT_EQ(headers[i].first, int(3 * i)) << i;
+    EXPECT_TRUE(headers[i].second) << i;
+  }
+  // A reload folds again what it reads.
+  post(qv::MenuEvent, 5);
+  EXPECT_EQ(int(foldHeaders().size()), c.headers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, FoldOnLoad,
+                         testing::Values(FoldOnLoadCase{"none", "a = 1\nIf a\n  Debug a\nEndIf\n", 0},
+                                         FoldOnLoadCase{"one", procedures(1), 1},
+                                         FoldOnLoadCase{"threeHundred", procedures(300), 300}),
+                         [](const testing::TestParamInfo<FoldOnLoadCase>& i) { return std::string(i.param.name); });
+
+// The stored fold string closes its folds when the file opens; the toggle-all state follows it.
+TEST_F(FilesInMainWindow, AStoredFoldStringClosesItsFoldsOnOpen) {
+  const std::vector<bool> stored = {false, true, false, true, true, true, false};
+  writeBytes(path("s.tw"), procedures(7) + "; IDE Options = Tarnwick\n; Folding = " +
+                               EncodeFoldStates(stored).toStdString() + "\n");
+  ASSERT_EQ(files().LoadSourceFile(qpath("s.tw"), 1, 1), 1);
+  const auto headers = foldHeaders();
+  ASSERT_EQ(headers.size(), stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(headers[i].second, stored[i]) << i;
+  EXPECT_EQ(ActiveSource->ToggleFolds, 1);
+  // Lines inside a closed fold are hidden, those of an open one are not.
+  ScintillaEditor e = EditorOf(*ActiveSource);
+  EXPECT_FALSE(e.LineVisible(1));
+  EXPECT_TRUE(e.LineVisible(4));
+}
+
+// F4 toggles the fold of the caret line, or the one around it; Ctrl+F4 closes and opens all,
+// and what is closed is saved in the options block and closed again on the next open.
+TEST_F(FilesInMainWindow, ToggleCommandsAndTheSavedFoldState) {
+  writeBytes(path("t.tw"), "If 1\n  Debug 0\nEndIf\n" + procedures(3));
+  ASSERT_EQ(files().LoadSourceFile(qpath("t.tw"), 1, 1), 1);
+  auto expanded = [this] {
+    std::string out;
+    for (auto& [line, open] : foldHeaders()) out += std::to_string(line) + (open ? "+ " : "- ");
+    return out;
+  };
+  ASSERT_EQ(expanded(), "3+ 6+ 9+ ");
+  ide->GoToLine(4, 0);  // the header of p0
+  post(qv::MenuEvent, 31);
+  EXPECT_EQ(expanded(), "3- 6+ 9+ ");
+  post(qv::MenuEvent, 31);
+  EXPECT_EQ(expanded(), "3+ 6+ 9+ ");
+  ide->GoToLine(8, 0);  // inside p1: its fold closes
+  post(qv::MenuEvent, 31);
+  EXPECT_EQ(expanded(), "3+ 6- 9+ ");
+  post(qv::MenuEvent, 31);
+  ide->GoToLine(2, 0);  // inside the If block, which is no fold: nothing changes
+  post(qv::MenuEvent, 31);
+  EXPECT_EQ(expanded(), "3+ 6+ 9+ ");
+  post(qv::MenuEvent, 32);
+  EXPECT_EQ(expanded(), "3- 6- 9- ");
+  EXPECT_EQ(ActiveSource->ToggleFolds, 0);
+  post(qv::MenuEvent, 32);
+  EXPECT_EQ(expanded(), "3+ 6+ 9+ ");
+  EXPECT_EQ(ActiveSource->ToggleFolds, 1);
+
+  ide->GoToLine(10, 0);
+  post(qv::MenuEvent, 31);  // p2 closed
+  post(qv::MenuEvent, 2);   // Save
+  const std::string saved = readBytes(path("t.tw"));
+  EXPECT_NE(saved.find("; Folding = " + EncodeFoldStates({true, true, false}).toStdString()), std::string::npos) << saved;
+  post(qv::MenuEvent, 6);  // Close
+  ASSERT_EQ(files().LoadSourceFile(qpath("t.tw"), 1, 1), 1);
+  EXPECT_EQ(expanded(), "3+ 6+ 9- ");
+  EXPECT_TRUE(asked.empty());
 }
 
 }  // namespace

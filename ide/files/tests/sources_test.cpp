@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -71,6 +72,9 @@ class FakeHost : public SourceHost {
   void AddTab(const QString& title) override { tabs << title; }
   void RemoveTab(int index) override { tabs.removeAt(index); }
   void SetTabText(int index, const QString& text) override { tabs[index] = text; }
+  void MoveTab(int from, int to) override { tabs.move(from, to); }
+  void SelectTab(int index) override { selectedTab = index; }
+  int selectedTab = -1;
   QString SaveFileRequester(const QString&, const QString&, const QString&, int, int& chosen) override {
     if (requesterAnswers.empty()) return {};
     auto [name, pattern] = requesterAnswers.front();
@@ -455,6 +459,49 @@ TEST_F(Flows, IncludeFileAtTheCaret) {
   lineHost.line = "IncludeFile \"none.twi\"";
   f.OpenIncludeFileAtCursor();
   EXPECT_EQ(OpenSources.size(), 2u);
+}
+
+// The order of the sources follows the tab bar's moves, and the project information tab
+// stays first: a tab dropped before it lands after it, and the page itself does not move.
+TEST_F(Flows, MovesKeepTheProjectInformationTabFirst) {
+  start();
+  SourceFile* info = ActiveSource;
+  ProjectInfoSource = info;
+  host.tabs = {"Project", "a", "b", "c"};
+  for (const char* name : {"a", "b", "c"}) files.NewSource(name, false);
+  host.tabs = {"Project", "a", "b", "c"};
+  auto order = [] {
+    QStringList names;
+    for (auto& s : OpenSources) names << (s.get() == ProjectInfoSource ? "Project" : s->FileName);
+    return names.join(' ');
+  };
+  const struct {
+    const char* name;
+    int active, barAfter;  // the dragged one and where the bar put it
+    QStringList barOrder;  // the bar after its own move
+    const char* order;     // the sources and the tabs afterwards
+    int selected;
+  } cases[] = {
+      {"right", 1, 3, {"Project", "b", "c", "a"}, "Project b c a", 3},
+      {"left", 3, 1, {"Project", "c", "a", "b"}, "Project c a b", 1},
+      {"beforeTheProject", 2, 0, {"b", "Project", "a", "c"}, "Project b a c", 1},
+      {"theProjectItself", 0, 2, {"a", "b", "Project", "c"}, "Project a b c", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Back to Project a b c, then the bar's drag.
+    std::stable_sort(OpenSources.begin(), OpenSources.end(), [](auto& x, auto& y) {
+      return (x.get() == ProjectInfoSource ? QString() : x->FileName) < (y.get() == ProjectInfoSource ? QString() : y->FileName);
+    });
+    ActiveSource = OpenSources[std::size_t(c.active)].get();
+    host.tabs = c.barOrder;
+    files.MoveActiveSource(c.barAfter);
+    EXPECT_EQ(order().toStdString(), c.order);
+    EXPECT_EQ(host.tabs.join(' ').toStdString(), c.order);
+    EXPECT_EQ(host.selectedTab, c.selected);
+    EXPECT_EQ(SourceIndex(ActiveSource), c.selected);
+  }
+  ProjectInfoSource = nullptr;
 }
 
 }  // namespace

@@ -92,9 +92,21 @@ TEST_F(MainWindowTest, TitleDropsTheSystemName) {
   open();
   window->UpdateMainWindowTitle();
   EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), "Tarnwick 6.40 (x64)");
+  // The project's name shows while one of its files (or its information page) is active.
   window->projectName = "Game";
+  SourceFile plain, member;
+  int entry = 0;
+  member.ProjectFile = &entry;
+  ActiveSource = &plain;
+  window->UpdateMainWindowTitle();
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), "Tarnwick 6.40 (x64)");
+  ActiveSource = &member;
   window->UpdateMainWindowTitle();
   EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), "Tarnwick 6.40 (x64) - Game");
+  member.FileName = "/src/game/main.tw";
+  window->UpdateMainWindowTitle();
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), "Tarnwick 6.40 (x64) - Game - main.tw");
+  ActiveSource = nullptr;
 }
 
 TEST_F(MainWindowTest, TimedStatusMessagesAreNotReplacedByUntimedOnes) {

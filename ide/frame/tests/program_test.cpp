@@ -239,7 +239,7 @@ TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
     QFile f(steps);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // The typed text makes the source modified: quitting asks, and No quits without saving.
-    f.write("wait-window 2\nkey Ctrl+Shift+Tab F4\ntext ab\nanswer 7\ncommand 17\n");
+    f.write("wait-window 2\nkey Ctrl+Shift+Tab F1\ntext ab\nanswer 7\ncommand 17\n");
   }
   run.options.setEnvironment.push_back({"TW_TEST_STEPS", steps.toStdString()});
   run.options.setEnvironment.push_back({"TW_TRACE_STARTUP", "1"});
@@ -247,7 +247,7 @@ TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
   ASSERT_TRUE(r.ok()) << r.output;
   std::vector<std::string> wanted = {"step LoadThemeImages\n", "service UpdateDefaultTargetMenu()\n",
                                      "service UpdateBuildTargetMenu()\n", "step AddWelcomeLine",
-                                     "service ToggleThisFold()\n", "step SavePreferences"};
+                                     "service ShowHelpForKeyword(", "step SavePreferences"};
   std::size_t at = 0;
   for (const std::string& line : wanted) {
     const std::size_t found = r.output.find(line, at);
