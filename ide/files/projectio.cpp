@@ -8,7 +8,10 @@
 #include "sourcetext.h"
 #include "utilities.h"
 
+#include <expat.h>
+
 #include <QDateTime>
+#include <cstring>
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
@@ -168,6 +171,47 @@ const XmlElement* nthChild(const XmlElement* e, const char* name, int n) {
   return nullptr;
 }
 
+// How the reader takes one row of the project-key column, by the element that carries it.
+struct TargetRow {
+  enum How { Text, Flag, Integer, Orientation, Optimizer, Source, Format, Debugger, Warnings, Present, Content };
+  const TargetKey* key = nullptr;
+  std::string attribute;
+  How how = Text;
+  bool slashes = false;   // a path: "\\" reads as "/"
+  bool relative = false;  // resolved against the project folder
+};
+
+const std::unordered_map<QString, std::vector<TargetRow>>& targetRows() {
+  static const auto rows = [] {
+    std::unordered_map<QString, std::vector<TargetRow>> m;
+    for (const TargetKey& k : CompileTargetKeys()) {
+      const std::string full = k.projectKey;
+      const std::size_t slash = full.find('/');
+      if (slash == std::string::npos || (!k.text && !k.number)) continue;
+      TargetRow row;
+      row.key = &k;
+      row.attribute = full.substr(slash + 1);
+      if (full == "format/exe") row.how = TargetRow::Format;
+      else if (full == "debugger/type") row.how = TargetRow::Debugger;
+      else if (full == "warnings/type") row.how = TargetRow::Warnings;
+      else if (row.attribute == "present") row.how = TargetRow::Present;
+      else if (row.attribute == "text") row.how = TargetRow::Content;
+      else if (full == "temporaryexe/value") row.how = TargetRow::Source;
+      else if (k.text) row.how = TargetRow::Text;
+      else if (full == "export/iosapporientation" || full == "export/androidapporientation") row.how = TargetRow::Orientation;
+      else if (k.kind == SettingKind::Number || full == "format/cpu" || full == "compilecount/value" || full == "buildcount/value")
+        row.how = TargetRow::Integer;
+      else if (full == "options/optimizer") row.how = TargetRow::Optimizer;
+      else row.how = TargetRow::Flag;
+      row.slashes = k.kind == SettingKind::Path || full == "inputfile/value" || full == "outputfile/value" || full == "icon/text";
+      row.relative = full == "executable/value";
+      m[QString::fromStdString(full.substr(0, slash))].push_back(row);
+    }
+    return m;
+  }();
+  return rows;
+}
+
 void readTarget(const XmlElement& e, const QString& folder, CompileTarget& t) {
   t.Name = stringAttr(e, "name");
   t.Enabled = flagAttr(e, "enabled", 0);
@@ -197,43 +241,47 @@ void readTarget(const XmlElement& e, const QString& folder, CompileTarget& t) {
       continue;
     }
     if (n == QLatin1String("options") && flagAttr(*c, "optimizejs", 0)) t.Optimizer = 1;
-    for (const TargetKey& k : CompileTargetKeys()) {
-      const std::string full = k.projectKey;
-      const std::size_t slash = full.find('/');
-      if (slash == std::string::npos || QLatin1String(full.data(), qsizetype(slash)) != n || (!k.text && !k.number)) continue;
-      const std::string attribute = full.substr(slash + 1);
-      if (full == "format/exe") {
-        const QString v = c->attributeOr("exe");
-        t.ExecutableFormat = v == QLatin1String("console") ? 1 : v == QLatin1String("dll") ? 2 : 0;
-      } else if (full == "debugger/type") {
-        const QString v = c->attributeOr("type");
-        t.DebuggerType = v == QLatin1String("standalone") ? 2 : v == QLatin1String("console") ? 3 : 1;
-      } else if (full == "warnings/type") {
-        const QString v = c->attributeOr("type");
-        t.WarningMode = v == QLatin1String("ignore") ? 0 : v == QLatin1String("error") ? 2 : 1;
-      } else if (attribute == "present") {
-        t.*k.number = 1;
-      } else if (attribute == "text") {
-        t.*k.text = stringValue(c->text);
-        if (full == "icon/text") (t.*k.text).replace('\\', '/');
-      } else if (full == "temporaryexe/value") {
-        if (const QString* v = c->attribute("value")) t.*k.number = stringValue(*v).toLower() == QLatin1String("source");
-      } else if (const QString* v = c->attribute(attribute.c_str())) {
-        if (k.text) {
-          QString s = stringValue(*v);
-          if (k.kind == SettingKind::Path || full == "inputfile/value" || full == "outputfile/value") s.replace('\\', '/');
-          if (full == "executable/value") s = resolveRelative(folder, s);
-          t.*k.text = s;
-        } else if (full == "export/iosapporientation" || full == "export/androidapporientation") {
-          t.*k.number = orientationNumber(*v);
-        } else if (k.kind == SettingKind::Number || full == "format/cpu" || full == "compilecount/value" ||
-                   full == "buildcount/value") {
-          t.*k.number = ParseNumber(*v, 0);
-        } else if (full == "options/optimizer") {
-          t.*k.number = t.*k.number || ParseNumber(*v, 0) != 0;
-        } else {
-          t.*k.number = ParseNumber(*v, 0) != 0 ? 1 : 0;
+    const auto rows = targetRows().find(n);
+    if (rows == targetRows().end()) continue;
+    for (const TargetRow& row : rows->second) {
+      const TargetKey& k = *row.key;
+      switch (row.how) {
+        case TargetRow::Format: {
+          const QString v = c->attributeOr("exe");
+          t.ExecutableFormat = v == QLatin1String("console") ? 1 : v == QLatin1String("dll") ? 2 : 0;
+          continue;
         }
+        case TargetRow::Debugger: {
+          const QString v = c->attributeOr("type");
+          t.DebuggerType = v == QLatin1String("standalone") ? 2 : v == QLatin1String("console") ? 3 : 1;
+          continue;
+        }
+        case TargetRow::Warnings: {
+          const QString v = c->attributeOr("type");
+          t.WarningMode = v == QLatin1String("ignore") ? 0 : v == QLatin1String("error") ? 2 : 1;
+          continue;
+        }
+        case TargetRow::Present: t.*k.number = 1; continue;
+        case TargetRow::Content:
+          t.*k.text = stringValue(c->text);
+          if (row.slashes) (t.*k.text).replace('\\', '/');
+          continue;
+        default: break;
+      }
+      const QString* v = c->attribute(row.attribute.c_str());
+      if (!v) continue;
+      switch (row.how) {
+        case TargetRow::Source: t.*k.number = stringValue(*v).toLower() == QLatin1String("source"); break;
+        case TargetRow::Text: {
+          QString s = stringValue(*v);
+          if (row.slashes) s.replace('\\', '/');
+          t.*k.text = row.relative ? resolveRelative(folder, s) : s;
+          break;
+        }
+        case TargetRow::Orientation: t.*k.number = orientationNumber(*v); break;
+        case TargetRow::Integer: t.*k.number = ParseNumber(*v, 0); break;
+        case TargetRow::Optimizer: t.*k.number = t.*k.number || ParseNumber(*v, 0) != 0; break;
+        default: t.*k.number = ParseNumber(*v, 0) != 0 ? 1 : 0; break;
       }
     }
   }
@@ -417,6 +465,68 @@ void writeTarget(XmlElement& parent, const CompileTarget& t, const QString& fold
   finish(e, kept, QStringLiteral("target"));
 }
 
+// The name read as the document streams by, stopping at the first "config" section: the recent
+// menu reads many large projects.
+struct NameReader {
+  XML_Parser parser = nullptr;
+  int depth = 0;
+  bool inConfig = false;
+  QString name;
+};
+
+bool nsName(const char* raw, const char* local) {
+  const char* first = std::strchr(raw, '\x01');
+  if (!first) return false;
+  const std::size_t uriLength = std::size_t(first - raw);
+  const QByteArray ns = kProjectNamespace.toUtf8();
+  if (uriLength != std::size_t(ns.size()) || std::memcmp(raw, ns.constData(), uriLength) != 0) return false;
+  const char* l = first + 1;
+  const char* second = std::strchr(l, '\x01');
+  const std::size_t n = second ? std::size_t(second - l) : std::strlen(l);
+  return n == std::strlen(local) && std::memcmp(l, local, n) == 0;
+}
+
+const char* rawAttribute(const XML_Char** attributes, const char* name) {
+  for (int i = 0; attributes[i]; i += 2)
+    if (std::strcmp(attributes[i], name) == 0) return attributes[i + 1];
+  return nullptr;
+}
+
+void XMLCALL nameStart(void* data, const XML_Char* element, const XML_Char** attributes) {
+  auto* r = static_cast<NameReader*>(data);
+  const int depth = r->depth++;
+  if (depth == 0 && !nsName(element, "project")) XML_StopParser(r->parser, XML_FALSE);
+  if (depth == 1 && nsName(element, "section")) {
+    const char* sectionName = rawAttribute(attributes, "name");
+    if (!sectionName || std::strcmp(sectionName, "config") != 0) return;
+    const char* min = rawAttribute(attributes, "minversion");
+    if (min && *min && ProjectVersionNumber(QString::fromUtf8(min)) > 100) XML_StopParser(r->parser, XML_FALSE);
+    r->inConfig = true;
+  }
+  if (depth == 2 && r->inConfig && nsName(element, "options")) {
+    if (const char* n = rawAttribute(attributes, "name")) r->name = stringValue(QString::fromUtf8(n));
+    XML_StopParser(r->parser, XML_FALSE);
+  }
+}
+
+void XMLCALL nameEnd(void* data, const XML_Char*) {
+  auto* r = static_cast<NameReader*>(data);
+  if (--r->depth == 1 && r->inConfig) XML_StopParser(r->parser, XML_FALSE);
+}
+
+QString ProjectNameOf(const std::string& bytes) {
+  NameReader r;
+  r.parser = XML_ParserCreateNS("UTF-8", '\x01');
+  if (!r.parser) return {};
+  XML_SetReturnNSTriplet(r.parser, 1);
+  XML_SetUserData(r.parser, &r);
+  XML_SetElementHandler(r.parser, nameStart, nameEnd);
+  XML_SetParamEntityParsing(r.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  XML_Parse(r.parser, bytes.data(), int(bytes.size()), XML_TRUE);
+  XML_ParserFree(r.parser);
+  return r.name;
+}
+
 struct NameCacheEntry {
   os::FileStamp stamp;
   os::FileIdentity identity;
@@ -461,10 +571,7 @@ QString ReadProjectName(const QString& fileName) {
     return it->second.name;
   QString name;
   std::string bytes;
-  if (ReadProjectBytes(fileName, bytes))
-    if (const auto root = ParseProjectDocument(bytes))
-      if (const XmlElement* options = child(FindProjectSection(*root, "config"), "options"))
-        name = stringAttr(*options, "name");
+  if (ReadProjectBytes(fileName, bytes)) name = ProjectNameOf(bytes);
   cache[path] = {*stamp, *identity, name};
   return name;
 }

@@ -3,6 +3,9 @@
 #include <expat.h>
 
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 namespace tw::ide {
 namespace {
@@ -16,21 +19,64 @@ struct Builder {
   std::vector<XmlElement*> stack;
   std::vector<std::pair<QString, QString>> pendingDeclarations;
   bool tooDeep = false;
+  std::string text;  // character data of the innermost open element since its last child
+  // Names and short values repeat throughout a project file: one shared copy of each.
+  std::unordered_map<std::string, QString> pool;
+  std::string key;
+  QString shared(const char* s, std::size_t n) {
+    if (n > 24) return QString::fromUtf8(s, qsizetype(n));
+    key.assign(s, n);
+    const auto it = pool.find(key);
+    if (it != pool.end()) return it->second;
+    QString value = QString::fromUtf8(s, qsizetype(n));
+    if (pool.size() < 8192) pool.emplace(key, value);
+    return value;
+  }
 };
 
-// "uri\1local\1prefix", "uri\1local" or "local".
-void splitName(const char* raw, QString& uri, QString& local, QString& prefix) {
-  const QString name = QString::fromUtf8(raw);
-  const QStringList parts = name.split(QLatin1Char(kSeparator));
-  uri.clear();
-  prefix.clear();
-  if (parts.size() == 1) {
-    local = parts[0];
+bool blank(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+}
+
+// Indenting between children is no content: only text that is more than blanks is kept.
+void flushText(Builder& b) {
+  if (b.stack.empty() || b.text.empty()) return;
+  XmlElement* e = b.stack.back();
+  if (!(e->children.empty() && e->text.isEmpty()) && blank(b.text)) {
+    b.text.clear();
     return;
   }
-  uri = parts[0];
-  local = parts[1];
-  if (parts.size() > 2) prefix = parts[2];
+  e->text += QString::fromStdString(b.text);
+  b.text.clear();
+}
+
+// "uri\1local\1prefix", "uri\1local" or "local".
+void splitName(Builder& b, const char* raw, QString& uri, QString& local, QString& prefix) {
+  const char* first = std::strchr(raw, kSeparator);
+  if (!first) {
+    local = b.shared(raw, std::strlen(raw));
+    uri.clear();
+    prefix.clear();
+    return;
+  }
+  uri = b.shared(raw, std::size_t(first - raw));
+  const char* second = std::strchr(first + 1, kSeparator);
+  local = second ? b.shared(first + 1, std::size_t(second - first - 1)) : b.shared(first + 1, std::strlen(first + 1));
+  prefix = second ? b.shared(second + 1, std::strlen(second + 1)) : QString();
+}
+
+// Flags and empty values are most values of a project file.
+QString value(Builder& b, const char* raw) {
+  const std::size_t n = std::strlen(raw);
+  return n <= 2 ? b.shared(raw, n) : QString::fromUtf8(raw, qsizetype(n));
+}
+
+// An unprefixed attribute's name is the name itself; the rest become "prefix:local".
+QString attributeName(Builder& b, const char* raw) {
+  if (!std::strchr(raw, kSeparator)) return b.shared(raw, std::strlen(raw));
+  QString uri, local, prefix;
+  splitName(b, raw, uri, local, prefix);
+  return prefix.isEmpty() ? local : prefix + ':' + local;
 }
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -40,14 +86,16 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     XML_StopParser(b->parser, XML_FALSE);
     return;
   }
+  flushText(*b);
   auto e = std::make_shared<XmlElement>();
-  splitName(name, e->uri, e->local, e->prefix);
+  splitName(*b, name, e->uri, e->local, e->prefix);
   e->attributes = std::move(b->pendingDeclarations);
   b->pendingDeclarations.clear();
+  int count = 0;
+  while (attributes[count]) count += 2;
+  e->attributes.reserve(e->attributes.size() + count / 2);
   for (int i = 0; attributes[i]; i += 2) {
-    QString uri, local, prefix;
-    splitName(attributes[i], uri, local, prefix);
-    e->attributes.emplace_back(prefix.isEmpty() ? local : prefix + ':' + local, QString::fromUtf8(attributes[i + 1]));
+    e->attributes.emplace_back(attributeName(*b, attributes[i]), value(*b, attributes[i + 1]));
   }
   XmlElement* raw = e.get();
   if (b->stack.empty())
@@ -59,6 +107,7 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
 
 void XMLCALL onEnd(void* data, const XML_Char*) {
   auto* b = static_cast<Builder*>(data);
+  flushText(*b);
   XmlElement* e = b->stack.back();
   if (!e->children.empty()) e->text = e->text.trimmed();
   b->stack.pop_back();
@@ -66,7 +115,7 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
 
 void XMLCALL onText(void* data, const XML_Char* s, int length) {
   auto* b = static_cast<Builder*>(data);
-  if (!b->stack.empty()) b->stack.back()->text += QString::fromUtf8(s, length);
+  if (!b->stack.empty()) b->text.append(s, std::size_t(length));
 }
 
 void XMLCALL onNamespace(void* data, const XML_Char* prefix, const XML_Char* uri) {
