@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <random>
+#include <regex>
 
 #include "compiletarget.h"
 #include "os/files.h"
@@ -532,6 +533,45 @@ TEST(ProjectFiles, AForeignFileKeepsWhatTheIdeDoesNotKnow) {
   EXPECT_EQ(xpath(f, "string(//*[local-name()='file']/@name)"), "src/main.tw");
   EXPECT_EQ(xpath(f, "string(//*[local-name()='explorer']/@view)"), "src/");
   EXPECT_EQ(xpath(f, "count(//comment())"), "0");
+}
+
+// Every element the IDE knows gets an attribute and a child it does not know: both must come
+// back at that element, on every level, and a second save must change nothing.
+TEST(ProjectFiles, UnknownContentIsKeptAtEveryKnownElement) {
+  const std::string written = test::readBytes(kFixtures + "/written.twp");
+  const std::regex tag("<([a-z0-9]+)([^>]*?)(/?)>");
+  std::string marked;
+  auto last = written.cbegin();
+  for (std::sregex_iterator it(written.begin(), written.end(), tag), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    marked.append(last, m[0].first);
+    marked += "<" + m[1].str() + m[2].str() + " z=\"1\"><z/>" + (m[3].length() ? "</" + m[1].str() + ">" : "");
+    last = m[0].second;
+  }
+  marked.append(last, written.cend());
+  const auto first = load(marked);
+  ASSERT_TRUE(first);
+  const std::string once = save(*first);
+  const auto second = load(once);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(save(*second), once);
+  const auto root = ParseXmlDocument(once);
+  int checked = 0;
+  std::function<void(const XmlElement&)> walk = [&](const XmlElement& e) {
+    if (e.local == "z") return;
+    ++checked;
+    EXPECT_EQ(e.attributeOr("z").toStdString(), "1") << e.local.toStdString();
+    EXPECT_TRUE(e.child(kProjectNamespace, "z")) << e.local.toStdString();
+    for (const auto& c : e.children) walk(*c);
+  };
+  walk(*root);
+  EXPECT_EQ(checked, 55);  // every element of the fixture
+  // and the values read are those of the plain file
+  const auto plain = load(written);
+  EXPECT_EQ(first->state.ProjectName, plain->state.ProjectName);
+  EXPECT_EQ(first->state.ProjectComment, plain->state.ProjectComment);
+  EXPECT_EQ(first->targets[1]->Icon, plain->targets[1]->Icon);
+  EXPECT_EQ(first->targets[1]->ResourceCount, 2);
 }
 
 TEST(ProjectFiles, XmllintAcceptsEveryWrittenFile) {
