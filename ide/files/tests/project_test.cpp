@@ -319,6 +319,17 @@ TEST(Reader, RecognisesProjectFilesOnDisk) {
   EXPECT_EQ(ReadProjectName(QString::fromStdString(dir / "a.twp")), "Named");
   EXPECT_EQ(ReadProjectName(QString::fromStdString(dir / "fifo.twp")), "");
   EXPECT_EQ(ReadProjectName("/dev/zero"), "");
+  // the size limit holds for both
+  std::string big = document(section("config", "<options name=\"Big\"/>"));
+  big.insert(big.size() - 11, std::string(10485760 - big.size(), ' '));
+  ASSERT_EQ(big.size(), 10485760u);
+  test::writeBytes(dir / "big.twp", big);
+  EXPECT_FALSE(IsProjectFile(QString::fromStdString(dir / "big.twp")));
+  EXPECT_EQ(ReadProjectName(QString::fromStdString(dir / "big.twp")), "");
+  big.erase(big.size() - 12, 1);
+  test::writeBytes(dir / "big.twp", big);
+  EXPECT_TRUE(IsProjectFile(QString::fromStdString(dir / "big.twp")));
+  EXPECT_EQ(ReadProjectName(QString::fromStdString(dir / "big.twp")), "Big");
   // a changed file is read again
   test::writeBytes(dir / "a.twp", document(section("config", "<options name=\"Renamed in the same second, longer\"/>")));
   EXPECT_EQ(ReadProjectName(QString::fromStdString(dir / "a.twp")), "Renamed in the same second, longer");
@@ -394,6 +405,25 @@ TEST(Writer, FingerprintOnlyWithWarnAndPanelStateOnlyWithPanel) {
   EXPECT_FALSE(files->children[0]->child(kProjectNamespace, "config")->attribute("panelstate"));
   const XmlElement* config = FindProjectSection(*root, "config");
   EXPECT_EQ(childNames(*config), QStringList{"options"});  // no comment, no build window
+}
+
+TEST(Writer, OnlyRegularFilesAreFingerprinted) {
+  test::TempFolder dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.tw").c_str(), 0600), 0);
+  test::writeBytes(dir / "a.tw", "abc");
+  Loaded l;
+  l.state.ProjectFileName = QString::fromStdString(dir / "p.twp");
+  for (const char* name : {"fifo.tw", "a.tw", "missing.tw"}) {
+    auto f = std::make_unique<ProjectFile>();
+    f->FileName = QString::fromStdString(dir / name);
+    f->ShowWarning = 1;
+    l.state.ProjectFiles.push_back(std::move(f));
+  }
+  const auto back = load(save(l));  // a FIFO would never end the hash
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->state.ProjectFiles[0]->Md5, "");
+  EXPECT_EQ(back->state.ProjectFiles[1]->Md5, "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(back->state.ProjectFiles[2]->Md5, "");
 }
 
 TEST(Writer, HardValuesComeBackThroughAnyReader) {
