@@ -292,14 +292,15 @@ void readTarget(const XmlElement& e, const QString& folder, CompileTarget& t) {
 void appendUnknown(XmlElement& out, const XmlElement* kept, const QString& place) {
   if (!kept) return;
   const Known& known = knownAt(place);
+  // Known elements are written in the project's default namespace, so a default declaration
+  // of their own is dropped, and an unknown child without a prefix declares its namespace.
   for (const auto& a : kept->attributes)
-    if (!known.attributes.count(a.first)) out.attributes.push_back(a);
+    if (!known.attributes.count(a.first) && a.first != QLatin1String("xmlns")) out.attributes.push_back(a);
   for (const auto& c : kept->children) {
     if (c->uri == kProjectNamespace && known.children.count(c->local)) continue;
-    if (c->uri.isEmpty() && c->prefix.isEmpty() && !c->attribute("xmlns")) {
-      // Written under the project's default namespace it would change namespace.
+    if (c->uri != kProjectNamespace && c->prefix.isEmpty() && !c->attribute("xmlns")) {
       auto copy = std::make_shared<XmlElement>(*c);
-      copy->attributes.insert(copy->attributes.begin(), {QStringLiteral("xmlns"), QString()});
+      copy->attributes.insert(copy->attributes.begin(), {QStringLiteral("xmlns"), c->uri});
       out.children.push_back(std::move(copy));
     } else {
       out.children.push_back(c);

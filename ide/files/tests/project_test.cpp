@@ -604,6 +604,34 @@ TEST(ProjectFiles, UnknownContentIsKeptAtEveryKnownElement) {
   EXPECT_EQ(first->targets[1]->ResourceCount, 2);
 }
 
+// Written without prefixes, the known elements must not pull unknown ones into their namespace.
+TEST(ProjectFiles, NamespacesStayWithTheirElements) {
+  const std::string bytes =
+      "<p:project xmlns:p=\"urn:tarnwick:project\" xmlns=\"urn:other\" p:version=\"1.0\">"
+      "<p:section name=\"config\" xmlns=\"urn:third\"><p:options name=\"N\"/><thing><inner/></thing></p:section>"
+      "<section name=\"files\"><file name=\"x.tw\"/></section><plain xmlns=\"\"/></p:project>";
+  const auto first = load(bytes);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->state.ProjectFiles.empty());  // that section is in another namespace
+  const std::string once = save(*first);
+  const auto second = load(once);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->state.ProjectName, "N");
+  EXPECT_TRUE(second->state.ProjectFiles.empty());
+  EXPECT_EQ(save(*second), once);
+  const auto root = ParseXmlDocument(once);
+  const XmlElement* config = FindProjectSection(*root, "config");
+  ASSERT_TRUE(config);
+  ASSERT_EQ(config->children.size(), 2u);
+  EXPECT_EQ(config->children[1]->uri, "urn:third");
+  EXPECT_EQ(config->children[1]->children[0]->uri, "urn:third");
+  QStringList uris;
+  for (const auto& c : root->children) uris << c->local + " " + c->uri;
+  EXPECT_EQ(uris.join(", ").toStdString(),
+            "section urn:tarnwick:project, section urn:tarnwick:project, section urn:tarnwick:project, "
+            "section urn:tarnwick:project, section urn:other, plain ");
+}
+
 TEST(ProjectFiles, XmllintAcceptsEveryWrittenFile) {
   test::TempFolder dir;
   for (const char* name : {"written", "foreign"}) {
