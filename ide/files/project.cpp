@@ -84,4 +84,18 @@ void RefreshProjectFileLink(ProjectLinkHost& host, ProjectFile& file) {
   if (file.AutoScan && os::isRegularFile(file.FileName.toStdString())) host.ScanFileForItems(file.FileName, file.Parser);
 }
 
+void RecordOpenProjectFiles() {
+  for (auto& f : Project.ProjectFiles) {
+    f->LastOpen = 0;
+    f->SortIndex = 999;
+    if (!f->Source) continue;
+    f->LastOpen = 1;
+    for (size_t i = 0; i < OpenSources.size(); ++i)
+      if (OpenSources[i]->FileName == f->FileName) {
+        f->SortIndex = int(i);
+        break;
+      }
+  }
+}
+
 }  // namespace tw::ide

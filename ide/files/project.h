@@ -84,4 +84,8 @@ void UnlinkSourceFromProject(ProjectLinkHost& host, SourceFile& source, bool res
 void RefreshProjectFileLink(ProjectLinkHost& host, ProjectFile& file);
 void FreeProjectFileScan(ProjectLinkHost& host, ProjectFile& file);
 
+// Before a close: LastOpen and SortIndex (the tab position of the first source of that exact
+// name; the information tab is 0) of every file, 999 for a file not open.
+void RecordOpenProjectFiles();
+
 }  // namespace tw::ide

@@ -806,6 +806,25 @@ TEST_F(Link, ClosingAScannedFileLeavesAScan) {
   EXPECT_EQ(scanned.Source, nullptr);
 }
 
+TEST_F(Link, OpenFilesRecordTheirTabs) {
+  OpenSources.push_back(std::make_unique<SourceFile>());
+  ProjectInfoSource = OpenSources[0].get();
+  for (const char* name : {"a.tw", "other.tw", "c.tw", "d.tw"}) addSource(name);
+  for (const char* name : {"d.tw", "a.tw", "closed.tw", "c.tw"}) addFile(name);
+  for (int i : {3, 0, 1}) {
+    ProjectFile& f = *Project.ProjectFiles[i];
+    SourceFile& s = *OpenSources[i == 3 ? 3 : i == 0 ? 4 : 1];
+    LinkSourceToProject(host, s, &f);
+  }
+  Project.ProjectFiles[2]->LastOpen = 1;
+  Project.ProjectFiles[2]->SortIndex = 2;
+  RecordOpenProjectFiles();
+  std::vector<std::pair<int, int>> got;
+  for (const auto& f : Project.ProjectFiles) got.emplace_back(f->SortIndex, f->LastOpen);
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{4, 1}, {1, 1}, {999, 0}, {3, 1}}));
+  ProjectInfoSource = nullptr;
+}
+
 TEST_F(Link, RefreshScansAFileThatIsNotOpen) {
   ProjectFile& f = addFile("a.tw", 1);
   addFile("missing.tw", 1);
