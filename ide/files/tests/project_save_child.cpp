@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     auto f = std::make_unique<ProjectFile>();
     f->FileName = folder + QStringLiteral("/f/%1.tw").arg(i, 4, 10, QLatin1Char('0'));
-    f->ShowWarning = f->ShowPanel = f->AutoScan = 1;
+    f->ShowPanel = f->AutoScan = 1;
+    f->ShowWarning = i % 20 == 0;  // mostly writing, so that kills land in the write
     state.ProjectFiles.push_back(std::move(f));
   }
   std::vector<std::unique_ptr<CompileTarget>> targets;
