@@ -12,6 +12,8 @@
 
 namespace tw::ide {
 
+struct ProjectFile;
+
 constexpr int kMaxLogLines = 256;
 constexpr int kLineHistorySize = 20;
 
@@ -41,7 +43,7 @@ struct SourceFile : CompileTarget {
   int LogSize = 0;
   std::array<QString, kMaxLogLines> LogLines;
   int DebuggerID = 0;
-  void* ProjectFile = nullptr;  // the project's entry for this file, when it belongs to the project
+  tw::ide::ProjectFile* ProjectFile = nullptr;  // the project's entry for this file, when it belongs to the project
   QString HistoryName;
   int ExcludeFromHistory = 0;
   int FreshFile = 0;

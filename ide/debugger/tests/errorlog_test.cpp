@@ -4,6 +4,7 @@
 
 #include "numbers.h"
 #include "qv.h"
+#include "project.h"
 #include "sourcefile.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST_F(ErrorLog, EachListDropsItsOldestLineWhenFull) {
 }
 
 TEST_F(ErrorLog, AProjectFileWritesToTheSharedList) {
-  int projectEntry = 0;
+  ProjectFile projectEntry;
   b.ProjectFile = &projectEntry;
   ProjectInfoSource = &a;
   AddErrorLogLine(&a, "info", kNoon);
@@ -121,7 +122,7 @@ TEST_F(ErrorLog, SwitchingSourcesRefillsTheGadget) {
 
 TEST_F(ErrorLog, ActionsFollowTheLogInUse) {
   OpenMain();
-  int projectEntry = 0;
+  ProjectFile projectEntry;
   struct Case {
     const char* name;
     bool active;

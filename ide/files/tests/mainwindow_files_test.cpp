@@ -6,6 +6,7 @@
 #include "ide.h"
 #include "numbers.h"
 #include "operations.h"
+#include "project.h"
 #include "qv.h"
 #include "sourceeditor.h"
 #include "sourceservice.h"
@@ -288,10 +289,11 @@ TEST_F(FilesInMainWindow, ClosingTheLastSourceLeavesANewTab) {
 
 // Forms and the project's files are told apart by their tab's background; text stays black.
 TEST_F(FilesInMainWindow, TabColoursFollowTheKindOfSource) {
-  int form = 0, projectEntry = 0;
+  int form = 0;
+  ProjectFile projectEntry;
   const struct {
     void* form;
-    void* projectFile;
+    ProjectFile* projectFile;
     std::uint32_t background;
   } cases[] = {{nullptr, nullptr, tabBarSettings().faceColor | 0xFF000000u},
                {&form, nullptr, 0xFF9EBA9E},
@@ -304,7 +306,8 @@ TEST_F(FilesInMainWindow, TabColoursFollowTheKindOfSource) {
     EXPECT_EQ(bar().Items()[0]->BackColor, c.background);
     EXPECT_EQ(bar().Items()[0]->TextColor, 0xFF000000u);
   }
-  ActiveSource->Form = ActiveSource->ProjectFile = nullptr;
+  ActiveSource->Form = nullptr;
+  ActiveSource->ProjectFile = nullptr;
 }
 
 // A tab dragged with the mouse takes its source along: the order of OpenSources, the
