@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 #include "os/text.h"
 
@@ -81,9 +80,10 @@ struct LineKeyHash {
   std::size_t operator()(const LineKey& key) const { return key.hash * 0x9E3779B97F4A7C15ull >> 16; }
 };
 
-// Splits and hashes; with flags the normalised texts are kept in `normalised` for equality.
+// Splits and hashes (flags 0: only when `hash`); with flags the normalised texts are kept in
+// `normalised` for equality.
 int SplitLines(const char* text, std::size_t length, std::vector<DiffLine>& lines, int flags,
-               std::vector<std::u16string>* normalised) {
+               std::vector<std::u16string>* normalised, bool hash = true) {
   lines.clear();
   lines.reserve(1001);
   if (normalised) normalised->clear();
@@ -96,7 +96,7 @@ int SplitLines(const char* text, std::size_t length, std::vector<DiffLine>& line
     line.start = text + at;
     line.length = static_cast<std::int32_t>(end - at);
     if (flags == 0) {
-      line.hash = HashDiffLine(line.start, end - at, 0);
+      if (hash) line.hash = HashDiffLine(line.start, end - at, 0);
     } else {
       std::u16string norm = NormalizeDiffLine(line.start, end - at, flags);
       line.hash = norm.empty() ? 0 : Crc(norm.data(), norm.size() * sizeof(char16_t));
@@ -297,40 +297,66 @@ void AddDiffRun(DiffContext& context, int kind, DiffSide side, std::int32_t firs
 void DiffTexts(DiffContext& c, const char* textA, std::size_t lengthA, const char* textB, std::size_t lengthB,
                int flags) {
   std::vector<std::u16string> normA, normB;
-  const std::int32_t n = SplitLines(textA, lengthA, c.linesA, flags, flags ? &normA : nullptr);
-  const std::int32_t m = SplitLines(textB, lengthB, c.linesB, flags, flags ? &normB : nullptr);
+  // Exact lines are hashed only between the common prefix and suffix, where the hash is used.
+  const std::int32_t n = SplitLines(textA, lengthA, c.linesA, flags, flags ? &normA : nullptr, false);
+  const std::int32_t m = SplitLines(textB, lengthB, c.linesB, flags, flags ? &normB : nullptr, false);
   c.runs.clear();
   c.matchRuns.clear();
   c.bounded = false;
 
-  // Equal lines get one id: bytes or normalised texts decide, the hash only buckets.
-  std::unordered_map<LineKey, std::int32_t, LineKeyHash> table;
-  table.reserve(static_cast<std::size_t>(n) + m);
-  std::vector<std::int32_t> countA, countB;
-  auto identify = [&](std::vector<DiffLine>& lines, const std::vector<std::u16string>& norm) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      DiffLine& line = lines[i];
-      const LineKey key = flags ? LineKey{norm[i].data(), norm[i].size() * sizeof(char16_t), line.hash}
-                                : LineKey{line.start, static_cast<std::size_t>(line.length), line.hash};
-      auto [it, added] = table.try_emplace(key, static_cast<std::int32_t>(table.size()));
-      line.id = it->second;
+  auto keyOf = [&](DiffSide side, std::int32_t i) {
+    const DiffLine& line = side == DiffSide::A ? c.linesA[static_cast<std::size_t>(i)] : c.linesB[static_cast<std::size_t>(i)];
+    if (!flags) return LineKey{line.start, static_cast<std::size_t>(line.length), line.hash};
+    const std::u16string& norm = (side == DiffSide::A ? normA : normB)[static_cast<std::size_t>(i)];
+    return LineKey{norm.data(), norm.size() * sizeof(char16_t), line.hash};
+  };
+  auto same = [&](std::int32_t i, std::int32_t j) {
+    return c.linesA[static_cast<std::size_t>(i)].hash == c.linesB[static_cast<std::size_t>(j)].hash &&
+           keyOf(DiffSide::A, i) == keyOf(DiffSide::B, j);
+  };
+  auto hashRange = [&](std::vector<DiffLine>& lines, std::int32_t from, std::int32_t to) {
+    if (flags) return;
+    for (std::int32_t i = from; i < to; ++i) {
+      DiffLine& line = lines[static_cast<std::size_t>(i)];
+      line.hash = HashDiffLine(line.start, static_cast<std::size_t>(line.length), 0);
     }
   };
-  identify(c.linesA, normA);
-  identify(c.linesB, normB);
-
   std::int32_t prefix = 0;
-  while (prefix < n && prefix < m && c.linesA[prefix].id == c.linesB[prefix].id) ++prefix;
+  while (prefix < n && prefix < m && same(prefix, prefix)) ++prefix;
   std::int32_t suffix = 0;
-  while (suffix < n - prefix && suffix < m - prefix && c.linesA[n - 1 - suffix].id == c.linesB[m - 1 - suffix].id)
-    ++suffix;
+  while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix)) ++suffix;
   AddDiffRun(c, DiffSame, DiffSide::A, 0, prefix);
   const std::int32_t endA = n - suffix, endB = m - suffix;
+  hashRange(c.linesA, prefix, endA);
+  hashRange(c.linesB, prefix, endB);
+
+  // Equal lines between prefix and suffix get one id: bytes or normalised texts decide, the
+  // hash only picks the slot (open addressing, linear probing).
+  std::vector<LineKey> keys;
+  std::size_t slots = 16;
+  while (slots < 2 * (static_cast<std::size_t>(endA - prefix) + static_cast<std::size_t>(endB - prefix))) slots *= 2;
+  std::vector<std::int32_t> table(slots, -1);
+  auto identify = [&](DiffSide side, std::int32_t from, std::int32_t to) {
+    std::vector<DiffLine>& lines = side == DiffSide::A ? c.linesA : c.linesB;
+    for (std::int32_t i = from; i < to; ++i) {
+      const LineKey key = keyOf(side, i);
+      std::size_t slot = LineKeyHash{}(key) & (slots - 1);
+      while (table[slot] >= 0 && !(keys[static_cast<std::size_t>(table[slot])].hash == key.hash &&
+                                   keys[static_cast<std::size_t>(table[slot])] == key))
+        slot = (slot + 1) & (slots - 1);
+      if (table[slot] < 0) {
+        table[slot] = static_cast<std::int32_t>(keys.size());
+        keys.push_back(key);
+      }
+      lines[static_cast<std::size_t>(i)].id = table[slot];
+    }
+  };
+  identify(DiffSide::A, prefix, endA);
+  identify(DiffSide::B, prefix, endB);
+  std::vector<std::int32_t> countA(keys.size(), 0), countB(keys.size(), 0);
 
   // A line with no equal in the other text's middle is surely added or deleted: the search
   // runs over the others only.
-  countA.assign(table.size(), 0);
-  countB.assign(table.size(), 0);
   for (std::int32_t i = prefix; i < endA; ++i) ++countA[static_cast<std::size_t>(c.linesA[i].id)];
   for (std::int32_t j = prefix; j < endB; ++j) ++countB[static_cast<std::size_t>(c.linesB[j].id)];
   c.idsA.clear(), c.idsB.clear(), c.indexA.clear(), c.indexB.clear();

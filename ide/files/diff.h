@@ -23,10 +23,10 @@ enum DiffFlag : int {
 enum class DiffSide { A, B };
 
 struct DiffLine {
-  std::uint32_t hash = 0;
+  std::uint32_t hash = 0;  // DiffTexts with flags 0 sets it between the common prefix and suffix only
   std::int32_t length = 0;  // bytes, terminator included
   const char* start = nullptr;
-  std::int32_t id = 0;  // equal lines of both texts share an id; set by DiffTexts
+  std::int32_t id = -1;  // between the common prefix and suffix, equal lines share an id (DiffTexts)
 };
 
 struct DiffRun {
