@@ -393,9 +393,8 @@ void DiffTexts(DiffContext& c, const char* textA, std::size_t lengthA, const cha
   AddGap(c, atA, endA, atB, endB);
   AddDiffRun(c, DiffSame, DiffSide::A, endA, suffix);
 
-  std::vector<std::int32_t>().swap(c.forward);
-  std::vector<std::int32_t>().swap(c.reverse);
-  c.matchRuns.clear();
+  for (auto* v : {&c.forward, &c.reverse, &c.idsA, &c.idsB, &c.indexA, &c.indexB}) std::vector<std::int32_t>().swap(*v);
+  std::vector<DiffRun>().swap(c.matchRuns);
 }
 
 std::optional<std::string> MakeHistoryDelta(std::string_view newText, std::string_view oldText) {

@@ -12,6 +12,7 @@
 #include "diffcheck.h"
 #include "os/files.h"
 #include "os/process.h"
+#include "os/text.h"
 
 namespace tw::ide {
 namespace {
@@ -253,8 +254,38 @@ TEST(DiffEquality, LinesWithOneCrcStillDiffer) {
   const std::string head = "Procedure P()\r\n", tail = "EndProcedure\r\n";
   EXPECT_EQ(Shape(Diff(head + lineA + tail, head + lineB + tail, 0)), "s1 a1 d1 s1");
   EXPECT_EQ(Shape(Diff(lineA, lineB, 0)), "a1 d1");
-  // The same forgery on a normalised line: its UTF-16 units collide, the texts do not.
+}
+
+TEST(DiffEquality, NormalisedLinesWithOneCrcStillDiffer) {
+  // Forged on the UTF-16 units that flag 1 hashes: two more characters make the CRC wanted.
+  const std::string first = "debug \"the old line\"";
+  const std::u16string units(first.begin(), first.end());
+  const std::string unitBytes(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+  const auto wanted = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(unitBytes.data()), static_cast<uInt>(unitBytes.size())));
+  std::string lineA = first + "\n", lineB;
+  for (int tries = 0; tries < 1000 && lineB.empty(); ++tries) {
+    const std::string prefix = "debug \"the new line " + std::to_string(tries) + "\"";
+    const std::u16string prefixUnits(prefix.begin(), prefix.end());
+    const std::string forged =
+        ForgeCrc(std::string(reinterpret_cast<const char*>(prefixUnits.data()), prefixUnits.size() * 2), wanted);
+    std::string candidate = prefix;
+    for (std::size_t at = forged.size() - 4; at < forged.size(); at += 2) {
+      const char32_t unit = static_cast<unsigned char>(forged[at]) | (static_cast<unsigned char>(forged[at + 1]) << 8);
+      if (unit < 0x80 || (unit >= 0xD800 && unit <= 0xDFFF)) candidate.clear();
+      if (!candidate.empty()) tw::os::appendUtf8(candidate, unit);
+    }
+    if (candidate.empty()) continue;
+    candidate += "\n";
+    // only when the two characters are their own lower case
+    if (HashDiffLine(candidate.data(), candidate.size(), DiffIgnoreCase) ==
+        HashDiffLine(lineA.data(), lineA.size(), DiffIgnoreCase))
+      lineB = candidate;
+  }
+  ASSERT_FALSE(lineB.empty());
+  const std::string head = "Procedure P()\n", tail = "EndProcedure\n";
   EXPECT_EQ(Shape(Diff(head + lineA + tail, head + lineB + tail, DiffIgnoreCase)), "s1 a1 d1 s1");
+  EXPECT_EQ(Shape(Diff(head + lineA + tail, head + lineB + tail, 15)), "s1 a1 d1 s1");
 }
 
 // --- seeded pairs against the reference ---
@@ -325,6 +356,13 @@ TEST(DiffRebuild, SeededPairsCoverRebuildAndAreShortest) {
     }
   }
   EXPECT_EQ(checked, 60000);
+}
+
+TEST(DiffRebuild, OneExtraLineLiesWhereTheSnakeSteppedNotAtAnEnd) {
+  // "N", "EA" and "EB" have no equal and are set aside; what is left begins with equal lines
+  // and has one extra "z" after them, not at either end.
+  EXPECT_EQ(Shape(Diff("a\nz\nw\nq\nEA\n", "a\nN\nz\nw\nz\nq\nEB\n", 0)), "s1 a1 s2 a1 s1 a1 d1");
+  EXPECT_EQ(Shape(Diff("a\nN\nz\nw\nz\nq\nEB\n", "a\nz\nw\nq\nEA\n", 0)), "s1 d1 s2 d1 s1 a1 d1");
 }
 
 TEST(DiffRebuild, OneContextServesManyDiffs) {
