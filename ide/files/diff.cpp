@@ -187,9 +187,10 @@ Snake FindMiddleSnake(DiffContext& c, std::int32_t a, std::int32_t n, std::int32
       }
     }
   }
-  // Not reached: the frontiers meet by d = last.
+  // Not reached, as the frontiers meet by d = last; were it, all of A before all of B is a
+  // valid split.
   s.d = std::int64_t(n) + m;
-  s.x = s.u = 0;
+  s.x = s.u = n;
   s.y = s.v = 0;
   return s;
 }
