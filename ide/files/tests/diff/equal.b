@@ -1,0 +1,3 @@
+Procedure One()
+  Debug 1
+EndProcedure
