@@ -4,7 +4,8 @@
 // /proc. Every figure is printed beside its goal once every run has succeeded; a failed run
 // prints why and no figure, and the program ends with 1.
 //
-// TW_BENCH_CORE names the core (default: the last one), TW_BENCH_RUNS the runs of each start.
+// TW_BENCH_CORE names the core (default: the last one), TW_BENCH_RUNS the runs of each start,
+// TW_BENCH_HOME another installation to measure (a copy of an earlier build).
 #include <QByteArray>
 
 #include <algorithm>
@@ -220,6 +221,7 @@ class Bench {
     auto at = std::find_if(o.arguments.begin(), o.arguments.end(),
                            [](const std::string& a) { return a.size() >= 9 && a.compare(a.size() - 9, 9, "/Tarnwick") == 0; });
     if (at == o.arguments.end()) throw Failure("no program in the launch of " + what);
+    if (const char* home = std::getenv("TW_BENCH_HOME"); home && *home) *at = std::string(home) + "/Tarnwick";
     const std::string t0 = folder + "/t0";
     at = o.arguments.insert(at, {"sh", "-c", "date +%s%3N > '" + t0 + "'; exec taskset -c " + std::to_string(core_) + " \"$@\"", "sh"});
 
