@@ -336,8 +336,6 @@ int main(int, char**) {
       withBig.push_back(s.paintedMs);
       idleBig.push_back(s.idleMs);
     }
-    std::vector<double> over;
-    for (std::size_t i = 0; i < empty.size(); ++i) over.push_back(withBig[i] - empty[i]);
 
     // Twenty sources of 10,000 lines.
     std::vector<std::string> twenty = b.tenK_;
@@ -387,7 +385,9 @@ int main(int, char**) {
                     "<= 3 / <= 10 ms"});
     rows.push_back({"\"+\" typed there, median", fixed(tw::bench::Median(plus), 2) + " ms", "<= 2 ms"});
     rows.push_back({"100,000-line source opened and painted at its last line, over an empty start, min / median",
-                    "+" + fixed(minimum(over), 0) + " / +" + fixed(tw::bench::Median(over), 0) + " ms", "<= +100 ms"});
+                    "+" + fixed(minimum(withBig) - minimum(empty), 0) + " / +" +
+                        fixed(tw::bench::Median(withBig) - tw::bench::Median(empty), 0) + " ms",
+                    "<= +100 ms"});
     rows.push_back({"idle after the start with it, median", fixed(tw::bench::Median(idleBig), 0) + " ms", "<= 400 ms"});
     rows.push_back({"memory of all processes (sum of RSS), no source / 20 open 10,000-line sources",
                     fixed(tw::bench::Median(rssEmpty), 0) + " / " + fixed(many.rssMb, 0) + " MB", "<= 200 / <= 240 MB"});
