@@ -43,6 +43,11 @@ class WebViewKind : public detail::Gadget {
   explicit WebViewKind(QWidget* host) : Gadget(Kind::WebView, host), host(host) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
+    // White, as an empty page is.
+    QPalette white = host->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    host->setPalette(white);
+    host->setAutoFillBackground(true);
   }
   void setText(const QString& url) override {
     const QUrl target = QUrl::fromUserInput(url);
