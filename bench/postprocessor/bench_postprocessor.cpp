@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "generated_program.h"
 #include "os/files.h"
@@ -30,7 +31,10 @@ void BM_PostProcess(benchmark::State& state) {
   const std::string& input = program(static_cast<int>(state.range(0)));
   std::string output;
   for (auto _ : state) {
-    tw::postprocessor::postProcess(input, output);
+    if (tw::postprocessor::postProcess(input, output) != tw::postprocessor::Status::Ok) {
+      state.SkipWithError("the post-processor failed");
+      return;
+    }
     benchmark::DoNotOptimize(output.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
@@ -70,7 +74,10 @@ void BM_PostProcessCallChain(benchmark::State& state) {
   }
   std::string output;
   for (auto _ : state) {
-    tw::postprocessor::postProcess(input, output);
+    if (tw::postprocessor::postProcess(input, output) != tw::postprocessor::Status::Ok) {
+      state.SkipWithError("the post-processor failed");
+      return;
+    }
     benchmark::DoNotOptimize(output.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
@@ -87,12 +94,19 @@ BENCHMARK(BM_PostProcessCallChain)
 // What the compiler waits for: read, rewrite, write beside and rename; against a copy.
 class Files : public benchmark::Fixture {
  public:
-  void SetUp(benchmark::State&) override {
-    tw::os::makeTempFolder("bench-postprocessor-", dir_);
+  void SetUp(benchmark::State& state) override {
+    std::string error;
+    if (!tw::os::makeTempFolder("bench-postprocessor-", dir_, &error)) {
+      state.SkipWithError(("no temporary folder: " + error).c_str());
+      return;
+    }
     input_ = dir_ + "/in.js";
-    tw::os::writeFileAtomic(input_, program(200000));
+    if (!tw::os::writeFileAtomic(input_, program(200000), &error))
+      state.SkipWithError(("cannot write the input: " + error).c_str());
   }
-  void TearDown(benchmark::State&) override { tw::os::deleteFolder(dir_); }
+  void TearDown(benchmark::State&) override {
+    if (!dir_.empty()) tw::os::deleteFolder(dir_);
+  }
 
  protected:
   std::string dir_, input_;
@@ -101,9 +115,19 @@ class Files : public benchmark::Fixture {
 BENCHMARK_DEFINE_F(Files, PostProcessFile)(benchmark::State& state) {
   std::string text, output;
   for (auto _ : state) {
-    tw::os::readFile(input_, text);
-    tw::postprocessor::postProcess(text, output);
-    tw::os::writeFileAtomic(dir_ + "/out.js", output);
+    if (state.error_occurred()) return;
+    if (!tw::os::readFile(input_, text)) {
+      state.SkipWithError("cannot read the input");
+      return;
+    }
+    if (tw::postprocessor::postProcess(text, output) != tw::postprocessor::Status::Ok) {
+      state.SkipWithError("the post-processor failed");
+      return;
+    }
+    if (!tw::os::writeFileAtomic(dir_ + "/out.js", output)) {
+      state.SkipWithError("cannot write the output");
+      return;
+    }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(program(200000).size()));
 }
@@ -112,13 +136,33 @@ BENCHMARK_REGISTER_F(Files, PostProcessFile)->Unit(benchmark::kMillisecond);
 BENCHMARK_DEFINE_F(Files, CopyFile)(benchmark::State& state) {
   std::string text;
   for (auto _ : state) {
-    tw::os::readFile(input_, text);
-    tw::os::writeFileAtomic(dir_ + "/out.js", text);
+    if (state.error_occurred()) return;
+    if (!tw::os::readFile(input_, text) || !tw::os::writeFileAtomic(dir_ + "/out.js", text)) {
+      state.SkipWithError("cannot copy the input");
+      return;
+    }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(program(200000).size()));
 }
 BENCHMARK_REGISTER_F(Files, CopyFile)->Unit(benchmark::kMillisecond);
 
+// Shows the runs as the console does and remembers whether one of them failed.
+class FailureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) failed = failed || r.error_occurred;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  bool failed = false;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  FailureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reporter.failed ? 1 : 0;
+}

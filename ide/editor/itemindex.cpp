@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tw::ide {
 
@@ -83,6 +84,7 @@ void BuildItemIndex(ParserData& d, EditorDocument* doc, bool isCode) {
   d.SortedIssues = nullptr;
   SourceItem* lastIssue = nullptr;
   bool inProcedure = false, inImport = false, inEnumeration = false;
+  int importEnd = -1;
 
   auto linkIssue = [&](SourceItem* it, int line) {
     if (lastIssue) lastIssue->NextSorted = it;
@@ -198,7 +200,10 @@ void BuildItemIndex(ParserData& d, EditorDocument* doc, bool isCode) {
         case ItemKeyword:
           switch (it->NumericData) {
             case Keyword_Import: inImport = true; break;
-            case Keyword_EndImport: inImport = false; break;
+            case Keyword_EndImport:
+              inImport = false;
+              importEnd = line;
+              break;
             case Keyword_Enumeration:
             case Keyword_EnumerationBinary: inEnumeration = true; break;
             case Keyword_EndEnumeration: inEnumeration = false; break;
@@ -221,6 +226,7 @@ void BuildItemIndex(ParserData& d, EditorDocument* doc, bool isCode) {
       std::stable_sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       t.erase(std::unique(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), t.end());
     }
+  d.IndexImportEnd = inImport ? std::numeric_limits<std::int32_t>::max() : importEnd;
   d.SortedValid = 1;
 }
 
@@ -308,7 +314,101 @@ std::size_t nextEnclosingAnswer = 0;
 
 int findEnclosingModule(const ParserData& d, int& line, SourceItem*& item, std::vector<std::string>& used);
 
+// What a walk back from the end of a line meets before the source's start: the UseModule
+// and UnuseModule names in walk order (true for a use) and where it stopped. Typing on a line
+// asks again for every character; the lines before it stay as they were.
+struct WalkBeforeLine {
+  const ParserData* data = nullptr;
+  int line = -1;  // the walk starts before this line's items
+  int result = 0;
+  bool cleared = false;  // it stopped in a macro: no modules are used
+  int stopLine = 0;
+  SourceItem* stopItem = nullptr;
+  std::vector<std::pair<bool, std::string>> names;
+};
+WalkBeforeLine walkBeforeLine;
+
+// The walk of findEnclosingModule, recording the names instead of deciding them.
+void walkBack(const ParserData& d, int l, SourceItem* it, WalkBeforeLine& w) {
+  while (it) {
+    switch (it->Type) {
+      case ItemMacro:
+        w.cleared = true;
+        w.result = 0;
+        return;
+      case ItemDeclareModule:
+      case ItemModule:
+        w.result = 1, w.stopItem = it, w.stopLine = l;
+        return;
+      case ItemEndDeclareModule:
+      case ItemEndModule:
+      case ItemEndMacro: {
+        const int open = it->Type == ItemEndDeclareModule ? ItemDeclareModule : it->Type == ItemEndModule ? ItemModule : ItemMacro;
+        SourceItem* x = PreviousItem(d, l, it);
+        while (x && x->Type != open) x = PreviousItem(d, l, x);
+        if (!x) {
+          w.result = 0;
+          return;
+        }
+        it = x;
+        break;
+      }
+      case ItemUnuseModule:
+        w.names.emplace_back(false, it->Name.str());
+        break;
+      case ItemUseModule:
+        w.names.emplace_back(true, it->Name.str());
+        break;
+    }
+    it = PreviousItem(d, l, it);
+  }
+  w.result = 0;
+}
+
+// The answer from the item's own line read back to its first item, then the walk before the
+// line (kept while the lines before it keep their items); -1 when the line itself ends the walk.
+int enclosingFromLineStart(const ParserData& d, int& line, SourceItem*& item, std::vector<std::string>& used) {
+  if (!item || line < 0 || line >= d.SourceItemCount) return -1;
+  std::vector<std::pair<bool, std::string>> names;
+  for (SourceItem* it = item; it; it = it->Previous) {
+    switch (it->Type) {
+      case ItemMacro: case ItemDeclareModule: case ItemModule: case ItemEndDeclareModule: case ItemEndModule:
+      case ItemEndMacro:
+        return -1;
+      case ItemUnuseModule: names.emplace_back(false, it->Name.str()); break;
+      case ItemUseModule: names.emplace_back(true, it->Name.str()); break;
+    }
+  }
+  WalkBeforeLine& w = walkBeforeLine;
+  if (w.data != &d || w.line != line) {
+    w = WalkBeforeLine{&d, line};
+    int l = line;
+    SourceItem* first = d.SourceItemArray[std::size_t(line)].First;
+    walkBack(d, l, first ? PreviousItem(d, l, first) : nullptr, w);
+  }
+  used.clear();
+  if (w.cleared) return 0;
+  std::vector<std::string> unused;
+  auto take = [&](const std::pair<bool, std::string>& n) {
+    if (!n.first) {
+      unused.push_back(n.second);
+      return;
+    }
+    bool revoked = false;
+    for (const std::string& u : unused) revoked = revoked || EqualsNoCase(u, n.second);
+    if (!revoked) used.push_back(n.second);
+  };
+  for (const auto& n : names) take(n);
+  for (const auto& n : w.names) take(n);
+  if (w.result) line = w.stopLine, item = w.stopItem;
+  return w.result;
+}
+
 }  // namespace
+
+void ForgetItemWalks(const ParserData& d, int fromLine) {
+  if (walkBeforeLine.data == &d && walkBeforeLine.line > fromLine) walkBeforeLine = WalkBeforeLine{};
+}
 
 int FindEnclosingModule(const ParserData& d, int& line, SourceItem*& item, std::vector<std::string>& used) {
   for (const EnclosingModuleAnswer& a : enclosingAnswers)
@@ -319,7 +419,8 @@ int FindEnclosingModule(const ParserData& d, int& line, SourceItem*& item, std::
     }
   EnclosingModuleAnswer& a = enclosingAnswers[nextEnclosingAnswer++ % enclosingAnswers.size()];
   a = EnclosingModuleAnswer{&d, item, line, ScanItemChanges};
-  a.result = findEnclosingModule(d, line, item, used);
+  a.result = enclosingFromLineStart(d, line, item, used);
+  if (a.result < 0) a.result = findEnclosingModule(d, line, item, used);
   a.line = line;
   a.item = item;
   a.used = used;

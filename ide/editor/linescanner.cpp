@@ -74,6 +74,7 @@ void FreeParserData(ParserData& data) {
   data.BlockStatesValid = 0;
   data.Store->Clear();
   ++ScanItemChanges;
+  ForgetItemWalks(data, 0);
 }
 
 bool AllocateLineArray(ParserData& data, int count, int spare) {
@@ -837,6 +838,58 @@ bool sameItems(const SourceItem* a, const SourceItem* b) {
   return !a && !b;
 }
 
+// Whether the index is drawn as a procedure body at the line: the nearest procedure head or
+// end before it says so. 0 or 1, or -1 when a block whose body the index skips (or the limit
+// of the walk) comes first.
+int indexedInProcedure(const ParserData& d, int line) {
+  constexpr int kWalkLimit = 5000;
+  for (int l = line - 1; l >= 0; --l) {
+    // Inside an Import block the index reads its own way.
+    if (l <= d.IndexImportEnd || l < line - kWalkLimit) return -1;
+    for (const SourceItem* it = d.SourceItemArray[std::size_t(l)].Last; it; it = it->Previous) {
+      if (it->Type == ItemIssue || !it->ModulePrefix.empty()) continue;
+      switch (it->Type) {
+        case ItemProcedure:
+        case ItemEndProcedure:
+          // A block head before it on its line makes the index skip the rest of the line.
+          for (const SourceItem* x = it->Previous; x; x = x->Previous)
+            if (x->Type == ItemMacro || x->Type == ItemStructure || x->Type == ItemInterface) return -1;
+          return it->Type == ItemProcedure ? 1 : 0;
+        case ItemMacro: case ItemEndMacro: case ItemStructure: case ItemInterface: return -1;
+      }
+    }
+  }
+  return line <= d.IndexImportEnd ? -1 : 0;
+}
+
+// Whether items of these kinds, in place of each other on lines that start outside an Import
+// block, leave the item index as it is: none of them is indexed or changes how the index
+// reads the lines after them.
+bool indexIgnores(const SourceItem* first, int inProcedure) {
+  for (const SourceItem* it = first; it; it = it->Next) {
+    if (it->Type == ItemIssue) return false;
+    if (!it->ModulePrefix.empty()) continue;
+    switch (it->Type) {
+      case ItemVariable: case ItemArray: case ItemList: case ItemMap:
+        if (inProcedure != 1 || it->NumericData == 1 || it->NumericData == 5) return false;
+        break;
+      case ItemKeyword:
+        switch (it->NumericData) {
+          case Keyword_Import: case Keyword_EndImport: case Keyword_Enumeration: case Keyword_EnumerationBinary:
+          case Keyword_EndEnumeration: case Keyword_EndStructure: case Keyword_EndInterface:
+            return false;
+        }
+        break;
+      case ItemCall: case ItemInlineStart: case ItemInlineEnd: case ItemFoldStart: case ItemFoldEnd:
+      case ItemDefaultType: case ItemMarker: case ItemUseModule: case ItemUnuseModule:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int CompareRecordLists(const SourceItem* a, const SourceItem* b) {
@@ -1226,14 +1279,31 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
   if (compare) {
     // Lines that read exactly as before keep their old items, so the index that points at
     // them stays valid: a caret resting on a line does not cost a rebuild of the whole index.
+    std::vector<char> lineSame(std::size_t(lastLine - firstLine + 1));
     bool same = true;
-    for (int i = firstLine; i <= lastLine && same; ++i)
-      same = sameItems(kept[std::size_t(i - firstLine)].First, data.SourceItemArray[std::size_t(i)].First);
+    int firstChanged = -1;
+    for (int i = firstLine; i <= lastLine; ++i) {
+      lineSame[std::size_t(i - firstLine)] = sameItems(kept[std::size_t(i - firstLine)].First, data.SourceItemArray[std::size_t(i)].First);
+      if (!lineSame[std::size_t(i - firstLine)] && firstChanged < 0) firstChanged = i;
+    }
+    same = firstChanged < 0;
+    // Items that the index neither holds nor reads may change (a word typed in a procedure):
+    // the index stays as a whole build would make it.
+    bool indexKept = same;
+    if (!same && indexWasValid && !data.SourceItemArray[std::size_t(firstLine)].ImportAtStart && !LastScanEndsInImport) {
+      indexKept = true;
+      for (int i = firstChanged; i <= lastLine && indexKept; ++i) {
+        if (lineSame[std::size_t(i - firstLine)]) continue;
+        const int inProcedure = indexedInProcedure(data, i);
+        indexKept = inProcedure >= 0 && indexIgnores(kept[std::size_t(i - firstLine)].First, inProcedure) &&
+                    indexIgnores(data.SourceItemArray[std::size_t(i)].First, inProcedure);
+      }
+    }
     for (int i = firstLine; i <= lastLine; ++i) {
       ParsedLine& old = kept[std::size_t(i - firstLine)];
       ParsedLine& now = data.SourceItemArray[std::size_t(i)];
       if (!changed && !CompareRecordLists(old.First, now.First)) changed = 1;
-      if (same) {
+      if (lineSame[std::size_t(i - firstLine)]) {
         DeleteElementChain(data, now.First);
         now.First = old.First;
         now.Last = old.Last;
@@ -1241,10 +1311,14 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
         DeleteElementChain(data, old.First);
       }
     }
-    if (same) data.SortedValid = indexWasValid;
-    else ++ScanItemChanges;
+    if (indexKept) data.SortedValid = indexWasValid;
+    if (!same) {
+      ++ScanItemChanges;
+      ForgetItemWalks(data, firstChanged);
+    }
   } else {
     ++ScanItemChanges;
+    ForgetItemWalks(data, firstLine);
   }
   return changed;
 }

@@ -129,6 +129,9 @@ std::string QualifyTypeName(ParserData& data, std::string_view typeName, const s
 SourceItem* PreviousItem(const ParserData& data, int& line, SourceItem* item);
 SourceItem* NextItem(const ParserData& data, int& line, SourceItem* item);
 int FindEnclosingModule(const ParserData& data, int& line, SourceItem*& item, std::vector<std::string>& usedModules);
+// The items of the lines from fromLine on were replaced or moved: what is remembered of the
+// lines before it holds.
+void ForgetItemWalks(const ParserData& data, int fromLine);
 // The module names that a name written at the item is looked up in.
 std::vector<std::string> ModuleNameList(const ParserData& data, int line, SourceItem* item);
 // The procedure around the item: its ItemProcedure and line, or null.

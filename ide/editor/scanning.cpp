@@ -59,6 +59,7 @@ void AdjustLineArray(ScanTarget t, int line, int linesAdded) {
   if (!t.isCode || !d.HasLineArray || linesAdded == 0) return;
   d.SortedValid = 0;
   ++ScanItemChanges;
+  ForgetItemWalks(d, std::max(line, 0));
   std::vector<ParsedLine>& a = d.SourceItemArray;
   if (line < 0) line = 0;
   // Folding's stored states move with their lines.

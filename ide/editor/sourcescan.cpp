@@ -6,10 +6,19 @@
 
 namespace tw::ide {
 
+namespace {
+
+// A source scanned whole while another one was active (a load): nothing has been typed into
+// it since, so its activation needs no second scan.
+SourceFile* scannedBeforeActive = nullptr;
+
+}  // namespace
+
 void ScanSourceWhole(SourceFile& source) {
   if (!source.EditorGadget || &source == ProjectInfoSource) return;
   ScintillaEditor editor(source.EditorGadget);
   ScanWholeSource({source.Parser, editor, source.IsCode != 0});
+  scannedBeforeActive = &source != ActiveSource ? &source : nullptr;
 }
 
 void IndexSource(SourceFile& source) {
@@ -20,7 +29,10 @@ void IndexSource(SourceFile& source) {
 
 void ScanOnActiveSourceChange(SourceFile* source, SourceFile* previous) {
   if (previous && previous != source && SourceIndex(previous) >= 0) IndexSource(*previous);
-  if (source) ScanSourceWhole(*source);
+  const bool fresh = source && source == scannedBeforeActive && source->Parser.HasLineArray &&
+                     ScintillaEditor(source->EditorGadget).LineCount() == source->Parser.SourceItemCount;
+  scannedBeforeActive = nullptr;
+  if (source && !fresh) ScanSourceWhole(*source);
 }
 
 int GoToProcedureDeclaration() {

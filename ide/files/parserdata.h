@@ -200,6 +200,7 @@ struct ParserData {
     SourceItemSize = std::exchange(o.SourceItemSize, 0);
     Encoding = o.Encoding;
     SortedValid = std::exchange(o.SortedValid, 0);
+    IndexImportEnd = std::exchange(o.IndexImportEnd, -1);
     Modules = std::move(o.Modules);
     o.Modules.clear();
     MainModule = std::exchange(o.MainModule, nullptr);
@@ -217,6 +218,9 @@ struct ParserData {
   std::int32_t SourceItemSize = 0;
   std::int32_t Encoding = 0;  // 1 UTF-8 (written with a byte-order mark), 0 UTF-8 without a mark
   std::int32_t SortedValid = 0;
+  // The last line that the index reads inside an Import block (-1: none, INT32_MAX: one that
+  // is not closed); valid with the index.
+  std::int32_t IndexImportEnd = -1;
   std::map<std::string, SortedModule> Modules;  // keys upper case; "" the main code
   SortedModule* MainModule = nullptr;
   SourceItem* SortedIssues = nullptr;

@@ -24,6 +24,7 @@
 #include "os/process.h"
 #include "os/system.h"
 #include "qv.h"
+#include "scintilla.h"
 #include "tabbardraw.h"
 #include "teststeps.h"
 #include "themeimages.h"
@@ -35,6 +36,9 @@
 #include "webviewtool.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QImage>
@@ -681,6 +685,38 @@ class ProgramStepHost : public TestStepHost {
       return answer;
     });
   }
+  int editorPaints() override {
+    return ActiveSource && ActiveSource->EditorGadget ? qv::ScintillaPaintCount(ActiveSource->EditorGadget) : -1;
+  }
+  std::vector<double> timeKeys(const QString& text, QString& error) override {
+    std::vector<double> times;
+    for (const QChar ch : text) {
+      const int editor = ActiveSource ? ActiveSource->EditorGadget : 0;
+      const int before = qv::ScintillaPaintCount(editor);
+      if (before < 0) {
+        error = "no editor is active";
+        return {};
+      }
+      QElapsedTimer clock;
+      clock.start();
+      qv::SendText(WINDOW_Main, QString(ch));
+      // What the key queued is handled as the main loop would, until the editor has painted.
+      for (;;) {
+        ide_.FlushEvents();
+        if (qv::ScintillaPaintCount(editor) != before) break;
+        if (clock.elapsed() > 5000) {
+          error = QStringLiteral("the editor did not paint character %1 within 5000 ms").arg(ch.unicode());
+          return {};
+        }
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.processEvents(QEventLoop::WaitForMoreEvents);
+      }
+      times.push_back(double(clock.nsecsElapsed()) / 1e6);
+      ide_.FlushEvents();
+    }
+    return times;
+  }
   std::int64_t nowMs() override { return os::monotonicMs(); }
 
  private:
@@ -746,7 +782,7 @@ int TarnwickIde::WaitWindowEvent() {
       const StepResult r = testSteps_->advance(host);
       if (r == StepResult::Failed) failTestSteps(testSteps_->error());
       if (r == StepResult::Waiting)
-        if (const int event = qv::WaitWindowEvent(50)) return event;
+        if (const int event = qv::WaitWindowEvent(testSteps_->pollMs())) return event;
     }
   }
   return qv::WaitWindowEvent(-1);

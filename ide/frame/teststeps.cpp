@@ -2,6 +2,8 @@
 
 #include "catalog.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -40,7 +42,15 @@ struct StepKind {
   int optionalWords; // of those, how many may be left out at the end
   int rest;          // 0: no text after the words, 1: a text, 2: a text that must not be empty
   StepRun run;
+  int pollMs = 50;   // how soon a waiting step is tried again
 };
+
+// Appends a line to a file of figures.
+bool appendLine(const QString& path, const QString& line) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  return f.write((line + '\n').toUtf8()) > 0;
+}
 
 // The step kinds. A new kind is a row here; the usage is what an error shows.
 const StepKind kStepKinds[] = {
@@ -390,6 +400,61 @@ const StepKind kStepKinds[] = {
        error = host.closeDialog();
        return error.isEmpty() ? StepResult::Done : StepResult::Failed;
      }},
+    // Types the text as "text" does, timing each key until the active editor has painted it;
+    // appends "<character code> <ms>" for each to the file.
+    {"time-keys", "time-keys <file> <text>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       const std::vector<double> times = host.timeKeys(s.rest, error);
+       if (times.size() != std::size_t(s.rest.size())) {
+         if (error.isEmpty()) error = "not every key was timed";
+         return StepResult::Failed;
+       }
+       QStringList lines;
+       for (qsizetype i = 0; i < s.rest.size(); ++i)
+         lines << QStringLiteral("%1 %2").arg(s.rest[i].unicode()).arg(times[std::size_t(i)], 0, 'f', 3);
+       if (!appendLine(s.words[0], lines.join('\n'))) {
+         error = "cannot write " + s.words[0];
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
+    // Waits until the active editor has painted, then appends the clock time (ms since 1970).
+    {"time-painted", "time-painted <ms> <file>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int bound = 0;
+       if (!toInt(s.words[0], bound)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (host.editorPaints() > 0) {
+         if (appendLine(s.rest, QString::number(QDateTime::currentMSecsSinceEpoch()))) return StepResult::Done;
+         error = "cannot write " + s.rest;
+         return StepResult::Failed;
+       }
+       if (!expired(s, host, bound)) return StepResult::Waiting;
+       error = QStringLiteral("no editor painted within %1 ms").arg(bound);
+       return StepResult::Failed;
+     },
+     1},
+    // As wait-text, and appends the ms from the start of the step before it until the text showed.
+    {"time-text", "time-text <window> <ms> <file> <text>", 3, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, bound = 0;
+       if (!toInt(s.words[0], window) || !toInt(s.words[1], bound)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (host.windowOpen(window) && host.windowDump(window).contains(s.rest)) {
+         const std::int64_t took = host.nowMs() - (s.previousStarted >= 0 ? s.previousStarted : s.started);
+         if (appendLine(s.words[2], QString::number(took))) return StepResult::Done;
+         error = "cannot write " + s.words[2];
+         return StepResult::Failed;
+       }
+       if (!expired(s, host, bound)) return StepResult::Waiting;
+       error = QStringLiteral("window %1 did not show \"%2\" within %3 ms").arg(window).arg(s.rest).arg(bound);
+       return StepResult::Failed;
+     },
+     2},
     // Asks the window to close, as its close box does.
     {"close", "close [<window>]", 1, 1, 0,
      [](TestStep& s, TestStepHost& host, QString&) {
@@ -478,11 +543,17 @@ bool TestSteps::parse(const QString& text, QString* error) {
   return true;
 }
 
+int TestSteps::pollMs() const { return done() ? 50 : findKind(steps_[next_].kind)->pollMs; }
+
 bool TestSteps::add(const QString& line, QString* error) { return parseLine(line, 0, error); }
 
 StepResult TestSteps::advance(TestStepHost& host) {
   if (next_ >= steps_.size()) return StepResult::Done;
   TestStep& s = steps_[next_];
+  if (s.started < 0) {
+    s.started = host.nowMs();
+    if (next_ > 0) s.previousStarted = steps_[next_ - 1].started;
+  }
   QString why;
   const StepResult r = findKind(s.kind)->run(s, host, why);
   if (r == StepResult::Waiting) return r;

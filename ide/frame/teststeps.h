@@ -58,6 +58,15 @@ class TestStepHost {
   // named "Group/Prefix" and closed into it; an error text, empty on success.
   virtual QString openDialog(const QString& file, const QString& record) { return "no dialogs here"; }
   virtual QString closeDialog() { return "no dialogs here"; }
+  // Types the characters one at a time into window 2's focused gadget as typeText does, and
+  // times each from its key event until the active editor has painted it, in milliseconds;
+  // empty with the reason when a key was not painted.
+  virtual std::vector<double> timeKeys(const QString& text, QString& error) {
+    error = "no editor here";
+    return {};
+  }
+  // How often the active editor has painted; -1 without one.
+  virtual int editorPaints() { return -1; }
   virtual std::int64_t nowMs() = 0;
 };
 
@@ -68,6 +77,8 @@ struct TestStep {
   QString rest;          // the text after the kind's fixed arguments (text and wait-text)
   std::int64_t deadline = -1;  // of a wait, set when it starts
   std::int64_t heldSince = -1; // of a wait for a steady state: when it last became true
+  std::int64_t started = -1;   // when the step was first tried
+  std::int64_t previousStarted = -1;  // when the step before it was first tried
 };
 
 enum class StepResult { Done, Waiting, Failed };
@@ -84,6 +95,8 @@ class TestSteps {
   // raised before the next), Waiting while a wait is not met, Failed (message in error()).
   StepResult advance(TestStepHost& host);
   const QString& error() const { return error_; }
+  // How long the program may wait for events before the waiting step is tried again.
+  int pollMs() const;
 
  private:
   bool parseLine(const QString& line, int number, QString* error);

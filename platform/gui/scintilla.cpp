@@ -44,6 +44,7 @@ class Editor : public QsciScintillaBase {
   std::function<void(const ScintillaNotification&)> deliver;
   int clientMask = SC_MODEVENTMASKALL;
   bool reportsAfter = false;  // text-change notices are made from the notices before
+  int paints = 0;             // finished paints of the text area
 
   void setClientMask(int mask) {
     flushChange();
@@ -116,6 +117,7 @@ class Editor : public QsciScintillaBase {
   }
   bool viewportEvent(QEvent* e) override {
     const bool done = QsciScintillaBase::viewportEvent(e);
+    if (e->type() == QEvent::Paint) ++paints;
     flushChange();
     return done;
   }
@@ -263,6 +265,11 @@ int ScintillaGadget(int gadget, int x, int y, int w, int h, ScintillaCallback ca
 }
 
 QObject* ScintillaTarget(int gadget) { return dynamic_cast<Editor*>(gadgetWidget(gadget)); }
+
+int ScintillaPaintCount(int gadget) {
+  auto* s = dynamic_cast<Editor*>(gadgetWidget(gadget));
+  return s ? s->paints : -1;
+}
 
 std::intptr_t ScintillaSendMessage(int gadget, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
   return ScintillaSendTo(ScintillaTarget(gadget), message, wParam, lParam);

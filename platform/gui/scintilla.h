@@ -46,6 +46,9 @@ std::intptr_t ScintillaSendMessage(int gadget, unsigned message, std::uintptr_t 
 QObject* ScintillaTarget(int gadget);
 std::intptr_t ScintillaSendTo(QObject* target, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
+// How often the gadget's text area has finished a paint; -1 for no such gadget.
+int ScintillaPaintCount(int gadget);
+
 // While one lives, notifications carry ideChange: the change is the IDE's, not the user's.
 struct ScintillaIdeChange {
   ScintillaIdeChange();

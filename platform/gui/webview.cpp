@@ -4,11 +4,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QVBoxLayout>
 #include <QWebEngineView>
+#include <vector>
 
 namespace qv {
 namespace detail {
@@ -32,21 +36,63 @@ class WebBridge : public QObject {
 
 namespace {
 
+// The engine (its processes, its memory, its start) is started by the first page the gadget
+// shows, not by the gadget: until then it is an empty area, and a blank page needs none.
 class WebViewKind : public detail::Gadget {
  public:
-  explicit WebViewKind(QWebEngineView* v) : Gadget(Kind::WebView, v), v(v) {
-    QObject::connect(v, &QWebEngineView::loadFinished, [this](bool ok) { emitEvent(EventTypeChange, ok ? 1 : 0); });
+  explicit WebViewKind(QWidget* host) : Gadget(Kind::WebView, host), host(host) {
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // White, as an empty page is.
+    QPalette white = host->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    host->setPalette(white);
+    host->setAutoFillBackground(true);
   }
-  void setText(const QString& url) override { v->setUrl(QUrl::fromUserInput(url)); }
-  QString text() const override { return v->url().toString(); }
+  void setText(const QString& url) override {
+    const QUrl target = QUrl::fromUserInput(url);
+    if (!v && (target.isEmpty() || target == QUrl("about:blank"))) {
+      blank = target;
+      // Finished a moment later, as a load is.
+      QMetaObject::invokeMethod(host, [this] { emitEvent(EventTypeChange, 1); }, Qt::QueuedConnection);
+      return;
+    }
+    view()->setUrl(target);
+  }
+  QString text() const override { return v ? v->url().toString() : blank.toString(); }
   // The page's title tells a dump which page is shown.
   QString dumpExtra() const override {
-    QString title = v->title();
+    QString title = v ? v->title() : QString();
     return "title=\"" + title.replace('\\', "\\\\").replace('"', "\\\"") + "\"";
   }
-  QWebEngineView* v;
+  QWebEngineView* view() {
+    if (v) return v;
+    v = new QWebEngineView(host);
+    host->layout()->addWidget(v);
+    host->setFocusProxy(v);
+    QObject::connect(v, &QWebEngineView::loadFinished, [this](bool ok) { emitEvent(EventTypeChange, ok ? 1 : 0); });
+    for (auto& bind : bindings) bind(v->page());
+    bindings.clear();
+    if (host->hasFocus()) v->setFocus();
+    v->show();
+    return v;
+  }
+  // Runs now on a view that exists, else when the view is made.
+  void onPage(std::function<void(QWebEnginePage*)> bind) {
+    if (v) bind(v->page());
+    else bindings.push_back(std::move(bind));
+  }
+  QWidget* host;
+  QWebEngineView* v = nullptr;
+  QUrl blank;
+  std::vector<std::function<void(QWebEnginePage*)>> bindings;
   QWebChannel* channel = nullptr;
 };
+
+WebViewKind* webView(int gadget) {
+  auto* g = detail::findGadget(gadget);
+  return g && g->kind == Kind::WebView ? static_cast<WebViewKind*>(g) : nullptr;
+}
 
 QString channelScript() {
   QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -61,39 +107,54 @@ void PrepareWebView() {
   flags += " --no-sandbox --disable-gpu --disable-background-networking";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The engine draws its pages without the graphics card already; with the scene graph's
+  // software renderer the view paints into its window as any widget does. Otherwise the whole
+  // window it sits in is composed through OpenGL (a software one without a card) at every
+  // repaint, the editor's too.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 int WebViewGadget(int gadget, int x, int y, int w, int h) {
-  return detail::registerGadget(gadget, std::make_unique<WebViewKind>(new QWebEngineView), x, y, w, h);
+  return detail::registerGadget(gadget, std::make_unique<WebViewKind>(new QWidget), x, y, w, h);
 }
 
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl) {
-  if (auto* v = qobject_cast<QWebEngineView*>(gadgetWidget(gadget))) v->setHtml(html, QUrl(baseUrl));
+  if (WebViewKind* g = webView(gadget)) g->view()->setHtml(html, QUrl(baseUrl));
 }
 
 void WebViewExecuteScript(int gadget, const QString& script) {
-  if (auto* v = qobject_cast<QWebEngineView*>(gadgetWidget(gadget))) v->page()->runJavaScript(script);
+  // A view that has shown no page has no script to run it.
+  if (WebViewKind* g = webView(gadget); g && g->v) g->v->page()->runJavaScript(script);
 }
 
 namespace {
 
 // Defines window.<name> in the page from the moment its document is created; `body` turns the
 // call's arguments into the text posted to the IDE, and `result` is what the function returns.
+void injectGlue(QWebEnginePage* page, const QString& name, const QString& id, const QString& body, const QString& result);
+
 void bind(int gadget, const QString& name, detail::WebBridge* bridge, const QString& body, const QString& result) {
-  auto* g = static_cast<WebViewKind*>(detail::findGadget(gadget));
-  if (!g || g->kind != Kind::WebView) {
+  WebViewKind* g = webView(gadget);
+  if (!g) {
     delete bridge;
     return;
   }
-  QWebEnginePage* page = g->v->page();
-  if (!g->channel) {
-    g->channel = new QWebChannel(page);
-    page->setWebChannel(g->channel);
-  }
-  bridge->page = page;
-  bridge->setParent(g->channel);
-  const QString id = "qv_" + name;
-  g->channel->registerObject(id, bridge);
+  // Until the view exists the bridge belongs to the gadget's area.
+  bridge->setParent(g->host);
+  g->onPage([g, name, bridge, body, result](QWebEnginePage* page) {
+    if (!g->channel) {
+      g->channel = new QWebChannel(page);
+      page->setWebChannel(g->channel);
+    }
+    bridge->page = page;
+    bridge->setParent(g->channel);
+    const QString id = "qv_" + name;
+    g->channel->registerObject(id, bridge);
+    injectGlue(page, name, id, body, result);
+  });
+}
+
+void injectGlue(QWebEnginePage* page, const QString& name, const QString& id, const QString& body, const QString& result) {
   // The function exists at once; calls wait in a queue until the channel answers.
   QString glue = QStringLiteral(R"js(
 (function() {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace tw::webserver {
 namespace {
@@ -222,6 +223,39 @@ void sendPlain(mg_connection* conn, int status, const char* reason, bool withBod
   if (withBody) mg_write(conn, body.data(), body.size());
 }
 
+// The file's version as its validator: a page compiled again, or a file replaced, gets
+// another one.
+std::string entityTag(const struct stat& st) {
+  char text[96];
+  std::snprintf(text, sizeof text, "\"%llx-%llx-%lx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                static_cast<unsigned long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
+                static_cast<unsigned long long>(st.st_ino));
+  return text;
+}
+
+std::string httpDate(time_t t) {
+  struct tm parts {};
+  ::gmtime_r(&t, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
+}
+
+// If-None-Match: "*" or a list of tags, weak ones ("W/") compared as strong.
+bool tagMatches(const char* header, const std::string& tag) {
+  std::string_view rest = header;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    std::string_view one = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    while (!one.empty() && (one.front() == ' ' || one.front() == '\t')) one.remove_prefix(1);
+    while (!one.empty() && (one.back() == ' ' || one.back() == '\t')) one.remove_suffix(1);
+    if (one.starts_with("W/")) one.remove_prefix(2);
+    if (one == "*" || one == tag) return true;
+  }
+  return false;
+}
+
 int sendFile(mg_connection* conn, const std::string& path, bool withBody) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
@@ -230,11 +264,21 @@ int sendFile(mg_connection* conn, const std::string& path, bool withBody) {
     sendPlain(conn, 404, "Not Found", withBody);
     return 404;
   }
+  // Every use asks again (no-cache); an unchanged file is answered without its bytes.
+  const std::string tag = entityTag(st), modified = httpDate(st.st_mtim.tv_sec);
+  if (const char* match = mg_get_header(conn, "If-None-Match"); match && tagMatches(match, tag)) {
+    ::close(fd);
+    mg_printf(conn,
+              "HTTP/1.1 304 Not Modified\r\nETag: %s\r\nLast-Modified: %s\r\nCache-Control: no-cache\r\n"
+              "X-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n",
+              tag.c_str(), modified.c_str());
+    return 304;
+  }
   std::string type(mimeType(path));
   mg_printf(conn,
             "HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %lld\r\nCache-Control: no-cache\r\n"
-            "X-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n",
-            type.c_str(), static_cast<long long>(st.st_size));
+            "ETag: %s\r\nLast-Modified: %s\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n",
+            type.c_str(), static_cast<long long>(st.st_size), tag.c_str(), modified.c_str());
   if (withBody) {
     // On the heap: the library's worker threads may have small stacks.
     std::vector<char> chunk(65536);

@@ -506,6 +506,11 @@ void runEdits(unsigned seed, int edits, bool indexed) {
     if (indexed && e % 2) {
       BuildItemIndex(data, &doc);
       ASSERT_EQ(ValidateParserData(data), "") << "seed " << seed << " edit " << e;
+      // An index kept over rescans reads as one built again over the same items.
+      const std::string kept = DumpIndex(data);
+      data.SortedValid = 0;
+      BuildItemIndex(data, &doc);
+      ASSERT_EQ(kept, DumpIndex(data)) << "seed " << seed << " edit " << e << "\n" << doc.text().toStdString();
     }
     expectSameEnclosingModules(data, doc, freshScans, seed, e);
     if (::testing::Test::HasFatalFailure()) return;
@@ -524,6 +529,63 @@ void runEdits(unsigned seed, int edits, bool indexed) {
     ASSERT_EQ(DumpScan(data), DumpScan(f)) << "seed " << seed << "\n" << doc.text().toStdString();
   ASSERT_EQ(DumpIndex(data), DumpIndex(f)) << "seed " << seed;
 }
+
+// A word typed letter by letter and rescanned after each: where the line's items are none
+// that the index holds or reads, the index is kept (no rebuild of the whole); elsewhere it is
+// dropped. Either way it reads as one built over a fresh scan.
+struct TypedWordCase {
+  const char* where;
+  const char* before;  // the text before the typed line
+  const char* after;   // the text after it
+  bool kept;
+};
+
+class ScannerTypedWord : public testing::TestWithParam<TypedWordCase> {};
+
+TEST_P(ScannerTypedWord, KeepsTheIndexOnlyWhereNothingIndexedChanges) {
+  const TypedWordCase& c = GetParam();
+  const QByteArray start = QByteArray(c.before) + "\n\n" + c.after;
+  const int line = int(QByteArray(c.before).count('\n')) + 1;
+  MemoryDocument doc(start);
+  ParserData data;
+  ScanWholeSource({data, doc, true});
+  BuildItemIndex(data, &doc);
+  const QByteArray typed = "  total + counter";
+  int itemChanges = 0;
+  for (qsizetype i = 1; i <= typed.size(); ++i) {
+    doc.ReplaceRange(doc.PositionFromLine(line), doc.LineEndPosition(line), typed.left(i));
+    const long long before = ScanItemChanges;
+    RescanLine({data, doc, true}, line);
+    // A rescan that finds the items as they were keeps the index wherever it is.
+    const bool changed = ScanItemChanges != before;
+    itemChanges += changed;
+    EXPECT_EQ(data.SortedValid != 0, changed ? c.kept : true) << c.where << " after " << typed.left(i).constData();
+    BuildItemIndex(data, &doc);
+    ASSERT_EQ(ValidateParserData(data), "") << c.where;
+    MemoryDocument freshDoc(doc.text());
+    ParserData fresh;
+    ScanWholeSource({fresh, freshDoc, true});
+    BuildItemIndex(fresh, &freshDoc);
+    ASSERT_EQ(DumpIndex(data), DumpIndex(fresh)) << c.where;
+  }
+  EXPECT_GE(itemChanges, 5) << c.where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ScannerTypedWord,
+    testing::Values(
+        TypedWordCase{"procedure body", "Procedure P(a)\n  Protected x", "EndProcedure", true},
+        TypedWordCase{"procedure in a module", "Module M\nProcedure P(a)", "EndProcedure\nEndModule", true},
+        TypedWordCase{"after an Import block", "Import \"l\"\n  F(a)\nEndImport\nProcedure P()", "EndProcedure", true},
+        TypedWordCase{"main code", "Global g\nx = 1", "", false},
+        TypedWordCase{"after a procedure", "Procedure P()\nEndProcedure", "", false},
+        TypedWordCase{"inside an Import block", "Import \"l\"\n  F(a)", "EndImport", false},
+        TypedWordCase{"inside an unclosed Import block", "Procedure P()\nImport \"l\"", "", false},
+        TypedWordCase{"structure body", "Structure S\n  a.l", "EndStructure", false},
+        TypedWordCase{"macro body", "Macro M()\n  x", "EndMacro", false},
+        TypedWordCase{"after a macro head that hides a procedure", "Macro M() : Procedure P()", "EndProcedure", false},
+        TypedWordCase{"after an enumeration", "Procedure P()\nEnumeration\n  #A\nEndEnumeration", "EndProcedure",
+                      true}));
 
 TEST(ScannerIncremental, SeededEditRunsEqualAFreshScan) {
   for (unsigned seed = 1; seed <= 300; ++seed) {

@@ -61,8 +61,21 @@ struct FakeHost : TestStepHost {
     log << "close-dialog";
     return {};
   }
+  std::vector<double> keyTimes;  // what timeKeys answers; fewer than the keys: a key not painted
+  int paints = -1;
+  std::vector<double> timeKeys(const QString& text, QString& error) override {
+    log << "time-keys [" + text + "]";
+    if (keyTimes.size() < std::size_t(text.size())) error = "the editor did not paint";
+    return keyTimes;
+  }
+  int editorPaints() override { return paints; }
   std::int64_t nowMs() override { return now; }
 };
+
+QString readText(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("(missing)");
+}
 
 // Runs every step that does not wait; returns the last result.
 StepResult runAll(TestSteps& steps, FakeHost& host) {
@@ -157,6 +170,68 @@ TEST(TestSteps, WaitsHoldUntilTheirConditionOrFailAtTheirBound) {
   EXPECT_EQ(pause.advance(host), StepResult::Waiting);
   host.now += 1;
   EXPECT_EQ(pause.advance(host), StepResult::Done);
+}
+
+// The timing steps append their figures; a run that cannot give one fails and writes none.
+TEST(TestSteps, TimingStepsAppendTheirFiguresOrFail) {
+  QTemporaryDir dir;
+  const QString keys = dir.path() + "/keys", painted = dir.path() + "/painted";
+  FakeHost host;
+  host.keyTimes = {1.5, 0.25, 12};
+  TestSteps steps;
+  QString error;
+  ASSERT_TRUE(steps.parse("time-painted 1000 " + painted + "\ntime-keys " + keys + " a +\n" + "time-keys " + keys +
+                              " ab\ncommand 9\n",
+                          &error))
+      << error.toStdString();
+  // No editor has painted yet: the step waits, and it is tried again soon.
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  EXPECT_EQ(steps.pollMs(), 1);
+  host.paints = 0;
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.paints = 1;
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(readText(painted).trimmed().size(), 13) << readText(painted).toStdString();  // ms since 1970
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(readText(keys), "97 1.500\n32 0.250\n43 12.000\n");
+  host.keyTimes = {2};
+  EXPECT_EQ(steps.advance(host), StepResult::Failed);
+  EXPECT_EQ(steps.error().toStdString(), "line 3 (time-keys): the editor did not paint");
+  EXPECT_EQ(readText(keys), "97 1.500\n32 0.250\n43 12.000\n");
+  EXPECT_TRUE(steps.done());
+
+  // Without an editor that paints, the wait ends at its bound.
+  TestSteps never;
+  ASSERT_TRUE(never.parse("time-painted 100 " + painted + "\n", &error));
+  host.paints = -1;
+  EXPECT_EQ(never.advance(host), StepResult::Waiting);
+  host.now += 101;
+  EXPECT_EQ(never.advance(host), StepResult::Failed);
+  EXPECT_EQ(never.error().toStdString(), "line 1 (time-painted): no editor painted within 100 ms");
+}
+
+TEST(TestSteps, ATimedTextCountsFromTheStepBeforeIt) {
+  QTemporaryDir dir;
+  const QString took = dir.path() + "/took";
+  FakeHost host;
+  TestSteps steps;
+  QString error;
+  ASSERT_TRUE(steps.parse("pause 100\ntime-text 7 500 " + took + " Debug me\ntime-text 7 50 " + took + " never\n", &error));
+  host.now = 1000;
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.now = 1101;
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  EXPECT_EQ(steps.pollMs(), 2);
+  host.now = 1180;
+  host.dumps[7] = "text \"Debug me\"";
+  EXPECT_EQ(steps.advance(host), StepResult::Done);
+  EXPECT_EQ(readText(took), "180\n");
+  EXPECT_EQ(steps.advance(host), StepResult::Waiting);
+  host.now = 1300;
+  EXPECT_EQ(steps.advance(host), StepResult::Failed);
+  EXPECT_EQ(steps.error().toStdString(), "line 3 (time-text): window 7 did not show \"never\" within 50 ms");
+  EXPECT_EQ(readText(took), "180\n");
 }
 
 TEST(TestSteps, WindowPlaceStepsGoToTheWindowLayer) {

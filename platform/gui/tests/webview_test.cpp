@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QWebEngineView>
 
 using namespace qv;
 
@@ -22,6 +23,19 @@ TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
   BindWebViewCallArguments(73, "tarnArgs", [&](const QString& arguments, const QUrl& page) {
     calls << arguments + " from " + page.toString();
   });
+  // A blank page needs no engine: the view is made by the first page it shows, with the
+  // bindings made before it.
+  SetGadgetText(73, "about:blank");
+  EXPECT_EQ(GetGadgetText(73), "about:blank");
+  EXPECT_EQ(gadgetWidget(73)->findChild<QWebEngineView*>(), nullptr);
+  bool blankLoaded = false;
+  QElapsedTimer blankClock;
+  blankClock.start();
+  while (!blankLoaded && blankClock.elapsed() < 5000)
+    if (WaitWindowEvent(100) == GadgetEvent && EventGadget() == 73)
+      blankLoaded = EventType() == EventTypeChange && EventData() == 1;
+  EXPECT_TRUE(blankLoaded);
+  EXPECT_EQ(gadgetWidget(73)->findChild<QWebEngineView*>(), nullptr);
   // The first call runs while the document is parsed, before the channel can answer.
   SetWebViewHtml(73,
                  "<html><body><script>tarnDebug({command: 0}); tarnDebug('<b>two</b>');"
@@ -35,6 +49,7 @@ TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
     if (WaitWindowEvent(100) == GadgetEvent && EventGadget() == 73 && EventType() == EventTypeChange) loaded = EventData() == 1;
   }
   EXPECT_TRUE(loaded);
+  EXPECT_NE(gadgetWidget(73)->findChild<QWebEngineView*>(), nullptr);
   EXPECT_EQ(got, (QStringList{"{\"command\":0}", "<b>two</b>", "returned \"\""}));
   EXPECT_EQ(calls, (QStringList{"[{\"command\":5,\"text\":\"a\"},\"b\",3] from http://127.0.0.1/",
                                 "[] from http://127.0.0.1/"}));

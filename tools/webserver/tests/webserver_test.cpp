@@ -110,6 +110,58 @@ TEST_F(ServedTree, TheBannerComesFirstAndNamesTheAddress) {
   EXPECT_EQ(server_->firstLine, std::string(kBanner) + " on 127.0.0.1:" + std::to_string(port_));
 }
 
+// A file's validator lets the engine ask again without its bytes; a changed file gets
+// another one. Asked with the tag it has, and with others.
+struct Revalidate {
+  const char* why;
+  std::string target;
+  std::string ifNoneMatch;  // "%" stands for the tag of the first answer
+  int status;
+};
+
+void PrintTo(const Revalidate& c, std::ostream* os) { *os << c.why; }
+
+class RevalidateTest : public ServedTree, public testing::WithParamInterface<Revalidate> {};
+
+TEST_P(RevalidateTest, AnUnchangedFileComesWithoutItsBytes) {
+  const Revalidate& c = GetParam();
+  Response first = get(port_, c.target);
+  ASSERT_EQ(first.status, 200);
+  const std::string tag = first.headers["etag"];
+  ASSERT_GE(tag.size(), 3u);
+  EXPECT_EQ(tag.front(), '"');
+  EXPECT_FALSE(first.headers["last-modified"].empty());
+  std::string match = c.ifNoneMatch;
+  if (const size_t at = match.find('%'); at != std::string::npos) match.replace(at, 1, tag);
+  for (const char* method : {"GET", "HEAD"}) {
+    Response again = get(port_, c.target, method, "If-None-Match: " + match + "\r\n");
+    EXPECT_EQ(again.status, c.status) << method << " " << c.why;
+    EXPECT_EQ(again.headers["cache-control"], "no-cache");
+    EXPECT_EQ(again.headers["etag"], tag);
+    if (c.status == 304 || std::string(method) == "HEAD") EXPECT_EQ(again.body, "") << method;
+    else EXPECT_EQ(again.body, first.body);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RevalidateTest, testing::Values(
+    Revalidate{"its own tag", "/page.html", "%", 304},
+    Revalidate{"its tag, weak", "/sub/a.js", "W/%", 304},
+    Revalidate{"its tag in a list", "/page.html", "\"other\", %", 304},
+    Revalidate{"any tag", "/tarnwick/libraries/javascript/x.js", "*", 304},
+    Revalidate{"another tag", "/page.html", "\"other\"", 200},
+    Revalidate{"an empty header", "/page.html", "", 200}));
+
+TEST_F(ServedTree, AChangedFileGetsAnotherTag) {
+  test::writeBytes(*tree_ / "root/changing.js", "var v = 1;");
+  Response first = get(port_, "/changing.js");
+  ASSERT_EQ(first.status, 200);
+  test::writeBytes(*tree_ / "root/changing.js", "var v = 22;");
+  Response again = get(port_, "/changing.js", "GET", "If-None-Match: " + first.headers["etag"] + "\r\n");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, "var v = 22;");
+  EXPECT_NE(again.headers["etag"], first.headers["etag"]);
+}
+
 struct Fetch {
   const char* why;
   std::string target;
