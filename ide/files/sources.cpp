@@ -542,6 +542,11 @@ void SourceFiles::OfferRecoveryCopies(const QString& folder, const std::function
       SourceFile* s = nullptr;
       if (!copy.fileName.isEmpty() && os::isRegularFile(copy.fileName.toStdString()) && LoadSourceFile(copy.fileName, true, false))
         s = FindSourceByFileName(copy.fileName);
+      // The start's empty new source takes a new source's text rather than stay beside it.
+      SourceFile* start = ActiveSource;
+      if (!s && copy.fileName.isEmpty() && start && start->FileName.isEmpty() && !isProjectInfo(start) &&
+          !IsSourceModified(*start) && host_.GetEditorText(start->EditorGadget).empty())
+        s = start;
       if (!s) s = &NewSource(copy.fileName, false);
       ChangeActiveSource(s);
       host_.SetEditorText(s->EditorGadget, copy.text);

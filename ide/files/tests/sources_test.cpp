@@ -520,9 +520,24 @@ TEST_F(RecoveryFlows, YesOpensEachTextModifiedAtItsOwnPath) {
   EXPECT_EQ(ActiveSource->FileName, QString());
   EXPECT_EQ(textOf({}), "Debug 3 new");
   EXPECT_TRUE(files.IsSourceModified(*ActiveSource));
-  EXPECT_EQ(host.tabs, (QStringList{"a.tw*", "<New>*"}));  // the empty start tab was taken
+  // The empty start tab took the named file, then the new source's text.
+  EXPECT_EQ(host.tabs, (QStringList{"a.tw*", "<New>*"}));
   EXPECT_EQ(readBytes(t / "a.tw"), "Debug 1\n");
   EXPECT_TRUE(ReadRecoveryCopies(folder()).empty());
+}
+
+TEST_F(RecoveryFlows, ANewSourcesTextTakesTheEmptyStartTab) {
+  start();
+  host.edit(ActiveSource, "Debug 3 new");
+  files.NewSource("", false);
+  host.edit(ActiveSource, "Debug 4 new");
+  files.KeepRecoveryCopies(folder());
+  endProcess();
+  start();
+  files.OfferRecoveryCopies(folder(), {});
+  EXPECT_EQ(host.tabs, (QStringList{"<New>*", "<New>*"}));
+  EXPECT_EQ(textOf({}), "Debug 4 new");
+  EXPECT_EQ(host.editors.at(OpenSources[0]->EditorGadget).text, "Debug 3 new");
 }
 
 TEST_F(RecoveryFlows, NoDeletesTheCopyAndAWithdrawnQuestionKeepsIt) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -222,6 +223,7 @@ TEST(SessionEndCopies, NoDeletesThemAndLeavesTheFile) {
 // SIGTERM at every tenth of a second of the first two seconds of start-up.
 TEST(SessionEndStartup, EveryMomentExitsZeroAndSaves) {
   if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  int duringStartup = 0;
   for (int tenth = 1; tenth <= 20; ++tenth) {
     Session s;
     ASSERT_TRUE(s.start("wait-window 2\npause 120000\n"));
@@ -233,7 +235,12 @@ TEST(SessionEndStartup, EveryMomentExitsZeroAndSaves) {
     expectCleanOutput(s.output);
     EXPECT_TRUE(os::isRegularFile(s.prefsPath())) << "at " << tenth * 100 << " ms\n" << s.output;
     EXPECT_TRUE(s.copies().empty());
+    const std::size_t end = s.output.find("step SessionEnd"), last = s.output.find("step AddWelcomeLine");
+    if (end != std::string::npos && (last == std::string::npos || end < last)) ++duringStartup;
   }
+  // The early signals came while the start-up was still at work.
+  EXPECT_GE(duringStartup, 3);
+  std::printf("signals during start-up: %d of 20\n", duringStartup);
 }
 
 }  // namespace
