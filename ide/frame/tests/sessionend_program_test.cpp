@@ -57,7 +57,7 @@ class Session {
     output.clear();
     test::writeBytes(home / "steps", steps);
     arguments.insert(arguments.begin(), "/NOEXT");
-    test::IdeLaunch launch{config, data, home / "steps", arguments, true, "1024x768x24", true};
+    test::IdeLaunch launch{config, data, home / "steps", arguments, true, "1024x768x24", true, {}};
     os::ProcessOptions o = test::IdeProcessOptions(launch);
     for (std::size_t i = 0; i < o.arguments.size(); ++i)
       if (o.arguments[i] == kProgram) {
@@ -187,37 +187,54 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"compile_running", "Debug 1\n", "", "key F5", 150, {SIGTERM}, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A named and a new source typed into; after the end, No deletes the copies and leaves the
-// named file as it was on disk.
-TEST(SessionEndCopies, NoDeletesThemAndLeavesTheFile) {
-  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+// A named and a new source typed into, then the session ends: on Yes both texts come back,
+// on No the copies go and the named file stays as it was on disk.
+class SessionEndCopies : public testing::Test {
+ protected:
+  void typeIntoBothAndEnd() {
+    ASSERT_TRUE(s.start("wait-text 2 60000 Tarnwick 4.00 (\ntext Debug 2\nkey Ctrl+N\ntext Debug 3\ndump 2 " +
+                            (s.home / "ready") + "\npause 120000\n",
+                        {s.home / "a.tw"}));
+    const int pid = s.pid();
+    ASSERT_TRUE(s.waitFile(s.home / "ready")) << s.output;
+    os::deleteFile(s.home / "ready");
+    s.readFor(500);
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(s.finish(), 0) << s.output;
+    expectCleanOutput(s.output);
+    ASSERT_EQ(s.copies().size(), 2u) << s.output;
+    EXPECT_EQ(test::readBytes(s.home / "a.tw"), "Debug 1\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(s.recoveryFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
   Session s;
-  test::writeBytes(s.home / "a.tw", "Debug 1\n");
-  ASSERT_TRUE(s.start("wait-text 2 60000 Tarnwick 4.00 (\ntext Debug 2\nkey Ctrl+N\ntext Debug 3\ndump 2 " +
-                          (s.home / "ready") + "\npause 120000\n",
-                      {s.home / "a.tw"}));
-  const int pid = s.pid();
-  ASSERT_TRUE(s.waitFile(s.home / "ready")) << s.output;
-  s.readFor(500);
-  ::kill(pid, SIGTERM);
-  ASSERT_EQ(s.finish(), 0) << s.output;
-  ASSERT_EQ(s.copies().size(), 2u) << s.output;
-  struct stat st {};
-  ASSERT_EQ(::stat(s.recoveryFolder().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+};
 
-  const std::string dump = s.home / "after.txt";
-  ASSERT_TRUE(s.start("answer 7\npause 300\nwait-window 2\ndump-editor " + dump + "\nclose\n", {s.home / "a.tw"}));
+TEST_F(SessionEndCopies, YesBringsBothTextsBackAndNoLeavesTheFile) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  test::writeBytes(s.home / "a.tw", "Debug 1\n");
+  typeIntoBothAndEnd();
+  const std::string one = s.home / "one.txt", two = s.home / "two.txt";
+  const std::string grab = TW_BINARY_DIR "/session-end-both-texts.png";
+  // After Yes both are modified: the quit asks, and No there leaves no copy.
+  ASSERT_TRUE(s.start("answer 6\npause 300\nwait-window 2\ndump-editor " + one + "\nkey Ctrl+Tab\ndump-editor " + two +
+                      "\ngrab 2 " + grab + "\nanswer 7\nclose\n"));
+  EXPECT_EQ(s.finish(), 0) << s.output;
+  expectCleanOutput(s.output);
+  const std::string both = test::readBytes(one) + test::readBytes(two);
+  EXPECT_TRUE(has(both, "Debug 2Debug 1")) << both;
+  EXPECT_TRUE(has(both, "Debug 3")) << both;
+  EXPECT_TRUE(s.copies().empty());
+  EXPECT_EQ(test::readBytes(s.home / "a.tw"), "Debug 1\n");
+
+  typeIntoBothAndEnd();
+  ASSERT_TRUE(s.start("answer 7\npause 300\nwait-window 2\ndump-editor " + one + "\nclose\n", {s.home / "a.tw"}));
   EXPECT_EQ(s.finish(), 0) << s.output;
   expectCleanOutput(s.output);
   EXPECT_TRUE(s.copies().empty());
   EXPECT_EQ(test::readBytes(s.home / "a.tw"), "Debug 1\n");
-  EXPECT_FALSE(has(test::readBytes(dump), "Debug 2")) << test::readBytes(dump);
-  // A normal quit where the user was asked (No) leaves no copy.
-  ASSERT_TRUE(s.start("wait-window 2\ntext Debug 9\nanswer 7\nclose\n", {s.home / "a.tw"}));
-  EXPECT_EQ(s.finish(), 0) << s.output;
-  EXPECT_TRUE(s.copies().empty());
-  EXPECT_EQ(test::readBytes(s.home / "a.tw"), "Debug 1\n");
+  EXPECT_FALSE(has(test::readBytes(one), "Debug 2")) << test::readBytes(one);
 }
 
 // SIGTERM at every tenth of a second of the first two seconds of start-up.
