@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -73,11 +75,7 @@ bool WriteRecoveryCopy(const QString& folder, RecoveryCopy& copy, QString* error
   if (!copy.kept.isValid()) copy.kept = QDateTime::currentDateTimeUtc();
   copy.kept = copy.kept.toUTC();
   copy.kept.setTime(QTime(copy.kept.time().hour(), copy.kept.time().minute(), copy.kept.time().second()));
-  std::string bytes = kHead;
-  bytes += "File: " + QUrl::toPercentEncoding(copy.fileName, "/").toStdString() + "\n";
-  bytes += "Kept: " + copy.kept.toString(Qt::ISODate).toStdString() + "\n";
-  bytes += "Disk: " + (copy.diskDigest.isEmpty() ? std::string("-") : copy.diskDigest.toStdString()) + "\n\n";
-  bytes += copy.text;
+  const std::string bytes = RecoveryCopyBytes(copy);
 
   // A new name for every copy: the time it was kept, the process and a count.
   const QString stem = folder + (folder.endsWith('/') ? "" : "/") + copy.kept.toString("yyyyMMdd-HHmmss") + "-" +
@@ -106,16 +104,34 @@ bool WriteRecoveryCopy(const QString& folder, RecoveryCopy& copy, QString* error
   return true;
 }
 
+std::string RecoveryCopyBytes(const RecoveryCopy& copy) {
+  std::string bytes = kHead;
+  bytes += "File: " + QUrl::toPercentEncoding(copy.fileName, "/").toStdString() + "\n";
+  bytes += "Kept: " + copy.kept.toUTC().toString(Qt::ISODate).toStdString() + "\n";
+  // A digest is hexadecimal; anything else read from a file stands for none.
+  const bool digest = !copy.diskDigest.isEmpty() &&
+                      std::all_of(copy.diskDigest.begin(), copy.diskDigest.end(), [](char c) { return std::isxdigit(uchar(c)); });
+  bytes += "Disk: " + (digest ? copy.diskDigest.toStdString() : std::string("-")) + "\n\n";
+  bytes += copy.text;
+  return bytes;
+}
+
 std::optional<RecoveryCopy> ReadRecoveryCopy(const QString& path) {
   std::string bytes;
-  if (!os::readFile(path.toStdString(), bytes) || bytes.rfind(kHead, 0) != 0) return std::nullopt;
+  if (!os::readFile(path.toStdString(), bytes)) return std::nullopt;
+  auto copy = ParseRecoveryCopy(bytes);
+  if (copy) copy->path = path;
+  return copy;
+}
+
+std::optional<RecoveryCopy> ParseRecoveryCopy(const std::string& bytes) {
+  if (bytes.rfind(kHead, 0) != 0) return std::nullopt;
   std::size_t at = std::strlen(kHead);
   std::string file, kept, disk;
   if (!headLine(bytes, at, "File: ", file) || !headLine(bytes, at, "Kept: ", kept) || !headLine(bytes, at, "Disk: ", disk) ||
       at >= bytes.size() || bytes[at] != '\n')
     return std::nullopt;
   RecoveryCopy copy;
-  copy.path = path;
   copy.fileName = QUrl::fromPercentEncoding(QByteArray::fromStdString(file));
   copy.kept = QDateTime::fromString(QString::fromStdString(kept), Qt::ISODate);
   if (!copy.kept.isValid()) return std::nullopt;

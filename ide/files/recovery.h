@@ -29,6 +29,9 @@ QByteArray FileDigest(const QString& fileName);
 // 0600; sets copy.path. False with the reason when it could not be written whole.
 bool WriteRecoveryCopy(const QString& folder, RecoveryCopy& copy, QString* error = nullptr);
 
+// A copy's bytes and back; the path is not part of them.
+std::string RecoveryCopyBytes(const RecoveryCopy& copy);
+std::optional<RecoveryCopy> ParseRecoveryCopy(const std::string& bytes);
 std::optional<RecoveryCopy> ReadRecoveryCopy(const QString& path);
 // Every readable copy in the folder, oldest first.
 std::vector<RecoveryCopy> ReadRecoveryCopies(const QString& folder);
