@@ -80,8 +80,10 @@ void onSessionEnd(int) {
   [[maybe_unused]] ssize_t n = ::write(gEndPipe[1], &byte, 1);
 }
 
+}  // namespace
+
 // From the first moment of start-up, so that an early signal is a session end, not a kill.
-void catchSessionEnd() {
+void CatchSessionEnd() {
   if (gEndPipe[0] >= 0 || pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction sa {};
   sa.sa_handler = onSessionEnd;
@@ -91,10 +93,8 @@ void catchSessionEnd() {
   sigaction(SIGHUP, &sa, nullptr);
 }
 
-}  // namespace
-
 TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
-  catchSessionEnd();
+  CatchSessionEnd();
   programPath = QString::fromStdString(os::executablePath());
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";

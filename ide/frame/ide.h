@@ -23,6 +23,10 @@
 
 namespace tw::ide {
 
+// SIGTERM and SIGHUP (a log-off) only mark the session's end for the main loop. Set before
+// anything else of the program runs; more calls change nothing.
+void CatchSessionEnd();
+
 class TarnwickIde : public IdeHooks {
  public:
   TarnwickIde(int argc, char** argv);

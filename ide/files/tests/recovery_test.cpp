@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
+
 #include "os/files.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_folder.h"
@@ -26,6 +28,8 @@ struct RoundTrip {
   const char* fileName;  // under the test folder; empty: a new source
   std::string text;
 };
+
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 
 class RecoveryRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
@@ -67,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"head_like_text", "b.tw", "\n\nFile: x\nKept: y\n\n"},
                     // Blanks, a percent sign, a line end and a non-ASCII letter in the file's name.
                     RoundTrip{"odd_name", "odd %41 name\nwith é.tw", std::string("bytes \0\xff end", 11)},
-                    RoundTrip{"empty_text", "c.tw", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    RoundTrip{"empty_text", "c.tw", ""}));
 
 TEST(Recovery, CopiesOfOneMomentGetNamesOfTheirOwnInOrder) {
   TempFolder t;
@@ -131,6 +134,8 @@ struct DiskCase {
   bool changed;
 };
 
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
+
 class RecoveryDisk : public testing::TestWithParam<DiskCase> {};
 
 TEST_P(RecoveryDisk, SaysWhenTheFileChangedSinceItWasKept) {
@@ -153,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryDisk,
                                          DiskCase{"rewritten", true, "Debug 2\n", true},
                                          DiskCase{"deleted", true, nullptr, true},
                                          DiskCase{"made_since", false, "Debug 1\n", true},
-                                         DiskCase{"still_missing", false, nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         DiskCase{"still_missing", false, nullptr, false}));
 
 }  // namespace
 }  // namespace tw::ide

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -113,6 +114,8 @@ struct EndCase {
   std::vector<const char*> kept;  // a part of each text kept
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
 class SessionEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(SessionEnd, ExitsZeroSavesAndKeepsTheText) {
@@ -184,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"find_window_twice", "Debug 1\n", "text Debug 45\nkey Ctrl+F\nwait-window 7", "", 500,
                 {SIGTERM, SIGTERM}, 0, {"Debug 45Debug 1"}},
         EndCase{"debug_output_completion", "Debug 1\n", "command 76\ntext Deb", "", 500, {SIGTERM}, 0, {"DebDebug 1"}},
-        EndCase{"compile_running", "Debug 1\n", "", "key F5", 150, {SIGTERM}, 0, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        EndCase{"compile_running", "Debug 1\n", "", "key F5", 150, {SIGTERM}, 0, {}}));
 
 // A named and a new source typed into, then the session ends: on Yes both texts come back,
 // on No the copies go and the named file stays as it was on disk.

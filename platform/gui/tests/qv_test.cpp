@@ -218,6 +218,26 @@ TEST_F(Gui, AWatchedDescriptorEndsTheWait) {
 
 // Closing must not let the focused canvas report its lost focus through a freed record
 // (AddressSanitizer shows the fault; here its events must not surface for a closed window).
+// A window's owned windows close before it, so that what runs while they go (focus changes,
+// their gadgets' ends) still finds the owner and leaves no record of them behind.
+TEST_F(Gui, ClosingAWindowClosesTheWindowsItOwnsFirst) {
+  OpenWindow(5, 0, 0, 200, 100, "owner");
+  OpenWindow(6, 0, 0, 100, 50, "owned", WindowSystemMenu | WindowTitleBar, 5);
+  OpenWindow(7, 0, 0, 100, 50, "owned by the owned", WindowSystemMenu | WindowTitleBar, 6);
+  UseGadgetList(7);
+  ButtonGadget(70, 0, 0, 50, 20, "b");
+  int ownerSeen = -1, ownedSeen = -1;
+  QObject::connect(gadgetWidget(70), &QObject::destroyed, [&] {
+    ownerSeen = IsWindow(5);
+    ownedSeen = IsWindow(6);
+  });
+  CloseWindow(5);
+  EXPECT_EQ(ownerSeen, 1);
+  EXPECT_EQ(ownedSeen, 1);
+  for (int w : {5, 6, 7}) EXPECT_FALSE(IsWindow(w)) << w;
+  EXPECT_FALSE(IsGadget(70));
+}
+
 TEST_F(Gui, ClosingAWindowWithAFocusedCanvas) {
   OpenWindow(5, 10, 10, 200, 100, "t", WindowSystemMenu | WindowTitleBar);
   CanvasGadget(7, 0, 0, 100, 50, CanvasKeyboard);
@@ -849,6 +869,8 @@ struct RejectCase {
   const char* cancelled;
 };
 
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
+
 class RequesterRejection : public testing::TestWithParam<RejectCase> {};
 
 TEST_P(RequesterRejection, GivesTheCancellingAnswerNowAndLater) {
@@ -892,8 +914,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectCase{"save_file", [] { return SaveFileRequester("Save", "/", "All|*", 0); }, ""},
                     RejectCase{"path", [] { return PathRequester("Folder", "/"); }, ""},
                     RejectCase{"color", [] { return QString::number(ColorRequester(0)); }, "-1"},
-                    RejectCase{"font", [] { return QString::number(FontRequester("Sans", 10, 0)); }, "0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    RejectCase{"font", [] { return QString::number(FontRequester("Sans", 10, 0)); }, "0"}));
 
 // A window closed under an open message box deletes the box with it: the requester reads the
 // cancelling answer from its guard instead of freeing a dialog that is gone.
