@@ -96,6 +96,18 @@ class Session {
   bool waitFile(const std::string& path, int ms = 90000) {
     return readUntil([&] { return os::pathExists(path); }, ms);
   }
+  // True once the process catches SIGTERM: its own code runs. Before that the dynamic loader
+  // is at work (a large part of a second in a sanitizer build) and a signal ends any program.
+  bool catchesSignals(int pid, int ms = 60000) {
+    return readUntil(
+        [&] {
+          std::string status;
+          if (!os::readFile("/proc/" + std::to_string(pid) + "/status", status)) return false;
+          const std::size_t at = status.find("SigCgt:");
+          return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        },
+        ms);
+  }
   // How many requesters the session end found in their modal loops.
   int rejected() const {
     const std::size_t at = output.find("step SessionEnd rejected ");
@@ -239,7 +251,8 @@ TEST_F(SessionEndCopies, YesBringsBothTextsBackAndNoLeavesTheFile) {
   EXPECT_FALSE(has(test::readBytes(one), "Debug 2")) << test::readBytes(one);
 }
 
-// SIGTERM at every tenth of a second of the first two seconds of start-up.
+// SIGTERM at every tenth of a second of the first two seconds of start-up, counted from the
+// moment the program's own code runs.
 TEST(SessionEndStartup, EveryMomentExitsZeroAndSaves) {
   if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
   int duringStartup = 0;
@@ -248,6 +261,7 @@ TEST(SessionEndStartup, EveryMomentExitsZeroAndSaves) {
     ASSERT_TRUE(s.start("wait-window 2\npause 120000\n"));
     const int pid = s.pid();
     ASSERT_GT(pid, 0) << s.output;
+    ASSERT_TRUE(s.catchesSignals(pid)) << s.output;
     s.readFor(100 * tenth);
     ::kill(pid, SIGTERM);
     EXPECT_EQ(s.finish(), 0) << "at " << tenth * 100 << " ms\n" << s.output;
