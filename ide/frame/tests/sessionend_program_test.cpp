@@ -186,6 +186,18 @@ TEST_P(SessionEnd, ExitsZeroSavesAndKeepsTheText) {
 // The source that fails to compile: its error's message box.
 constexpr const char* kBadSource = "Debug 1\nDebug (\n";
 
+// Twenty runs of a program whose runtime error marks its line and shows the debug output, then
+// the completion list opened by typing.
+const char* twentyRuns() {
+  static const std::string steps = [] {
+    std::string s;
+    for (int i = 0; i < 20; ++i) s += "key F5\npause 700\n";
+    return s + "wait-text 2 90000 [ERROR] The list does not have a current element.\n"
+               "command 76\npause 300\ntext Deb";
+  }();
+  return steps.c_str();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, SessionEnd,
     testing::Values(
@@ -199,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"find_window_twice", "Debug 1\n", "text Debug 45\nkey Ctrl+F\nwait-window 7", "", 500,
                 {SIGTERM, SIGTERM}, 0, {"Debug 45Debug 1"}},
         EndCase{"debug_output_completion", "Debug 1\n", "command 76\ntext Deb", "", 500, {SIGTERM}, 0, {"DebDebug 1"}},
-        EndCase{"compile_running", "Debug 1\n", "", "key F5", 150, {SIGTERM}, 0, {}}));
+        EndCase{"compile_running", "Debug 1\n", "", "key F5", 150, {SIGTERM}, 0, {}},
+        EndCase{"twenty_runs", "NewList l.l()\nDebug \"hello\"\nDebug l()\n", twentyRuns(), "", 500, {SIGTERM}, 0,
+                {"Deb"}}));
 
 // A named and a new source typed into, then the session ends: on Yes both texts come back,
 // on No the copies go and the named file stays as it was on disk.
