@@ -25,6 +25,7 @@ namespace {
 
 // The first window the program numbers itself: the debug output window of the first run.
 constexpr const char* kOutputWindow = "100000";
+constexpr const char* kNextOutputWindow = "100001";
 
 std::string read(const std::string& path) {
   std::string text;
@@ -150,8 +151,10 @@ TEST(Road, ATakenPortAndHeldConnectionsStillShowTheProgram) {
                    "wait-file 60000 " + out + "/held\n"
                    "command 102\n"
                    "key F5\n"
-                   "wait-text " + kOutputWindow + " 90000 the second run\n"
-                   "dump " + kOutputWindow + " " + out + "/held.txt\n"
+                   // The next program's debug output is the next window.
+                   "wait-text " + kNextOutputWindow + " 90000 the second run\n"
+                   "dump " + kNextOutputWindow + " " + out + "/held.txt\n"
+                   "grab " + kNextOutputWindow + " " + out + "/held-output.png\n"
                    "grab 2 " + out + "/held.png\n"
                    "close\n");
   os::createFolderChain(home / "config/tarnwick");
