@@ -69,7 +69,7 @@ void BM_PageGet(benchmark::State& state) {
   state.counters["slowest_ms"] = slowest;
   if (connections) state.counters["held"] = connections->held();
 }
-BENCHMARK(BM_PageGet)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PageGet)->Arg(0)->Arg(230)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
