@@ -29,6 +29,12 @@ bool sameFile(const QString& a, const QString& b) {
 
 bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// The file and the system's reason, from a write's error text (which names the file first).
+QString FileAndReason(const QString& file, const QString& error) {
+  const QString reason = error.startsWith(file + ": ") ? error.mid(file.size() + 2) : error;
+  return reason.isEmpty() ? file : file + ": " + reason;
+}
+
 }  // namespace
 
 OptionsSettings FileSettings::options() const {
@@ -343,11 +349,14 @@ int SourceFiles::SaveSourceFile(const QString& fileName) {
   const bool ok = SaveSourceToFile(*s, fileName, host_.GetEditorText(s->EditorGadget), settings_.CodeFileExtensions,
                                    options(), editor, report);
   if (!ok) {
-    host_.ShowMessage(kTitle, Language("FileStuff", "SaveError") + "\r\n" + fileName, 16);
+    host_.ShowMessage(kTitle, Language("FileStuff", "SaveError") + "\r\n" + FileAndReason(fileName, report.error), 16);
     host_.ShowStatusMessage(Language("FileStuff", "SaveError"), 3000);
   } else {
     if (!report.sideFileError.isEmpty())
-      host_.ShowMessage(kTitle, Language("FileStuff", "SaveConfigError") + ":\r\n" + report.sideFilePath, 16);
+      host_.ShowMessage(kTitle,
+                        Language("FileStuff", "SaveConfigError") + ":\r\n" +
+                            FileAndReason(report.sideFilePath, report.sideFileError),
+                        16);
     host_.ShowStatusMessage(Language("FileStuff", "StatusSaved"), 1000);
     SetSourceModified(0);
     host_.AddRecentFile(fileName);

@@ -122,7 +122,7 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
     if (record.startLine > 0 && record.startLine < GetLineCount()) GoToLine(record.startLine, -5);
     BringWindowToFront(WINDOW_Main);
   };
-  host.logLine = [](const QString& line) { DeliverRunOnceLogLine(line); };
+  host.logLines = [](const QStringList& lines) { DeliverRunOnceLogLines(lines); };
   runOnce_ = std::make_unique<RunOnceChannel>(std::move(host));
   // The calls into subsystems that are not built yet show in the trace beside the steps.
   if (traceSteps_)

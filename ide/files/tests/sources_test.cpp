@@ -374,7 +374,7 @@ TEST_F(Flows, SaveFailureKeepsNameAndModifiedState) {
   files.SetSourceModified(-1);
   const QString target = path("missing/b.tw");
   EXPECT_EQ(files.SaveSourceFile(target), 0);
-  EXPECT_EQ(messageTexts(), QStringList{"Cannot save Source code!\r\n" + target});
+  EXPECT_EQ(messageTexts(), QStringList{"Cannot save Source code!\r\n" + target + ": No such file or directory"});
   EXPECT_EQ(host.messages[0].flags, 16);
   EXPECT_EQ(ActiveSource->FileName, path("a.tw"));
   EXPECT_EQ(host.tabs, QStringList{"a.tw*"});
@@ -396,7 +396,7 @@ TEST_F(Flows, SideFilesOnCloseAndTheirErrors) {
   ASSERT_EQ(::mkdir((t / "a.tw.cfg").c_str(), 0755), 0);
   host.edit(ActiveSource, "Debug 3");
   EXPECT_EQ(files.SaveActiveSource(), 1);
-  EXPECT_EQ(messageTexts(), QStringList{"Cannot save the configuration file:\r\n" + path("a.tw.cfg")});
+  EXPECT_EQ(messageTexts(), QStringList{"Cannot save the configuration file:\r\n" + path("a.tw.cfg") + ": Is a directory"});
   EXPECT_EQ(readBytes(t / "a.tw"), "Debug 3");
   EXPECT_EQ(host.tabs, QStringList{"a.tw"});
 }
