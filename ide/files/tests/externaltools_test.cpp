@@ -19,7 +19,7 @@ const std::string kGolden = std::string(TW_TESTDATA_DIR) + "/files/tools/Tools.p
 
 std::vector<ExternalTool> GoldenTools() {
   ExternalTool viewer{"/usr/bin/viewer", "\"%FILE\" -l %CURSOR", "/w/", "Viewer", 0, "png,bmp", 15, 1, 0, 0, 1, 0, 1};
-  ExternalTool probe{"toolprobe", "%FILE", "", "My Tool", 0x60054, "", 0, 1, 2, 1, 0, 1, 0};
+  ExternalTool probe{"toolprobe", "%FILE", "", "My Tool", 0x60054, "", 0, 3, 2, 1, 0, 1, 0};  // hidden kept
   return {viewer, probe};
 }
 
