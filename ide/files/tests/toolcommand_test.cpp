@@ -168,18 +168,22 @@ TEST_P(HostileValues, StayInTheirArgument) {
   w.ide.installationFolder = evil;
   w.ide.projectFile = evil + "/p.twp";
   w.steps.copy = evil;
-  const QString placeholder = GetParam();
-  // Every placeholder is present, so a rescan of the value would find some.
-  const ToolCommand got =
-      w.build("before \"" + placeholder + "\" after %FILE%TEMPFILE%COMPILEFILE%EXECUTABLE%PATH%CURSOR%SELECTION%WORD%PROJECT%HOME", 3);
-  ASSERT_EQ(got.arguments.size(), 4) << got.arguments.join("|").toStdString();
-  EXPECT_EQ(got.arguments[0], "before");
-  EXPECT_EQ(got.arguments[2], "after");
-  const QString expected = placeholder == "%FILE"      ? "/t/" + evil
-                           : placeholder == "%PATH"    ? QString("/t/")
-                           : placeholder == "%PROJECT" ? evil + "/"
-                                                       : evil;
-  EXPECT_EQ(got.arguments[1], expected);
+  // In either case of the placeholder's letters.
+  for (const QString& placeholder : {QString(GetParam()), QString(GetParam()).toLower()}) {
+    w.steps.log.clear();
+    // Every placeholder is present, so a rescan of the value would find some.
+    const ToolCommand got = w.build(
+        "before \"" + placeholder + "\" after %FILE%TEMPFILE%COMPILEFILE%EXECUTABLE%PATH%CURSOR%SELECTION%WORD%PROJECT%HOME", 3);
+    ASSERT_EQ(got.arguments.size(), 4) << got.arguments.join("|").toStdString();
+    EXPECT_EQ(got.arguments[0], "before");
+    EXPECT_EQ(got.arguments[2], "after");
+    const QString upper = placeholder.toUpper();
+    const QString expected = upper == "%FILE"      ? "/t/" + evil
+                             : upper == "%PATH"    ? QString("/t/")
+                             : upper == "%PROJECT" ? evil + "/"
+                                                   : evil;
+    EXPECT_EQ(got.arguments[1], expected) << placeholder.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostileValues,
