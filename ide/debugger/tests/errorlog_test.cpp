@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tw::ide {
 namespace {
 
@@ -93,28 +95,35 @@ TEST_F(ErrorLog, EachListDropsItsOldestLineWhenFull) {
 // Lines given together end as the same lines given one by one, in either list, for batches
 // around each list's bound, and the gadget shows them.
 TEST_F(ErrorLog, ABatchKeepsWhatOneLineAtATimeKeeps) {
-  OpenMain();
-  for (const bool project : {false, true}) {
-    const int bound = project ? kMaxProjectLogLines : kMaxLogLines;
-    SourceFile* s = project ? &b : &a;
-    ProjectInfoSource = project ? &b : nullptr;
-    ActiveSource = s;
-    for (const int size : {1, 7, bound - 1, bound, bound + 1, 3 * bound + 5}) {
-      SCOPED_TRACE(std::to_string(size) + (project ? " information tab" : " own list"));
-      QStringList batch;
-      for (int i = 0; i < size; ++i) batch << "n" + QString::number(i);
-      auto fill = [&](bool together) {
+  // One pass without the window gives the one-line-at-a-time lists (refilling the list for
+  // every line would make this test quadratic); the second, with it, adds each as one batch.
+  std::vector<QStringList> expected;
+  for (const bool withWindow : {false, true}) {
+    if (withWindow) OpenMain();
+    std::size_t row = 0;
+    for (const bool project : {false, true}) {
+      const int bound = project ? kMaxProjectLogLines : kMaxLogLines;
+      SourceFile* s = project ? &b : &a;
+      ProjectInfoSource = project ? &b : nullptr;
+      ActiveSource = s;
+      for (const int size : {1, 7, bound - 1, bound, bound + 1, 3 * bound + 5}) {
+        SCOPED_TRACE(std::to_string(size) + (project ? " information tab" : " own list"));
+        QStringList batch;
+        for (int i = 0; i < size; ++i) batch << "n" + QString::number(i);
         ProjectLog.clear();
         s->LogSize = 0;
         for (int i = 0; i < 5; ++i) AddErrorLogLine(s, "before" + QString::number(i), kNoon);
-        if (together) AddErrorLogLines(s, batch, kNoon);
-        else
+        if (!withWindow) {
           for (const QString& line : batch) AddErrorLogLine(s, line, kNoon);
-        return ErrorLogLinesOf(s);
-      };
-      const QStringList expected = fill(false);
-      EXPECT_EQ(fill(true), expected);
-      EXPECT_EQ(Gadget(), expected);
+          expected.push_back(ErrorLogLinesOf(s));
+          continue;
+        }
+        AddErrorLogLines(s, batch, kNoon);
+        ASSERT_LT(row, expected.size());
+        EXPECT_EQ(ErrorLogLinesOf(s), expected[row]);
+        EXPECT_EQ(Gadget(), expected[row]);
+        ++row;
+      }
     }
   }
 }
