@@ -198,6 +198,13 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
     return 1;
   }
 
+  if (const auto size = os::fileSize(fileName.toStdString()); size && *size > kMaxSourceFileBytes) {
+    QString text = Language("FileStuff", "TooLarge");
+    text.replace("%size%", QString::number((*size + 0xFFFFF) >> 20)).replace("%limit%", QString::number(kMaxSourceFileBytes >> 20));
+    host_.ShowMessage(kTitle, text + "\r\n" + fileName, 16);
+    host_.ShowStatusMessage(Language("FileStuff", "LoadError"), 3000);
+    return 0;
+  }
   host_.ShowStatusMessage(Language("FileStuff", "StatusLoading"), 0);
   std::string bytes;
   if (!ReadSourceBytes(fileName, bytes)) return loadFailed(fileName);
