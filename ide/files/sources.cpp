@@ -199,9 +199,10 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
   }
 
   if (const auto size = os::fileSize(fileName.toStdString()); size && *size > kMaxSourceFileBytes) {
-    QString text = Language("FileStuff", "TooLarge");
-    text.replace("%size%", QString::number((*size + 0xFFFFF) >> 20)).replace("%limit%", QString::number(kMaxSourceFileBytes >> 20));
-    host_.ShowMessage(kTitle, text + "\r\n" + fileName, 16);
+    const QString why = QString("(%1 MB, more than the %2 MB the editor takes)")
+                            .arg((*size + 0xFFFFF) >> 20)
+                            .arg(kMaxSourceFileBytes >> 20);
+    host_.ShowMessage(kTitle, Language("FileStuff", "LoadError") + "\r\n" + fileName + "\r\n" + why, 16);
     host_.ShowStatusMessage(Language("FileStuff", "LoadError"), 3000);
     return 0;
   }

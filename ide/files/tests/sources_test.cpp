@@ -232,8 +232,8 @@ TEST_F(Flows, LoadErrorsAndOtherRoutes) {
     EXPECT_EQ(files.LoadSourceFile(path("huge.tw")), refused ? 0 : 1);
     if (refused) {
       ASSERT_EQ(host.messages.size(), 1u);
-      EXPECT_EQ(host.messages[0].text,
-                "The file is too large for the editor (65 MB, at most 64 MB):\r\n" + path("huge.tw"));
+      EXPECT_EQ(host.messages[0].text, "Cannot load Source code!\r\n" + path("huge.tw") +
+                                           "\r\n(65 MB, more than the 64 MB the editor takes)");
       EXPECT_EQ(host.tabs, QStringList{"<New>"});
     } else {
       EXPECT_TRUE(host.messages.empty());
