@@ -9,7 +9,20 @@ namespace tw::ide {
 
 namespace {
 
-QString fold(const QString& name) { return name.toCaseFolded(); }
+// Names are nearly always ASCII, where folding is lowering A-Z: Qt's full folding walks its
+// Unicode tables for every character, and copies even a name that is already folded.
+QString fold(const QString& name) {
+  bool upper = false;
+  for (const QChar c : name) {
+    if (c.unicode() >= 0x80) return name.toCaseFolded();
+    upper = upper || (c >= u'A' && c <= u'Z');
+  }
+  if (!upper) return name;
+  QString folded = name;
+  for (QChar& c : folded)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 0x20);
+  return folded;
+}
 QString foldedLookupName(const QString& foldedGroup, const QString& key) {
   QString name = foldedGroup;
   name += '\n';
