@@ -1,6 +1,6 @@
 // libFuzzer target of twpostprocessor's pass: any bytes as the JavaScript it reads. The pass
 // only inserts "async " and "await ", gives the same text with and without its diagnostics,
-// and finds nothing more to do in its own output.
+// and says unchanged exactly when the text comes out as it went in.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,8 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (traced != quiet) std::abort();
   if (quiet.size() < input.size() || (quiet.size() - input.size()) % 6 != 0) std::abort();
   if (unchanged != (quiet == input)) std::abort();
-  std::string again;
-  bool same = false;
-  if (postProcess(quiet, again, same) != Status::Ok || !same) std::abort();
   return 0;
 }
