@@ -143,6 +143,13 @@ bool CompileLibraryCommandCall(LibraryCommand& called, const std::vector<CallArg
       ++position;
     }
   }
+  // A library may come without debugger JavaScript, yet with the debugger such a command
+  // calls its debugger function, which would then be missing when the program runs.
+  if (debugger && !scanMode && (command->fileFlags & CmdDebuggerVariant) && command->library &&
+      !command->library->file.hasDebugJavaScript) {
+    RaiseLoadError(command->library->fileName, "no debugger JavaScript for its commands");
+    return false;
+  }
   NoteCommandUse(*command, scanMode);
   text = EmitCallText(CommandJavaScriptName(*command, debugger), passed, (command->fileFlags & CmdAsync) != 0,
                       scanMode);

@@ -60,12 +60,6 @@ void MarkChrCommand() {
   if (chr) chr->internalFlags |= CmdChrFolding;
 }
 
-// The file name part for messages; a reason is added for a damaged file.
-void RaiseLoadError(const std::string& fileName, const std::string& reason) {
-  std::string text = reason.empty() ? fileName : fileName + " (" + reason + ")";
-  SetCompileErrorText(MsgCantLoadLibrary, text.c_str());
-}
-
 // DisableQuorLibrary Name: that library's commands are not found for the rest of this
 // compilation; an unknown name is ignored.
 void DisableLibraryStatement(SourceReader&) {
@@ -80,6 +74,11 @@ void DisableLibraryStatement(SourceReader&) {
 }
 
 }  // namespace
+
+void RaiseLoadError(const std::string& fileName, const std::string& reason) {
+  std::string text = reason.empty() ? fileName : fileName + " (" + reason + ")";
+  SetCompileErrorText(MsgCantLoadLibrary, text.c_str());
+}
 
 bool LibraryRecord::used() const { return jsIndex >= 0 && JsLibraries()[jsIndex].used; }
 void LibraryRecord::setUsed(bool value) {

@@ -88,6 +88,8 @@ LoadedFileNames& LoadedFiles();
 // Empties every library table (and the loaded-name lists) and enters the compile-time
 // functions; runs at start-up, and again frees what an earlier call made.
 void InitLibraryTables();
+// Error 96 with the file name part, and the reason for a damaged file when there is one.
+void RaiseLoadError(const std::string& fileName, const std::string& reason);
 // One library file into a new record. A file without the magic is skipped silently; an
 // unreadable, too old, truncated or corrupt one is an error that names the file.
 void ReadLibraryFile(const std::string& path);

@@ -18,7 +18,8 @@ class CommandCalls : public LibraryHome {
         {"Wait", {4}, CmdAsync}, {"Check", {64}, CmdDebuggerVariant}, {"OldOne", {}, CmdDeprecated}, {"OldOne2", {4}, CmdVariant | CmdDeprecated},
         {"Round", {4}}, {"Real", {65}}, {"Anything", {66}}, {"Text", {64}}, {"Place", {70, 79}},
         {"Num2", {4}}, {"Num22", {4, 4}, CmdVariant}, {"Size", {32}}, {"Sort", {71, 75, 4}}};
-    Put({"Calls", commands});
+    // Check is checked by the debugger: the library brings its debugger function.
+    Put({"Calls", commands, {}, "", {}, "function tarn_Check_DEBUG(t) { return tarn_Check(t); }"});
     Put({"DebuggerFunctions", {{"ShowDebug", {}}, {"ShowValue", {4}}}});
     LoadLibraryDirectory("libraries/", LoadKind::Library, MsgBuiltinLibrariesMissing);
     ASSERT_FALSE(CompileErrorIsSet()) << gState.error.message;

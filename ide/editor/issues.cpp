@@ -23,38 +23,21 @@ pcre2_match_context* matchContext() {
   return c;
 }
 
-// What a match of a compiled pattern needs besides the code, made once per pattern: every
-// comment of a scan runs every pattern.
-struct PatternState {
-  const pcre2_code* code = nullptr;
+}  // namespace
+
+struct IssuePattern {
+  pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
   int display = 0, mark = 0;
   bool jit = false;
+  IssuePattern() = default;
+  IssuePattern(const IssuePattern&) = delete;
+  IssuePattern& operator=(const IssuePattern&) = delete;
+  ~IssuePattern() {
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+  }
 };
-std::vector<PatternState>& patternStates() {
-  // Never destroyed: the definitions free their patterns (and these) at exit.
-  static auto* states = new std::vector<PatternState>;
-  return *states;
-}
-void freePatternStates() {
-  for (PatternState& s : patternStates()) pcre2_match_data_free(s.data);
-  patternStates().clear();
-}
-const PatternState& patternState(const pcre2_code* code) {
-  for (const PatternState& s : patternStates())
-    if (s.code == code) return s;
-  PatternState s;
-  s.code = code;
-  s.data = pcre2_match_data_create_from_pattern(code, nullptr);
-  s.display = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"display"));
-  s.mark = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"mark"));
-  std::size_t jitSize = 0;
-  s.jit = pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
-  patternStates().push_back(s);
-  return patternStates().back();
-}
-
-}  // namespace
 
 std::vector<IssueDefinition> BuiltInIssueDefinitions() {
   IssueDefinition todo;
@@ -73,23 +56,16 @@ std::vector<IssueDefinition> BuiltInIssueDefinitions() {
 }
 
 std::vector<IssueDefinition>& issueDefinitions() {
-  // The compiled patterns go with the list at exit.
-  struct Holder {
-    std::vector<IssueDefinition> list = BuiltInIssueDefinitions();
-    Holder() { PrepareIssueDefinitions(list); }
-    ~Holder() { FreeIssueExpressions(list); }
-  };
-  static Holder holder;
-  return holder.list;
+  static std::vector<IssueDefinition> list = [] {
+    std::vector<IssueDefinition> built = BuiltInIssueDefinitions();
+    PrepareIssueDefinitions(built);
+    return built;
+  }();
+  return list;
 }
 
 void FreeIssueExpressions(std::vector<IssueDefinition>& list) {
-  // A freed pattern's address may come back for another one.
-  freePatternStates();
-  for (IssueDefinition& d : list) {
-    if (d.Regex) pcre2_code_free(static_cast<pcre2_code*>(d.Regex));
-    d.Regex = nullptr;
-  }
+  for (IssueDefinition& d : list) d.Regex.reset();
 }
 
 void PrepareIssueDefinitions(std::vector<IssueDefinition>& list) {
@@ -98,11 +74,22 @@ void PrepareIssueDefinitions(std::vector<IssueDefinition>& list) {
   for (IssueDefinition& d : list) {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    d.Regex = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(d.Expression.utf16()), PCRE2_SIZE(d.Expression.size()),
-                            PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
-    // Machine code where the system has it; the interpreter otherwise. The match limit holds
-    // for both, and the compiled code's fixed stack bounds its depth.
-    if (d.Regex) pcre2_jit_compile(static_cast<pcre2_code*>(d.Regex), PCRE2_JIT_COMPLETE);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(d.Expression.utf16()), PCRE2_SIZE(d.Expression.size()),
+                                     PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+    if (code) {
+      auto pattern = std::make_shared<IssuePattern>();
+      pattern->code = code;
+      // Machine code where the system has it; the interpreter otherwise. The match limit holds
+      // for both, and the compiled code's fixed stack bounds its depth.
+      pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+      // Made once per pattern: every comment of a scan runs every pattern.
+      pattern->data = pcre2_match_data_create_from_pattern(code, nullptr);
+      pattern->display = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"display"));
+      pattern->mark = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(u"mark"));
+      std::size_t jitSize = 0;
+      pattern->jit = pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
+      d.Regex = std::move(pattern);
+    }
     d.Style = d.Marker = -1;
     if (d.Mode == 1) d.Style = style++;
     else if (d.Mode == 2 && marker <= 10) d.Marker = marker++;
@@ -117,8 +104,8 @@ void FindIssueMatches(const QString& text, std::vector<IssueMatch>& list, int co
   for (std::size_t index = 0; index < defs.size(); ++index) {
     const IssueDefinition& d = defs[index];
     if (!d.Regex || (colouring && d.Style == -1)) continue;
-    pcre2_code* code = static_cast<pcre2_code*>(d.Regex);
-    const PatternState& state = patternState(code);
+    const IssuePattern& state = *d.Regex;
+    pcre2_code* code = state.code;
     pcre2_match_data* md = state.data;
     const int display = state.display, mark = state.mark;
     PCRE2_SIZE start = 0;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ int CompareRecordLists(const SourceItem* oldFirst, const SourceItem* newFirst);
 
 // ---- issue patterns ----------------------------------------------------------------------
 
+// A compiled pattern with what its matches need; freed with the last definition that holds it,
+// so replacing or dropping a definition list frees its patterns.
+struct IssuePattern;
+
 struct IssueDefinition {
   QString Name;
   QString Expression;
@@ -58,7 +63,7 @@ struct IssueDefinition {
   int Mode = 0;  // 1 colour in the editor, 2 mark the line
   int InTool = 1;
   int InBrowser = 0;
-  void* Regex = nullptr;  // the compiled pattern, none when it did not compile
+  std::shared_ptr<IssuePattern> Regex;  // none when the expression did not compile
   int Style = -1;
   int Marker = -1;
 };

@@ -383,6 +383,11 @@ Position ScintillaEditor::SelectionStart() { return send(S::SCI_GETSELECTIONSTAR
 Position ScintillaEditor::SelectionEnd() { return send(S::SCI_GETSELECTIONEND); }
 void ScintillaEditor::SetSelection(Position anchor, Position caret) { send(S::SCI_SETSEL, std::uintptr_t(anchor), caret); }
 void ScintillaEditor::GoToPosition(Position p) { send(S::SCI_GOTOPOS, std::uintptr_t(p)); }
+void ScintillaEditor::ShowStart() {
+  send(S::SCI_SETEMPTYSELECTION, 0);
+  send(S::SCI_SETFIRSTVISIBLELINE, 0);
+  send(S::SCI_SETXOFFSET, 0);
+}
 void ScintillaEditor::GoToLine(int line) { send(S::SCI_GOTOLINE, std::uintptr_t(line)); }
 void ScintillaEditor::LineScroll(int columns, int lines) {
   send(S::SCI_LINESCROLL, std::uintptr_t(std::intptr_t(columns)), lines);

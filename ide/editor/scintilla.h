@@ -124,6 +124,9 @@ class ScintillaEditor : public EditorDocument {
   Position SelectionEnd();
   void SetSelection(Position anchor, Position caret);
   void GoToPosition(Position position);
+  // The caret at the start and the view at the top-left. Unlike GoToPosition it lays out no
+  // line, so text not yet coloured is never laid out whole (a very long line costs seconds).
+  void ShowStart();
   void GoToLine(int line);
   void LineScroll(int columns, int lines);
   void EnsureVisible(int line);

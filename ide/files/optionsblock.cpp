@@ -400,7 +400,8 @@ void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state)
       for (QChar c : rest) digits = digits && c.isDigit();
       const int k = leadingNumber(rest);
       if (digits && k >= 0 && k < kVersionFields) r.VersionField[k] = value;
-    } else {
+    } else if (!line.trimmed().startsWith(QLatin1String("IDE Options"))) {
+      // Written back, such a line would be read as the block's head and cut off the lines above it.
       r.UnknownIDEOptionsList << line.trimmed();
     }
   }

@@ -38,7 +38,7 @@ void ProgramSourceHost::FreeSourceEditor(int gadget) {
 void ProgramSourceHost::SetEditorText(int gadget, const std::string& bytes) {
   if (!isActive(gadget)) return;
   tw::ide::SetEditorText(QByteArray(bytes.data(), qsizetype(bytes.size())));
-  ScintillaEditor(gadget).GoToPosition(0);  // a file opens at its top unless its block says otherwise
+  ScintillaEditor(gadget).ShowStart();  // a file opens at its top unless its block says otherwise
 }
 
 std::string ProgramSourceHost::GetEditorText(int gadget) {

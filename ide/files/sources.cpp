@@ -227,6 +227,14 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
     return 1;
   }
 
+  if (const auto size = os::fileSize(fileName.toStdString()); size && *size > kMaxSourceFileBytes) {
+    const QString why = QString("(%1 MB, more than the %2 MB the editor takes)")
+                            .arg((*size + 0xFFFFF) >> 20)
+                            .arg(kMaxSourceFileBytes >> 20);
+    host_.ShowMessage(kTitle, Language("FileStuff", "LoadError") + "\r\n" + fileName + "\r\n" + why, 16);
+    host_.ShowStatusMessage(Language("FileStuff", "LoadError"), 3000);
+    return 0;
+  }
   host_.ShowStatusMessage(Language("FileStuff", "StatusLoading"), 0);
   std::string bytes;
   if (!ReadSourceBytes(fileName, bytes)) return loadFailed(fileName);

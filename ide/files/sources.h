@@ -3,6 +3,7 @@
 // message box, the file requester and the subsystems that are not built yet (their hooks do
 // nothing), so that all of it tests without a display.
 #pragma once
+#include <cstdint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,10 @@
 #include "sourcefile.h"
 
 namespace tw::ide {
+
+// The editor, its scan and its colouring hold many times a source's size in memory: a larger
+// file is refused before any of it is read.
+constexpr std::uint64_t kMaxSourceFileBytes = std::uint64_t(64) << 20;
 
 // The settings these flows read, with the preferences' defaults.
 struct FileSettings {

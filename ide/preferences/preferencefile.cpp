@@ -9,14 +9,50 @@ namespace tw::ide {
 
 namespace {
 
-QString fold(const QString& name) { return name.toCaseFolded(); }
-QString lookupName(const QString& group, const QString& key) { return fold(group) + '\n' + fold(key); }
+// Names are nearly always ASCII, where folding is lowering A-Z: Qt's full folding walks its
+// Unicode tables for every character, and copies even a name that is already folded.
+QString fold(const QString& name) {
+  bool upper = false;
+  for (const QChar c : name) {
+    if (c.unicode() >= 0x80) return name.toCaseFolded();
+    upper = upper || (c >= u'A' && c <= u'Z');
+  }
+  if (!upper) return name;
+  QString folded = name;
+  for (QChar& c : folded)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 0x20);
+  return folded;
+}
+QString foldedLookupName(const QString& foldedGroup, const QString& key) {
+  QString name = foldedGroup;
+  name += '\n';
+  name += fold(key);
+  return name;
+}
+QString lookupName(const QString& group, const QString& key) { return foldedLookupName(fold(group), key); }
+
+// The folded name of the group of a run of lines: folded once per run, not per line.
+class GroupFolder {
+ public:
+  const QString& operator()(const QString& group) {
+    if (!valid_ || group != last_) {
+      last_ = group;
+      folded_ = fold(group);
+      valid_ = true;
+    }
+    return folded_;
+  }
+
+ private:
+  QString last_, folded_;
+  bool valid_ = false;
+};
 
 // Only blanks and tabs: other white space belongs to the name or value.
-QString trimBlanks(const QString& text) {
+QStringView trimBlanks(QStringView text) {
   qsizetype begin = 0, end = text.size();
-  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) ++begin;
+  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
   return text.mid(begin, end - begin);
 }
 
@@ -50,48 +86,56 @@ void PreferenceFile::parse(const QByteArray& input) {
   while (start <= text.size()) {
     qsizetype end = start;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    const QString line = trimBlanks(text.mid(start, end - start));
+    const QStringView line = trimBlanks(QStringView(text).mid(start, end - start));
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     start = end + 1;
     if (line.isEmpty()) continue;
     if (line.startsWith(';')) {
-      lines_.push_back({Kind::Comment, line.mid(1).startsWith(' ') ? line.mid(2) : line.mid(1), {}, {}});
+      lines_.push_back({Kind::Comment, (line.mid(1).startsWith(u' ') ? line.mid(2) : line.mid(1)).toString(), {}, {}});
       continue;
     }
     if (line.startsWith('[')) {
       const qsizetype close = line.indexOf(']');
-      group = trimBlanks(close < 0 ? line.mid(1) : line.mid(1, close - 1));
+      group = trimBlanks(close < 0 ? line.mid(1) : line.mid(1, close - 1)).toString();
       lines_.push_back({Kind::Group, group, {}, {}});
       continue;
     }
     const qsizetype equals = line.indexOf('=');
     if (equals < 0) continue;
-    lines_.push_back({Kind::Key, trimBlanks(line.left(equals)), trimBlanks(line.mid(equals + 1)), group});
+    lines_.push_back({Kind::Key, trimBlanks(line.left(equals)).toString(), trimBlanks(line.mid(equals + 1)).toString(), group});
   }
-  reindex();
+  writeFirst_ = reindex();
+  indexed_ = true;
 }
 
-void PreferenceFile::reindex() {
+bool PreferenceFile::reindex() const {
   groups_.clear();
+  keys_.clear();
+  keys_.reserve(qsizetype(lines_.size()));
+  GroupFolder folder;
   bool first = true;  // whether the section being read is the first of its group
   for (int i = 0; i < int(lines_.size()); ++i) {
     const Line& line = lines_[i];
     if (line.kind == Kind::Group) {
-      GroupIndex& g = groups_[fold(line.name)];
+      GroupIndex& g = groups_[folder(line.name)];
       first = !g.present;
       g.present = true;
       if (first) g.lastLine = i;
     } else if (line.kind == Kind::Key) {
-      GroupIndex& g = groups_[fold(line.group)];
+      const QString& folded = folder(line.group);
+      GroupIndex& g = groups_[folded];
       if (first) g.lastLine = i;
       g.present = true;
-      if (const QString k = fold(line.name); !g.firstKey.contains(k)) g.firstKey.insert(k, i);  // the first key of a name wins
+      ++g.keyLines;
+      // The first key of a name wins.
+      if (const QString k = foldedLookupName(folded, line.name); !keys_.contains(k)) keys_.insert(k, i);
     }
   }
-  writeFirst_ = first;
+  return first;
 }
 
 bool PreferenceFile::hasGroup(const QString& group) const {
+  ensureIndex();
   groupsLookedUp_.insert(fold(group));
   const auto it = groups_.find(fold(group));
   return it != groups_.end() && it->present;
@@ -103,12 +147,12 @@ bool PreferenceFile::setGroup(const QString& group) {
 }
 
 const PreferenceFile::Line* PreferenceFile::find(const QString& group, const QString& key) const {
-  lookedUp_.insert(lookupName(group, key));
+  ensureIndex();
+  const QString name = lookupName(group, key);
+  lookedUp_.insert(name);
   groupsLookedUp_.insert(fold(group));
-  const auto g = groups_.find(fold(group));
-  if (g == groups_.end()) return nullptr;
-  const auto k = g->firstKey.find(fold(key));
-  return k == g->firstKey.end() ? nullptr : &lines_[*k];
+  const auto k = keys_.constFind(name);
+  return k == keys_.cend() ? nullptr : &lines_[*k];
 }
 
 QString PreferenceFile::readString(const QString& key, const QString& defaultValue) const {
@@ -132,11 +176,9 @@ int PreferenceFile::intValue(const QString& group, const QString& key, int defau
 bool PreferenceFile::hasKey(const QString& group, const QString& key) const { return find(group, key) != nullptr; }
 
 int PreferenceFile::keyCount(const QString& group) const {
-  const QString folded = fold(group);
-  int n = 0;
-  for (const Line& line : lines_)
-    if (line.kind == Kind::Key && fold(line.group) == folded) ++n;
-  return n;
+  ensureIndex();
+  const auto g = groups_.find(fold(group));
+  return g == groups_.end() ? 0 : g->keyLines;
 }
 
 int PreferenceFile::parseInt(const QString& text) {
@@ -157,6 +199,8 @@ int PreferenceFile::parseInt(const QString& text) {
 void PreferenceFile::clear() {
   lines_.clear();
   groups_.clear();
+  keys_.clear();
+  indexed_ = true;
   lookedUp_.clear();
   groupsLookedUp_.clear();
   current_.clear();
@@ -166,6 +210,7 @@ void PreferenceFile::clear() {
 void PreferenceFile::addComment(const QString& text) { lines_.push_back({Kind::Comment, oneLine(text), {}, {}}); }
 
 void PreferenceFile::addGroup(const QString& group) {
+  ensureIndex();
   writeGroup_ = oneLine(group);
   current_ = writeGroup_;
   GroupIndex& g = groups_[fold(writeGroup_)];
@@ -176,20 +221,31 @@ void PreferenceFile::addGroup(const QString& group) {
 }
 
 void PreferenceFile::writeString(const QString& key, const QString& value) {
+  ensureIndex();
   lines_.push_back({Kind::Key, oneLine(key), oneLine(value), writeGroup_});
   GroupIndex& g = groups_[fold(writeGroup_)];
   const int at = int(lines_.size()) - 1;
   if (writeFirst_) g.lastLine = at;
   g.present = true;
-  if (const QString k = fold(lines_.back().name); !g.firstKey.contains(k)) g.firstKey.insert(k, at);
+  ++g.keyLines;
+  if (const QString k = lookupName(writeGroup_, lines_.back().name); !keys_.contains(k)) keys_.insert(k, at);
 }
 
+// A key line at the end of its group's first section (or of the keys before any group), a key
+// the group lacks: the index shifts instead of being made anew, so a few writes into a large
+// file stay cheap.
 void PreferenceFile::insertLine(int at, Line line) {
+  for (GroupIndex& g : groups_)
+    if (g.lastLine >= at) ++g.lastLine;
+  for (int& k : keys_)
+    if (k >= at) ++k;
+  GroupIndex& g = groups_[fold(line.group)];
+  keys_.insert(lookupName(line.group, line.name), at);
+  g.lastLine = at;
+  g.present = true;
+  ++g.keyLines;
   lines_.insert(lines_.begin() + at, std::move(line));
-  const QString saved = writeGroup_;
-  reindex();
-  writeGroup_ = saved;
-  writeFirst_ = groups_.value(fold(writeGroup_)).lastLine == int(lines_.size()) - 1 || lines_.empty();
+  writeFirst_ = groups_.value(fold(writeGroup_)).lastLine == int(lines_.size()) - 1;
 }
 
 // Before the first group line: where keys of no group stand.
@@ -200,10 +256,11 @@ int PreferenceFile::namelessEnd() const {
 }
 
 void PreferenceFile::set(const QString& group, const QString& key, const QString& value) {
+  ensureIndex();
   const QString folded = fold(group);
   const auto g = groups_.find(folded);
   if (g != groups_.end() && g->present) {
-    if (const auto k = g->firstKey.find(fold(key)); k != g->firstKey.end()) {
+    if (const auto k = keys_.find(lookupName(group, key)); k != keys_.end()) {
       lines_[*k].value = oneLine(value);
       return;
     }
@@ -222,53 +279,72 @@ void PreferenceFile::set(const QString& group, const QString& key, const QString
 }
 
 void PreferenceFile::keepUnknownFrom(const PreferenceFile& read) {
-  // The keys to keep, by group, and the groups this file lacks in the order first read.
-  QStringList newGroups;
-  QHash<QString, std::vector<Line>> kept;
-  QHash<QString, QString> spelling;
+  // The groups of `read` in the order first read, each with the keys to keep. Every lookup is
+  // hashed and made once per run of lines of one group: a file may hold a hundred thousand
+  // groups this one lacks.
+  struct Kept {
+    QString spelling, folded;
+    bool isNew = false;  // this file lacks the group
+    std::vector<Line> keys;
+  };
+  ensureIndex();
+  std::vector<Kept> kept;
+  QHash<QString, int> keptIndex;  // folded name -> element of kept
+  const QString* runGroup = nullptr;
+  int run = -1;
   for (const Line& line : read.lines_) {
     if (line.kind == Kind::Comment) continue;
-    const QString group = line.kind == Kind::Group ? line.name : line.group;
-    const QString folded = fold(group);
-    if (!hasGroup(group) && !spelling.contains(folded)) {
-      spelling.insert(folded, group);
-      newGroups << folded;
+    const QString& group = line.kind == Kind::Group ? line.name : line.group;
+    if (!runGroup || group != *runGroup) {
+      const QString folded = fold(group);
+      auto it = keptIndex.find(folded);
+      if (it == keptIndex.end()) {
+        const auto g = groups_.constFind(folded);
+        it = keptIndex.insert(folded, int(kept.size()));
+        kept.push_back({group, folded, g == groups_.cend() || !g->present, {}});
+      }
+      run = *it;
+      runGroup = &group;
     }
     if (line.kind != Kind::Key) continue;
-    if (read.lookedUp_.contains(lookupName(group, line.name))) continue;
-    const auto g = groups_.find(folded);
-    if (g != groups_.end() && g->firstKey.contains(fold(line.name))) continue;
-    kept[folded].push_back(line);
+    Kept& k = kept[std::size_t(run)];
+    const QString name = foldedLookupName(k.folded, line.name);
+    if (read.lookedUp_.contains(name) || (!k.isNew && keys_.contains(name))) continue;
+    k.keys.push_back(line);
   }
-  // One pass: each group's kept keys after the last line of its first section.
-  QHash<int, QString> after;
-  for (auto it = kept.begin(); it != kept.end(); ++it)
-    if (!newGroups.contains(it.key())) after.insert(groups_.value(it.key()).lastLine, it.key());
-  const int loose = newGroups.contains(QString()) ? namelessEnd() : -1;
+  // One pass: each known group's kept keys after the last line of its first section.
+  QHash<int, int> after;
+  const Kept* loose = nullptr;
+  for (const Kept& k : kept) {
+    if (k.keys.empty()) continue;
+    if (!k.isNew) after.insert(groups_.value(k.folded).lastLine, int(&k - kept.data()));
+    else if (k.folded.isEmpty()) loose = &k;
+  }
+  const int looseAt = loose ? namelessEnd() : -1;
   std::vector<Line> merged;
-  merged.reserve(lines_.size());
+  merged.reserve(lines_.size() + read.lines_.size());
   for (int i = 0; i <= int(lines_.size()); ++i) {
-    if (i == loose)
-      for (const Line& line : kept.value(QString())) merged.push_back(line);
+    if (i == looseAt) merged.insert(merged.end(), loose->keys.begin(), loose->keys.end());
     if (i == int(lines_.size())) break;
-    merged.push_back(lines_[std::size_t(i)]);
-    if (const auto a = after.find(i); a != after.end())
-      for (const Line& line : kept.value(*a)) merged.push_back(line);
+    merged.push_back(std::move(lines_[std::size_t(i)]));
+    if (const auto a = after.constFind(i); a != after.cend()) {
+      const std::vector<Line>& keys = kept[std::size_t(*a)].keys;
+      merged.insert(merged.end(), keys.begin(), keys.end());
+    }
   }
-  for (const QString& folded : newGroups) {
-    const std::vector<Line> keys = kept.value(folded);
+  for (Kept& k : kept) {
     // A group the reader consulted and took everything from is not kept for its name alone.
-    if (folded.isEmpty() || (keys.empty() && read.groupsLookedUp_.contains(folded))) continue;
-    merged.push_back({Kind::Group, spelling[folded], {}, {}});
-    for (Line line : keys) {
-      line.group = spelling[folded];
-      merged.push_back(line);
+    if (!k.isNew || k.folded.isEmpty() || (k.keys.empty() && read.groupsLookedUp_.contains(k.folded))) continue;
+    merged.push_back({Kind::Group, k.spelling, {}, {}});
+    for (Line& line : k.keys) {
+      line.group = k.spelling;
+      merged.push_back(std::move(line));
     }
   }
   lines_ = std::move(merged);
-  const QString saved = writeGroup_;
-  reindex();
-  writeGroup_ = saved;
+  groups_.clear();
+  keys_.clear();
+  indexed_ = false;
   writeFirst_ = false;
 }
 

@@ -54,17 +54,24 @@ class PreferenceFile {
     QString group;  // the group a key line stands in
   };
   struct GroupIndex {
-    QHash<QString, int> firstKey;  // folded key -> line
     int lastLine = -1;             // the last line of the group's first section
+    int keyLines = 0;              // in every section
     bool present = false;
   };
   const Line* find(const QString& group, const QString& key) const;
-  void reindex();
+  // Builds the index; whether the last section read is the first of its group.
+  bool reindex() const;
+  void ensureIndex() const {
+    if (!indexed_) indexed_ = (reindex(), true);
+  }
   void insertLine(int at, Line line);
   int namelessEnd() const;
 
   std::vector<Line> lines_;
-  QHash<QString, GroupIndex> groups_;  // by folded name; "" holds keys before any group line
+  // Made again only when next asked: a file that keeps unknown content is often only written.
+  mutable QHash<QString, GroupIndex> groups_;  // by folded name; "" holds keys before any group line
+  mutable QHash<QString, int> keys_;           // folded "group\nkey" -> its first line
+  mutable bool indexed_ = true;
   QString current_, writeGroup_;
   bool writeFirst_ = true;  // whether writes extend the first section of their group
   mutable QSet<QString> lookedUp_;  // folded "group\nkey"

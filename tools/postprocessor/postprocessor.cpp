@@ -654,6 +654,11 @@ Status postProcess(std::string_view input, std::string& output, bool& unchanged,
   try {
     output.clear();
     unchanged = !Processor(input, log).run(output, false);
+    // Text already marked (a file processed before) awaits, yet comes out as it went in.
+    if (!unchanged && output == input) {
+      output.clear();
+      unchanged = true;
+    }
     return Status::Ok;
   } catch (const std::bad_alloc&) {
     output.clear();

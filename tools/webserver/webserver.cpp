@@ -209,6 +209,23 @@ Resolution resolvePath(std::string_view rawPath, const Roots& roots, std::string
   return Resolution::File;
 }
 
+int answerRequest(std::string_view method, const char* host, const char* rawUri, const Options& options,
+                  const Roots& roots, std::string& file) {
+  if (!host || !hostAllowed(host, options)) return 403;
+  if (method != "GET" && method != "HEAD") return 405;
+  if (!rawUri) return 400;
+  // The raw path: with decoding off, the library hands it over as the client sent it
+  // (without the query), so that encoded dot segments are seen here.
+  std::string_view raw = rawUri;
+  raw = raw.substr(0, raw.find('?'));
+  switch (resolvePath(raw, roots, file)) {
+    case Resolution::File: return 200;
+    case Resolution::NotFound: return 404;
+    case Resolution::Forbidden: break;
+  }
+  return 403;
+}
+
 namespace {
 
 struct Server {
@@ -298,37 +315,16 @@ int sendFile(mg_connection* conn, const std::string& path, bool withBody) {
 int handleRequest(mg_connection* conn, void* data) {
   const Server& server = *static_cast<const Server*>(data);
   const mg_request_info* info = mg_get_request_info(conn);
-  bool head = std::strcmp(info->request_method, "HEAD") == 0;
-  bool withBody = !head;
-  const char* host = mg_get_header(conn, "Host");
-  if (!host || !hostAllowed(host, server.options)) {
-    sendPlain(conn, 403, "Forbidden", withBody);
-    return 403;
-  }
-  if (!head && std::strcmp(info->request_method, "GET") != 0) {
-    sendPlain(conn, 405, "Method Not Allowed", true, "Allow: GET, HEAD\r\n");
-    return 405;
-  }
-  if (!info->local_uri_raw) {
-    sendPlain(conn, 400, "Bad Request", withBody);
-    return 400;
-  }
-  // The raw path: with decoding off, the library hands it over as the client sent it
-  // (without the query), so that encoded dot segments are seen here.
-  std::string_view raw = info->local_uri_raw;
-  raw = raw.substr(0, raw.find('?'));
+  const bool withBody = std::strcmp(info->request_method, "HEAD") != 0;
   std::string file;
-  switch (resolvePath(raw, server.roots, file)) {
-    case Resolution::File:
-      return sendFile(conn, file, withBody);
-    case Resolution::NotFound:
-      sendPlain(conn, 404, "Not Found", withBody);
-      return 404;
-    case Resolution::Forbidden:
-      break;
+  switch (answerRequest(info->request_method, mg_get_header(conn, "Host"), info->local_uri_raw, server.options,
+                        server.roots, file)) {
+    case 200: return sendFile(conn, file, withBody);
+    case 400: sendPlain(conn, 400, "Bad Request", withBody); return 400;
+    case 404: sendPlain(conn, 404, "Not Found", withBody); return 404;
+    case 405: sendPlain(conn, 405, "Method Not Allowed", true, "Allow: GET, HEAD\r\n"); return 405;
+    default: sendPlain(conn, 403, "Forbidden", withBody); return 403;
   }
-  sendPlain(conn, 403, "Forbidden", withBody);
-  return 403;
 }
 
 int logMessage(const mg_connection*, const char* message) {

@@ -56,6 +56,12 @@ inline constexpr int kWorkerThreads = 1024;
 inline constexpr int kRequestHeaderLimitMs = 2000;
 inline constexpr int kListenBacklog = 4096;
 
+// What a request gets: 200 with the file to send in `file`, else the status that refuses it
+// (400, 403, 404, 405). `host` is the Host header (null: none), `rawUri` the path as sent,
+// still encoded, with or without its query (null: none).
+int answerRequest(std::string_view method, const char* host, const char* rawUri, const Options& options,
+                  const Roots& roots, std::string& file);
+
 // Runs the server until SIGTERM, SIGINT or SIGHUP, or until its parent ends; the exit code.
 int run(const std::vector<std::string>& arguments);
 

@@ -320,6 +320,45 @@ TEST(ScannerIssues, PatternsGroupsAndLimits) {
   (void)saved;
 }
 
+// The definitions own their compiled patterns: a copy shares them, and they go with the last
+// list that holds them, however that list is replaced or compiled again.
+TEST(ScannerIssues, PatternsGoWithTheLastDefinitionThatHoldsThem) {
+  auto pattern = [](const char* expression) {
+    IssueDefinition d;
+    d.Expression = expression;
+    d.Mode = 1;
+    std::vector<IssueDefinition> list{d};
+    PrepareIssueDefinitions(list);
+    return list;
+  };
+  std::vector<IssueDefinition> list = pattern("TODO");
+  std::weak_ptr<IssuePattern> first = list[0].Regex;
+  ASSERT_FALSE(first.expired());
+  PrepareIssueDefinitions(list);  // compiled again: the old pattern goes
+  EXPECT_TRUE(first.expired());
+  std::weak_ptr<IssuePattern> second = list[0].Regex;
+  {
+    std::vector<IssueDefinition> copy = list;
+    list = pattern("FIXME");  // replaced by assignment: the copy still holds the old one
+    EXPECT_FALSE(second.expired());
+    issueDefinitions() = copy;
+  }
+  EXPECT_FALSE(second.expired());
+  std::vector<IssueMatch> m;
+  FindIssueMatches(" a TODO", m, 0);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].Position, 4);
+  issueDefinitions() = BuiltInIssueDefinitions();
+  EXPECT_TRUE(second.expired());
+  EXPECT_EQ(issueDefinitions()[0].Regex, nullptr);  // built, not compiled
+  PrepareIssueDefinitions(issueDefinitions());
+  std::weak_ptr<IssuePattern> builtIn = issueDefinitions()[0].Regex;
+  list.clear();
+  FreeIssueExpressions(issueDefinitions());
+  EXPECT_TRUE(builtIn.expired());
+  PrepareIssueDefinitions(issueDefinitions());
+}
+
 TEST(ScannerIssues, BlankCommentsHaveNone) {
   // A pattern that matches anywhere, over blank comments of ASCII and of other characters.
   FreeIssueExpressions(issueDefinitions());

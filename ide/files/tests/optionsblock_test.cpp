@@ -155,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"VersionField24 = none", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty() && r.VersionField[23].isEmpty(); }},
         KeyCase{"FoldLines = 1,2", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
         KeyCase{"= value", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
-        KeyCase{"  Future = thing  ", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Future = thing"}; }}));
+        KeyCase{"  Future = thing  ", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Future = thing"}; }},
+        // Kept, it would be written after the known lines and read back as the block's head.
+        KeyCase{"IDE Optionsnwick 4.00", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }}));
 
 TEST(Block, ParserResetsWhatTheBlockCarries) {
   SourceFile r;

@@ -228,6 +228,23 @@ TEST_F(Flows, LoadErrorsAndOtherRoutes) {
     EXPECT_EQ(host.messages[0].text, "Cannot load Source code!\r\n" + QString::fromStdString(bad));
     EXPECT_EQ(host.messages[0].flags, 16);
   }
+  // A file above the limit is refused before it is read; one at the limit opens.
+  for (const std::uint64_t size : {kMaxSourceFileBytes + 1, kMaxSourceFileBytes}) {
+    host.messages.clear();
+    writeBytes(t / "huge.tw", "");
+    ASSERT_EQ(::truncate((t / "huge.tw").c_str(), off_t(size)), 0);
+    const bool refused = size > kMaxSourceFileBytes;
+    EXPECT_EQ(files.LoadSourceFile(path("huge.tw")), refused ? 0 : 1);
+    if (refused) {
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].text, "Cannot load Source code!\r\n" + path("huge.tw") +
+                                           "\r\n(65 MB, more than the 64 MB the editor takes)");
+      EXPECT_EQ(host.tabs, QStringList{"<New>"});
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+      files.CloseSource(ActiveSource);
+    }
+  }
   writeBytes(t / "bin.txt", std::string(11, '\x01'));
   writeBytes(t / "wide.txt", std::string("\xFF\xFE" "a\0", 4));
   EXPECT_EQ(files.LoadSourceFile(path("bin.txt")), 1);

@@ -140,6 +140,76 @@ TEST(PreferenceFile, KeysNotLookedUpOrWrittenAreKeptWhereTheyBelong) {
                              "Width = 5\r\nOld = 2\r\nNewer = 3\r\n[Later]\r\nKey = value\r\n[Empty]\r\n");
 }
 
+// Unknown groups by the thousand, between and after the ones written: each kept once, in the
+// order read, with the keys of written groups after the written keys.
+TEST(PreferenceFile, ThousandsOfUnknownGroupsKeepTheirOrder) {
+  QByteArray text = "Loose = 0\n[Global]\nVersion = 1\nOldGlobal = g\n";
+  QByteArray expected = "\xEF\xBB\xBF\r\nLoose = 0\r\n[Global]\r\nVersion = 640\r\nOldGlobal = g\r\n";
+  QByteArray tail;
+  for (int i = 0; i < 20000; ++i) {
+    const QByteArray n = QByteArray::number(i);
+    text += "[Unknown" + n + "]\nA = " + n + "\nB = x\n";
+    tail += "[Unknown" + n + "]\r\nA = " + n + "\r\nB = x\r\n";
+    if (i == 7000) text += "[global]\nLater = l\n";  // a second section of a written group
+  }
+  expected += "Later = l\r\n" + tail;
+  PreferenceFile read;
+  read.parse(text);
+  read.readInt("Version", 0);
+  PreferenceFile out;
+  out.addGroup("Global");
+  out.writeInt("Version", 640);
+  out.keepUnknownFrom(read);
+  EXPECT_EQ(out.serialize(), expected);
+  EXPECT_EQ(out.keyCount("unknown19999"), 2);
+  EXPECT_EQ(out.keyCount("Global"), 3);
+}
+
+// set() on a file read: the key lands at the end of its group's first section (or before the
+// first group when it has none), and every lookup afterwards agrees with the file read anew.
+struct SetCase {
+  const char* name;
+  const char* group;
+  const char* key;
+  const char* expected;  // the file after the set, line ends LF, no mark
+};
+
+class PreferenceFileSet : public testing::TestWithParam<SetCase> {};
+
+TEST_P(PreferenceFileSet, PutsTheKeyWhereItBelongsAndKeepsTheIndex) {
+  const SetCase& c = GetParam();
+  PreferenceFile f;
+  f.parse(c.expected[0] == '!' ? QByteArray("[A]\nx = 1\n") : QByteArray("; top\n[A]\nx = 1\n; about B\n[B]\ny = 2\n[a]\nz = 3\n[C]\n"));
+  f.set(c.group, c.key, "v");
+  f.set("B", "y2", "w");  // a second write after the first, into another group
+  QByteArray got = f.serialize();
+  got.replace("\r\n", "\n");
+  EXPECT_EQ(got, QByteArray("\xEF\xBB\xBF\n") + (c.expected[0] == '!' ? c.expected + 1 : c.expected));
+  PreferenceFile fresh;
+  fresh.parse(f.serialize());
+  for (const char* g : {"", "A", "B", "C", "D", "a"}) {
+    EXPECT_EQ(f.keyCount(g), fresh.keyCount(g)) << g;
+    for (const char* k : {"x", "y", "z", "y2", c.key}) EXPECT_EQ(f.value(g, k, "-"), fresh.value(g, k, "-")) << g << k;
+  }
+  f.set(c.group, c.key, "again");
+  EXPECT_EQ(f.value(c.group, c.key, ""), "again");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PreferenceFileSet,
+    testing::Values(
+        SetCase{"FirstGroup", "A", "n", "; top\n[A]\nx = 1\nn = v\n; about B\n[B]\ny = 2\ny2 = w\n[a]\nz = 3\n[C]\n"},
+        SetCase{"SecondSectionGoesToTheFirst", "a", "n",
+                "; top\n[A]\nx = 1\nn = v\n; about B\n[B]\ny = 2\ny2 = w\n[a]\nz = 3\n[C]\n"},
+        SetCase{"MiddleGroup", "B", "n", "; top\n[A]\nx = 1\n; about B\n[B]\ny = 2\nn = v\ny2 = w\n[a]\nz = 3\n[C]\n"},
+        SetCase{"EmptyLastGroup", "C", "n", "; top\n[A]\nx = 1\n; about B\n[B]\ny = 2\ny2 = w\n[a]\nz = 3\n[C]\nn = v\n"},
+        SetCase{"NoGroup", "", "n", "; top\nn = v\n[A]\nx = 1\n; about B\n[B]\ny = 2\ny2 = w\n[a]\nz = 3\n[C]\n"},
+        SetCase{"NewGroup", "D", "n", "; top\n[A]\nx = 1\n; about B\n[B]\ny = 2\ny2 = w\n[a]\nz = 3\n[C]\n[D]\nn = v\n"},
+        SetCase{"KnownKeyInTheSecondSection", "A", "z",
+                "; top\n[A]\nx = 1\n; about B\n[B]\ny = 2\ny2 = w\n[a]\nz = v\n[C]\n"},
+        SetCase{"GroupMissingBeforeANewOne", "B", "n", "![A]\nx = 1\n[B]\nn = v\ny2 = w\n"}),
+    [](const testing::TestParamInfo<SetCase>& i) { return std::string(i.param.name); });
+
 TEST(PreferenceFile, LoadingAMissingFileLeavesItEmpty) {
   PreferenceFile f;
   f.parse("[G]\nK = 1\n");

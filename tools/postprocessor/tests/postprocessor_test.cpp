@@ -311,7 +311,9 @@ TEST(PostprocessorUnchanged, ReportedInsteadOfCopied) {
                                 "function a() {\n  b();\n}\n",
                                 kAwaitsA,
                                 kAwaitsA + "function b() {\n  a();\n}\n",
-                                "async function a() {\n  await x;\n}\n"};
+                                "async function a() {\n  await x;\n}\n",
+                                // Marked before: it awaits, yet nothing is left to change.
+                                "async function a() {\n  await x;\n}\nasync function b() {\n  await a();\n}\n"};
   for (const std::string& input : inputs) {
     const std::string plain = run(input);
     std::string output = "stale";
@@ -322,6 +324,7 @@ TEST(PostprocessorUnchanged, ReportedInsteadOfCopied) {
       EXPECT_EQ(output, "") << input;
     } else {
       EXPECT_EQ(output, plain) << input;
+      EXPECT_NE(plain, input) << input;
     }
   }
 }

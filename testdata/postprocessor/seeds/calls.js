@@ -1,0 +1,9 @@
+function a() {
+  await x;
+}
+function b() {
+  a();
+}
+function c() {
+  return b() + 1;
+}
