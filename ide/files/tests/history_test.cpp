@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -633,6 +635,65 @@ TEST_F(History, ThousandQueuedEventsAreAllStoredBeforeTheEnd) {
   EXPECT_EQ(ReadHistoryVersion(db, 1000), Lines(1004, 9));
   sqlite3_close(db);
   EXPECT_EQ(Query("SELECT os_id, end_time FROM session"), std::vector<std::string>{"NULL|" + std::to_string(kNoon)});
+}
+
+// A child saves at random and reports each committed row; killed at random moments, the file
+// stays intact and every reported row rebuilds its text. Two writers at once lose nothing either.
+TEST_F(History, KilledWriterLosesNoCommittedRow) {
+  mkdir((folder_ / "h").c_str(), 0700);
+  std::mt19937 random(2024);
+  struct Reported {
+    std::size_t length;
+    unsigned long crc;
+  };
+  std::map<std::int64_t, Reported> reported;
+  for (int run = 0; run < 50; ++run) {
+    // Every fifth run, two writers share the file for a second.
+    const int writers = run % 5 == 4 ? 2 : 1;
+    std::vector<std::pair<pid_t, int>> children;
+    for (int w = 0; w < writers; ++w) {
+      int pipes[2];
+      ASSERT_EQ(pipe(pipes), 0);
+      pid_t pid = fork();
+      if (pid == 0) {
+        dup2(pipes[1], 1);
+        close(pipes[0]);
+        execl(TW_HISTORY_CHILD, TW_HISTORY_CHILD, path_.c_str(), "script", std::to_string(run * 2 + w).c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      close(pipes[1]);
+      children.emplace_back(pid, pipes[0]);
+    }
+    usleep(writers == 2 ? 1000000 : 5000 + random() % 150000);
+    for (auto [pid, out] : children) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    for (auto [pid, fd] : children) {
+      std::string out;
+      char buffer[4096];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+      close(fd);
+      for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        long long id;
+        std::size_t length;
+        unsigned long crc;
+        if (std::sscanf(out.c_str() + at, "row %lld %zu %lu", &id, &length, &crc) == 3) reported[id] = {length, crc};
+      }
+    }
+    ASSERT_EQ(Query("PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << "run " << run;
+  }
+  EXPECT_GT(reported.size(), 50u);
+  sqlite3* db = OpenPlain(path_);
+  for (const auto& [id, r] : reported) {
+    std::optional<std::string> text = ReadHistoryVersion(db, id);
+    ASSERT_TRUE(text) << "row " << id;
+    EXPECT_EQ(text->size(), r.length) << "row " << id;
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(text->data()), static_cast<uInt>(text->size())), r.crc)
+        << "row " << id;
+  }
+  sqlite3_close(db);
 }
 
 // --- damaged rows ---
