@@ -44,6 +44,12 @@ class Run {
     err_ << path << ": " << descriptorErrorText(error) << '\n';
   }
 
+  // The file and the system's reason, from a write's error text (which names the file first).
+  static std::string fileAndReason(const std::string& file, const std::string& error) {
+    const std::string reason = error.starts_with(file + ": ") ? error.substr(file.size() + 2) : error;
+    return reason.empty() ? file : file + ": " + reason;
+  }
+
   void appendLog(const std::string& line) {
     if (options_.noLog) return;
     std::string log;
@@ -52,7 +58,7 @@ class Run {
     log += "\r\n";
     std::string why;
     if (!files_.writeFileAtomic(kShelfwrightLog, log, &why))
-      err_ << "Can't write the log " << kShelfwrightLog << ": " << why << '\n';
+      err_ << "Can't write the log " << fileAndReason(kShelfwrightLog, why) << '\n';
   }
 
   // The file as named, else one whose name differs only in letter case: descriptors were
@@ -112,8 +118,7 @@ class Run {
       return false;
     }
     if (!files_.writeFileAtomic(libraryPath, image, &why)) {
-      report(descriptorPath, {line, "Can't create the library file:\n" + libraryPath});
-      err_ << why << '\n';
+      report(descriptorPath, {line, "Can't create the library file:\n" + fileAndReason(libraryPath, why)});
       return false;
     }
     return true;

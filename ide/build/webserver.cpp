@@ -13,11 +13,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tw::ide {
 namespace {
 
 constexpr char kBanner[] = "Mongoose web server v.4.2 started";
+// twmongoose's exit code when another socket holds its address.
+constexpr int kServerAddressInUse = 98;
+
+void forwardErrors(const QByteArray& errors) {
+  if (errors.isEmpty()) return;
+  std::fwrite(errors.constData(), 1, std::size_t(errors.size()), stderr);
+  std::fflush(stderr);
+}
+
+// The system's reason from the server's "cannot listen on <address>: <reason>" line, or "".
+QString listenFailureReason(const QByteArray& errors, const QString& listening) {
+  const QByteArray mark = "cannot listen on " + listening.toLatin1() + ": ";
+  const qsizetype at = errors.lastIndexOf(mark);
+  if (at < 0) return {};
+  const qsizetype from = at + mark.size();
+  const qsizetype end = errors.indexOf('\n', from);
+  return QString::fromLocal8Bit(errors.mid(from, end < 0 ? -1 : end - from)).trimmed();
+}
 
 bool isDottedIpv4(const QString& text) {
   in_addr unused{};
@@ -127,29 +146,49 @@ QString WebServerRegistry::startServer(const QString& documentRoot, const QStrin
   auto show = [&](const QString& title, const QString& text, int flags) {
     return settings_.showMessage ? settings_.showMessage(title, text, flags) : 0;
   };
-  QString address;
-  QString listening;
-  QString triedPort;
-  QString hostName;  // a name the address gives, passed on for the server's Host check
+  auto failed = [&](const QString& address, const QString& port, const QString& reason) {
+    show("Error",
+         "Can't start mongoose on address " + address +
+             (reason.isEmpty() ? " (may be the port '" + port + "' is in use)" : " (" + reason + ")"),
+         16);
+    return QString();
+  };
   if (serverAddress.isEmpty()) {
-    triedPort = QString::number(settings_.webServerPort + webServerCount_);
-    address = "127.0.0.1:" + triedPort;
-    listening = address;
-  } else {
-    if (!serverAddress.contains(':')) {
-      show("Error", "Invalid server address (" + serverAddress + "). It should be specified as 'address:port'", 16);
-      return {};
+    // Another program (another user's IDE, any server) may hold the port: the next ones are
+    // tried, and the page is shown from the address that was bound.
+    const int first = settings_.webServerPort + webServerCount_;
+    const QString firstAddress = "127.0.0.1:" + QString::number(first);
+    QString reason;
+    int tried = 0, last = first;
+    for (int port = first; tried < std::max(1, settings_.automaticPortTries) && port <= 65535; ++port) {
+      const QString address = "127.0.0.1:" + QString::number(port);
+      if (std::find(documentRootServers_.cbegin(), documentRootServers_.cend(), address) != documentRootServers_.cend())
+        continue;  // one of ours
+      ++tried;
+      last = port;
+      const Start start = launch(documentRoot, compilerFolder, address, {}, address, reason);
+      if (start == Start::Started) return address;
+      if (start == Start::Failed) return failed(address, QString::number(port), reason);
     }
-    address = serverAddress;
-    listening = address;
-    const QString host = address.section(':', 0, 0);
-    triedPort = address.section(':', 1);
-    if (!isDottedIpv4(host)) {
-      const QString resolved = ResolveHostAddress(host);
-      if (!resolved.isEmpty()) {
-        listening = triedPort.isEmpty() ? resolved : resolved + ":" + triedPort;
-        hostName = host;
-      }
+    if (!reason.isEmpty() && last != first)
+      reason += ", tried ports " + QString::number(first) + " to " + QString::number(last);
+    return failed(firstAddress, QString::number(first), reason);
+  }
+
+  if (!serverAddress.contains(':')) {
+    show("Error", "Invalid server address (" + serverAddress + "). It should be specified as 'address:port'", 16);
+    return {};
+  }
+  const QString address = serverAddress;
+  QString listening = address;
+  QString hostName;  // a name the address gives, passed on for the server's Host check
+  const QString host = address.section(':', 0, 0);
+  const QString triedPort = address.section(':', 1);
+  if (!isDottedIpv4(host)) {
+    const QString resolved = ResolveHostAddress(host);
+    if (!resolved.isEmpty()) {
+      listening = triedPort.isEmpty() ? resolved : resolved + ":" + triedPort;
+      hostName = host;
     }
   }
   for (const QString& used : documentRootServers_) {
@@ -165,7 +204,15 @@ QString WebServerRegistry::startServer(const QString& documentRoot, const QStrin
                              ", where other computers may reach it.\nStart the web server?";
     if (show("Tarnwick", question, 36) != 6) return {};
   }
+  QString reason;
+  if (launch(documentRoot, compilerFolder, listening, hostName, address, reason) == Start::Started) return address;
+  return failed(address, triedPort, reason);
+}
 
+WebServerRegistry::Start WebServerRegistry::launch(const QString& documentRoot, const QString& compilerFolder,
+                                                   const QString& listening, const QString& hostName,
+                                                   const QString& address, QString& reason) {
+  reason.clear();
   auto* process = new QProcess;
   QStringList arguments{"-listening_ports", listening, "-document_root", documentRoot, "-tarnwick_root",
                         settings_.installationFolder};
@@ -173,7 +220,8 @@ QString WebServerRegistry::startServer(const QString& documentRoot, const QStrin
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("PATH", ServerChildPath(compilerFolder, environment.value("PATH")));
   process->setProcessEnvironment(environment);
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Its error output says why it could not listen; it is passed on to the IDE's own.
+  process->setProcessChannelMode(QProcess::SeparateChannels);
   process->setProgram(settings_.installationFolder + "compilers/twmongoose");
   process->setArguments(arguments);
 
@@ -195,19 +243,25 @@ QString WebServerRegistry::startServer(const QString& documentRoot, const QStrin
   if (!firstLine.startsWith(kBanner) || process->state() != QProcess::Running) {
     process->kill();
     process->waitForFinished(2000);
+    const QByteArray errors = process->readAllStandardError();
+    forwardErrors(errors);
+    const bool inUse = process->exitStatus() == QProcess::NormalExit && process->exitCode() == kServerAddressInUse;
     delete process;
-    show("Error", "Can't start mongoose on address " + address + " (may be the port '" + triedPort + "' is in use)",
-         16);
-    return {};
+    reason = listenFailureReason(errors, listening);
+    return inUse ? Start::AddressInUse : Start::Failed;
   }
-  // Whatever the server writes later is read and dropped, so that it never blocks on a full pipe.
+  // Whatever the server writes later is read and dropped (its errors passed on), so that it
+  // never blocks on a full pipe.
   process->readAllStandardOutput();
+  forwardErrors(process->readAllStandardError());
   QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAllStandardOutput(); });
+  QObject::connect(process, &QProcess::readyReadStandardError, process,
+                   [process] { forwardErrors(process->readAllStandardError()); });
   QObject::connect(process, &QProcess::finished, process, [this, process] { forget(process); });
   servers_.push_back(std::make_unique<Server>(Server{process, documentRoot, address}));
   ++webServerCount_;
   documentRootServers_[documentRoot] = address;
-  return address;
+  return Start::Started;
 }
 
 }  // namespace tw::ide

@@ -28,6 +28,8 @@ struct WebServerSettings {
   QString installationFolder;  // ends with "/"
   int webServerPort = 19080;
   int bannerTimeoutMs = 10000;
+  // An automatic address whose port another program holds: the next ports are tried.
+  int automaticPortTries = 100;
   // ShowMessage of the frame: returns 6 for Yes.
   std::function<int(const QString& title, const QString& text, int flags)> showMessage;
 };
@@ -56,6 +58,10 @@ class WebServerRegistry {
  private:
   struct Server;
   QString startServer(const QString& documentRoot, const QString& compilerFolder, const QString& serverAddress);
+  enum class Start { Started, AddressInUse, Failed };
+  // One start of twmongoose on `listening`; `reason` is the server's own when it says why not.
+  Start launch(const QString& documentRoot, const QString& compilerFolder, const QString& listening,
+               const QString& hostName, const QString& address, QString& reason);
   void forget(QProcess* process);
 
   WebServerSettings settings_;

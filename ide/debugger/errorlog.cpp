@@ -1,5 +1,7 @@
 #include "errorlog.h"
 
+#include <algorithm>
+
 #include "catalog.h"
 #include "numbers.h"
 #include "qv.h"
@@ -51,19 +53,29 @@ bool UsesProjectLog(const SourceFile* source) {
 }
 
 void AddErrorLogLine(SourceFile* source, const QString& text, const QDateTime& date) {
-  if (!source) return;
-  QString line = text;
-  if (errorLogSettings().LogTimeStamp)
-    line = "[" + FormatLogDate(Language(QStringLiteral("Debugger"), QStringLiteral("TimeStamp")), date) + "] " + text;
-  if (UsesProjectLog(source)) {
-    if (ProjectLog.size() >= kMaxProjectLogLines) ProjectLog.removeFirst();
-    ProjectLog.append(line);
-  } else {
-    if (source->LogSize >= kMaxLogLines) {
-      for (int i = 1; i < kMaxLogLines; ++i) source->LogLines[i - 1] = std::move(source->LogLines[i]);
-      source->LogSize = kMaxLogLines - 1;
+  AddErrorLogLines(source, QStringList{text}, date);
+}
+
+void AddErrorLogLines(SourceFile* source, const QStringList& texts, const QDateTime& date) {
+  if (!source || texts.isEmpty()) return;
+  const QString stamp = errorLogSettings().LogTimeStamp
+                            ? "[" + FormatLogDate(Language(QStringLiteral("Debugger"), QStringLiteral("TimeStamp")), date) + "] "
+                            : QString();
+  const bool project = UsesProjectLog(source);
+  // Lines that the list would drop again within this call are never stored.
+  const qsizetype keep = project ? kMaxProjectLogLines : kMaxLogLines;
+  for (qsizetype i = std::max<qsizetype>(0, texts.size() - keep); i < texts.size(); ++i) {
+    const QString line = stamp + texts[i];
+    if (project) {
+      if (ProjectLog.size() >= kMaxProjectLogLines) ProjectLog.removeFirst();
+      ProjectLog.append(line);
+    } else {
+      if (source->LogSize >= kMaxLogLines) {
+        for (int i = 1; i < kMaxLogLines; ++i) source->LogLines[i - 1] = std::move(source->LogLines[i]);
+        source->LogSize = kMaxLogLines - 1;
+      }
+      source->LogLines[source->LogSize++] = line;
     }
-    source->LogLines[source->LogSize++] = line;
   }
   RefillErrorLog();
   UpdateErrorLogActions();

@@ -35,6 +35,8 @@ bool UsesProjectLog(const SourceFile* source);
 // the source's own list (256 lines) or the project's (2,560), the oldest dropped when full;
 // the gadget and the actions follow. A null source stores nothing.
 void AddErrorLogLine(SourceFile* source, const QString& text, const QDateTime& date);
+// The same for several lines of one date, the gadget and the actions following once.
+void AddErrorLogLines(SourceFile* source, const QStringList& texts, const QDateTime& date);
 
 // The log in use for the source (the project's or its own), and emptying it.
 QStringList ErrorLogLinesOf(const SourceFile* source);

@@ -4,10 +4,12 @@
 #include "filenames.h"
 #include "foldstate.h"
 #include "os/files.h"
+#include "recovery.h"
 #include "sourceio.h"
 #include "utilities.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tw::ide {
 namespace {
@@ -26,6 +28,12 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// The file and the system's reason, from a write's error text (which names the file first).
+QString FileAndReason(const QString& file, const QString& error) {
+  const QString reason = error.startsWith(file + ": ") ? error.mid(file.size() + 2) : error;
+  return reason.isEmpty() ? file : file + ": " + reason;
+}
 
 }  // namespace
 
@@ -341,11 +349,14 @@ int SourceFiles::SaveSourceFile(const QString& fileName) {
   const bool ok = SaveSourceToFile(*s, fileName, host_.GetEditorText(s->EditorGadget), settings_.CodeFileExtensions,
                                    options(), editor, report);
   if (!ok) {
-    host_.ShowMessage(kTitle, Language("FileStuff", "SaveError") + "\r\n" + fileName, 16);
+    host_.ShowMessage(kTitle, Language("FileStuff", "SaveError") + "\r\n" + FileAndReason(fileName, report.error), 16);
     host_.ShowStatusMessage(Language("FileStuff", "SaveError"), 3000);
   } else {
     if (!report.sideFileError.isEmpty())
-      host_.ShowMessage(kTitle, Language("FileStuff", "SaveConfigError") + ":\r\n" + report.sideFilePath, 16);
+      host_.ShowMessage(kTitle,
+                        Language("FileStuff", "SaveConfigError") + ":\r\n" +
+                            FileAndReason(report.sideFilePath, report.sideFileError),
+                        16);
     host_.ShowStatusMessage(Language("FileStuff", "StatusSaved"), 1000);
     SetSourceModified(0);
     host_.AddRecentFile(fileName);
@@ -527,6 +538,54 @@ void SourceFiles::RefreshSourceColoring() {
   const std::vector<bool> folds = host_.FoldHeaderStates(s->EditorGadget);
   host_.RecolorSource(*s);
   if (s->IsCode) host_.SetFoldHeaderStates(s->EditorGadget, folds);
+}
+
+int SourceFiles::KeepRecoveryCopies(const QString& folder) {
+  int kept = 0;
+  for (const auto& source : OpenSources) {
+    SourceFile& s = *source;
+    if (isProjectInfo(&s) || !s.EditorGadget || !IsSourceModified(s)) continue;
+    RecoveryCopy copy;
+    copy.text = host_.GetEditorText(s.EditorGadget);
+    if (s.FileName.isEmpty() && copy.text.empty()) continue;
+    copy.fileName = s.FileName;
+    copy.diskDigest = FileDigest(s.FileName);
+    QString error;
+    if (WriteRecoveryCopy(folder, copy, &error)) ++kept;
+    else std::fprintf(stderr, "Tarnwick: %s\n", error.toUtf8().constData());
+  }
+  return kept;
+}
+
+void SourceFiles::OfferRecoveryCopies(const QString& folder, const std::function<bool()>& rejected) {
+  for (const RecoveryCopy& copy : ReadRecoveryCopies(folder)) {
+    const QString time = copy.kept.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    QString text = copy.fileName.isEmpty() ? Language("FileStuff", "RecoveryKeptNew")
+                                           : LanguagePattern("FileStuff", "RecoveryKept", "%filename%", copy.fileName);
+    text.replace("%time%", time);
+    if (SourceChangedSinceKept(copy)) text += "\r\n" + Language("FileStuff", "RecoveryChanged");
+    text += "\r\n" + Language("FileStuff", "RecoveryOpen");
+    const int answer = host_.ShowMessage(kTitle, text, 36);
+    if (rejected && rejected()) return;
+    if (answer == kYes) {
+      SourceFile* s = nullptr;
+      if (!copy.fileName.isEmpty() && os::isRegularFile(copy.fileName.toStdString()) && LoadSourceFile(copy.fileName, true, false))
+        s = FindSourceByFileName(copy.fileName);
+      // The start's empty new source takes a new source's text rather than stay beside it.
+      SourceFile* start = ActiveSource;
+      if (!s && copy.fileName.isEmpty() && start && start->FileName.isEmpty() && !isProjectInfo(start) &&
+          !IsSourceModified(*start) && host_.GetEditorText(start->EditorGadget).empty())
+        s = start;
+      if (!s) s = &NewSource(copy.fileName, false);
+      ChangeActiveSource(s);
+      host_.SetEditorText(s->EditorGadget, copy.text);
+      host_.ScanAndFold(*s);
+      SetSourceModified(1);
+    } else if (answer != kNo) {
+      continue;
+    }
+    os::deleteFile(copy.path.toStdString());
+  }
 }
 
 }  // namespace tw::ide

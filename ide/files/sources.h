@@ -5,6 +5,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,14 @@ class SourceFiles {
   int CheckSourcesBeforeQuit();
   void CloseSource(SourceFile* source);
   void RefreshSourceColoring();
+
+  // At a session end with nobody to ask: each modified source (a new one with text) goes to a
+  // copy in the folder. The count of copies written.
+  int KeepRecoveryCopies(const QString& folder);
+  // At the next start, each copy in turn: Yes opens its text as a modified source at its own
+  // path, No deletes it. rejected: the question was withdrawn (the session ends again), so the
+  // answer means nothing and the copy stays.
+  void OfferRecoveryCopies(const QString& folder, const std::function<bool()>& rejected);
 
   FileSettings& settings() { return settings_; }
 

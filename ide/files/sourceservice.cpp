@@ -116,6 +116,10 @@ void SourceFilesService::ActivateSource(int position) {
   if (position >= 0 && position < int(OpenSources.size())) files.ChangeActiveSource(OpenSources[position].get());
 }
 
+void SourceFilesService::OfferRecoveryCopies() {
+  files.OfferRecoveryCopies(RecoveryFolder(), [] { return qv::RequestersRejected(); });
+}
+
 int SourceFilesService::CheckSourcesBeforeQuit() {
   if (!files.CheckSourcesBeforeQuit()) return 0;
   // The quit check lists the files from the last tab to the first.

@@ -7,6 +7,7 @@
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
 #include "recentfiles.h"
+#include "recovery.h"
 #include "services/filesservice.h"
 #include "sources.h"
 #include "preferences.h"
@@ -32,6 +33,9 @@ class SourceFilesService : public FilesService {
   }
   void NewSource(const QString& file, int trigger) override { files.NewSource(file, trigger != 0); }
   int CheckSourcesBeforeQuit() override;
+  void KeepRecoveryCopies() override { files.KeepRecoveryCopies(RecoveryFolder()); }
+  bool HasRecoveryCopies() override { return tw::ide::HasRecoveryCopies(RecoveryFolder()); }
+  void OfferRecoveryCopies() override;
   void SaveActiveSource() override { files.SaveActiveSource(); }
   void SaveSourceAs() override { files.SaveSourceAs(); }
   void SaveAllSources() override { files.SaveAllSources(); }

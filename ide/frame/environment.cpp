@@ -84,6 +84,8 @@ bool WriteFileAssociations(const QString& dataHome, const QString& programPath, 
   return changed;
 }
 
+int RemoveStaleTemporaryFolders() { return os::removeStaleOwnedTempFolders(kTemporaryFolderPrefix); }
+
 bool PrepareEnvironment(CommandLine& cl, const QString& programPath) {
   Environment& env = environment();
   // Marks a running IDE for the installer and the compiler; held until the process ends.
@@ -97,8 +99,9 @@ bool PrepareEnvironment(CommandLine& cl, const QString& programPath) {
   // One private folder (mode 0700) per run for the compile copies and outputs; the run
   // removes it at its end.
   if (env.temporaryFolder.isEmpty()) {
+    RemoveStaleTemporaryFolders();
     std::string folder;
-    if (os::makeTempFolder("tarnwick-", folder))
+    if (os::makeOwnedTempFolder(kTemporaryFolderPrefix, folder))
       env.temporaryFolder = QString::fromStdString(os::withTrailingSeparator(folder));
     else
       env.temporaryFolder =

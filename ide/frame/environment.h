@@ -18,6 +18,11 @@ Environment& environment();
 
 // $XDG_CONFIG_HOME/tarnwick/, created when missing; computed once.
 QString ConfigurationFolder();
+// The IDE's private temporary folders are named "tarnwick-<process id>-<random>".
+inline constexpr const char* kTemporaryFolderPrefix = "tarnwick";
+// Deletes this user's temporary folders of IDEs that are gone (killed ones leave them);
+// how many.
+int RemoveStaleTemporaryFolders();
 // Fills the unset file paths of the command line and writes the associations.
 bool PrepareEnvironment(CommandLine& commandLine, const QString& programPath);
 

@@ -74,16 +74,31 @@ class FrameCommands : public LaterFrameService {
   TarnwickIde& ide_;
 };
 
+volatile std::sig_atomic_t gSessionEnd = 0;
+
 // The session's end (log-off, system shutdown) arrives as SIGTERM or SIGHUP; the handler only
-// wakes the GUI thread, which shuts down in order.
+// marks it and wakes the GUI thread, whose main loop shuts down in order.
 void onSessionEnd(int) {
+  gSessionEnd = 1;
   const char byte = 1;
   [[maybe_unused]] ssize_t n = ::write(gEndPipe[1], &byte, 1);
 }
 
 }  // namespace
 
+// From the first moment of start-up, so that an early signal is a session end, not a kill.
+void CatchSessionEnd() {
+  if (gEndPipe[0] >= 0 || pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = onSessionEnd;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
 TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
+  CatchSessionEnd();
   programPath = QString::fromStdString(os::executablePath());
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
@@ -107,7 +122,7 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
     if (record.startLine > 0 && record.startLine < GetLineCount()) GoToLine(record.startLine, -5);
     BringWindowToFront(WINDOW_Main);
   };
-  host.logLine = [](const QString& line) { DeliverRunOnceLogLine(line); };
+  host.logLines = [](const QStringList& lines) { DeliverRunOnceLogLines(lines); };
   runOnce_ = std::make_unique<RunOnceChannel>(std::move(host));
   // The calls into subsystems that are not built yet show in the trace beside the steps.
   if (traceSteps_)
@@ -153,21 +168,14 @@ void TarnwickIde::ensureApplication() {
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager& manager) {
     if (manager.allowsInteraction() && !services.files->CheckSourcesBeforeQuit()) manager.cancel();
   });
-  if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (gEndPipe[0] >= 0) {
     auto* notifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [this] {
       char byte;
       while (::read(gEndPipe[0], &byte, 1) > 0) {
       }
-      ShutdownIde(*this);
-      std::exit(0);
+      endSession();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSessionEnd;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
   }
   if (!commandLine.buildMode) runOnce_->Listen();
 }
@@ -236,6 +244,12 @@ void TarnwickIde::ParseCommandLine() {
     std::exit(0);
   }
   SetCrashBuildMode(commandLine.buildMode);
+  if (commandLine.buildMode) {
+    // A console build has no session to end: a signal ends it as it ends any tool.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    if (gSessionEnd) std::raise(SIGTERM);
+  }
   state.buildMode = commandLine.buildMode;
   state.startLine = commandLine.startLine;
   state.filesToOpen = commandLine.filesToOpen;
@@ -596,6 +610,18 @@ void TarnwickIde::RunUpdateCheckWhenDue() {
   if (update_) update_->RunUpdateCheckWhenDue();
 }
 
+void TarnwickIde::WarnCrashedSessions() {
+  services.files->WarnCrashedSessions();
+  if (gSessionEnd) endSession();
+  if (state.sessionEnding || !services.files->HasRecoveryCopies()) return;
+  // A test answers the questions through its step file, as for a hand-over's message.
+  if (!testSteps_) {
+    loadTestSteps();
+    runStepsNow();
+  }
+  services.files->OfferRecoveryCopies();
+}
+
 void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Language("Misc", "Welcome")); }
 
 namespace {
@@ -746,7 +772,7 @@ void TarnwickIde::loadTestSteps() {
   // A command that waits (a compile) runs one step per wait, so that steps see it at work.
   if (!testSteps_->empty())
     frameHooks().waitWindowEvent = [this](int timeoutMs) {
-      if (testSteps_->done()) return qv::WaitWindowEvent(timeoutMs);
+      if (testSteps_->done() || state.sessionEnding) return qv::WaitWindowEvent(timeoutMs);
       if (const int event = qv::WindowEvent()) return event;
       ProgramStepHost host(*this);
       const StepResult r = testSteps_->advance(host);
@@ -767,16 +793,26 @@ void TarnwickIde::failTestSteps(const QString& message) {
   std::exit(2);
 }
 
+void TarnwickIde::endSession() {
+  if (state.sessionEnding) return;
+  state.sessionEnding = true;
+  // The loops of open dialogs and waits unwind; the main loop then shuts down.
+  const int rejected = applicationReady_ ? qv::RejectRequesters() : 0;
+  trace(QString("SessionEnd rejected %1").arg(rejected));
+}
+
 int TarnwickIde::WaitWindowEvent() {
+  if (gSessionEnd) endSession();
+  if (state.sessionEnding) return 0;
   if (firstWait_) {
     firstWait_ = false;
     mainLoopRunning_ = true;
     runOnce_->Resume();
-    loadTestSteps();
+    if (!testSteps_) loadTestSteps();
   }
   if (testSteps_) {
     ProgramStepHost host(*this);
-    while (!testSteps_->done()) {
+    while (!testSteps_->done() && !state.sessionEnding) {
       // What earlier steps raised is dispatched before the next step runs.
       if (const int event = qv::WindowEvent()) return event;
       const StepResult r = testSteps_->advance(host);
@@ -785,7 +821,7 @@ int TarnwickIde::WaitWindowEvent() {
         if (const int event = qv::WaitWindowEvent(testSteps_->pollMs())) return event;
     }
   }
-  return qv::WaitWindowEvent(-1);
+  return state.sessionEnding ? 0 : qv::WaitWindowEvent(-1);
 }
 
 int TarnwickIde::EventWindow() { return qv::EventWindow(); }

@@ -23,6 +23,10 @@
 
 namespace tw::ide {
 
+// SIGTERM and SIGHUP (a log-off) only mark the session's end for the main loop. Set before
+// anything else of the program runs; more calls change nothing.
+void CatchSessionEnd();
+
 class TarnwickIde : public IdeHooks {
  public:
   TarnwickIde(int argc, char** argv);
@@ -73,7 +77,8 @@ class TarnwickIde : public IdeHooks {
   void NewSource() override { services.files->NewSource("", 1); }
   void RecordHistoryEvent(int kind) override { services.files->RecordHistoryEvent(kind); }
   void RunToolsForTrigger(int trigger) override { services.files->RunToolsForTrigger(trigger, 0); }
-  void WarnCrashedSessions() override { services.files->WarnCrashedSessions(); }
+  void WarnCrashedSessions() override;
+  void KeepRecoveryCopies() override { services.files->KeepRecoveryCopies(); }
   void WaitCompilerReady() override { services.compiler->WaitCompilerReady(); }
   void FormDesignerEvents(int event) override {
     services.formDesigner->FormDesignerEvents(event, qv::EventGadget(), qv::EventType());
@@ -133,6 +138,7 @@ class TarnwickIde : public IdeHooks {
 
  private:
   void ensureApplication();
+  void endSession();
   void loadTestSteps();
   void runStepsNow();  // the steps that need no event loop, up to the first that waits
   [[noreturn]] void failTestSteps(const QString& message);

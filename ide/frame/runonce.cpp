@@ -11,7 +11,7 @@ void putBE(QByteArray& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.append(char(v >> shift & 0xFF));
 }
 
-std::uint32_t getBE(const QByteArray& in, int at) {
+std::uint32_t getBE(const QByteArray& in, qsizetype at) {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v = v << 8 | std::uint8_t(in[at + i]);
   return v;
@@ -32,16 +32,22 @@ QByteArray EncodeRunOnceFrame(std::uint32_t code, const QByteArray& payload) {
 }
 
 std::optional<RunOnceFrame> RunOnceFrameReader::next() {
-  if (broken_ || buffer_.size() < 8) return std::nullopt;
-  const std::uint32_t length = getBE(buffer_, 4);
+  // Frames read in one go are taken from the front without moving the rest each time.
+  if (start_ > 0 && start_ * 2 >= buffer_.size()) {
+    buffer_.remove(0, start_);
+    start_ = 0;
+  }
+  if (broken_ || buffer_.size() - start_ < 8) return std::nullopt;
+  const std::uint32_t length = getBE(buffer_, start_ + 4);
   if (length > kRunOnceMaxRecord) {
     broken_ = true;
     buffer_.clear();
+    start_ = 0;
     return std::nullopt;
   }
-  if (std::uint64_t(buffer_.size()) < 8ull + length) return std::nullopt;
-  RunOnceFrame frame{getBE(buffer_, 0), buffer_.mid(8, int(length))};
-  buffer_.remove(0, int(8 + length));
+  if (std::uint64_t(buffer_.size() - start_) < 8ull + length) return std::nullopt;
+  RunOnceFrame frame{getBE(buffer_, start_), buffer_.mid(start_ + 8, qsizetype(length))};
+  start_ += 8 + qsizetype(length);
   return frame;
 }
 

@@ -42,6 +42,7 @@ class RunOnceFrameReader {
 
  private:
   QByteArray buffer_;
+  qsizetype start_ = 0;  // of the next frame; the bytes before it go once they are many
   bool broken_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -177,12 +178,12 @@ void RunOnceChannel::accept() {
               // Answered at once; the files open when the main window can take them.
               socket->write(EncodeRunOnceFrame(RunOnceDone, EncodePid(::getpid())));
               pending_.push_back({false, *record, {}});
-              qv::PostEvent(kRunOnceEvent, 2, 0);
+              post();
             }
             break;
           case RunOnceLog:
             pending_.push_back({true, {}, DecodeLogRecord(frame->payload)});
-            qv::PostEvent(kRunOnceEvent, 2, 0);
+            post();
             break;
           default: break;
         }
@@ -193,27 +194,52 @@ void RunOnceChannel::accept() {
   }
 }
 
+void RunOnceChannel::post() {
+  if (posted_) return;
+  posted_ = true;
+  qv::PostEvent(kRunOnceEvent, 2, 0);
+}
+
+void RunOnceChannel::postNextTurn() {
+  if (posted_) return;
+  posted_ = true;
+  // Through Qt's own queue: the dispatcher takes posted events before Qt paints.
+  if (!turns_) turns_ = std::make_unique<QObject>();
+  QTimer::singleShot(0, turns_.get(), [] { qv::PostEvent(kRunOnceEvent, 2, 0); });
+}
+
 bool RunOnceChannel::HandleRunOnceMessage(int event, int window) {
   if (event != kRunOnceEvent || window != 2) return false;
+  posted_ = false;
   if (host_.canOpen && !host_.canOpen()) return true;
-  while (!pending_.empty()) {
+  QStringList lines;
+  auto deliverLines = [&] {
+    if (!lines.isEmpty() && host_.logLines) host_.logLines(lines);
+    lines.clear();
+  };
+  for (int n = 0; n < kRunOnceRecordsPerTurn && !pending_.empty(); ++n) {
     Pending p = std::move(pending_.front());
     pending_.pop_front();
     if (p.isLog) {
-      if (host_.logLine) host_.logLine(p.line);
-    } else if (host_.openFiles) {
-      host_.openFiles(p.record);
+      lines << std::move(p.line);
+    } else {
+      deliverLines();
+      if (host_.openFiles) host_.openFiles(p.record);
     }
   }
+  deliverLines();
+  if (!pending_.empty()) postNextTurn();
   return true;
 }
 
 void RunOnceChannel::Resume() {
-  if (!pending_.empty()) qv::PostEvent(kRunOnceEvent, 2, 0);
+  if (!pending_.empty()) post();
 }
 
-void DeliverRunOnceLogLine(const QString& line) {
-  if (ActiveSource) AddErrorLogLine(ActiveSource, line, QDateTime::currentDateTime());
+void DeliverRunOnceLogLine(const QString& line) { DeliverRunOnceLogLines(QStringList{line}); }
+
+void DeliverRunOnceLogLines(const QStringList& lines) {
+  if (ActiveSource) AddErrorLogLines(ActiveSource, lines, QDateTime::currentDateTime());
 }
 
 std::optional<RunOnceFrame> RunOnceRequest(const QString& socketPath, std::uint32_t code, const QByteArray& payload,

@@ -5,11 +5,13 @@
 #include "runonce.h"
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
 
 class QLocalServer;
+class QObject;
 class QLocalSocket;
 
 namespace tw::os {
@@ -20,13 +22,16 @@ namespace tw::ide {
 
 // The queued event that carries accepted records to the dispatcher, on window 2.
 constexpr int kRunOnceEvent = 0x52554E4F;
+// Records handled per event; the rest wait for the next turn of the event loop, so that a
+// flood of LOG frames never keeps the window from repainting.
+constexpr int kRunOnceRecordsPerTurn = 500;
 
 struct RunOnceHost {
   QString programPath;
   std::function<bool()> runOnce;                          // the preference now
   std::function<bool()> canOpen;                          // window 2 exists and the loop runs
   std::function<void(const RunOnceRecord&)> openFiles;     // a hand-over accepted
-  std::function<void(const QString&)> logLine;            // a LOG record
+  std::function<void(const QStringList&)> logLines;       // LOG records, in order, one batch
 };
 
 enum class HandOverResult { FirstInstance, HandedOver, NoAnswer };
@@ -48,7 +53,8 @@ class RunOnceChannel {
   // no other process answers on the socket.
   void Listen();
   bool listening() const;
-  // Consumes kRunOnceEvent; the queued records wait while canOpen() is false.
+  // Consumes kRunOnceEvent: up to kRunOnceRecordsPerTurn records, the LOG lines among them
+  // delivered together; the queued records wait while canOpen() is false.
   bool HandleRunOnceMessage(int event, int window);
   // Posts the event again when records wait (the main loop has begun).
   void Resume();
@@ -56,6 +62,8 @@ class RunOnceChannel {
  private:
   void accept();
   void readFrom(QLocalSocket* socket);
+  void post();
+  void postNextTurn();
   RunOnceHost host_;
   QString name_;
   std::unique_ptr<os::NamedLock> lock_;
@@ -66,10 +74,13 @@ class RunOnceChannel {
     QString line;
   };
   std::deque<Pending> pending_;
+  bool posted_ = false;  // a kRunOnceEvent is queued or scheduled
+  std::unique_ptr<QObject> turns_;  // context of the scheduled next turn
 };
 
 // A LOG record's line goes to the active source's error log, dated now; without one it is dropped.
 void DeliverRunOnceLogLine(const QString& line);
+void DeliverRunOnceLogLines(const QStringList& lines);
 
 // A client of the hand-over socket (tests, other programs): sends one frame and returns the
 // first frame of the answer within waitMs, or nothing.

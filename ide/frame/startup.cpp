@@ -166,11 +166,14 @@ int DispatchEvent(IdeHooks& hooks, int event) {
 }
 
 int RunMainLoop(IdeHooks& hooks) {
-  hooks.state.quitRequested = 0;
-  while (hooks.state.quitRequested == 0) {
+  StartupState& s = hooks.state;
+  s.quitRequested = 0;
+  while (s.quitRequested == 0 && !s.sessionEnding) {
     DispatchEvent(hooks, hooks.WaitWindowEvent());
     STEP(HandlePendingEditorClick);
   }
+  // A quit that was agreed asked about every modified source already.
+  if (s.quitRequested == 0) STEP(KeepRecoveryCopies);
   ShutdownIde(hooks);
   return 0;
 }

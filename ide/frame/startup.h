@@ -36,6 +36,7 @@ struct StartupState {
   int quitRequested = 0;
   int handOverExitCode = 0;  // the process's code after a hand-over
   bool shutdownDone = false;
+  bool sessionEnding = false;  // SIGTERM or SIGHUP: the main loop ends without a question
 };
 
 enum class StartupResult { RunMainLoop, Exit };
@@ -123,7 +124,8 @@ class IdeHooks {
   virtual bool IsToolWindow(int window) { return false; }  // tool panels: not built yet
   virtual void ToolWindowEvents(int window, int event) {}
   virtual void HandlePendingEditorClick() {}    // editor: not built yet
-  // Shutdown.
+  // Shutdown. At a session end nobody is asked: modified sources are kept for the next start.
+  virtual void KeepRecoveryCopies() {}
   virtual void CloseProject() {}                // projects: not built yet
   virtual void RecordCloseHistoryForAll() {}    // history: not built yet
   virtual bool IsWindowOpen(int window) { return false; }

@@ -84,6 +84,17 @@ TEST_F(ShelfwrightProgram, ErrorsGoToStandardErrorWithExitCode1) {
   EXPECT_EQ(r.output, "libs/readme.txt: Error at line 0: The Library Descriptor filename must ending by '.Desc'\n");
 }
 
+// A library that cannot be written names its file once, with the system's reason.
+TEST_F(ShelfwrightProgram, AMissingDestinationFolderIsNamedWithTheReason) {
+  copySmall("src/");
+  const os::ProcessResult r = run({"/NOLOG", "/TO", "nowhere", "src/small.desc"});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::size_t at = r.output.find("Can't create the library file:\nnowhere/Small: No such file or directory\n");
+  EXPECT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("nowhere/Small", r.output.find("nowhere/Small") + 1), std::string::npos) << r.output;
+  EXPECT_FALSE(os::pathExists(dir_ + "nowhere"));
+}
+
 // Descriptors written on Windows in its 8-bit code page still give UTF-8 texts.
 TEST_F(ShelfwrightProgram, Windows1252DescriptorBecomesUtf8) {
   ASSERT_TRUE(os::writeFileAtomic(dir_ + "cafe.desc", "C\n0\nOBJ\n0\nCaf\xE9\nF, (Cr\xE8me)\nNone\n"));

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingJavaScript", {{"d/x.desc", kGood}}, {"d/x.desc"},
                     "d/x.desc: Error at line 7: Can't open the main .js: d/X.js\n"},
         FailureCase{"CannotCreate", {{"x.desc", kGood}, {"X.js", "js"}}, {"/TO", "locked", "x.desc"},
-                    "x.desc: Error at line 7: Can't create the library file:\nlocked/X\nlocked/X: Permission denied\n"},
+                    "x.desc: Error at line 7: Can't create the library file:\nlocked/X: Permission denied\n"},
         FailureCase{"MissingFolderWithAll", {}, {"/ALL", "nowhere/"},
                     "Can't read the folder nowhere/: nowhere/: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -38,6 +38,7 @@ struct Queue {
   int nextBinding = 1;
   std::map<int, QSocketNotifier*> watched;  // owned by the application
   bool readable = false;  // a watched descriptor woke the current wait
+  unsigned interrupts = 0;  // counts interruptWaits
 };
 
 Queue& queue() {
@@ -111,6 +112,12 @@ void queueCoalesced(QueuedEvent e) {
   wake();
 }
 
+void interruptWaits() {
+  auto& q = queue();
+  ++q.interrupts;
+  for (QEventLoop* loop : q.waiting) loop->quit();
+}
+
 void dropWindowEvents(int window) {
   auto& q = queue();
   std::lock_guard lock(q.mutex);
@@ -155,6 +162,7 @@ int WaitWindowEvent(int timeoutMs) {
   }
   QElapsedTimer clock;
   clock.start();
+  const unsigned interrupts = queue().interrupts;
   for (;;) {
     int left = -1;
     if (timeoutMs > 0) {
@@ -178,7 +186,7 @@ int WaitWindowEvent(int timeoutMs) {
     if (empty) loop.exec();
     q.waiting.pop_back();
     if (takeEvent(e)) return surface(std::move(e));
-    if (q.readable) return NoEvent;
+    if (q.readable || q.interrupts != interrupts) return NoEvent;
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (takeEvent(e)) return surface(std::move(e));

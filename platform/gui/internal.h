@@ -32,6 +32,8 @@ struct QueuedEvent {
 
 // Appends to the queue; any thread.
 void queueEvent(QueuedEvent e);
+// Every WaitWindowEvent in progress returns NoEvent once.
+void interruptWaits();
 // Coalesced: nothing is queued while an equal (event, window, object) waits unconsumed.
 void queueCoalesced(QueuedEvent e);
 

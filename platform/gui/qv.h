@@ -436,6 +436,11 @@ bool FontRequester(const QString& family, int size, int style);
 QString SelectedFontName();
 int SelectedFontSize();
 int SelectedFontStyle();
+// The session ends: every requester in its modal loop is rejected (its caller gets the cancelling
+// answer), every later one gives that answer without showing, and every WaitWindowEvent in
+// progress returns NoEvent, so that the caller's loop can unwind. The count of those rejected.
+int RejectRequesters();
+bool RequestersRejected();
 
 // Test side: a responder answers requesters and popup menus at once, without a modal loop.
 enum class Requester : int { Message, OpenFile, SaveFile, Path, Color, Font, PopupMenu };

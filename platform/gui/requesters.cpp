@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -48,6 +49,19 @@ QStringList qtFilters(const QString& pattern) {
 
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 
+// The dialogs in their modal loops, innermost last.
+std::vector<QPointer<QDialog>> running;
+bool rejecting = false;
+
+// Runs a dialog made on the heap modally. A window closed under the loop may delete it with
+// its parent: the guard then reads null and the result is Rejected.
+int runModal(QDialog* dialog) {
+  running.emplace_back(dialog);
+  const int result = dialog->exec();
+  running.pop_back();
+  return result;
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -55,19 +69,21 @@ using namespace detail;
 
 void SetResponder(Responder responder) { responders().responder = std::move(responder); }
 
+int RejectRequesters() {
+  rejecting = true;
+  int count = 0;
+  for (const QPointer<QDialog>& dialog : running)
+    if (dialog) {
+      dialog->reject();
+      ++count;
+    }
+  interruptWaits();
+  return count;
+}
+
+bool RequestersRejected() { return rejecting; }
+
 int MessageRequester(const QString& title, const QString& text, int flags) {
-  if (auto& r = responders().responder) return r({Requester::Message, title, text, {}, {}, flags, 0}).result;
-  QMessageBox box(parentWindow());
-  box.setWindowTitle(title);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(text);
-  switch (flags & 0xF0) {
-    case 16: box.setIcon(QMessageBox::Critical); break;
-    case 32: box.setIcon(QMessageBox::Question); break;
-    case 48: box.setIcon(QMessageBox::Warning); break;
-    case 64: box.setIcon(QMessageBox::Information); break;
-    default: break;
-  }
   struct B {
     QMessageBox::StandardButton button;
     int result;
@@ -81,33 +97,56 @@ int MessageRequester(const QString& title, const QString& text, int flags) {
     case 5: buttons = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
     default: buttons = {{QMessageBox::Ok, 1}}; break;
   }
+  // Escape, the close box or a rejection: the cancelling answer where there is one.
+  const auto cancelling = [&] {
+    for (auto b : buttons)
+      if (b.result == 2) return 2;
+    return buttons.size() == 2 && buttons[1].result == 7 ? 7 : 1;
+  };
+  if (rejecting) return cancelling();
+  if (auto& r = responders().responder) return r({Requester::Message, title, text, {}, {}, flags, 0}).result;
+  QPointer<QMessageBox> box = new QMessageBox(parentWindow());
+  box->setWindowTitle(title);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(text);
+  switch (flags & 0xF0) {
+    case 16: box->setIcon(QMessageBox::Critical); break;
+    case 32: box->setIcon(QMessageBox::Question); break;
+    case 48: box->setIcon(QMessageBox::Warning); break;
+    case 64: box->setIcon(QMessageBox::Information); break;
+    default: break;
+  }
   QMessageBox::StandardButtons set;
   for (auto b : buttons) set |= b.button;
-  box.setStandardButtons(set);
-  box.setDefaultButton(buttons.front().button);
-  box.exec();
-  auto clicked = box.standardButton(box.clickedButton());
+  box->setStandardButtons(set);
+  box->setDefaultButton(buttons.front().button);
+  runModal(box);
+  const auto clicked = box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
+  delete box.data();
   for (auto b : buttons)
     if (b.button == clicked) return b.result;
-  // Closed with Escape or the close box: the cancelling answer where there is one.
-  for (auto b : buttons)
-    if (b.result == 2) return 2;
-  return buttons.size() == 2 && buttons[1].result == 7 ? 7 : 1;
+  return cancelling();
 }
 
 QString OpenFileRequester(const QString& title, const QString& defaultFile, const QString& pattern,
                           int patternIndex, bool multiple) {
   selection = {};
-  if (auto& r = responders().responder) {
+  if (rejecting) {
+  } else if (auto& r = responders().responder) {
     auto a = r({Requester::OpenFile, title, {}, defaultFile, pattern, multiple ? 1 : 0, 0});
     selection.files = multiple ? a.files : a.files.mid(0, 1);
     selection.pattern = a.patternIndex;
   } else {
     QStringList filters = qtFilters(pattern);
     QString chosen = filters.value(patternIndex);
-    if (multiple) selection.files = QFileDialog::getOpenFileNames(parentWindow(), title, defaultFile, filters.join(";;"), &chosen);
-    else if (QString f = QFileDialog::getOpenFileName(parentWindow(), title, defaultFile, filters.join(";;"), &chosen); !f.isEmpty())
-      selection.files = {f};
+    QPointer<QFileDialog> dialog = new QFileDialog(parentWindow(), title, defaultFile, filters.join(";;"));
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!chosen.isEmpty()) dialog->selectNameFilter(chosen);
+    if (runModal(dialog) == QDialog::Accepted && dialog) {
+      selection.files = multiple ? dialog->selectedFiles() : dialog->selectedFiles().mid(0, 1);
+      chosen = dialog->selectedNameFilter();
+    }
+    delete dialog.data();
     selection.pattern = std::max<int>(0, filters.indexOf(chosen));
   }
   selection.nextFile = 1;
@@ -116,20 +155,23 @@ QString OpenFileRequester(const QString& title, const QString& defaultFile, cons
 
 QString SaveFileRequester(const QString& title, const QString& defaultFile, const QString& pattern, int patternIndex) {
   selection = {};
-  if (auto& r = responders().responder) {
+  if (rejecting) {
+  } else if (auto& r = responders().responder) {
     auto a = r({Requester::SaveFile, title, {}, defaultFile, pattern, 0, 0});
     selection.files = a.files.mid(0, 1);
     selection.pattern = a.patternIndex;
   } else {
     QStringList filters = qtFilters(pattern);
     QString chosen = filters.value(patternIndex);
-    QFileDialog dialog(parentWindow(), title, defaultFile, filters.join(";;"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QPointer<QFileDialog> dialog = new QFileDialog(parentWindow(), title, defaultFile, filters.join(";;"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
     // The caller asks about overwriting in its own words.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!chosen.isEmpty()) dialog.selectNameFilter(chosen);
-    if (dialog.exec() == QDialog::Accepted) selection.files = dialog.selectedFiles().mid(0, 1);
-    selection.pattern = std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (!chosen.isEmpty()) dialog->selectNameFilter(chosen);
+    if (runModal(dialog) == QDialog::Accepted && dialog) selection.files = dialog->selectedFiles().mid(0, 1);
+    if (dialog) chosen = dialog->selectedNameFilter();
+    delete dialog.data();
+    selection.pattern = std::max<int>(0, filters.indexOf(chosen));
   }
   selection.nextFile = 1;
   return selection.files.value(0);
@@ -144,19 +186,33 @@ int SelectedFilePattern() { return selection.pattern; }
 
 QString PathRequester(const QString& title, const QString& initialPath) {
   QString path;
-  if (auto& r = responders().responder) path = r({Requester::Path, title, {}, initialPath, {}, 0, 0}).files.value(0);
-  else path = QFileDialog::getExistingDirectory(parentWindow(), title, initialPath);
+  if (rejecting) return path;
+  if (auto& r = responders().responder) {
+    path = r({Requester::Path, title, {}, initialPath, {}, 0, 0}).files.value(0);
+  } else {
+    QPointer<QFileDialog> dialog = new QFileDialog(parentWindow(), title, initialPath);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (runModal(dialog) == QDialog::Accepted && dialog) path = dialog->selectedFiles().value(0);
+    delete dialog.data();
+  }
   if (!path.isEmpty() && !path.endsWith('/')) path += '/';
   return path;
 }
 
 int ColorRequester(int color) {
+  if (rejecting) return -1;
   if (auto& r = responders().responder) return r({Requester::Color, {}, {}, QString::number(color), {}, color, 0}).result;
-  QColor c = QColorDialog::getColor(QColor(Red(std::uint32_t(color)), Green(std::uint32_t(color)), Blue(std::uint32_t(color))), parentWindow());
+  QPointer<QColorDialog> dialog = new QColorDialog(
+      QColor(Red(std::uint32_t(color)), Green(std::uint32_t(color)), Blue(std::uint32_t(color))), parentWindow());
+  QColor c;
+  if (runModal(dialog) == QDialog::Accepted && dialog) c = dialog->selectedColor();
+  delete dialog.data();
   return c.isValid() ? int(RGB(c.red(), c.green(), c.blue())) : -1;
 }
 
 bool FontRequester(const QString& family, int size, int style) {
+  if (rejecting) return false;
   if (auto& r = responders().responder) {
     auto a = r({Requester::Font, {}, {}, family, {}, size, style});
     if (a.fontName.isEmpty()) return false;
@@ -168,8 +224,10 @@ bool FontRequester(const QString& family, int size, int style) {
   QFont initial(family, size);
   initial.setBold(style & FontBold);
   initial.setItalic(style & FontItalic);
-  bool ok = false;
-  QFont f = QFontDialog::getFont(&ok, initial, parentWindow());
+  QPointer<QFontDialog> dialog = new QFontDialog(initial, parentWindow());
+  const bool ok = runModal(dialog) == QDialog::Accepted && dialog;
+  const QFont f = ok ? dialog->selectedFont() : QFont();
+  delete dialog.data();
   if (!ok) return false;
   selection.fontName = f.family();
   selection.fontSize = f.pointSize();

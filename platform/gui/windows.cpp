@@ -234,6 +234,17 @@ bool IsWindowDisabled(int window) {
 void CloseWindow(int window) {
   auto* w = find(window);
   if (!w) return;
+  // The windows it owns would go with it, their records left behind and read while they die:
+  // they close first, in order.
+  std::vector<int> owned;
+  for (const auto& [n, other] : windows())
+    if (other && other != w)
+      for (QWidget* p = other->parentWidget(); p; p = p->parentWidget())
+        if (p == w) {
+          owned.push_back(n);
+          break;
+        }
+  for (int n : owned) CloseWindow(n);
   // Hidden first, so the focus and visibility events of its gadgets still find their records.
   w->hide();
   for (auto& [n, t] : w->timers) delete t;

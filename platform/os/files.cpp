@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,28 +86,32 @@ pid_t ownerOfName(std::string_view name, std::string_view prefix) {
 // Only ESRCH says a process is gone; EPERM is another user's live one.
 bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// A temporary untouched this long is not being written by anyone: a writer whose process id
-// this machine cannot see (another host or container sharing the folder) is not mistaken for
-// a dead one.
-constexpr std::int64_t kStaleTemporarySeconds = 600;
+// Whether someone holds the writer's lock of a temporary: a live writer whose process id this
+// machine cannot see (another host or container sharing the folder) still holds it.
+bool temporaryIsLocked(int dir, const char* name) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+}
 
 // Removes the temporaries of `file` that a killed write left in `folder`: only our own name
-// pattern, only this user's plain files, only when the writing process is gone and the file
-// is old.
+// pattern, only this user's plain files, only when the writing process is gone and its lock
+// is free.
 void removeStaleTemporaries(const std::string& folder, const std::string& file) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
   const std::string prefix = "." + file + ".tmp";
-  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
   std::vector<std::string> stale;
   while (dirent* entry = ::readdir(dir)) {
     const pid_t pid = ownerOfName(entry->d_name, prefix);
     if (pid <= 0 || pid == ::getpid()) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid() || now - static_cast<std::int64_t>(st.st_mtime) < kStaleTemporarySeconds)
+        st.st_uid != ::geteuid())
       continue;
-    if (processIsGone(pid)) stale.push_back(entry->d_name);
+    if (processIsGone(pid) && !temporaryIsLocked(::dirfd(dir), entry->d_name)) stale.push_back(entry->d_name);
   }
   for (const std::string& name : stale) ::unlinkat(::dirfd(dir), name.c_str(), 0);
   ::closedir(dir);
@@ -151,6 +156,9 @@ bool replaceAtomically(const std::string& path, std::optional<mode_t> newMode,
   }
   if (fd < 0) return fail(error, path, EEXIST);
   Fd guard(fd);
+  // Held until the rename, so that no later write takes this temporary for a killed one's.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  Fd lockHolder(::dup(fd));
   auto abandon = [&](int code) {
     ::unlink(temp.c_str());
     return fail(error, path, code);

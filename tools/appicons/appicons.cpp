@@ -63,11 +63,19 @@ void say(std::ostream& console, std::string_view line) {
 }
 
 // The whole PNG is made in memory and written atomically, so a failure never leaves a
-// truncated file behind.
-bool save(const Image& image, const std::string& path) {
+// truncated file behind. A failure's message names the path as given and the system's reason.
+bool save(const Image& image, const std::string& path, std::string& failure) {
   std::string png;
+  if (!encodePng(image, png)) {
+    failure = path;
+    return false;
+  }
   // A "\" ends the folder as given on Windows-style command lines.
-  return encodePng(image, png) && os::writeFileAtomic(os::normalizeSeparators(path), png);
+  const std::string written = os::normalizeSeparators(path);
+  std::string error;
+  if (os::writeFileAtomic(written, png, &error)) return true;
+  failure = path + ": " + (error.starts_with(written + ": ") ? error.substr(written.size() + 2) : error);
+  return false;
 }
 
 int makeIcons(const Image& source, const std::string& folder, std::ostream& console) {
@@ -75,8 +83,9 @@ int makeIcons(const Image& source, const std::string& folder, std::ostream& cons
     const Image copy = resize(source, icon.size, icon.size);
     const std::string path = folder + "/" + icon.name;
     say(console, path);
-    if (!save(copy, path)) {
-      say(console, "Failed to create icon file: " + path);
+    std::string failure;
+    if (!save(copy, path, failure)) {
+      say(console, "Failed to create icon file: " + failure);
       return 1;
     }
   }
@@ -96,8 +105,9 @@ int makeSplashScreens(const Image& source, std::span<const SplashFile> files, co
                                    splash.width, splash.height);
     const std::string path = folder + "/" + splash.name;
     say(console, path);
-    if (!save(cut, path)) {
-      say(console, "Failed to create splashscreen file: " + path);
+    std::string failure;
+    if (!save(cut, path, failure)) {
+      say(console, "Failed to create splashscreen file: " + failure);
       return 1;
     }
   }

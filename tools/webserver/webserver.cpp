@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <civetweb.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,6 +336,29 @@ int logMessage(const mg_connection*, const char* message) {
   return 1;
 }
 
+// Why the address cannot be bound (the system's error number), or 0 when it can.
+int bindError(const Options& options) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(options.port));
+  inet_pton(AF_INET, options.address.c_str(), &address.sin_addr);
+  const int code = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+  ::close(fd);
+  return code;
+}
+
+// Every held connection is a socket: room for as many as the hard limit allows.
+void raiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 65536);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& arguments) {
@@ -368,11 +394,20 @@ int run(const std::vector<std::string>& arguments) {
   server.roots = {*document, *tarnwick};
 
   std::string listening = options->address + ":" + std::to_string(options->port);
+  raiseOpenFileLimit();
+  const std::string threads = std::to_string(kWorkerThreads);
+  const std::string headerLimit = std::to_string(kRequestHeaderLimitMs);
+  const std::string backlog = std::to_string(kListenBacklog);
   // No document root is given to the library: every request comes to our handler, so
   // nothing is listed, run as a script or written; the patterns are emptied all the same.
+  // A connection holds a worker from its accept to its close: enough workers that held,
+  // half-sent requests leave room for a real one, and a short limit for the request header
+  // (a loopback client sends it at once), which also closes idle connections; no keep-alive.
   const char* config[] = {
       "listening_ports", listening.c_str(),
-      "num_threads", "8",
+      "num_threads", threads.c_str(),
+      "listen_backlog", backlog.c_str(),
+      "enable_keep_alive", "no",
       "decode_url", "no",
       "enable_directory_listing", "no",
       "cgi_pattern", "",
@@ -381,7 +416,7 @@ int run(const std::vector<std::string>& arguments) {
       "access_control_allow_origin", "",
       "access_control_allow_methods", "",
       "access_control_allow_headers", "",
-      "request_timeout_ms", "10000",
+      "request_timeout_ms", headerLimit.c_str(),
       nullptr,
   };
   mg_callbacks callbacks{};
@@ -396,9 +431,11 @@ int run(const std::vector<std::string>& arguments) {
   mg_init_library(0);
   mg_context* context = mg_start2(&init, &errorData);
   if (!context) {
+    // The library's text does not say why; the system does, asked again.
+    const int why = bindError(*options);
     std::fprintf(stderr, "twmongoose: cannot listen on %s: %s\n", listening.c_str(),
-                 errorText[0] ? errorText : "the server did not start");
-    return 1;
+                 why ? std::strerror(why) : errorText[0] ? errorText : "the server did not start");
+    return why == EADDRINUSE ? kExitAddressInUse : 1;
   }
   mg_set_request_handler(context, "/", handleRequest, &server);
   std::printf("Mongoose web server v.4.2 started on %s\n", listening.c_str());

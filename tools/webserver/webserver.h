@@ -45,6 +45,17 @@ enum class Resolution { File, NotFound, Forbidden };
 // roots through a symlink are forbidden; folders are forbidden (nothing is listed).
 Resolution resolvePath(std::string_view rawPath, const Roots& roots, std::string& file);
 
+// The exit code when another socket holds the address: the caller may try another port.
+// Other failures to listen exit with 1, after a line "twmongoose: cannot listen on <address>:
+// <the system's reason>" on standard error.
+inline constexpr int kExitAddressInUse = 98;
+
+// Connections are served by this many workers, each holding its connection to the end; a
+// request header not complete within the limit (also a connection that sends nothing) is closed.
+inline constexpr int kWorkerThreads = 1024;
+inline constexpr int kRequestHeaderLimitMs = 2000;
+inline constexpr int kListenBacklog = 4096;
+
 // Runs the server until SIGTERM, SIGINT or SIGHUP, or until its parent ends; the exit code.
 int run(const std::vector<std::string>& arguments);
 

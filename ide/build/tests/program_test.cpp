@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tw::ide {
 namespace {
@@ -31,6 +33,32 @@ TEST(Program, StartsTheCompilerAndRemovesItsPrivateFolder) {
   EXPECT_NE(first.find("\"Tarnwick 4.00 ("), std::string::npos) << first;
   // The private folder of the run (and the compile copies in it) is gone; Qt keeps its own.
   for (const std::string& name : test::namesIn(tmp.path())) EXPECT_NE(name.rfind("tarnwick-", 0), 0u) << name;
+}
+
+// A killed IDE leaves its private folder behind: the next start removes those whose IDE is
+// gone, of this user, and nothing else of the temporary folder.
+TEST(Program, RemovesThePrivateFoldersOfKilledRuns) {
+  test::TempFolder home, tmp;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child), live = std::to_string(::getpid());
+  const std::string stale = "tarnwick-" + dead + "-abcdef";
+  ASSERT_TRUE(os::createFolderChain(tmp / stale + "/inner"));
+  test::writeBytes(tmp / stale + "/inner/Tarnwick_Compilation0.html", "left behind");
+  const std::vector<std::string> kept = {"tarnwick-" + live + "-abcdef", "tarnwick-abcdef", "tarnwickx-" + dead + "-abcdef",
+                                         "tarnwick-" + dead + "-abc"};
+  for (const std::string& name : kept) ASSERT_TRUE(os::createFolderChain(tmp / name));
+  const std::string steps = home / "steps";
+  test::writeBytes(steps, "close\n");
+  os::ProcessOptions o = test::IdeProcessOptions({home / "config", home / "data", steps, {"/NOEXT"}});
+  o.timeoutMs = 120000;
+  o.setEnvironment.push_back({"TMPDIR", tmp.path()});
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_FALSE(os::pathExists(tmp / stale));
+  for (const std::string& name : kept) EXPECT_TRUE(os::isFolder(tmp / name)) << name;
 }
 
 // The IDE's compile commands on its open sources, driven by a step file. Runs go to a

@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 
 #include "os/files.h"
 #include "os/process.h"
@@ -115,6 +118,7 @@ class RunFixture : public testing::Test {
       s.installationFolder = QString::fromStdString(home_.path() + "/");
       s.webServerPort = port_;
       s.bannerTimeoutMs = bannerTimeoutMs_;
+      s.automaticPortTries = portTries_;
       s.showMessage = [this](const QString& title, const QString& text, int flags) {
         messages_.push_back({title, text, flags});
         return flags == 36 ? answer_ : 1;
@@ -133,6 +137,7 @@ class RunFixture : public testing::Test {
   TempFolder home_{"tw-run-"};
   int port_ = 0;
   int bannerTimeoutMs_ = 10000;
+  int portTries_ = 100;
   int answer_ = 6;
   std::vector<Message> messages_;
   std::unique_ptr<WebServerRegistry> registry_;
@@ -236,17 +241,53 @@ TEST_F(RunFixture, AnUnresolvableNameIsAskedAboutAndTheFailureNamesItsPort) {
   EXPECT_TRUE(registry().WebServers().empty());
 }
 
-TEST_F(RunFixture, ATakenAutomaticPortFailsAndIsTriedAgainNextTime) {
-  const QString p = QString::number(port_);
+// Another program on the configured port: the next free one serves the page.
+TEST_F(RunFixture, ATakenAutomaticPortGivesWayToTheNextOne) {
+  HeldPort held(port_);
+  ASSERT_TRUE(held.held);
+  const QString address = serve("a");
+  ASSERT_FALSE(address.isEmpty()) << lastText().toStdString();
+  EXPECT_TRUE(messages_.empty()) << lastText().toStdString();
+  const int port = address.section(':', 1).toInt();
+  EXPECT_GT(port, port_);
+  EXPECT_LT(port, port_ + 100);
+  EXPECT_EQ(fetch(port, address.toStdString(), "/page.html"), std::make_pair(200, std::string("page of a")));
+  EXPECT_EQ(registry().DocumentRootServers().value(QString::fromStdString(home_ / "a")), address);
+  EXPECT_EQ(registry().WebServerCount(), 1);
+  // The next folder goes past the ports of the IDE's own servers.
+  const QString second = serve("b");
+  EXPECT_GT(second.section(':', 1).toInt(), port) << second.toStdString();
+}
+
+// Every port tried is taken: the message names the address and the reason, nothing runs, and
+// the next run tries again.
+TEST_F(RunFixture, WhenNoPortCanBeBoundTheReasonIsShownAndTheNextRunTriesAgain) {
+  portTries_ = 3;
+  const QString p = QString::number(port_), last = QString::number(port_ + 2);
   {
-    HeldPort held(port_);
-    ASSERT_TRUE(held.held);
+    std::vector<std::unique_ptr<HeldPort>> held;
+    for (int n = 0; n < 3; ++n) held.push_back(std::make_unique<HeldPort>(port_ + n));
+    ASSERT_TRUE(held[0]->held);
     EXPECT_EQ(serve("a"), QString());
-    EXPECT_EQ(lastText(), "Can't start mongoose on address 127.0.0.1:" + p + " (may be the port '" + p + "' is in use)");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].title, "Error");
+    EXPECT_EQ(messages_[0].flags, 16);
+    EXPECT_EQ(lastText(), "Can't start mongoose on address 127.0.0.1:" + p +
+                              " (Address already in use, tried ports " + p + " to " + last + ")");
     EXPECT_EQ(registry().WebServerCount(), 0);
     EXPECT_TRUE(registry().WebServers().empty());
   }
   EXPECT_EQ(serve("a"), "127.0.0.1:" + p);
+}
+
+// A target's own address is not moved to another port: its failure names the reason.
+TEST_F(RunFixture, ATakenAddressOfTheTargetNamesTheReason) {
+  HeldPort held(port_);
+  ASSERT_TRUE(held.held);
+  const QString address = "127.0.0.1:" + QString::number(port_);
+  EXPECT_EQ(serve("a", address), QString());
+  EXPECT_EQ(lastText(), "Can't start mongoose on address " + address + " (Address already in use)");
+  EXPECT_TRUE(registry().WebServers().empty());
 }
 
 TEST_F(RunFixture, AServerThatEndedIsReplaced) {

@@ -90,6 +90,35 @@ TEST_F(ErrorLog, EachListDropsItsOldestLineWhenFull) {
   EXPECT_EQ(a.LogSize, kMaxLogLines) << "the project's lines never reach a source's own list";
 }
 
+// Lines given together end as the same lines given one by one, in either list, for batches
+// around each list's bound, and the gadget shows them.
+TEST_F(ErrorLog, ABatchKeepsWhatOneLineAtATimeKeeps) {
+  OpenMain();
+  for (const bool project : {false, true}) {
+    const int bound = project ? kMaxProjectLogLines : kMaxLogLines;
+    SourceFile* s = project ? &b : &a;
+    ProjectInfoSource = project ? &b : nullptr;
+    ActiveSource = s;
+    for (const int size : {1, 7, bound - 1, bound, bound + 1, 3 * bound + 5}) {
+      SCOPED_TRACE(std::to_string(size) + (project ? " information tab" : " own list"));
+      QStringList batch;
+      for (int i = 0; i < size; ++i) batch << "n" + QString::number(i);
+      auto fill = [&](bool together) {
+        ProjectLog.clear();
+        s->LogSize = 0;
+        for (int i = 0; i < 5; ++i) AddErrorLogLine(s, "before" + QString::number(i), kNoon);
+        if (together) AddErrorLogLines(s, batch, kNoon);
+        else
+          for (const QString& line : batch) AddErrorLogLine(s, line, kNoon);
+        return ErrorLogLinesOf(s);
+      };
+      const QStringList expected = fill(false);
+      EXPECT_EQ(fill(true), expected);
+      EXPECT_EQ(Gadget(), expected);
+    }
+  }
+}
+
 TEST_F(ErrorLog, AProjectFileWritesToTheSharedList) {
   ProjectFile projectEntry;
   b.ProjectFile = &projectEntry;

@@ -4,8 +4,13 @@
 // machine has it (the PNGs are for a person), else offscreen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -13,6 +18,7 @@
 #include "os/process.h"
 #include "os/system.h"
 #include "testsupport/files.h"
+#include "testsupport/http_server.h"
 #include "testsupport/ide_process.h"
 #include "testsupport/loopback.h"
 #include "testsupport/temp_folder.h"
@@ -22,6 +28,7 @@ namespace {
 
 // The first window the program numbers itself: the debug output window of the first run.
 constexpr const char* kOutputWindow = "100000";
+constexpr const char* kNextOutputWindow = "100001";
 
 std::string read(const std::string& path) {
   std::string text;
@@ -209,6 +216,95 @@ TEST(Road, TabsFollowTheMouseAndTheDebugWindowKeepsItsPlace) {
           "grab-screen " + out + "/debug-restart.png\n",
           {});
   ASSERT_TRUE(r.ok()) << r.output;
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+// Another program listens on the configured port and serves a page that calls `tarnDebug`:
+// F5 shows the program from a server of the IDE's own on the next port, and the foreign page,
+// loaded into the web view after it, reaches nothing. Then, with a thousand connections held
+// half-sent on that server, the next F5 still shows its program.
+TEST(Road, ATakenPortAndHeldConnectionsStillShowTheProgram) {
+  test::TempFolder home, tmp, src;
+  test::TestHttpServer foreign;
+  const std::string port = std::to_string(foreign.port());
+  foreign.set("/foreign.html", {200, "Content-Type: text/html\r\n",
+                                "<html><body><script>window.tarnDebug({command: 5, text: \"FOREIGN\"});"
+                                "document.title = \"Foreign\";</script></body></html>"});
+  const std::string first = src / "first.tw", second = src / "second.tw";
+  test::writeBytes(first, "Debug \"hello from the program\"\n"
+                          "! setTimeout(function () { location.href = \"http://127.0.0.1:" + port +
+                              "/foreign.html\"; }, 300);\n");
+  test::writeBytes(second, "Debug \"the second run\"\n");
+  const std::string out = std::string(TW_BINARY_DIR) + "/ide/debugger/port";
+  os::createFolderChain(out);
+  for (const char* name : {"/sawforeign", "/held", "/ran.txt"}) os::deleteFile(out + name);
+  const std::string steps = home / "steps";
+  test::writeBytes(steps,
+                   "wait-text 2 60000 Tarnwick 4.00 (\n"
+                   "command 103\n"  // second.tw, opened last, is active: back to first.tw
+                   "key F5\n"
+                   "wait-text " + std::string(kOutputWindow) + " 90000 hello from the program\n"
+                   "wait-file 60000 " + out + "/sawforeign\n"
+                   "pause 3000\n"
+                   "dump " + kOutputWindow + " " + out + "/foreign.txt\n"
+                   "grab " + kOutputWindow + " " + out + "/foreign.png\n"
+                   "dump 2 " + out + "/ran.txt\n"
+                   "wait-file 60000 " + out + "/held\n"
+                   "command 102\n"
+                   "key F5\n"
+                   // The next program's debug output is the next window.
+                   "wait-text " + kNextOutputWindow + " 90000 the second run\n"
+                   "dump " + kNextOutputWindow + " " + out + "/held.txt\n"
+                   "grab " + kNextOutputWindow + " " + out + "/held-output.png\n"
+                   "grab 2 " + out + "/held.png\n"
+                   "close\n");
+  os::createFolderChain(home / "config/tarnwick");
+  test::writeBytes(home / "config/tarnwick/Tarnwick.prefs", "[CompilerDefaults]\nWebServerPort = " + port + "\n");
+  os::ProcessOptions o = test::IdeProcessOptions(
+      {home / "config", home / "data", steps, {"/NOEXT", first, second}, test::HaveXvfb(), "1280x900x24"});
+  o.timeoutMs = 300000;
+  o.setEnvironment.push_back({"TMPDIR", tmp.path()});
+  auto ide = std::async(std::launch::async, [o] { return os::runProcess(o); });
+  auto requested = [&](const std::string& path) {
+    for (const std::string& p : foreign.requestedPaths())
+      if (p.rfind(path, 0) == 0) return true;
+    return false;
+  };
+  // The page's move to the foreign one.
+  const bool sawForeign = waitFor([&] { return requested("/foreign.html"); }, 150000);
+  test::writeBytes(out + "/sawforeign", "");
+  // The IDE's own server, from the page's address in the URL field.
+  int served = 0;
+  if (waitFor([&] { return os::pathExists(out + "/ran.txt"); }, 60000)) {
+    const std::string main = read(out + "/ran.txt");
+    const std::size_t at = main.find("\"http://127.0.0.1:");
+    if (at != std::string::npos) served = std::atoi(main.c_str() + at + 18);
+  }
+  std::unique_ptr<test::HeldConnections> held;
+  if (served > 0)
+    held = std::make_unique<test::HeldConnections>(
+        served, 1000, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(served) + "\r\n");
+  test::writeBytes(out + "/held", "");
+  const os::ProcessResult r = ide.get();
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_TRUE(sawForeign);
+  EXPECT_GT(served, foreign.port());
+  EXPECT_LT(served, foreign.port() + 100);
+  ASSERT_TRUE(held);
+  EXPECT_GE(held->opened(), 1000);
+  // The program's page never came from the foreign listener.
+  for (const std::string& p : foreign.requestedPaths()) EXPECT_EQ(p.find("Tarnwick_Compilation"), std::string::npos) << p;
+  const std::string output = read(out + "/foreign.txt");
+  EXPECT_NE(output.find("hello from the program"), std::string::npos) << output;
+  EXPECT_EQ(output.find("FOREIGN"), std::string::npos) << output;
+  EXPECT_NE(read(out + "/held.txt").find("the second run"), std::string::npos) << read(out + "/held.txt");
+  EXPECT_EQ(read(out + "/held.txt").find("FOREIGN"), std::string::npos);
 }
 
 }  // namespace

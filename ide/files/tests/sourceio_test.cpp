@@ -238,7 +238,7 @@ TEST_F(Child, ReadOnlyFolderKeepsTheOldFile) {
   if (::geteuid() != 0 && ::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder stays writable";
   const os::ProcessResult r = run({"once", file, "0", "1000"}, {.asNobody = true});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.output.rfind("SaveError " + file, 0), 0u) << r.output;
+  EXPECT_EQ(r.output, "SaveError " + file + ": Permission denied\n");
   EXPECT_EQ(readBytes(file), "old bytes");
   EXPECT_EQ(test::namesIn(locked), std::vector<std::string>{"a.tw"});
 }
@@ -248,7 +248,7 @@ TEST_F(Child, FullDiskKeepsTheOldFile) {
   writeBytes(file, "old bytes");
   const os::ProcessResult r = run({"once", file, "0", "1000000"}, {.fileSize = 65536});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.output.rfind("SaveError " + file, 0), 0u) << r.output;
+  EXPECT_EQ(r.output, "SaveError " + file + ": File too large\n");
   EXPECT_EQ(readBytes(file), "old bytes");
   EXPECT_EQ(test::namesIn(t.path()), (std::vector<std::string>{"a.tw", "save_child"}));
 }

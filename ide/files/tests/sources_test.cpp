@@ -10,6 +10,7 @@
 
 #include "catalog.h"
 #include "os/files.h"
+#include "recovery.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_folder.h"
 
@@ -373,7 +374,7 @@ TEST_F(Flows, SaveFailureKeepsNameAndModifiedState) {
   files.SetSourceModified(-1);
   const QString target = path("missing/b.tw");
   EXPECT_EQ(files.SaveSourceFile(target), 0);
-  EXPECT_EQ(messageTexts(), QStringList{"Cannot save Source code!\r\n" + target});
+  EXPECT_EQ(messageTexts(), QStringList{"Cannot save Source code!\r\n" + target + ": No such file or directory"});
   EXPECT_EQ(host.messages[0].flags, 16);
   EXPECT_EQ(ActiveSource->FileName, path("a.tw"));
   EXPECT_EQ(host.tabs, QStringList{"a.tw*"});
@@ -395,7 +396,7 @@ TEST_F(Flows, SideFilesOnCloseAndTheirErrors) {
   ASSERT_EQ(::mkdir((t / "a.tw.cfg").c_str(), 0755), 0);
   host.edit(ActiveSource, "Debug 3");
   EXPECT_EQ(files.SaveActiveSource(), 1);
-  EXPECT_EQ(messageTexts(), QStringList{"Cannot save the configuration file:\r\n" + path("a.tw.cfg")});
+  EXPECT_EQ(messageTexts(), QStringList{"Cannot save the configuration file:\r\n" + path("a.tw.cfg") + ": Is a directory"});
   EXPECT_EQ(readBytes(t / "a.tw"), "Debug 3");
   EXPECT_EQ(host.tabs, QStringList{"a.tw"});
 }
@@ -502,6 +503,133 @@ TEST_F(Flows, MovesKeepTheProjectInformationTabFirst) {
     EXPECT_EQ(SourceIndex(ActiveSource), c.selected);
   }
   ProjectInfoSource = nullptr;
+}
+
+// The session's end keeps every modified text, named or new; the next start offers each.
+class RecoveryFlows : public Flows {
+ protected:
+  QString folder() { return path("recovery/"); }
+  // A named source typed into, an untouched one, a new one typed into and an empty new one.
+  void openFour() {
+    writeBytes(t / "a.tw", "Debug 1\n");
+    writeBytes(t / "b.tw", "Debug 2\n");
+    start();
+    ASSERT_EQ(files.LoadSourceFile(path("a.tw")), 1);
+    host.edit(ActiveSource, "Debug 1 typed");
+    ASSERT_EQ(files.LoadSourceFile(path("b.tw")), 1);
+    files.NewSource("", false);
+    host.edit(ActiveSource, "Debug 3 new");
+    files.NewSource("", false);
+    host.edit(ActiveSource, "");
+  }
+  // Closes everything, as the end of the process does.
+  void endProcess() {
+    OpenSources.clear();
+    ActiveSource = nullptr;
+    host.tabs.clear();
+    host.editors.clear();
+    host.messages.clear();
+  }
+  std::string textOf(const QString& fileName) {
+    SourceFile* s = fileName.isEmpty() ? ActiveSource : files.FindSourceByFileName(fileName);
+    return s ? host.editors.at(s->EditorGadget).text : "<none>";
+  }
+};
+
+TEST_F(RecoveryFlows, KeepsOnlyModifiedTextsAndNeverWritesTheSources) {
+  openFour();
+  EXPECT_EQ(files.KeepRecoveryCopies(folder()), 2);
+  EXPECT_TRUE(host.messages.empty());  // nobody is asked
+  EXPECT_EQ(readBytes(t / "a.tw"), "Debug 1\n");
+  const std::vector<RecoveryCopy> copies = ReadRecoveryCopies(folder());
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].fileName, path("a.tw"));
+  EXPECT_EQ(copies[0].text, "Debug 1 typed");
+  EXPECT_TRUE(copies[1].fileName.isEmpty());
+  EXPECT_EQ(copies[1].text, "Debug 3 new");
+}
+
+TEST_F(RecoveryFlows, YesOpensEachTextModifiedAtItsOwnPath) {
+  openFour();
+  files.KeepRecoveryCopies(folder());
+  endProcess();
+  start();
+  files.OfferRecoveryCopies(folder(), {});
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].flags, 36);
+  EXPECT_TRUE(host.messages[0].text.startsWith("A copy of '" + path("a.tw") + "' was kept when the session ended on "))
+      << host.messages[0].text.toStdString();
+  EXPECT_FALSE(host.messages[0].text.contains("changed on disk"));
+  EXPECT_TRUE(host.messages[1].text.startsWith("A copy of a new source was kept")) << host.messages[1].text.toStdString();
+  EXPECT_TRUE(host.messages[1].text.endsWith("\r\nDo you want to open the kept text? No deletes the copy."));
+  EXPECT_EQ(textOf(path("a.tw")), "Debug 1 typed");
+  EXPECT_TRUE(files.IsSourceModified(*files.FindSourceByFileName(path("a.tw"))));
+  EXPECT_EQ(ActiveSource->FileName, QString());
+  EXPECT_EQ(textOf({}), "Debug 3 new");
+  EXPECT_TRUE(files.IsSourceModified(*ActiveSource));
+  // The empty start tab took the named file, then the new source's text.
+  EXPECT_EQ(host.tabs, (QStringList{"a.tw*", "<New>*"}));
+  EXPECT_EQ(readBytes(t / "a.tw"), "Debug 1\n");
+  EXPECT_TRUE(ReadRecoveryCopies(folder()).empty());
+}
+
+TEST_F(RecoveryFlows, ANewSourcesTextTakesTheEmptyStartTab) {
+  start();
+  host.edit(ActiveSource, "Debug 3 new");
+  files.NewSource("", false);
+  host.edit(ActiveSource, "Debug 4 new");
+  files.KeepRecoveryCopies(folder());
+  endProcess();
+  start();
+  files.OfferRecoveryCopies(folder(), {});
+  EXPECT_EQ(host.tabs, (QStringList{"<New>*", "<New>*"}));
+  EXPECT_EQ(textOf({}), "Debug 4 new");
+  EXPECT_EQ(host.editors.at(OpenSources[0]->EditorGadget).text, "Debug 3 new");
+}
+
+TEST_F(RecoveryFlows, NoDeletesTheCopyAndAWithdrawnQuestionKeepsIt) {
+  openFour();
+  files.KeepRecoveryCopies(folder());
+  endProcess();
+  start();
+  // The session ends again while the first question is open: its answer (No) means nothing.
+  host.answers = {7};
+  files.OfferRecoveryCopies(folder(), [] { return true; });
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(ReadRecoveryCopies(folder()).size(), 2u);
+  host.messages.clear();
+  host.answers = {7, 7};
+  files.OfferRecoveryCopies(folder(), [] { return false; });
+  EXPECT_EQ(host.messages.size(), 2u);
+  EXPECT_TRUE(ReadRecoveryCopies(folder()).empty());
+  EXPECT_EQ(host.tabs, QStringList{"<New>"});
+  EXPECT_EQ(readBytes(t / "a.tw"), "Debug 1\n");
+}
+
+// Changed on disk since it was kept (or deleted): the question says so, and Yes still opens
+// the kept text, at the file's path.
+TEST_F(RecoveryFlows, AFileChangedOrDeletedOnDiskIsSaid) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "changed");
+    writeBytes(t / "a.tw", "Debug 1\n");
+    start();
+    ASSERT_EQ(files.LoadSourceFile(path("a.tw")), 1);
+    host.edit(ActiveSource, "Debug 1 typed");
+    files.KeepRecoveryCopies(folder());
+    endProcess();
+    if (deleted) os::deleteFile(t / "a.tw");
+    else writeBytes(t / "a.tw", "Debug 9\n");
+    start();
+    files.OfferRecoveryCopies(folder(), {});
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.contains("\r\nThe file has changed on disk since then.\r\n"))
+        << host.messages[0].text.toStdString();
+    EXPECT_EQ(ActiveSource->FileName, path("a.tw"));
+    EXPECT_EQ(textOf(path("a.tw")), "Debug 1 typed");
+    EXPECT_TRUE(files.IsSourceModified(*ActiveSource));
+    EXPECT_EQ(os::pathExists(t / "a.tw"), !deleted);
+    endProcess();
+  }
 }
 
 }  // namespace

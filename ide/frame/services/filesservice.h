@@ -38,6 +38,10 @@ class FilesService {
   virtual int RecordHistoryEvent(int kind) { return NotBuilt(0, "RecordHistoryEvent", kind); }
   virtual int RunToolsForTrigger(int trigger, int menuItem) { return NotBuilt(0, "RunToolsForTrigger", trigger, menuItem); }
   virtual void WarnCrashedSessions() { NotBuilt(0, "WarnCrashedSessions"); }
+  // Copies of the modified sources kept at a session end, and offered at the next start.
+  virtual void KeepRecoveryCopies() {}
+  virtual bool HasRecoveryCopies() { return false; }
+  virtual void OfferRecoveryCopies() {}
   virtual int CloseProject(int force) { return NotBuilt(1, "CloseProject", force); }
   virtual void RecordCloseHistoryForAll() { NotBuilt(0, "RecordCloseHistoryForAll"); }
   virtual void EndHistorySession() { NotBuilt(0, "EndHistorySession"); }

@@ -39,7 +39,7 @@ QStringList Catalog::messages;
 
 TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
   const std::pair<const char*, int> expected[] = {
-      {"MenuTitle", 8}, {"MenuItem", 113}, {"ToolsPanel", 63}, {"FileStuff", 31}, {"Project", 82},
+      {"MenuTitle", 8}, {"MenuItem", 113}, {"ToolsPanel", 63}, {"FileStuff", 35}, {"Project", 82},
       {"Preferences", 327}, {"Find", 34}, {"Diff", 39}, {"History", 19}, {"StructureViewer", 13},
       {"Compiler", 127}, {"App", 18}, {"WebApp", 12}, {"AndroidApp", 22}, {"iOSApp", 16},
       {"Resources", 34}, {"AddTools", 60}, {"Shortcuts", 74}, {"Help", 15}, {"FileViewer", 9},
@@ -54,7 +54,7 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
     total += int(groups[i].pairs.size());
     for (const auto& [key, text] : groups[i].pairs) EXPECT_FALSE(text.isEmpty()) << expected[i].first << "/" << key.toStdString();
   }
-  EXPECT_EQ(total, 1553);
+  EXPECT_EQ(total, 1557);
 }
 
 // Every built-in key is found again, whatever the letter case of the lookup.

@@ -13,8 +13,12 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tw::ide {
 namespace {
@@ -136,6 +140,51 @@ TEST_F(TwoInstances, AStoppedFirstInstanceMakesTheSecondFailAfterTenSeconds) {
   EXPECT_GE(waited, std::chrono::seconds(10));
   EXPECT_NE(second.output.find("did not answer within 10 seconds"), std::string::npos) << second.output;
   finish(first);
+}
+
+// A program floods the running IDE with LOG frames on one connection: every line reaches the
+// active source's error log in order, and the window goes on (its steps run, it grabs).
+TEST_F(TwoInstances, AFloodOfLogFramesReachesTheErrorLog) {
+  const QString dump = work.filePath("main.txt"), png = work.filePath("flood.png");
+  constexpr int kLines = 10000;
+  const QString last = QString("[TOOL] flood line %1").arg(kLines - 1);
+  const QString ready = work.filePath("ready.txt");
+  const QString steps = "answer 7\nwait-text 2 60000 a.tw\ndump 2 " + ready + "\nwait-text 2 120000 " + last + "\"\ndump 2 " + dump + "\ngrab 2 " + png +
+                        "\nclose 2\n";
+  auto o = options(kProgram, steps, {"a.tw"});
+  o.timeoutMs = 180000;
+  auto first = std::async(std::launch::async, [o] { return os::runProcess(o); });
+  ASSERT_GT(waitForListener(), 0);
+  // The log needs an active source: the flood starts once a.tw is open.
+  for (int i = 0; i < 600 && !QFile::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(QFile::exists(ready));
+  QByteArray flood;
+  for (int i = 0; i < kLines; ++i)
+    flood += EncodeRunOnceFrame(RunOnceLog, "[TOOL] flood line " + QByteArray::number(i) + '\0');
+  const QByteArray path = QFile::encodeName(socketOf(kProgram));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (qsizetype done = 0; done < flood.size();) {
+    const ssize_t n = ::send(fd, flood.constData() + done, std::size_t(flood.size() - done), MSG_NOSIGNAL);
+    ASSERT_GT(n, 0);
+    done += n;
+  }
+  ::close(fd);
+  const os::ProcessResult r = first.get();
+  ASSERT_TRUE(r.ok()) << r.output;
+  QFile file(dump);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList logged;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+    if (line.startsWith("errorlog \"") && line.contains("[TOOL] flood line ")) logged << line;
+  // The source's log keeps its last 256 lines.
+  ASSERT_EQ(logged.size(), 256);
+  for (int i = 0; i < 256; ++i)
+    EXPECT_TRUE(logged[i].endsWith(QString("[TOOL] flood line %1\"").arg(kLines - 256 + i))) << logged[i].toStdString();
+  EXPECT_TRUE(QFile::exists(png));
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ TEST_F(MainWindowTest, TitleDropsTheSystemName) {
   // The project's name shows while one of its files (or its information page) is active.
   window->projectName = "Game";
   SourceFile plain, member;
-  int entry = 0;
-  member.ProjectFile = &entry;
+  // The frame only tests the link for null; the entry itself lives in the files module.
+  alignas(ProjectFile*) char entry[64] = {};
+  member.ProjectFile = reinterpret_cast<ProjectFile*>(entry);
   ActiveSource = &plain;
   window->UpdateMainWindowTitle();
   EXPECT_EQ(qv::GetWindowTitle(WINDOW_Main), "Tarnwick 6.40 (x64)");

@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
 #include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tw::ide {
@@ -34,7 +39,10 @@ class HandOver : public testing::Test {
     h.runOnce = [this] { return runOnce; };
     h.canOpen = [this] { return canOpen; };
     h.openFiles = [this](const RunOnceRecord& r) { opened.push_back(r); };
-    h.logLine = [this](const QString& line) { logged << line; };
+    h.logLines = [this](const QStringList& lines) {
+      logged << lines;
+      batches.push_back(int(lines.size()));
+    };
     return h;
   }
   // Runs the blocking client on a thread while this thread serves the socket; the events it
@@ -57,6 +65,7 @@ class HandOver : public testing::Test {
   bool runOnce = true, canOpen = true;
   std::vector<RunOnceRecord> opened;
   QStringList logged;
+  std::vector<int> batches;  // lines per delivery
 };
 
 TEST_F(HandOver, SecondInstanceHandsItsFilesOverAndTheFirstOpensThemWhenItCan) {
@@ -125,6 +134,76 @@ TEST_F(HandOver, LogLinesGoThroughTheDispatcher) {
   serve([&] { return RunOnceRequest(first.socketPath(), RunOnceFind, {}, 3000); }, &first);
   dispatch(first);
   EXPECT_EQ(logged, QStringList{"built"});
+}
+
+// A raw client that writes every frame on one connection, as fast as the socket takes them.
+bool sendFrames(const QString& path, const std::vector<QByteArray>& frames) {
+  const QByteArray p = QFile::encodeName(path);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, p.constData(), std::size_t(p.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+  QByteArray all;
+  for (const QByteArray& frame : frames) all += frame;
+  bool ok = true;
+  for (qsizetype done = 0; ok && done < all.size();) {
+    const ssize_t n = ::send(fd, all.constData() + done, std::size_t(all.size() - done), MSG_NOSIGNAL);
+    ok = n > 0;
+    done += ok ? n : 0;
+  }
+  // The answers (DONE) are read to the end, as a real sender does.
+  ::shutdown(fd, SHUT_WR);
+  char answer[4096];
+  while (ok && ::recv(fd, answer, sizeof answer, 0) > 0) {
+  }
+  ::close(fd);
+  return ok;
+}
+
+// A flood of LOG frames is applied in bounded batches, in order, with Qt's event loop running
+// between two batches (so the window repaints), and a hand-over among them keeps its place.
+TEST_F(HandOver, AFloodOfLogFramesIsAppliedInBatchesWithTheLoopRunningBetween) {
+  constexpr int kLines = 10000, kOnceAfter = 1234;
+  std::vector<QByteArray> frames;
+  for (int i = 0; i < kLines; ++i) {
+    frames.push_back(EncodeRunOnceFrame(RunOnceLog, "line " + QByteArray::number(i) + '\0'));
+    if (i == kOnceAfter)
+      frames.push_back(EncodeRunOnceFrame(RunOnceOnce, EncodeOnceRecord("/opt/tw/Tarnwick", -1, {"/w/a.tw"})));
+  }
+  int turns = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+  ticker.start(0);
+  std::vector<int> turnAtBatch;
+  int loggedAtOpen = -1;
+  std::size_t batchAfterOpen = 0;  // the open splits its turn's lines in two deliveries
+  RunOnceHost h = host();
+  h.logLines = [&](const QStringList& lines) {
+    logged << lines;
+    batches.push_back(int(lines.size()));
+    turnAtBatch.push_back(turns);
+  };
+  h.openFiles = [&](const RunOnceRecord& r) {
+    opened.push_back(r);
+    loggedAtOpen = int(logged.size());
+    batchAfterOpen = batches.size();
+  };
+  RunOnceChannel first(h);
+  ASSERT_EQ(first.HandOverToRunningInstance(-1, {}), HandOverResult::FirstInstance);
+  first.Listen();
+  ASSERT_TRUE(serve([&] { return sendFrames(first.socketPath(), frames); }, &first));
+  // The FIND's answer shows that every frame before it was read.
+  ASSERT_TRUE(serve([&] { return RunOnceRequest(first.socketPath(), RunOnceFind, {}, 10000); }, &first));
+  for (int i = 0; i < 200 && logged.size() < kLines; ++i) dispatch(first);
+  ASSERT_EQ(logged.size(), kLines);
+  for (int i = 0; i < kLines; ++i) ASSERT_EQ(logged[i], "line " + QString::number(i));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(loggedAtOpen, kOnceAfter + 1);
+  EXPECT_GE(batches.size(), std::size_t(kLines / kRunOnceRecordsPerTurn));
+  for (int size : batches) EXPECT_LE(size, kRunOnceRecordsPerTurn);
+  for (std::size_t i = 1; i < turnAtBatch.size(); ++i)
+    if (i != batchAfterOpen) EXPECT_GT(turnAtBatch[i], turnAtBatch[i - 1]) << i;
 }
 
 TEST_F(HandOver, SwitchingRunOnceOffDropsTheLockSoANewStartIsAFirstInstance) {

@@ -286,5 +286,37 @@ TEST(MainLoop, RunsUntilTheMainWindowAsksThenShutsDown) {
   EXPECT_EQ(r.steps.last(), "ReleaseSystemHandles");
 }
 
+// The session's end leaves the loop at once, even mid-dispatch, and only then are the modified
+// sources kept; a quit that the main window agreed to (it asked) keeps none.
+TEST(MainLoop, ASessionEndKeepsTheSourcesOnlyWhenNobodyWasAsked) {
+  struct Case {
+    int endAtEvent;  // the event during which the session ends
+    int quitAtEvent;  // the main window agrees to quit during this event; 0: never
+    bool kept;
+  };
+  for (const Case c : {Case{2, 0, true}, Case{1, 0, true}, Case{2, 2, false}}) {
+    class Loop : public Recorder {
+     public:
+      Case c;
+      int events = 0;
+      int WaitWindowEvent() override { return ++events > 10 ? 13116 : 13100; }
+      int MainWindowEvents(int) override {
+        if (events == c.endAtEvent) state.sessionEnding = true;
+        return events == c.quitAtEvent ? 1 : 0;
+      }
+    } r;
+    r.c = c;
+    r.window = 2;
+    EXPECT_EQ(RunMainLoop(r), 0);
+    EXPECT_EQ(r.events, c.endAtEvent) << c.endAtEvent << " " << c.quitAtEvent;
+    const int keep = int(r.steps.indexOf("KeepRecoveryCopies")), shutdown = int(r.steps.indexOf("RunToolsForTrigger 2"));
+    EXPECT_EQ(keep >= 0, c.kept) << c.endAtEvent << " " << c.quitAtEvent;
+    if (c.kept) {
+      EXPECT_LT(keep, shutdown);
+    }
+    EXPECT_EQ(r.steps.last(), "ReleaseSystemHandles");
+  }
+}
+
 }  // namespace
 }  // namespace tw::ide

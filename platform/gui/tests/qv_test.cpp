@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QAction>
+#include <cstdio>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -216,6 +218,26 @@ TEST_F(Gui, AWatchedDescriptorEndsTheWait) {
 
 // Closing must not let the focused canvas report its lost focus through a freed record
 // (AddressSanitizer shows the fault; here its events must not surface for a closed window).
+// A window's owned windows close before it, so that what runs while they go (focus changes,
+// their gadgets' ends) still finds the owner and leaves no record of them behind.
+TEST_F(Gui, ClosingAWindowClosesTheWindowsItOwnsFirst) {
+  OpenWindow(5, 0, 0, 200, 100, "owner");
+  OpenWindow(6, 0, 0, 100, 50, "owned", WindowSystemMenu | WindowTitleBar, 5);
+  OpenWindow(7, 0, 0, 100, 50, "owned by the owned", WindowSystemMenu | WindowTitleBar, 6);
+  UseGadgetList(7);
+  ButtonGadget(70, 0, 0, 50, 20, "b");
+  int ownerSeen = -1, ownedSeen = -1;
+  QObject::connect(gadgetWidget(70), &QObject::destroyed, [&] {
+    ownerSeen = IsWindow(5);
+    ownedSeen = IsWindow(6);
+  });
+  CloseWindow(5);
+  EXPECT_EQ(ownerSeen, 1);
+  EXPECT_EQ(ownedSeen, 1);
+  for (int w : {5, 6, 7}) EXPECT_FALSE(IsWindow(w)) << w;
+  EXPECT_FALSE(IsGadget(70));
+}
+
 TEST_F(Gui, ClosingAWindowWithAFocusedCanvas) {
   OpenWindow(5, 10, 10, 200, 100, "t", WindowSystemMenu | WindowTitleBar);
   CanvasGadget(7, 0, 0, 100, 50, CanvasKeyboard);
@@ -837,6 +859,83 @@ TEST_F(Gui, MenusToolbarAndStatusBar) {
 }
 
 // ---- requesters -------------------------------------------------------------------------------
+
+// The session's end: each requester in its modal loop gives its cancelling answer, later ones
+// give it without showing, and a wait in progress returns. The rejection lasts for the rest
+// of the process, so each case runs in a process of its own.
+struct RejectCase {
+  const char* name;
+  std::function<QString()> ask;  // the answer as text
+  const char* cancelled;
+};
+
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
+
+class RequesterRejection : public testing::TestWithParam<RejectCase> {};
+
+TEST_P(RequesterRejection, GivesTheCancellingAnswerNowAndLater) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const RejectCase& c = GetParam();
+  EXPECT_EXIT(
+      {
+        InitApplication();
+        int rejected = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+          if (rejected < 0 && QApplication::activeModalWidget()) rejected = RejectRequesters();
+        });
+        poll.start(10);
+        const QString first = c.ask();
+        // Asked again, nothing shows: a dialog would be rejected by no one and the case would hang.
+        QTimer::singleShot(2000, [] {
+          if (QApplication::activeModalWidget()) std::_Exit(3);
+        });
+        const QString again = c.ask();
+        int waited = -1;
+        QTimer::singleShot(0, [] { RejectRequesters(); });
+        waited = WaitWindowEvent(-1);
+        const bool ok = rejected == 1 && first == c.cancelled && again == c.cancelled && RequestersRejected() &&
+                        waited == NoEvent;
+        if (!ok)
+          std::fprintf(stderr, "rejected %d first %s again %s waited %d\n", rejected, qPrintable(first),
+                       qPrintable(again), waited);
+        std::fflush(stderr);
+        std::_Exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gui, RequesterRejection,
+    testing::Values(RejectCase{"yes_no_cancel", [] { return QString::number(MessageRequester("T", "Save?", 35)); }, "2"},
+                    RejectCase{"yes_no", [] { return QString::number(MessageRequester("T", "Open?", 36)); }, "7"},
+                    RejectCase{"ok", [] { return QString::number(MessageRequester("T", "Error", 16)); }, "1"},
+                    RejectCase{"open_file", [] { return OpenFileRequester("Open", "/", "All|*", 0, true); }, ""},
+                    RejectCase{"save_file", [] { return SaveFileRequester("Save", "/", "All|*", 0); }, ""},
+                    RejectCase{"path", [] { return PathRequester("Folder", "/"); }, ""},
+                    RejectCase{"color", [] { return QString::number(ColorRequester(0)); }, "-1"},
+                    RejectCase{"font", [] { return QString::number(FontRequester("Sans", 10, 0)); }, "0"}));
+
+// A window closed under an open message box deletes the box with it: the requester reads the
+// cancelling answer from its guard instead of freeing a dialog that is gone.
+TEST_F(Gui, AMessageBoxWhoseWindowClosesUnderItCancels) {
+  OpenWindow(5, 0, 0, 200, 100, "owner");
+  SetActiveWindow(5);
+  QApplication::processEvents();
+  QWidget* owner = QApplication::activeWindow();
+  if (!owner) GTEST_SKIP() << "the platform activates no window";
+  QPointer<QWidget> box;
+  bool ownedByTheWindow = false;
+  QTimer::singleShot(0, [&] {
+    box = QApplication::activeModalWidget();
+    ownedByTheWindow = box && box->window() == box && box->parentWidget() && box->parentWidget()->window() == owner;
+    CloseWindow(5);
+  });
+  EXPECT_EQ(MessageRequester("T", "Save?", 35), 2);
+  EXPECT_TRUE(ownedByTheWindow);
+  EXPECT_TRUE(box.isNull());
+  EXPECT_FALSE(IsWindow(5));
+}
 
 TEST_F(Gui, MessageBoxFlagsMapToButtonsAndResults) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -373,8 +374,8 @@ TEST(Files, StaleOwnedTempFoldersAreRemoved) {
 }
 
 
-// A write killed midway (here by the file size limit) leaves its temporary; a later write of
-// the same file removes it once it is old, and nothing else of the folder.
+// A write killed midway (here by the file size limit) leaves its temporary; the next write of
+// the same file removes it, at once, and nothing else of the folder.
 std::string killedWriteLeftover(const TempFolder& t, const std::string& name) {
   const std::vector<std::string> before = names(t.path());
   const pid_t child = ::fork();
@@ -403,21 +404,27 @@ void makeOld(const std::string& path) {
 TEST(Files, TemporariesOfKilledWritesAreRemovedByTheNextWrite) {
   TempFolder t;
   put(t / "a.tw", "old");
-  const std::string stale = killedWriteLeftover(t, "a.tw");
-  const std::string fresh = killedWriteLeftover(t, "a.tw");
-  ASSERT_EQ(stale.rfind(".a.tw.tmp-", 0), 0u) << stale;
+  const std::string first = killedWriteLeftover(t, "a.tw");
+  ASSERT_EQ(first.rfind(".a.tw.tmp-", 0), 0u) << first;
+  // The next write, killed too, removed the first one's at once.
+  const std::string second = killedWriteLeftover(t, "a.tw");
+  EXPECT_FALSE(pathExists(t / first));
+  ASSERT_EQ(second.rfind(".a.tw.tmp-", 0), 0u) << second;
   EXPECT_EQ(get(t / "a.tw"), "old");
-  makeOld(t / stale);
-  const std::string dead = stale.substr(10, stale.rfind('-') - 10);
+  const std::string dead = second.substr(10, second.rfind('-') - 10);
   const std::string parent = std::to_string(::getppid());
-  // Kept: a fresh leftover, a live writer's, another file's, other names, a link, a folder.
+  // Kept: a live writer's, another file's, other names, a link, a folder, and one whose
+  // writer this machine cannot see but which still holds its lock.
   const std::vector<std::string> kept = {".a.tw.tmp-" + parent + "-abcdef", ".b.tw.tmp-" + dead + "-abcdef",
                                          ".a.tw.tmp-" + dead + "-abcdefg", ".a.tw.tmp-abcdef",
-                                         "a.tw.tmp-" + dead + "-abcdef", ".a.tw.tmp-" + dead + "x-abcdef"};
+                                         "a.tw.tmp-" + dead + "-abcdef", ".a.tw.tmp-" + dead + "x-abcdef",
+                                         ".a.tw.tmp-" + dead + "-locked"};
   for (const std::string& name : kept) {
     ASSERT_EQ(::close(::open((t / name).c_str(), O_WRONLY | O_CREAT, 0600)), 0) << name;
     makeOld(t / name);
   }
+  const int lockedFd = ::open((t / (".a.tw.tmp-" + dead + "-locked")).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(lockedFd, LOCK_EX), 0);
   const std::string link = ".a.tw.tmp-" + dead + "-link00", folder = ".a.tw.tmp-" + dead + "-fold00";
   ASSERT_EQ(::symlink("a.tw", (t / link).c_str()), 0);
   makeOld(t / link);
@@ -425,12 +432,32 @@ TEST(Files, TemporariesOfKilledWritesAreRemovedByTheNextWrite) {
   makeOld(t / folder);
 
   put(t / "a.tw", "new");
+  ::close(lockedFd);
   EXPECT_EQ(get(t / "a.tw"), "new");
-  EXPECT_FALSE(pathExists(t / stale));
+  EXPECT_FALSE(pathExists(t / second));
   for (const std::string& name : kept) EXPECT_TRUE(isRegularFile(t / name)) << name;
-  EXPECT_TRUE(pathExists(t / fresh));
   EXPECT_TRUE(pathExists(t / link));
   EXPECT_TRUE(isFolder(t / folder));
+}
+
+// A write in progress holds its temporary's lock until the rename, so that a writer that
+// cannot see its process takes it for a live one's.
+TEST(Files, AWriteHoldsTheLockOfItsTemporary) {
+  TempFolder t;
+  bool lockedWhileWriting = false, seen = false;
+  ASSERT_TRUE(writeFileAtomicStreamed(t / "a.tw", [&](FileSink& sink) {
+    for (const std::string& name : names(t.path())) {
+      if (name.rfind(".a.tw.tmp-", 0) != 0) continue;
+      seen = true;
+      const int fd = ::open((t / name).c_str(), O_RDONLY);
+      lockedWhileWriting = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      ::close(fd);
+    }
+    return sink.write("text");
+  }));
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(lockedWhileWriting);
+  EXPECT_EQ(get(t / "a.tw"), "text");
 }
 
 }  // namespace

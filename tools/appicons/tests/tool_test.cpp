@@ -246,7 +246,7 @@ TEST(Tool, FailedSaveLeavesNothingHalfWritten) {
   ASSERT_NE(run.exitCode, 126) << "cannot set the limit";
   EXPECT_EQ(run.exitCode, 1);
   const std::string path = out + "/icon-60@3x.png";
-  EXPECT_EQ(run.output, path + "\nFailed to create icon file: " + path + "\n");
+  EXPECT_EQ(run.output, path + "\nFailed to create icon file: " + path + ": File too large\n");
   EXPECT_EQ(test::readBytes(path), "earlier icon");
   EXPECT_EQ(filesIn(out), std::vector<std::string>{"icon-60@3x.png"});
 }
@@ -286,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: splashscreen size has to be 2048x2048\n"},
         // The path line comes first, then the failure.
         Failure{"missing_output_folder", {"ios", "icon", "{dir}/logo.png", "{dir}/none"},
-                "{dir}/none/icon-60@3x.png\nFailed to create icon file: {dir}/none/icon-60@3x.png\n"}),
+                "{dir}/none/icon-60@3x.png\nFailed to create icon file: {dir}/none/icon-60@3x.png: No such file or "
+                "directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string fill(std::string text, const std::string& folder) {

@@ -348,6 +348,7 @@ TEST(HostCheck, AWildcardBindingIsNamedByAnyNumericAddressOnly) {
   EXPECT_FALSE(hostAllowed("192.168.1.20", o));
 }
 
+// Another socket on the address: the exit code says so, and the message gives the reason.
 TEST_F(ServedTree, ASecondServerOnTheSamePortFailsWithoutTheBanner) {
   os::ProcessOptions o;
   o.program = kServer;
@@ -357,8 +358,13 @@ TEST_F(ServedTree, ASecondServerOnTheSamePortFailsWithoutTheBanner) {
   os::ProcessResult r = os::runProcess(o);
   EXPECT_EQ(r.status, os::ProcessStatus::Exited);
   EXPECT_NE(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, kExitAddressInUse);
   EXPECT_EQ(r.output.find(kBanner), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("127.0.0.1:" + std::to_string(port_)), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("twmongoose: cannot listen on 127.0.0.1:" + std::to_string(port_) +
+                          ": Address already in use\n"),
+            std::string::npos)
+      << r.output;
   EXPECT_EQ(get(port_, "/page.html").status, 200);
 }
 
@@ -405,6 +411,49 @@ INSTANTIATE_TEST_SUITE_P(Table, BadLineTest, testing::Values(
     BadLine{"a file as the installation",
             {"-listening_ports", "127.0.0.1:8000", "-document_root", "%R", "-tarnwick_root", "/etc/hostname"},
             "'/etc/hostname' is not a folder"}));
+
+// Local users who hold connections open cannot stall the server: with a thousand held
+// requests whose header never ends (opened again as the server closes them), a real request
+// is still answered, well before the 10 s of silence after which the client gives up.
+TEST_F(ServedTree, AThousandHeldHalfSentRequestsLeaveRoomForARealOne) {
+  const std::string header = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  test::HeldConnections held(port_, 1000, header);
+  ASSERT_EQ(held.opened(), 1000) << "the server did not take them (or the limit of open files is too low)";
+  for (int i = 0; i < 3; ++i) {
+    const Response r = get(port_, "/page.html");
+    EXPECT_EQ(r.status, 200) << i;
+    EXPECT_EQ(r.body, "<p>page</p>");
+  }
+  EXPECT_GE(held.held(), 900);
+}
+
+struct Idle {
+  const char* why;
+  std::string sent;  // %P: the server's port
+};
+
+void PrintTo(const Idle& c, std::ostream* os) { *os << c.why; }
+
+class IdleTest : public ServedTree, public testing::WithParamInterface<Idle> {};
+
+// A connection that never completes its request is closed by the server after a short limit.
+TEST_P(IdleTest, IsClosedByTheServer) {
+  std::string sent = GetParam().sent;
+  if (const std::size_t at = sent.find("%P"); at != std::string::npos) sent.replace(at, 2, std::to_string(port_));
+  test::HeldConnections held(port_, 5, sent);
+  ASSERT_EQ(held.opened(), 5);
+  // Generous for a limit of a few seconds (a 10 s limit once let a few users stall the server).
+  for (int i = 0; i < 80 && held.closed() < 5; ++i) ::usleep(100 * 1000);
+  EXPECT_GE(held.closed(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IdleTest, testing::Values(
+    Idle{"nothing sent", ""},
+    Idle{"the first byte", "G"},
+    Idle{"a request line", "GET /page.html HTTP/1.1\r\n"},
+    Idle{"a header without its end", "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1:%P\r\n"},
+    // Answered and closed: no connection is kept alive after its request.
+    Idle{"a complete request", "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1:%P\r\nConnection: keep-alive\r\n\r\n"}));
 
 TEST(ServerLifetime, EndsOnSigterm) {
   TempFolder folder;
