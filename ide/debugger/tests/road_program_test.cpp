@@ -216,6 +216,7 @@ TEST(Road, TabsFollowTheMouseAndTheDebugWindowKeepsItsPlace) {
           "grab-screen " + out + "/debug-restart.png\n",
           {});
   ASSERT_TRUE(r.ok()) << r.output;
+}
 
 bool waitFor(const std::function<bool()>& done, int ms) {
   for (int waited = 0; waited < ms; waited += 100) {
