@@ -162,6 +162,10 @@ TEST_F(History, FreshFileGetsVersionSchemaAndPrivateModes) {
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Query("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  for (const char* side : {"-wal", "-shm"}) {
+    ASSERT_EQ(stat((path_ + side).c_str(), &st), 0) << side;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << side;
+  }
   EXPECT_EQ(Query("SELECT os_id IS NOT NULL, version, user, start_time, end_time, warned FROM session"),
             std::vector<std::string>{"1|4.00 (x64)|me|" + std::to_string(kNoon) + "|0|0"});
   EXPECT_TRUE(IsSessionMutexName(history_.sessionMutexName));
