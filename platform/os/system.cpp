@@ -95,4 +95,22 @@ std::int64_t localTimeSeconds() {
 
 void addToRecentDocuments(const std::string&) {}
 
+bool namedLockExists(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return false;
+  std::string folder = userRuntimeFolder();
+  if (folder.empty()) return false;
+  std::string file = folder + name + ".lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+  }
+  // Removed while locked, so that no holder can take this file between the test and the unlink.
+  ::unlink(file.c_str());
+  ::close(fd);
+  return false;
+}
+
 }  // namespace tw::os

@@ -41,4 +41,8 @@ std::int64_t unixTimeSeconds();
 // daylight saving time applied).
 std::int64_t localTimeSeconds();
 
+// True when another open lock of that name holds it, without waiting and without making the
+// lock file; a file nobody holds is stale and removed.
+bool namedLockExists(const std::string& name);
+
 }  // namespace tw::os

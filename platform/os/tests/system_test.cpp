@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "os/files.h"
 #include "os/process.h"
@@ -108,6 +111,40 @@ TEST(System, Clock) {
     EXPECT_LE(std::abs(localTimeSeconds() - unixTimeSeconds() - 5 * 3600), 1);
   }
   tzset();
+}
+
+// The probe never makes a file and never waits; a lock file nobody holds is stale and goes.
+TEST(System, NamedLockExistsProbes) {
+  TempFolder t;
+  ScopedEnv xdg("XDG_RUNTIME_DIR", t.path());
+  const std::string file = t / "tarnwick/Probe.lock";
+  EXPECT_FALSE(namedLockExists("Probe"));
+  EXPECT_FALSE(pathExists(file));
+  {
+    NamedLock a("Probe");
+    ASSERT_TRUE(a.tryAcquire());
+    EXPECT_TRUE(namedLockExists("Probe"));
+    EXPECT_TRUE(a.held());  // the probe took nothing from the holder
+  }
+  EXPECT_TRUE(pathExists(file));  // released, the file stays
+  EXPECT_FALSE(namedLockExists("Probe"));
+  EXPECT_FALSE(pathExists(file));
+  // Held by another process (flock -o: its command does not inherit the lock).
+  if (findProgram("flock")) {
+    pid_t child = fork();
+    if (child == 0) {
+      execlp("flock", "flock", "-n", "-o", file.c_str(), "sleep", "3", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && !pathExists(file); ++i) usleep(10000);
+    usleep(100000);
+    EXPECT_TRUE(namedLockExists("Probe"));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(namedLockExists("Probe"));
+  }
+  EXPECT_FALSE(namedLockExists("../Probe"));
+  EXPECT_FALSE(namedLockExists(""));
 }
 
 }  // namespace
