@@ -275,6 +275,7 @@ TEST(FindInFiles, MatchesAndLinesAcrossBlockEdges) {
       {"LongLine", longLine + "\nab", "ab", "", "1:" + longLine + "|2:ab"},
       // a CR at the end of a block and its LF at the start of the next are one break
       {"CrLfAcrossTheEdge", std::string(edge - 1, '.') + "\r\nab\n", "ab", "", "2:ab"},
+      {"CrLfAcrossTheEdgeOneByteWord", std::string(edge - 1, '.') + "\r\na\n", "a", "", "2:a"},
       // whole word: the byte before is the last of the previous block, the byte after the first of the next
       {"WholeWordBeforeTheEdge", std::string(edge - 1, '.') + "x" + "ab\n", "ab", "w", ""},
       {"WholeWordAfterTheEdge", std::string(edge - 2, '.') + "ab" + "x\n", "ab", "w", ""},
@@ -286,6 +287,100 @@ TEST(FindInFiles, MatchesAndLinesAcrossBlockEdges) {
        "@" + std::to_string(11 + 2 * edge)},
   };
   for (const auto& c : cases) EXPECT_EQ(SearchBytes(c.bytes, c.word, c.flags), c.rows) << c.name;
+}
+
+// The same walk over the whole buffer at once, so that the block walk can be checked on
+// arbitrary bytes: rows as Row() gives them.
+std::string WholeBufferSearch(const std::string& b, const std::string& word, const GrepOptions& o) {
+  const auto fold = [&](char c) { return !o.caseSensitive && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+  const auto brk = [](char c) { return c == '\r' || c == '\n'; };
+  const auto ident = [&](char c) { return o.identifierBytes[(unsigned char)c]; };
+  const size_t n = b.size(), mark = b.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  std::vector<std::string> rows;
+  size_t pos = mark, lineStart = mark;
+  long line = 1;
+  int control = 0, inString = 0;
+  bool escaped = false;
+  const auto newLine = [&] { ++line, lineStart = pos, inString = 0, escaped = false; };
+  while (pos < n) {
+    bool match = pos + word.size() <= n;
+    for (size_t i = 0; match && i < word.size(); ++i) match = fold(b[pos + i]) == fold(word[i]);
+    if (match && o.wholeWord)
+      match = !(pos > lineStart && ident(b[pos - 1])) && !(pos + word.size() < n && ident(b[pos + word.size()]));
+    if (match) {
+      if (control > 10) {
+        rows.push_back("@" + std::to_string(pos - mark));
+        ++pos;
+      } else {
+        while (pos < n && !brk(b[pos])) ++pos;
+        std::string text;
+        for (size_t i = lineStart; i < pos; ++i) text += b[i] == '\t' ? std::string("  ") : std::string(1, b[i]);
+        rows.push_back(std::to_string(line) + ":" + text);
+      }
+      continue;
+    }
+    const char c = b[pos];
+    const bool next = pos + 1 < n && b[pos + 1] == '"';
+    if (inString && !brk(c)) {
+      if (escaped) escaped = false;
+      else if (inString == 2 && c == '\\') escaped = true;
+      else if (c == '"') inString = 0;
+      if ((unsigned char)c < 32 && c != '\t') ++control;
+      ++pos;
+    } else if (control < 10 && o.noComments && c == ';') {
+      while (pos < n && !brk(b[pos])) ++pos;
+    } else if (control < 10 && o.noStrings && c == '"') {
+      for (++pos; pos < n && b[pos] != '"' && !brk(b[pos]);) ++pos;
+      if (pos < n && b[pos] == '"') ++pos;
+    } else if (o.noStrings && c == '~' && next) {
+      for (pos += 2; pos < n && !brk(b[pos]);) {
+        const char s = b[pos++];
+        if (s == '"') break;
+        if (s == '\\' && pos < n && !brk(b[pos])) ++pos;
+      }
+    } else if (control < 10 && o.noComments && c == '"') {
+      inString = 1, ++pos;
+    } else if (control < 10 && o.noComments && c == '~' && next) {
+      inString = 2, pos += 2;
+    } else if (c == '\r') {
+      ++pos;
+      if (pos < n && b[pos] == '\n') ++pos;
+      newLine();
+    } else if (c == '\n') {
+      ++pos;
+      newLine();
+    } else {
+      if ((unsigned char)c < 32 && c != '\t') ++control;
+      ++pos;
+    }
+  }
+  return Join(rows);
+}
+
+TEST(FindInFiles, BlockWalkEqualsAWholeBufferWalkOnRandomBytes) {
+  const std::vector<std::string> pieces = {"ab", "aB", "a", "b", "x", "_", "1", " ", "\t", ";", "\"", "~", "~\"", "\\",
+                                           "\r", "\n", "\r\n", "\x01", "\xC3\xA9", "'"};
+  const std::vector<std::string> words = {"ab", "AB", "a", "b;a", "\"a", "\xC3\xA9a", "abab"};
+  std::mt19937 random(146);
+  for (int round = 0; round < 120; ++round) {
+    // lines from a few bytes to several blocks long, some files with a mark, some binary
+    const int breakOdds = std::uniform_int_distribution<int>(0, 3)(random) == 0 ? 100000 : 30;
+    const int controlOdds = std::uniform_int_distribution<int>(0, 2)(random) == 0 ? 2000 : 1000000;
+    const size_t size = std::uniform_int_distribution<size_t>(0, 3 * kGrepBlockBytes)(random);
+    std::string bytes = round % 5 == 0 ? "\xEF\xBB\xBF" : "";
+    while (bytes.size() < size) {
+      const int pick = std::uniform_int_distribution<int>(0, breakOdds)(random);
+      if (pick == 0) bytes += "\n";
+      else if (std::uniform_int_distribution<int>(0, controlOdds)(random) == 0) bytes += '\x02';
+      else bytes += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+    }
+    const std::string& word = words[size_t(round) % words.size()];
+    std::string flags;
+    for (const char f : {'c', 'w', ';', '"'})
+      if (std::uniform_int_distribution<int>(0, 1)(random)) flags += f;
+    EXPECT_EQ(SearchBytes(bytes, word, flags), WholeBufferSearch(bytes, word, Options(flags)))
+        << "round " << round << " flags " << flags << " word " << word << " size " << bytes.size();
+  }
 }
 
 // A file of zero bytes (a hole) twice the address space left: a whole-file read fails,
