@@ -125,8 +125,6 @@ class FileSearch {
     return false;
   }
 
-  bool failed() const { return failed_; }
-
  private:
   static bool isBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -153,9 +151,8 @@ class FileSearch {
     ssize_t n;
     do n = ::read(fd_, buffer_.data() + old, kGrepBlockBytes);
     while (n < 0 && errno == EINTR);
-    if (n <= 0) {
+    if (n <= 0) {  // a read error ends the file like its end: the rows so far stay
       end_ = true;
-      failed_ = n < 0;
       n = 0;
     }
     buffer_.resize(old + size_t(n));
@@ -217,7 +214,6 @@ class FileSearch {
   int inString_ = 0;  // 1 in "...", 2 in ~"..." (followed only for comments)
   bool escaped_ = false;
   bool end_ = false;
-  bool failed_ = false;
 };
 
 }  // namespace
