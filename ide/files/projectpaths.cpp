@@ -1,9 +1,6 @@
 #include "projectpaths.h"
 
-#include "os/files.h"
-
-#include <QRegularExpression>
-#include <vector>
+#include "folderwalk.h"
 
 namespace tw::ide {
 namespace {
@@ -23,45 +20,6 @@ int foldedCompare(QStringView a, QStringView b) {
   return foldedCompare(ia < 0 ? QStringView() : a.mid(ia + 1), ib < 0 ? QStringView() : b.mid(ib + 1));
 }
 
-bool endsPatternList(const QString& field) {
-  return field.isEmpty() || field == QLatin1String("*") || field == QLatin1String("*.*");
-}
-
-void collect(const QString& base, const QString& relative, QStringList& list, const DirectoryCollectOptions& options,
-             std::vector<os::FileIdentity>& walk) {
-  const std::string folder = (base + relative).toStdString();
-  const auto identity = os::fileIdentity(folder);
-  if (!identity) return;
-  for (const auto& onWalk : walk)
-    if (onWalk == *identity) return;
-  walk.push_back(*identity);
-  std::vector<os::FolderEntry> entries;
-  if (!os::listFolder(folder, entries)) {
-    walk.pop_back();
-    return;
-  }
-  if (options.recurse)
-    for (const auto& e : entries)
-      if (e.isFolder) collect(base, relative + QString::fromStdString(e.name) + '/', list, options, walk);
-  for (const QString& raw : options.patterns.split(',')) {
-    const QString field = raw.trimmed();
-    if (!field.isEmpty()) {
-      // "*.*" names every file, as on the system the projects come from.
-      const QString pattern = field == QLatin1String("*.*") ? QStringLiteral("*") : field;
-      const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                  QRegularExpression::CaseInsensitiveOption);
-      for (const auto& e : entries) {
-        if (e.isFolder) continue;
-        const QString name = QString::fromStdString(e.name);
-        if (re.match(name).hasMatch() && os::isRegularFile(folder + (folder.ends_with('/') ? "" : "/") + e.name))
-          list << relative + name;
-      }
-    }
-    if (endsPatternList(field)) break;
-  }
-  walk.pop_back();
-}
-
 }  // namespace
 
 bool IsInsideFolder(const QString& folder, const QString& path) {
@@ -76,8 +34,11 @@ int ComparePaths(const QString& a, const QString& b) {
 
 void CollectDirectoryFiles(const QString& baseFolder, const QString& relativeFolder, QStringList& list,
                            const DirectoryCollectOptions& options) {
-  std::vector<os::FileIdentity> walk;
-  collect(baseFolder, relativeFolder, list, options, walk);
+  WalkFolderFiles(baseFolder, relativeFolder, {options.recurse, options.patterns, false}, nullptr,
+                  [&list](const QString& path) {
+                    list << path;
+                    return true;
+                  });
 }
 
 }  // namespace tw::ide
