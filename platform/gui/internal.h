@@ -67,8 +67,10 @@ class Window : public QWidget {
   std::map<int, QTimer*> timers;
   bool sticky = false;
   bool dropEnabled = false;
+  bool shownOnce = false;
 
  protected:
+  void showEvent(QShowEvent*) override;
   void closeEvent(QCloseEvent*) override;
   void moveEvent(QMoveEvent*) override;
   void resizeEvent(QResizeEvent*) override;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -124,6 +125,17 @@ void Window::removeMenuBar() {
     else resize(width(), height() - menuHeight);
   }
   menuHeight = 0;
+}
+
+void Window::showEvent(QShowEvent* e) {
+  // A raster window mapped for the first time is placed by its client area, the frame then
+  // lands above and left of the place it was given: its platform window places the frame.
+  if (!e->spontaneous() && !shownOnce) {
+    shownOnce = true;
+    if (!(windowFlags() & Qt::FramelessWindowHint) && windowHandle())
+      windowHandle()->setFramePosition(frameGeometry().topLeft());
+  }
+  QWidget::showEvent(e);
 }
 
 void Window::closeEvent(QCloseEvent* e) {
