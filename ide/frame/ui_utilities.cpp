@@ -50,8 +50,7 @@ void EnsureWindowVisible(int window) {
 void BringWindowToFront(int window) {
   QWidget* w = qv::windowWidget(window);
   if (!w) return;
-  // A window minimised from maximised comes back maximised: only the minimised flag goes.
-  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  qv::RestoreWindow(window);  // a window minimised from maximised comes back maximised
   w->show();
   w->raise();
   w->activateWindow();

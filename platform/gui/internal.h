@@ -68,6 +68,7 @@ class Window : public QWidget {
   bool sticky = false;
   bool dropEnabled = false;
   bool shownOnce = false;
+  bool maximizedBeforeMinimize = false;  // what a restore from minimised brings back
 
  protected:
   void showEvent(QShowEvent*) override;

@@ -133,6 +133,8 @@ int WindowWidth(int window, bool inner = true);
 int WindowHeight(int window, bool inner = true);
 void SetWindowState(int window, int state);
 int GetWindowState(int window);
+// From minimised back to the state it had before, maximised included.
+void RestoreWindow(int window);
 // A disabled window takes no input; the windows it owns stay usable.
 void DisableWindow(int window, bool disable);
 bool IsWindowDisabled(int window);

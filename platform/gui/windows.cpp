@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindowStateChangeEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -155,6 +156,12 @@ void Window::resizeEvent(QResizeEvent*) {
 void Window::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow())
     queueEvent({ActivateWindowEvent, number, 0, 0, 0, {}});
+  // The window manager may report a minimised window without its maximised state, so the
+  // state it had before is kept here.
+  if (e->type() == QEvent::WindowStateChange) {
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    if (isMinimized() && !(old & Qt::WindowMinimized)) maximizedBeforeMinimize = (old | windowState()) & Qt::WindowMaximized;
+  }
   QWidget::changeEvent(e);
 }
 
@@ -359,6 +366,13 @@ void SetWindowState(int window, int state) {
   if (state == WindowMaximized) w->showMaximized();
   else if (state == WindowMinimized) w->showMinimized();
   else w->showNormal();
+}
+
+void RestoreWindow(int window) {
+  auto* w = find(window);
+  if (!w || !w->isMinimized()) return;
+  if (w->maximizedBeforeMinimize) w->setWindowState(Qt::WindowMaximized);
+  else w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 }
 
 int GetWindowState(int window) {
