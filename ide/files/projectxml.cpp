@@ -166,7 +166,10 @@ std::shared_ptr<XmlElement> ParseXmlDocument(const std::string& bytes, QString* 
   return b.root;
 }
 
-QString EscapeXmlAttribute(const QString& value) {
+namespace {
+
+// Attributes also escape quotes and the white space that an XML reader would normalise.
+QString EscapeXml(const QString& value, bool attribute) {
   QString out;
   out.reserve(value.size());
   for (QChar ch : value) {
@@ -175,10 +178,19 @@ QString EscapeXmlAttribute(const QString& value) {
       case '&': out += QLatin1String("&amp;"); break;
       case '<': out += QLatin1String("&lt;"); break;
       case '>': out += QLatin1String("&gt;"); break;
-      case '"': out += QLatin1String("&quot;"); break;
       case '\r': out += QLatin1String("&#13;"); break;
-      case '\n': out += QLatin1String("&#10;"); break;
-      case '\t': out += QLatin1String("&#9;"); break;
+      case '"':
+        if (attribute) out += QLatin1String("&quot;");
+        else out += ch;
+        break;
+      case '\n':
+        if (attribute) out += QLatin1String("&#10;");
+        else out += ch;
+        break;
+      case '\t':
+        if (attribute) out += QLatin1String("&#9;");
+        else out += ch;
+        break;
       default:
         if (writable(c)) out += ch;
     }
@@ -186,22 +198,10 @@ QString EscapeXmlAttribute(const QString& value) {
   return out;
 }
 
-QString EscapeXmlText(const QString& value) {
-  QString out;
-  out.reserve(value.size());
-  for (QChar ch : value) {
-    const char16_t c = ch.unicode();
-    switch (c) {
-      case '&': out += QLatin1String("&amp;"); break;
-      case '<': out += QLatin1String("&lt;"); break;
-      case '>': out += QLatin1String("&gt;"); break;
-      case '\r': out += QLatin1String("&#13;"); break;
-      default:
-        if (writable(c)) out += ch;
-    }
-  }
-  return out;
-}
+}  // namespace
+
+QString EscapeXmlAttribute(const QString& value) { return EscapeXml(value, true); }
+QString EscapeXmlText(const QString& value) { return EscapeXml(value, false); }
 
 XmlWriter::XmlWriter() { out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
 

@@ -265,29 +265,33 @@ TEST_F(SessionEndCopies, YesBringsBothTextsBackAndNoLeavesTheFile) {
   EXPECT_FALSE(has(test::readBytes(one), "Debug 2")) << test::readBytes(one);
 }
 
-// SIGTERM at every tenth of a second of the first two seconds of start-up, counted from the
-// moment the program's own code runs.
+// SIGTERM at every tenth of a second of the first two seconds of start-up, and every fiftieth of
+// the first fifth (a fast start is over by then), counted from the moment the program's own
+// code runs.
 TEST(SessionEndStartup, EveryMomentExitsZeroAndSaves) {
   if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  std::vector<int> moments;
+  for (int ms = 0; ms < 200; ms += 20) moments.push_back(ms);
+  for (int ms = 200; ms <= 2000; ms += 100) moments.push_back(ms);
   int duringStartup = 0;
-  for (int tenth = 1; tenth <= 20; ++tenth) {
+  for (const int ms : moments) {
     Session s;
     ASSERT_TRUE(s.start("wait-window 2\npause 120000\n"));
     const int pid = s.pid();
     ASSERT_GT(pid, 0) << s.output;
     ASSERT_TRUE(s.catchesSignals(pid)) << s.output;
-    s.readFor(100 * tenth);
+    if (ms > 0) s.readFor(ms);
     ::kill(pid, SIGTERM);
-    EXPECT_EQ(s.finish(), 0) << "at " << tenth * 100 << " ms\n" << s.output;
+    EXPECT_EQ(s.finish(), 0) << "at " << ms << " ms\n" << s.output;
     expectCleanOutput(s.output);
-    EXPECT_TRUE(os::isRegularFile(s.prefsPath())) << "at " << tenth * 100 << " ms\n" << s.output;
+    EXPECT_TRUE(os::isRegularFile(s.prefsPath())) << "at " << ms << " ms\n" << s.output;
     EXPECT_TRUE(s.copies().empty());
     const std::size_t end = s.output.find("step SessionEnd"), last = s.output.find("step AddWelcomeLine");
     if (end != std::string::npos && (last == std::string::npos || end < last)) ++duringStartup;
   }
   // The early signals came while the start-up was still at work.
   EXPECT_GE(duringStartup, 3);
-  std::printf("signals during start-up: %d of 20\n", duringStartup);
+  std::printf("signals during start-up: %d of %zu\n", duringStartup, moments.size());
 }
 
 }  // namespace
