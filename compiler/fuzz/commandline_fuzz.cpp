@@ -9,15 +9,13 @@
 
 #include "commandline.h"
 #include "driver.h"
+#include "fuzzing.h"
 #include "state.h"
 
 using namespace tw::compiler;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  static const bool initialised = (InitCompilerTables(), gState.streams.consoleIsTerminal = 0, true);
-  (void)initialised;
-  gState.streams.standard = sink;
+  fuzzing::StartInput();
   std::vector<std::string> parts{"twcompiler"};
   std::string part;
   for (std::size_t i = 0; i <= size; ++i) {

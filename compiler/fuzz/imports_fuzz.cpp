@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "fuzzing.h"
 #include "expressions.h"
 #include "imports.h"
 #include "lexer.h"
@@ -18,23 +19,8 @@
 
 using namespace tw::compiler;
 
-namespace {
-
-void CompileLine(const std::string& line) {
-  gState.error = ErrorState{};
-  ResetExpressionCompiler();
-  CurrentToken() = TokenState{};
-  CurrentToken().Begin(line.c_str());
-  CompileAssignmentStatement();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  static const bool initialised = (InitCompilerTables(), gState.streams.consoleIsTerminal = 0, true);
-  (void)initialised;
-  gState.streams.standard = sink;
+  fuzzing::StartInput();
   // The previous input's functions and their texts go, so that every input starts alike.
   ClearImports();
   ResetResidentPool();
@@ -54,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!FindImportCommand(name) || !IsImportedFunction(name)) std::abort();
     if (lines >= 16 || name.empty()) continue;
     ++lines;
-    CompileLine("x = " + name + "()");
-    CompileLine("x = " + name + "(1, \"a\", 2.5)");
+    fuzzing::CompileLine("x = " + name + "()");
+    fuzzing::CompileLine("x = " + name + "(1, \"a\", 2.5)");
     if (ImportCommand* c = UseImportCommand(name)) sum += c->useCount;
   }
   return sum == static_cast<std::size_t>(-1);

@@ -10,6 +10,7 @@
 
 #include "constants.h"
 #include "driver.h"
+#include "fuzzing.h"
 #include "expressions.h"
 #include "libraries.h"
 #include "macros.h"
@@ -35,21 +36,10 @@ void ForgetResidents() {
   ResetResidentPool();
 }
 
-void CompileLine(const std::string& line) {
-  gState.error = ErrorState{};
-  ResetExpressionCompiler();
-  CurrentToken() = TokenState{};
-  CurrentToken().Begin(line.c_str());
-  CompileAssignmentStatement();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  static const bool initialised = (InitCompilerTables(), gState.streams.consoleIsTerminal = 0, true);
-  (void)initialised;
-  gState.streams.standard = sink;
+  fuzzing::StartInput();
   ForgetResidents();
   ResetCompilation();
   gState.error = ErrorState{};
@@ -62,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const StructureRecord* s : CompilationStructures()) {
     for (const StructureField& f : s->fields) {
       if (f.structure) sum += f.structure->name.size();
-      if (lines < 16 && ++lines) CompileLine("x = OffsetOf(" + s->name + "\\" + f.name + ")");
+      if (lines < 16 && ++lines) fuzzing::CompileLine("x = OffsetOf(" + s->name + "\\" + f.name + ")");
     }
-    if (lines < 16 && ++lines) CompileLine("x = SizeOf(" + s->name + ")");
+    if (lines < 16 && ++lines) fuzzing::CompileLine("x = SizeOf(" + s->name + ")");
   }
   for (const ResidentStructure* s : ResidentStructures())
     for (const ResidentField& f : s->fields)

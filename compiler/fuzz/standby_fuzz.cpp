@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver.h"
+#include "fuzzing.h"
 #include "libraries.h"
 #include "phases.h"
 #include "standby.h"
@@ -17,10 +18,7 @@
 using namespace tw::compiler;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  static const bool initialised = (InitCompilerTables(), gState.streams.consoleIsTerminal = 0, true);
-  (void)initialised;
-  gState.streams.standard = sink;
+  fuzzing::StartInput();
   gState.settings.STANDBY = true;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string input;
