@@ -400,8 +400,10 @@ void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state)
       for (QChar c : rest) digits = digits && c.isDigit();
       const int k = leadingNumber(rest);
       if (digits && k >= 0 && k < kVersionFields) r.VersionField[k] = value;
-    } else if (!line.trimmed().startsWith(QLatin1String("IDE Options"))) {
-      // Written back, such a line would be read as the block's head and cut off the lines above it.
+    } else if (!line.trimmed().startsWith(QLatin1String("IDE Options")) &&
+               !("; " + line.trimmed()).contains(QLatin1String("; eof"), Qt::CaseInsensitive)) {
+      // Written back, such a line would be read as the block's head and cut off the lines above
+      // it, or, at the end of the source, make the whole block read as the old format.
       r.UnknownIDEOptionsList << line.trimmed();
     }
   }

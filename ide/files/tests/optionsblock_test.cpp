@@ -157,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"= value", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
         KeyCase{"  Future = thing  ", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Future = thing"}; }},
         // Kept, it would be written after the known lines and read back as the block's head.
-        KeyCase{"IDE Optionsnwick 4.00", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }}));
+        KeyCase{"IDE Optionsnwick 4.00", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
+        // Kept, "; " and it would end the source and make the block read as the old format.
+        KeyCase{"eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
+        KeyCase{"EOF = 1", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
+        KeyCase{"Thing ; Eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
+        KeyCase{"Thing;eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Thing;eof"}; }}));
 
 TEST(Block, ParserResetsWhatTheBlockCarries) {
   SourceFile r;
