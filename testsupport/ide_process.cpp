@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 namespace tw::test {
 
 bool HaveXvfb() { return os::findProgram("xvfb-run").has_value(); }
@@ -33,7 +35,11 @@ os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
   o.arguments.insert(o.arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::string runtime = launch.runtimeDir;
   if (runtime.empty()) {
+    // Made with its parents: a runtime folder that does not exist sends the IDE to the shared
+    // fallback, where another test's IDE would take its hand-over.
     runtime = launch.configHome + "/runtime";
+    std::error_code ignored;
+    std::filesystem::create_directories(launch.configHome, ignored);
     ::mkdir(runtime.c_str(), 0700);
   }
   o.setEnvironment = {{"XDG_CONFIG_HOME", launch.configHome}, {"XDG_DATA_HOME", launch.dataHome},
