@@ -404,7 +404,10 @@ void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state)
                !("; " + line.trimmed()).contains(QLatin1String("; eof"), Qt::CaseInsensitive)) {
       // Written back, such a line would be read as the block's head and cut off the lines above
       // it, or, at the end of the source, make the whole block read as the old format.
-      r.UnknownIDEOptionsList << line.trimmed();
+      // A stray byte-order mark is not kept: a side file's reader drops it.
+      QString kept = line.trimmed();
+      while (kept.startsWith(QChar(0xFEFF))) kept = kept.mid(1).trimmed();
+      if (!kept.isEmpty()) r.UnknownIDEOptionsList << kept;
     }
   }
   r.ExecutableFormat = !formatSeen ? 0

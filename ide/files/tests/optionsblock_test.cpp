@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
         KeyCase{"EOF = 1", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
         KeyCase{"Thing ; Eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
-        KeyCase{"Thing;eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Thing;eof"}; }}));
+        KeyCase{"Thing;eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Thing;eof"}; }},
+        // A side file's reader drops a stray mark, so a kept one would not read back.
+        KeyCase{" \xEF\xBB\xBF Op = 1", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Op = 1"}; }}));
 
 TEST(Block, ParserResetsWhatTheBlockCarries) {
   SourceFile r;
