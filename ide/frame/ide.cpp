@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <QFontDatabase>
@@ -626,6 +627,49 @@ void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Lang
 
 namespace {
 
+// What the answer steps chose; it outlives each step's host.
+struct StepAnswers {
+  int button = 0;
+  QString log;
+  QString file;
+  bool any() const { return button != 0 || !file.isEmpty(); }
+};
+StepAnswers& stepAnswers() {
+  static StepAnswers answers;
+  return answers;
+}
+
+qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
+  const StepAnswers& chosen = stepAnswers();
+  qv::RequesterAnswer answer;
+  switch (call.kind) {
+    case qv::Requester::Message:
+      answer.showDialog = chosen.button == 0;
+      answer.result = chosen.button;
+      if (!answer.showDialog && !chosen.log.isEmpty()) {
+        QString text = call.text;
+        text.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\\n");
+        QFile f(chosen.log);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((call.title + '\t' + text + '\n').toUtf8());
+      }
+      break;
+    case qv::Requester::OpenFile:
+    case qv::Requester::SaveFile:
+    case qv::Requester::Path:
+      // Without a chosen file, a file requester is cancelled as before.
+      if (!chosen.file.isEmpty()) answer.files = {chosen.file};
+      break;
+    default:
+      break;
+  }
+  return answer;
+}
+
+void applyStepAnswers() {
+  if (stepAnswers().any()) qv::SetResponder(answerRequester);
+  else qv::SetResponder({});
+}
+
 // The running program as the test steps see it.
 class ProgramStepHost : public TestStepHost {
  public:
@@ -654,6 +698,12 @@ class ProgramStepHost : public TestStepHost {
     // Windows that hide rather than close (the debug output) say which they are.
     if (!dump.isEmpty()) dump += QString("visible %1\n").arg(qv::IsWindowVisible(window) ? 1 : 0);
     if (window == WINDOW_AutoComplete) dump += DumpAutoComplete();
+    for (const int gadget : qv::WindowGadgets(window)) {
+      const qv::Kind kind = qv::GadgetKind(gadget);
+      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox)
+        continue;
+      for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
+    }
     // The main window's bars are numbered 0.
     if (window == WINDOW_Main) {
       for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';
@@ -700,16 +750,20 @@ class ProgramStepHost : public TestStepHost {
     if (item != -1) qv::SetGadgetState(gadget, item);
     qv::PostEvent(qv::GadgetEvent, window, gadget, type);
   }
-  void answerMessages(int button) override {
-    if (button == 0) {
-      qv::SetResponder({});
-      return;
-    }
-    qv::SetResponder([button](const qv::RequesterCall& call) {
-      qv::RequesterAnswer answer;
-      if (call.kind == qv::Requester::Message) answer.result = button;
-      return answer;
-    });
+  void answerMessages(int button, const QString& log) override {
+    stepAnswers().button = button;
+    stepAnswers().log = log;
+    applyStepAnswers();
+  }
+  void answerFiles(const QString& path) override {
+    stepAnswers().file = path;
+    applyStepAnswers();
+  }
+  bool focusGadget(int window, int gadget) override {
+    if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
+    qv::SetActiveWindow(window);
+    qv::SetActiveGadget(gadget);
+    return true;
   }
   int editorPaints() override {
     return ActiveSource && ActiveSource->EditorGadget ? qv::ScintillaPaintCount(ActiveSource->EditorGadget) : -1;

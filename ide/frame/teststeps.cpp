@@ -107,6 +107,29 @@ const StepKind kStepKinds[] = {
        host.typeText(kMainWindow, s.rest);
        return StepResult::Done;
      }},
+    // The same into another window's focused gadget.
+    {"text-to", "text-to <window> <characters>", 1, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0;
+       if (!toInt(s.words[0], window)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       host.typeText(window, s.rest);
+       return StepResult::Done;
+     }},
+    // Gives a gadget the keyboard, as a click into a field would.
+    {"focus", "focus <window> <gadget>", 2, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0, gadget = 0;
+       if (!toInt(s.words[0], window) || !toInt(s.words[1], gadget)) {
+         error = "bad number";
+         return StepResult::Failed;
+       }
+       if (host.focusGadget(window, gadget)) return StepResult::Done;
+       error = QStringLiteral("no gadget %1 in window %2").arg(gadget).arg(window);
+       return StepResult::Failed;
+     }},
     {"wait-window", "wait-window <window> [<ms>]", 2, 1, 0,
      [](TestStep& s, TestStepHost& host, QString& error) {
        int window = 0, bound = int(kDefaultWaitMs);
@@ -253,15 +276,22 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
-    // Answers the message boxes that follow with a button number, as a person would click it.
-    {"answer", "answer <button>", 1, 0, 0,
+    // Answers the message boxes that follow with a button number, as a person would click it;
+    // with a log file, each answered box's title and text are appended to it.
+    {"answer", "answer <button> [<log file>]", 1, 0, 1,
      [](TestStep& s, TestStepHost& host, QString& error) {
        int button = 0;
        if (!toInt(s.words[0], button)) {
          error = "not a button number: " + s.words[0];
          return StepResult::Failed;
        }
-       host.answerMessages(button);
+       host.answerMessages(button, s.rest.trimmed());
+       return StepResult::Done;
+     }},
+    // File requesters that follow choose this path.
+    {"answer-file", "answer-file <path>", 0, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString&) {
+       host.answerFiles(s.rest);
        return StepResult::Done;
      }},
     // A gadget event as a click would raise it: type 0 a click, 2 a double click (the window

@@ -34,8 +34,13 @@ class TestStepHost {
   virtual QString scanDump() { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
-  // From now on every message box is answered at once with this button (0 shows them again).
-  virtual void answerMessages(int button) {}
+  // From now on every message box is answered at once with this button (0 shows them again);
+  // with a log path, each answered box's title and text are appended to that file.
+  virtual void answerMessages(int button, const QString& log) {}
+  // From now on every file and path requester chooses this path at once.
+  virtual void answerFiles(const QString& path) {}
+  // The gadget of that window gets the keyboard; false when the window has no such gadget.
+  virtual bool focusGadget(int window, int gadget) { return false; }
   // A gadget event of the given type, with the item (row) selected first when it is not -1.
   virtual void gadgetEvent(int window, int gadget, int type, int item) {}
   // The left mouse button pressed on the gadget at the first point (gadget pixels), moved

@@ -85,6 +85,11 @@ int fromQColor(const QColor& c) { return int(RGB(c.red(), c.green(), c.blue()));
 // Qt must never read an IDE text as markup.
 void plain(QLabel* l) { l->setTextFormat(Qt::PlainText); }
 
+// Where an item keeps its image number, for the dump.
+constexpr int kImageRole = Qt::UserRole + 1;
+
+QString colorWord(const QBrush& brush) { return brush.color().name().mid(1).toUpper(); }
+
 }  // namespace
 
 Gadget::Gadget(Kind kind, QWidget* widget) : kind(kind), widget(widget) {}
@@ -273,6 +278,7 @@ class ComboKind : public Gadget {
   int addItem(int pos, const QString& t, int image, int) override {
     if (pos < 0 || pos > c->count()) pos = c->count();
     c->insertItem(pos, image ? QIcon(pixmapOf(image)) : QIcon(), t);
+    c->setItemData(pos, image, kImageRole);
     return pos;
   }
   void removeItem(int i) override { c->removeItem(i); }
@@ -283,6 +289,12 @@ class ComboKind : public Gadget {
   void setItemData(int i, std::intptr_t d) override { c->setItemData(i, QVariant::fromValue<qint64>(d)); }
   std::intptr_t itemData(int i) const override { return std::intptr_t(c->itemData(i).value<qint64>()); }
   QString dumpExtra() const override { return QStringLiteral("items=%1").arg(c->count()); }
+  std::vector<DumpedItem> dumpItems() const override {
+    std::vector<DumpedItem> out;
+    for (int i = 0; i < c->count(); ++i)
+      out.push_back({0, {c->itemText(i)}, c->itemData(i, kImageRole).toInt(), {}, i == c->currentIndex()});
+    return out;
+  }
   QComboBox* c;
 };
 
@@ -300,6 +312,7 @@ class ListViewKind : public Gadget {
     if (pos < 0 || pos > l->count()) pos = l->count();
     auto* item = new QListWidgetItem(t);
     if (image) item->setIcon(QIcon(pixmapOf(image)));
+    item->setData(kImageRole, image);
     l->insertItem(pos, item);
     return pos;
   }
@@ -313,6 +326,14 @@ class ListViewKind : public Gadget {
   void setItemData(int i, std::intptr_t d) override { if (auto* it = l->item(i)) it->setData(Qt::UserRole, QVariant::fromValue<qint64>(d)); }
   std::intptr_t itemData(int i) const override { auto* it = l->item(i); return it ? std::intptr_t(it->data(Qt::UserRole).value<qint64>()) : 0; }
   QString dumpExtra() const override { return QStringLiteral("items=%1").arg(l->count()); }
+  std::vector<DumpedItem> dumpItems() const override {
+    std::vector<DumpedItem> out;
+    for (int i = 0; i < l->count(); ++i) {
+      const QListWidgetItem* it = l->item(i);
+      out.push_back({0, {it->text()}, it->data(kImageRole).toInt(), {}, it->isSelected()});
+    }
+    return out;
+  }
   QListWidget* l;
 };
 
@@ -359,6 +380,7 @@ class TreeKind : public Gadget {
     QStringList cols = text.split('\n');
     for (int c = 0; c < cols.size(); ++c) item->setText(c, cols[c]);
     if (image) item->setIcon(0, QIcon(pixmapOf(image)));
+    item->setData(0, kImageRole, image);
     if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) item->setCheckState(0, Qt::Unchecked);
     if (kind == Kind::ListIcon) lvl = 0;
     auto all = items();
@@ -409,7 +431,12 @@ class TreeKind : public Gadget {
   }
   void setItemData(int i, std::intptr_t d) override { if (auto* it = at(i)) it->setData(0, Qt::UserRole, QVariant::fromValue<qint64>(d)); }
   std::intptr_t itemData(int i) const override { auto* it = at(i); return it ? std::intptr_t(it->data(0, Qt::UserRole).value<qint64>()) : 0; }
-  void setItemImage(int i, int image) override { if (auto* it = at(i)) it->setIcon(0, image ? QIcon(pixmapOf(image)) : QIcon()); }
+  void setItemImage(int i, int image) override {
+    if (auto* it = at(i)) {
+      it->setIcon(0, image ? QIcon(pixmapOf(image)) : QIcon());
+      it->setData(0, kImageRole, image);
+    }
+  }
   void setItemColor(int i, int k, int color, int c) override {
     auto* it = at(i);
     if (!it) return;
@@ -447,6 +474,20 @@ class TreeKind : public Gadget {
   QString dumpExtra() const override {
     return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems())
                                   : QStringLiteral("items=%1").arg(countItems());
+  }
+  std::vector<DumpedItem> dumpItems() const override {
+    std::vector<DumpedItem> out;
+    const int columns = std::max(1, t->columnCount());
+    for (QTreeWidgetItem* it : items()) {
+      DumpedItem d{level(it), {}, it->data(0, kImageRole).toInt(), {}, it->isSelected()};
+      for (int c = 0; c < columns; ++c) {
+        d.columns << it->text(c);
+        if (it->foreground(c).style() != Qt::NoBrush) d.colors << QStringLiteral("front%1 ").arg(c) + colorWord(it->foreground(c));
+        if (it->background(c).style() != Qt::NoBrush) d.colors << QStringLiteral("back%1 ").arg(c) + colorWord(it->background(c));
+      }
+      out.push_back(std::move(d));
+    }
+    return out;
   }
   QTreeWidget* t;
 };
@@ -1020,6 +1061,13 @@ void CloseGadgetList() {
 }
 
 bool IsGadget(int gadget) { return findGadget(gadget) != nullptr; }
+
+std::vector<int> WindowGadgets(int window) {
+  std::vector<int> out;
+  for (const auto& [number, g] : gadgets())
+    if (g->window == window && g->widget) out.push_back(number);
+  return out;
+}
 
 Kind GadgetKind(int gadget) {
   Gadget* g = findGadget(gadget);

@@ -80,6 +80,15 @@ class Window : public QWidget {
   void dropEvent(QDropEvent*) override;
 };
 
+// An item of a list, tree or combo box as the test dump shows it.
+struct DumpedItem {
+  int level = 0;
+  QStringList columns;
+  int image = 0;
+  QStringList colors;  // "front<column> RRGGBB" or "back<column> RRGGBB", where one is set
+  bool selected = false;
+};
+
 class Gadget {
  public:
   Gadget(Kind kind, QWidget* widget);
@@ -113,6 +122,7 @@ class Gadget {
   virtual QSize requiredSize() const;
   // Extra words for the dump (items, columns).
   virtual QString dumpExtra() const { return {}; }
+  virtual std::vector<DumpedItem> dumpItems() const { return {}; }
 
   void emitEvent(int type, std::intptr_t data = 0) const;
   // While one lives, gadget changes raise no events.

@@ -261,12 +261,11 @@ void DisplayPopupMenu(int menu, int window, int x, int y) {
   MenuRec* m = findMenu(menu);
   if (!m || !m->popup) return;
   m->window = window;
-  if (auto& r = responders().responder) {
-    RequesterCall call{Requester::PopupMenu, {}, {}, {}, {}, 0, menu};
-    int item = r(call).result;
-    if (item && m->items.count(item)) queueEvent({MenuEvent, window, item, 0, 0, {}});
-    return;
-  }
+  if (auto& r = responders().responder)
+    if (const RequesterAnswer a = r({Requester::PopupMenu, {}, {}, {}, {}, 0, menu}); !a.showDialog) {
+      if (a.result && m->items.count(a.result)) queueEvent({MenuEvent, window, a.result, 0, 0, {}});
+      return;
+    }
   QPoint at = (x == Ignore || y == Ignore) ? QCursor::pos() : QPoint(x, y);
   m->popup->popup(at);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QWidget;
 class QImage;
@@ -458,6 +459,7 @@ struct RequesterAnswer {
   QString fontName;
   int fontStyle = 0;
   int patternIndex = 0;
+  bool showDialog = false;  // the responder leaves this requester to the real dialog
 };
 using Responder = std::function<RequesterAnswer(const RequesterCall&)>;
 void SetResponder(Responder responder);  // an empty function restores the real dialogs
@@ -501,6 +503,11 @@ void SetContainerResizeCallback(int container, std::function<void()> callback);
 
 // One line per gadget, indented by nesting: kind number x,y w×h "text" state.
 QString DumpWindow(int window);
+// The window's gadgets, by number.
+std::vector<int> WindowGadgets(int window);
+// One line per item of a list, tree or combo box, in the platform's item order:
+// `item <index> <level> "<column>" ... image <n>[ front<column> <RRGGBB>][ back<column> <RRGGBB>][ selected]`.
+QStringList DumpGadgetItems(int gadget);
 bool GrabWindow(int window, const QString& pngPath);
 // The primary screen as shown, with the frames a window manager draws.
 bool GrabScreen(const QString& pngPath);

@@ -104,7 +104,8 @@ int MessageRequester(const QString& title, const QString& text, int flags) {
     return buttons.size() == 2 && buttons[1].result == 7 ? 7 : 1;
   };
   if (rejecting) return cancelling();
-  if (auto& r = responders().responder) return r({Requester::Message, title, text, {}, {}, flags, 0}).result;
+  if (auto& r = responders().responder)
+    if (const RequesterAnswer a = r({Requester::Message, title, text, {}, {}, flags, 0}); !a.showDialog) return a.result;
   QPointer<QMessageBox> box = new QMessageBox(parentWindow());
   box->setWindowTitle(title);
   box->setTextFormat(Qt::PlainText);
@@ -131,12 +132,14 @@ int MessageRequester(const QString& title, const QString& text, int flags) {
 QString OpenFileRequester(const QString& title, const QString& defaultFile, const QString& pattern,
                           int patternIndex, bool multiple) {
   selection = {};
-  if (rejecting) {
-  } else if (auto& r = responders().responder) {
+  bool answered = rejecting;
+  if (auto& r = responders().responder; !answered && r) {
     auto a = r({Requester::OpenFile, title, {}, defaultFile, pattern, multiple ? 1 : 0, 0});
+    answered = !a.showDialog;
     selection.files = multiple ? a.files : a.files.mid(0, 1);
     selection.pattern = a.patternIndex;
-  } else {
+  }
+  if (!answered) {
     QStringList filters = qtFilters(pattern);
     QString chosen = filters.value(patternIndex);
     QPointer<QFileDialog> dialog = new QFileDialog(parentWindow(), title, defaultFile, filters.join(";;"));
@@ -155,12 +158,14 @@ QString OpenFileRequester(const QString& title, const QString& defaultFile, cons
 
 QString SaveFileRequester(const QString& title, const QString& defaultFile, const QString& pattern, int patternIndex) {
   selection = {};
-  if (rejecting) {
-  } else if (auto& r = responders().responder) {
+  bool answered = rejecting;
+  if (auto& r = responders().responder; !answered && r) {
     auto a = r({Requester::SaveFile, title, {}, defaultFile, pattern, 0, 0});
+    answered = !a.showDialog;
     selection.files = a.files.mid(0, 1);
     selection.pattern = a.patternIndex;
-  } else {
+  }
+  if (!answered) {
     QStringList filters = qtFilters(pattern);
     QString chosen = filters.value(patternIndex);
     QPointer<QFileDialog> dialog = new QFileDialog(parentWindow(), title, defaultFile, filters.join(";;"));
@@ -187,9 +192,13 @@ int SelectedFilePattern() { return selection.pattern; }
 QString PathRequester(const QString& title, const QString& initialPath) {
   QString path;
   if (rejecting) return path;
+  bool answered = false;
   if (auto& r = responders().responder) {
-    path = r({Requester::Path, title, {}, initialPath, {}, 0, 0}).files.value(0);
-  } else {
+    const RequesterAnswer a = r({Requester::Path, title, {}, initialPath, {}, 0, 0});
+    answered = !a.showDialog;
+    path = a.files.value(0);
+  }
+  if (!answered) {
     QPointer<QFileDialog> dialog = new QFileDialog(parentWindow(), title, initialPath);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -202,7 +211,8 @@ QString PathRequester(const QString& title, const QString& initialPath) {
 
 int ColorRequester(int color) {
   if (rejecting) return -1;
-  if (auto& r = responders().responder) return r({Requester::Color, {}, {}, QString::number(color), {}, color, 0}).result;
+  if (auto& r = responders().responder)
+    if (const RequesterAnswer a = r({Requester::Color, {}, {}, QString::number(color), {}, color, 0}); !a.showDialog) return a.result;
   QPointer<QColorDialog> dialog = new QColorDialog(
       QColor(Red(std::uint32_t(color)), Green(std::uint32_t(color)), Blue(std::uint32_t(color))), parentWindow());
   QColor c;
@@ -213,14 +223,14 @@ int ColorRequester(int color) {
 
 bool FontRequester(const QString& family, int size, int style) {
   if (rejecting) return false;
-  if (auto& r = responders().responder) {
-    auto a = r({Requester::Font, {}, {}, family, {}, size, style});
-    if (a.fontName.isEmpty()) return false;
-    selection.fontName = a.fontName;
-    selection.fontSize = a.result;
-    selection.fontStyle = a.fontStyle;
-    return true;
-  }
+  if (auto& r = responders().responder)
+    if (const RequesterAnswer a = r({Requester::Font, {}, {}, family, {}, size, style}); !a.showDialog) {
+      if (a.fontName.isEmpty()) return false;
+      selection.fontName = a.fontName;
+      selection.fontSize = a.result;
+      selection.fontStyle = a.fontStyle;
+      return true;
+    }
   QFont initial(family, size);
   initial.setBold(style & FontBold);
   initial.setItalic(style & FontItalic);
@@ -289,6 +299,22 @@ QString DumpWindow(int window) {
              (IsWindowDisabled(window) ? " disabled" : "");
   dumpChildren(w->client, 1, out);
   return out.join('\n') + '\n';
+}
+
+QStringList DumpGadgetItems(int gadget) {
+  QStringList out;
+  Gadget* g = findGadget(gadget);
+  if (!g) return out;
+  int index = 0;
+  for (const DumpedItem& item : g->dumpItems()) {
+    QString line = QStringLiteral("item %1 %2").arg(index++).arg(item.level);
+    for (const QString& c : item.columns) line += " \"" + escaped(c) + '"';
+    line += QStringLiteral(" image %1").arg(item.image);
+    for (const QString& c : item.colors) line += ' ' + c;
+    if (item.selected) line += " selected";
+    out << line;
+  }
+  return out;
 }
 
 bool GrabWindow(int window, const QString& pngPath) {

@@ -256,6 +256,35 @@ TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
   }
 }
 
+// A chosen file answers Ctrl+O, a typed field takes the keyboard, and the answered save
+// question lands in the log; No keeps the file as it was.
+TEST(Program, AnswerStepsChooseTheFileAndLogTheBoxes) {
+  IdeRun run;
+  run.offscreen();
+  QTemporaryDir dir;
+  const QString source = dir.path() + "/a b.tw", log = dir.path() + "/boxes.log", find = dir.path() + "/find.txt";
+  const QString steps = dir.path() + "/steps";
+  ASSERT_TRUE(os::writeFileAtomic(source.toStdString(), "Debug 1\n", nullptr));
+  {
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("wait-window 2\nanswer-file " + source + "\nkey Ctrl+O\nwait-text 2 20000 \"a b.tw\"\ntext xyz\n"
+             "key Ctrl+F\nwait-window 7\nfocus 7 534\ntext-to 7 needle\ndump 7 " + find + "\n"
+             "answer 7 " + log + "\nclose 7\nactivate\nkey Ctrl+W\nclose\n").toUtf8());
+  }
+  run.options.setEnvironment.push_back({"TW_TEST_STEPS", steps.toStdString()});
+  const os::ProcessResult r = run.start({"/NOEXT"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  std::string text;
+  ASSERT_TRUE(os::readFile(find.toStdString(), text));
+  EXPECT_NE(text.find("combobox 534 "), std::string::npos) << text;
+  EXPECT_NE(text.find(" \"needle\" "), std::string::npos) << text;
+  ASSERT_TRUE(os::readFile(log.toStdString(), text));
+  EXPECT_EQ(text, "Tarnwick\tThe file 'a b.tw' has been modified.\\nDo you want to save the changes?\n");
+  ASSERT_TRUE(os::readFile(source.toStdString(), text));
+  EXPECT_EQ(text, "Debug 1\n");
+}
+
 TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
   if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   IdeRun run;

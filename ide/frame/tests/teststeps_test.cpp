@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 
 namespace tw::ide {
 namespace {
@@ -29,7 +30,15 @@ struct FakeHost : TestStepHost {
     return windowOpen(window);
   }
   void close(int window) override { log << QStringLiteral("close %1").arg(window); }
-  void answerMessages(int button) override { log << QStringLiteral("answer %1").arg(button); }
+  void answerMessages(int button, const QString& logFile) override {
+    log << QStringLiteral("answer %1 [%2]").arg(button).arg(logFile);
+  }
+  void answerFiles(const QString& path) override { log << "answer-file [" + path + "]"; }
+  std::set<std::pair<int, int>> gadgets;  // (window, gadget) pairs that exist
+  bool focusGadget(int window, int gadget) override {
+    log << QStringLiteral("focus %1 %2").arg(window).arg(gadget);
+    return gadgets.count({window, gadget}) != 0;
+  }
   void gadgetEvent(int window, int gadget, int type, int item) override {
     log << QStringLiteral("gadget %1 %2 %3 %4").arg(window).arg(gadget).arg(type).arg(item);
   }
@@ -88,6 +97,7 @@ StepResult runAll(TestSteps& steps, FakeHost& host) {
 TEST(TestSteps, EachKindDoesItsAction) {
   FakeHost host;
   host.dumps[2] = "window 2 \"Tarnwick\"\n";
+  host.gadgets = {{25, 849}};
   TestSteps steps;
   QString error;
   ASSERT_TRUE(steps.parse("# comment\n\n"
@@ -100,6 +110,10 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "dump 2 /tmp/a dump.txt\n"
                           "grab 2 /tmp/w.png\n"
                           "answer 7\n"
+                          "answer 6 /tmp/boxes log.txt\n"
+                          "answer-file /tmp/my project.twp\n"
+                          "text-to 25 /tmp/a b.tw\n"
+                          "focus 25 849\n"
                           "gadget 19 834 2 1\n"
                           "gadget 2 4 0\n"
                           "marker 3 22\n"
@@ -116,7 +130,9 @@ TEST(TestSteps, EachKindDoesItsAction) {
                                    "key 2 0x73", "key 2 0x200bb", "key 2 0xd", "key 2 0x200bb", "key 2 0x2004e",
                                    "key 2 0x40046", "key 16 0x28", "key 16 0x9", "text 2 [Hello  World]",
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
-                                   "answer 7", "gadget 19 834 2 1", "gadget 2 4 0 -1", "marker 3 22", "marker 4 0",
+                                   "answer 7 []", "answer 6 [/tmp/boxes log.txt]",
+                                   "answer-file [/tmp/my project.twp]", "text 25 [/tmp/a b.tw]", "focus 25 849",
+                                   "gadget 19 834 2 1", "gadget 2 4 0 -1", "marker 3 22", "marker 4 0",
                                    "fold 1 0 1", "fold 10 2 0", "close 2", "close 7"}));
 }
 
@@ -310,6 +326,9 @@ TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
       {"window-state 4 big", "line 1 (window-state): usage: window-state <window> normal|maximized|minimized"},
       {"wait-geometry 4 100 1 2 3 4", "line 1 (wait-geometry): usage: wait-geometry <window> <ms> <x> <y> <width> <height> <state>"},
       {"open-dialog Window /tmp/d", "line 1 (open-dialog): no window record Window"},
+      {"focus 25 849", "line 1 (focus): no gadget 849 in window 25"},
+      {"focus 25 x", "line 1 (focus): bad number"},
+      {"text-to main hello", "line 1 (text-to): bad number"},
   };
   for (const Case& c : cases) {
     FakeHost host;
@@ -334,7 +353,10 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"dump 2", "line 1: usage: dump <window> <file>"},
       {"grab", "line 1: usage: grab <window> <file.png>"},
       {"close 2 3", "line 1: usage: close [<window>]"},
-      {"answer", "line 1: usage: answer <button>"},
+      {"answer", "line 1: usage: answer <button> [<log file>]"},
+      {"answer-file", "line 1: usage: answer-file <path>"},
+      {"focus 25", "line 1: usage: focus <window> <gadget>"},
+      {"text-to", "line 1: usage: text-to <window> <characters>"},
       {"gadget 19 834", "line 1: usage: gadget <window> <gadget> <type> [<item>]"},
       {"marker 3", "line 1: usage: marker <line> <marker>"},
       {"fold-level 3", "line 1: usage: fold-level <line> <level> [header]"},

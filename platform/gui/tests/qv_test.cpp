@@ -773,6 +773,40 @@ TEST_F(Gui, ItemsAndItemData) {
   EXPECT_EQ(GetGadgetText(3), "typed");
 }
 
+TEST_F(Gui, ItemDumpShowsLevelColumnsImageColoursAndSelection) {
+  ASSERT_NE(CreateImage(7, 16, 16), 0);
+  OpenWindow(5, 0, 0, 400, 300, "t");
+  TreeGadget(1, 0, 0, 100, 100);
+  AddGadgetItem(1, -1, "top", 7, 0);
+  AddGadgetItem(1, -1, "child \"quoted\"", 0, 1);
+  AddGadgetItem(1, -1, "grandchild", 0, 2);
+  SetGadgetItemColor(1, 1, ColorFront, int(RGB(255, 0, 16)));
+  SetGadgetItemState(1, 2, ItemSelected);
+  ListIconGadget(2, 0, 0, 200, 100, "Name", 80);
+  AddGadgetColumn(2, 1, "Size", 40);
+  AddGadgetItem(2, -1, "f\n1");
+  SetGadgetItemColor(2, 0, ColorBack, int(RGB(0, 128, 255)), 1);
+  SetGadgetItemImage(2, 0, 7);
+  ListViewGadget(3, 0, 0, 100, 100);
+  AddGadgetItem(3, -1, "one");
+  AddGadgetItem(3, -1, "two", 7);
+  SetGadgetState(3, 1);
+  ComboBoxGadget(4, 0, 0, 100, 20);
+  AddGadgetItem(4, -1, "x");
+  AddGadgetItem(4, -1, "y", 7);
+  SetGadgetState(4, 0);
+  EXPECT_EQ(DumpGadgetItems(1), (QStringList{"item 0 0 \"top\" image 7", "item 1 1 \"child \\\"quoted\\\"\" image 0 front0 FF0010",
+                                             "item 2 2 \"grandchild\" image 0 selected"}));
+  EXPECT_EQ(DumpGadgetItems(2), (QStringList{"item 0 0 \"f\" \"1\" image 7 back1 0080FF"}));
+  EXPECT_EQ(DumpGadgetItems(3), (QStringList{"item 0 0 \"one\" image 0", "item 1 0 \"two\" image 7 selected"}));
+  EXPECT_EQ(DumpGadgetItems(4), (QStringList{"item 0 0 \"x\" image 0 selected", "item 1 0 \"y\" image 7"}));
+  EXPECT_TRUE(DumpGadgetItems(999).isEmpty());
+  const std::vector<int> numbers = WindowGadgets(5);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
+  CloseWindow(5);
+  FreeImage(7);
+}
+
 TEST_F(Gui, SplitterKeepsItsFixedSide) {
   struct Case {
     std::uint32_t flags;
@@ -1007,6 +1041,28 @@ TEST_F(Gui, RespondersAnswerWithoutAModalLoop) {
   EXPECT_EQ(SelectedFontName(), "Mono");
   EXPECT_EQ(SelectedFontSize(), 11);
   EXPECT_EQ(SelectedFontStyle(), FontBold);
+}
+
+TEST_F(Gui, AResponderCanLeaveARequesterToItsDialog) {
+  int asked = 0;
+  SetResponder([&](const RequesterCall& call) {
+    ++asked;
+    RequesterAnswer a;
+    a.result = 6;
+    a.showDialog = call.kind == Requester::Message;
+    return a;
+  });
+  // The shown box is closed as a person would close it: the cancelling answer, not the responder's.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  closer.start(20);
+  EXPECT_EQ(MessageRequester("T", "Sure?", 4), 7);
+  closer.stop();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ColorRequester(0), 6);
+  SetResponder({});
 }
 
 // ---- images and drawing ---------------------------------------------------------------------
