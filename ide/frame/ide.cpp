@@ -844,7 +844,9 @@ void TarnwickIde::runStepsNow() {
 void TarnwickIde::failTestSteps(const QString& message) {
   std::fprintf(stderr, "Tarnwick: test steps: %s\n", message.toUtf8().constData());
   ShutdownIde(*this);
-  std::exit(2);
+  // Called from inside nested event loops: static destructors must not run after the windows.
+  std::fflush(nullptr);
+  std::_Exit(2);
 }
 
 void TarnwickIde::endSession() {

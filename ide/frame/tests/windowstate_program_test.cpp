@@ -3,6 +3,7 @@
 // stored place otherwise, and maximised again when a hand-over brings it back from minimised.
 #include "os/files.h"
 #include "os/process.h"
+#include "testsupport/files.h"
 #include "testsupport/ide_process.h"
 #include "testsupport/temp_folder.h"
 
@@ -16,12 +17,6 @@
 
 namespace tw::ide {
 namespace {
-
-std::string readAll(const std::string& path) {
-  std::string bytes;
-  os::readFile(path, bytes);
-  return bytes;
-}
 
 class WindowStateProgram : public ::testing::Test {
  protected:
@@ -86,11 +81,11 @@ TEST_F(WindowStateProgram, StartsAsItWasLeft) {
 // Quit maximised: maximised again. Made normal, moved and sized, quit: that place again.
 TEST_F(WindowStateProgram, RestartsKeepMaximisedAndTheNormalPlace) {
   run("wait-geometry 2 15000 * * * * maximized\n");
-  ASSERT_NE(readAll(prefsPath()).find("IsWindowMaximized = 1"), std::string::npos) << readAll(prefsPath());
+  ASSERT_NE(test::readBytes(prefsPath()).find("IsWindowMaximized = 1"), std::string::npos) << test::readBytes(prefsPath());
   run("wait-geometry 2 15000 * * * * maximized\n"
       "window-state 2 normal\nwait-geometry 2 15000 * * * * normal\n"
       "move-window 2 210 140\nsize-window 2 900 600\nwait-geometry 2 15000 210 140 900 600 normal\n");
-  const std::string prefs = readAll(prefsPath());
+  const std::string prefs = test::readBytes(prefsPath());
   EXPECT_NE(prefs.find("IsWindowMaximized = 0"), std::string::npos) << prefs;
   run("wait-geometry 2 15000 210 140 900 600 normal\ngrab-screen " + png("restart-normal") + "\n");
 }
@@ -126,7 +121,7 @@ TEST_F(WindowStateProgram, AHandOverRestoresTheMaximisedWindow) {
   EXPECT_TRUE(handed.ok()) << handed.output;
   const os::ProcessResult r = first.get();
   ASSERT_TRUE(r.ok()) << r.output;
-  EXPECT_NE(readAll(geometry).find("maximized"), std::string::npos) << readAll(geometry);
+  EXPECT_NE(test::readBytes(geometry).find("maximized"), std::string::npos) << test::readBytes(geometry);
 }
 
 }  // namespace
