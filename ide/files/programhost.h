@@ -72,7 +72,11 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  void DropSourceFromCompare(SourceFile& source) override {
+    if (dropSourceFromCompare) dropSourceFromCompare(source);
+  }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<void(SourceFile&)> dropSourceFromCompare;
 
  private:
   MainWindowAccess access_;

@@ -22,14 +22,21 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
       recent(prefs.RecentFiles, prefs.RecentProjects, prefs.HistorySize),
       viewer(prefs),
       monitor(files, *host_, *monitorWindow_, prefs.MonitorFileChanges),
+      diff(prefs),
       prefs_(prefs),
       menu_(std::move(menu)) {
   if (auto* program = dynamic_cast<ProgramSourceHost*>(host_.get())) {
     program->addRecentFile = [this](const QString& file) { AddRecentFile(file, false); };
     program->showFileInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
+    program->dropSourceFromCompare = [this](SourceFile& s) { diff.window.CloseDiffForSource(&s); };
   }
-  monitor.compareSourceWithFile = [](SourceFile&, const QString& file, int flags) {
-    NotBuilt(0, "CompareSourceWithFile", file, flags);
+  // View Differences: the source's text on the left; the monitor's window stays.
+  monitor.compareSourceWithFile = [this](SourceFile& s, const QString& file, int) { diff.CompareSourceWithFile(&s, file, false); };
+  diff.projectFile = [this] { return Project().file; };
+  diff.loadSourceFile = [this](const QString& file) { files.LoadSourceFile(file, true, true); };
+  diff.activateSource = [this](SourceFile* s) {
+    for (const auto& open : OpenSources)
+      if (open.get() == s) files.ChangeActiveSource(s);
   };
 }
 
@@ -90,6 +97,8 @@ void SourceFilesService::UpdateExternalHelpMenu(const QStringList& helpFiles) {
 bool SourceFilesService::WindowEvents(int window, int event) {
   if (window == WINDOW_FileMonitor) FileMonitorWindowEvents(monitor, event);
   else if (window == WINDOW_FileViewer) viewer.FileViewerWindowEvents(event);
+  else if (window == WINDOW_Diff) diff.window.DiffWindowEvents(event);
+  else if (window == WINDOW_DiffDialog) diff.DiffDialogWindowEvents(event);
   else return false;
   return true;
 }
