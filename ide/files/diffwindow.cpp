@@ -23,7 +23,7 @@ namespace {
 constexpr int kMargin = 5, kGap = 2, kMinPart = 80;
 constexpr std::uint32_t kJumpMask = 1u << kDiffJumpMarker;
 // Scintilla's marker symbols.
-constexpr int kMarkShortArrow = 4, kMarkPlus = 12, kMarkMinus = 13;
+constexpr int kMarkShortArrow = 4, kMarkPlus = 8, kMarkMinus = 7;
 
 constexpr int kBlockColours[5] = {int(qv::RGB(192, 192, 192)), int(qv::RGB(255, 255, 255)), int(qv::RGB(144, 238, 144)),
                                   int(qv::RGB(255, 127, 80)), int(qv::RGB(255, 255, 128))};
