@@ -129,6 +129,8 @@ void DiffWindow::createTextSides() {
     qv::SetContainerResizeCallback(container, [this] { LayoutDiffEditors(); });
     ScintillaEditor e(editor);
     e.ConfigureViewer(false, QByteArray());
+    // Nothing here reads changes; a notification per margin text and marker would cost seconds.
+    e.SetModificationEventMask(0);
     ApplyWordChars(editor);
     e.SetCaretLineVisible(false);
     e.SetMarginWidth(0, 0);

@@ -36,7 +36,9 @@ std::vector<DirectoryCompareEntry> CompareDirectoryContents(const QString& folde
       const QString a = folder1 + name, b = folder2 + name;
       e.date2 = DateOf(b);
       const auto sizeA = os::fileSize(a.toStdString()), sizeB = os::fileSize(b.toStdString());
-      e.state = sizeA != sizeB || FileChecksum(a) != FileChecksum(b) ? DirectoryModified : DirectoryUnchanged;
+      // A file that cannot be read is not known to be unchanged.
+      const QString md5A = sizeA == sizeB ? FileChecksum(a) : QString(), md5B = md5A.isEmpty() ? QString() : FileChecksum(b);
+      e.state = md5A.isEmpty() || md5A != md5B ? DirectoryModified : DirectoryUnchanged;
       list2.erase(found);
     }
     results.push_back(e);
