@@ -107,6 +107,7 @@ std::vector<ExternalToolView> SourceFilesService::ExternalTools() {
 
 int SourceFilesService::RunToolsForTrigger(int trigger, int menuItem) {
   toolRuns.projectFile = Project().file;
+  if (trigger == 5) toolRuns.toolExecutable = compileResults().LastOutputFile;
   SourceFile* active = tw::ide::ActiveSource;
   // Trigger 0 runs with the active source; 5 with the program's source; 1 and 2 with none.
   const bool withSource = (trigger == 0 || trigger == 5) && active && active != ProjectInfoSource;
