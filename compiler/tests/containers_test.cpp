@@ -1,7 +1,7 @@
 // Arrays and lists as compiled programs keep and give back their elements: sources compiled
-// by the staged compiler and run by the Node.js runner. Numeric elements sit in storage of
-// their own kind in some positions (the levels of several dimensions), so each native type is
-// checked in every position an element can stand in against a variable of the type.
+// by the staged compiler and run by the Node.js runner. Numeric elements sit in typed storage
+// of their own kind (one dimension, and the innermost level of several), so each native type
+// is checked in every position an element can stand in against a variable of the type.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -201,6 +201,15 @@ const RunCase kArrayCases[] = {
      "Debug Str(q\\cells(3)) + \" \" + Str(q\\marks[1]) + \" \" + q\\names(1)\n"
      "NewList rows.Row()\nAddElement(rows())\nrows()\\cells(0) = -2\nrows() = q\nDebug rows()\\cells(3) + rows()\\cells(0)\n",
      {"70000 255 n", "70000"}},
+    // Numeric arrays of every scope: a static one keeps its elements from call to call, each
+    // call of a recursive procedure has its own local one, a global one is reached inside (its
+    // short-form sum reads the element before the call).
+    {"OneDimensionArraysOfEveryScope",
+     "Global Dim g.d(2)\nProcedure.l Count()\n  Static Dim seen.l(2)\n  seen(1) + 1\n  ProcedureReturn seen(1)\n"
+     "EndProcedure\nProcedure.l Depth(n)\n  Protected Dim own.w(1)\n  own(1) = n * 1000\n  If n > 0\n"
+     "    g(2) + Depth(n - 1)\n  EndIf\n  ProcedureReturn own(1)\nEndProcedure\nCount()\nCount()\nDebug Count()\n"
+     "Debug Depth(40)\nDebug g(2)\n",
+     {"3", "-25536", "-26536"}},
     // FreeArray leaves an array of size -1 that Dim makes again.
     {"FreeAndDimAgain",
      "Dim m.l(2, 2)\nm(2, 2) = 8\nFreeArray(m())\nDebug ArraySize(m())\nDim m(1, 1)\nDebug m(1, 1)\n"
