@@ -72,7 +72,11 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  bool RunToolsForTrigger(int trigger, SourceFile* source, const QString& triggerFileName) override {
+    return runToolsForTrigger && runToolsForTrigger(trigger, source, triggerFileName);
+  }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<bool(int trigger, SourceFile*, const QString& triggerFileName)> runToolsForTrigger;
 
  private:
   MainWindowAccess access_;

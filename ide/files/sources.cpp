@@ -250,8 +250,8 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
     s = &NewSource(fileName, false);  // empty: the preference defaults stay
   } else {
     if (!HasIdeFileExtension(fileName) && !IsSourceFileName(fileName, settings_.CodeFileExtensions)) {
-      bool taken = host_.RunToolsForTrigger(15, nullptr);
-      if (!taken) taken = host_.RunToolsForTrigger(content.binary ? 16 : 17, nullptr);
+      bool taken = host_.RunToolsForTrigger(15, nullptr, fileName);
+      if (!taken) taken = host_.RunToolsForTrigger(content.binary ? 16 : 17, nullptr, fileName);
       if (taken) {
         host_.ShowStatusMessage("", 0);
         return 1;

@@ -479,7 +479,8 @@ class TreeKind : public Gadget {
     std::vector<DumpedItem> out;
     const int columns = std::max(1, t->columnCount());
     for (QTreeWidgetItem* it : items()) {
-      DumpedItem d{level(it), {}, it->data(0, kImageRole).toInt(), {}, it->isSelected()};
+      DumpedItem d{level(it), {}, it->data(0, kImageRole).toInt(), {}, it->isSelected(),
+                   (it->flags() & Qt::ItemIsUserCheckable) && it->checkState(0) == Qt::Checked};
       for (int c = 0; c < columns; ++c) {
         d.columns << it->text(c);
         if (it->foreground(c).style() != Qt::NoBrush) d.colors << QStringLiteral("front%1 ").arg(c) + colorWord(it->foreground(c));

@@ -146,6 +146,8 @@ void EnableWindowDrop(int window, bool enable);
 void SetActiveWindow(int window);
 int GetActiveWindow();
 QWidget* windowWidget(int window);
+// The system's id of a top-level window (the X11 window), 0 when it has none.
+unsigned long long WindowID(int window);
 QStringList WindowNumbers();  // "n title" per open window, ascending (test side)
 
 // Timers: at most one timer event per window and timer waits in the queue.
@@ -506,7 +508,7 @@ QString DumpWindow(int window);
 // The window's gadgets, by number.
 std::vector<int> WindowGadgets(int window);
 // One line per item of a list, tree or combo box, in the platform's item order:
-// `item <index> <level> "<column>" ... image <n>[ front<column> <RRGGBB>][ back<column> <RRGGBB>][ selected]`.
+// `item <index> <level> "<column>" ... image <n>[ front<column> <RRGGBB>][ back<column> <RRGGBB>][ checked][ selected]`.
 QStringList DumpGadgetItems(int gadget);
 bool GrabWindow(int window, const QString& pngPath);
 // The primary screen as shown, with the frames a window manager draws.
