@@ -432,6 +432,9 @@ void ScintillaEditor::SetReadOnly(bool readOnly) { send(S::SCI_SETREADONLY, read
 
 std::uint32_t ScintillaEditor::MarkersOnLine(int line) { return std::uint32_t(send(S::SCI_MARKERGET, std::uintptr_t(line))); }
 void ScintillaEditor::AddMarker(int line, int marker) { send(S::SCI_MARKERADD, std::uintptr_t(line), marker); }
+void ScintillaEditor::AddMarkers(int line, std::uint32_t markers) {
+  send(S::SCI_MARKERADDSET, std::uintptr_t(line), std::intptr_t(markers));
+}
 void ScintillaEditor::DeleteMarker(int line, int marker) { send(S::SCI_MARKERDELETE, std::uintptr_t(line), marker); }
 void ScintillaEditor::DeleteAllMarkers(int marker) { send(S::SCI_MARKERDELETEALL, std::uintptr_t(marker)); }
 int ScintillaEditor::NextMarkerLine(int line, std::uint32_t mask) {

@@ -155,6 +155,7 @@ class ScintillaEditor : public EditorDocument {
   // Markers and folds.
   std::uint32_t MarkersOnLine(int line);
   void AddMarker(int line, int marker);
+  void AddMarkers(int line, std::uint32_t markers);  // one change for the set
   void DeleteMarker(int line, int marker);
   void DeleteAllMarkers(int marker);
   int NextMarkerLine(int line, std::uint32_t mask);
@@ -166,6 +167,7 @@ class ScintillaEditor : public EditorDocument {
 
   // Block structure: hidden lines, brace and indicator marks, words, case (scintillablocks.cpp).
   bool LineVisible(int line);
+  bool AllLinesVisible();
   void ShowLines(int first, int last);
   int FoldParent(int line);
   void BraceHighlight(Position a, Position b);
