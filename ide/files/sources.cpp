@@ -450,7 +450,8 @@ int SourceFiles::SaveSourceCopy(const QString& path) {
   if (!s || isProjectInfo(s)) return 0;
   const EditorSnapshot editor = snapshotOf(*s);
   const std::string bytes = ComposeSourceCopy(*s, host_.GetEditorText(s->EditorGadget), options(), editor);
-  const bool ok = os::writeFileAtomic(path.toStdString(), bytes);
+  // A copy for the compiler, made again at every compile: not worth a sync.
+  const bool ok = os::writeFileAtomic(path.toStdString(), bytes, nullptr, os::Durability::Unsynced);
   host_.FocusEditor(s->EditorGadget);
   return ok ? 1 : 0;
 }
