@@ -62,6 +62,8 @@ class StyleTokenCallback : public StyleSink {
     }
     styles_.append(std::size_t(length), char(inlineLine_ ? StyleInlineCode : style));
   }
+  bool HasCorrections() const { return !corrections_.empty(); }
+  void DropCorrections() { corrections_.clear(); }
   void Finish() {
     if (!corrections_.empty()) {
       qv::ScintillaIdeChange ide;
@@ -269,14 +271,22 @@ void ColourEditorRange(SourceFile* source, int gadget, std::intptr_t start, std:
   if (bytes.isEmpty()) return;
   const std::intptr_t anchor = e.Anchor(), caret = e.CurrentPosition();
   const bool active = source && source == ActiveSource;
-  const int wasModified = active ? IsSourceModified(source) : 0;
-  e.SetUndoCollection(false);
   StyleTokenCallback sink(e, start, bytes.constData(), bytes.size());
   HighlightText(bytes.data(), int(bytes.size()), cursorOffset, sink, active ? 1 : 0, inlineBlock);
-  sink.Finish();
-  // Only a changed state is put back: setting it anew would pin a modified flag.
-  if (active && IsSourceModified(source) != wasModified) SetEditorModifiedFlag(wasModified);
-  e.SetUndoCollection(true);
+  // Switching the undo collection closes any undo sequence open in the component, and styling
+  // can be asked for in the middle of one (a deletion over folded lines): only corrections
+  // switch it, and none are made in the middle of one.
+  if (sink.HasCorrections() && qv::ScintillaInUndoSequence(gadget)) sink.DropCorrections();
+  if (!sink.HasCorrections()) {
+    sink.Finish();
+  } else {
+    const int wasModified = active ? IsSourceModified(source) : 0;
+    e.SetUndoCollection(false);
+    sink.Finish();
+    // Only a changed state is put back: setting it anew would pin a modified flag.
+    if (active && IsSourceModified(source) != wasModified) SetEditorModifiedFlag(wasModified);
+    e.SetUndoCollection(true);
+  }
   if (e.Anchor() != anchor || e.CurrentPosition() != caret) e.SetSelection(anchor, caret);
 }
 

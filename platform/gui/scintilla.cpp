@@ -45,6 +45,7 @@ class Editor : public QsciScintillaBase {
   int clientMask = SC_MODEVENTMASKALL;
   bool reportsAfter = false;  // text-change notices are made from the notices before
   int paints = 0;             // finished paints of the text area
+  int undoSequences = 0;      // begun by the caller and not yet ended, or held by a message under way
 
   void setClientMask(int mask) {
     flushChange();
@@ -245,7 +246,27 @@ QAccessibleInterface* plainAccessible(const QString& className, QObject* object)
   return editor ? new QAccessibleWidget(editor, QAccessible::EditableText) : nullptr;
 }
 
+// The messages that replace text inside an undo sequence of their own.
+bool holdsUndoSequence(unsigned message) {
+  switch (message) {
+    case B::SCI_CLEARALL:
+    case B::SCI_SETTEXT:
+    case B::SCI_REPLACESEL:
+    case B::SCI_CUT:
+    case B::SCI_PASTE:
+    case B::SCI_CLEAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+bool ScintillaInUndoSequence(int gadget) {
+  auto* s = dynamic_cast<Editor*>(gadgetWidget(gadget));
+  return s && s->undoSequences > 0;
+}
 
 ScintillaIdeChange::ScintillaIdeChange() { ++ideChangeDepth; }
 ScintillaIdeChange::~ScintillaIdeChange() { --ideChangeDepth; }
@@ -283,7 +304,12 @@ std::intptr_t ScintillaSendTo(QObject* target, unsigned message, std::uintptr_t 
     return 0;
   }
   if (message == QsciScintillaBase::SCI_GETMODEVENTMASK) return s->clientMask;
+  if (message == QsciScintillaBase::SCI_BEGINUNDOACTION) ++s->undoSequences;
+  if (message == QsciScintillaBase::SCI_ENDUNDOACTION && s->undoSequences > 0) --s->undoSequences;
+  const bool holds = holdsUndoSequence(message);
+  s->undoSequences += holds;
   const std::intptr_t result = s->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+  s->undoSequences -= holds;
   s->flushChange();
   return result;
 }

@@ -46,6 +46,11 @@ std::intptr_t ScintillaSendMessage(int gadget, unsigned message, std::uintptr_t 
 QObject* ScintillaTarget(int gadget);
 std::intptr_t ScintillaSendTo(QObject* target, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
+// True while an undo sequence may be open in the component: the caller's own (begun, not yet
+// ended) or the one a text-replacing message holds around its change. Switching the undo
+// collection then would close it under its owner.
+bool ScintillaInUndoSequence(int gadget);
+
 // How often the gadget's text area has finished a paint; -1 for no such gadget.
 int ScintillaPaintCount(int gadget);
 

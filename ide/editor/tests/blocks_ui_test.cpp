@@ -128,6 +128,8 @@ TEST_F(BlockEditor, WholeRefoldOverStaleMarksEqualsAFreshOne) {
   const QByteArray fixture = f.readAll();
   QByteArray plain;
   for (int i = 0; i < 40; ++i) plain += "a = " + QByteArray::number(i) + "\n";
+  QByteArray lowered = fixture;
+  lowered.replace("Procedure", "procedure").replace("EndMacro", "endmacro");
   constexpr int kUser = 22;
   struct Case {
     const char* what;
@@ -142,8 +144,14 @@ TEST_F(BlockEditor, WholeRefoldOverStaleMarksEqualsAFreshOne) {
       {"everything below pulled into an open procedure", fixture + plain, "Procedure Open()\n", {5, 50}, false},
       {"a procedure's marks dropped inside a macro", "Procedure Open()\n" + plain + fixture, "Macro M()\n", {20, 44}, false},
       {"procedures above procedures, the first fold closed", fixture, fixture, {3}, true},
+      {"keywords to correct below a closed first fold", lowered, fixture, {2}, true},
   };
-  for (const Case& c : cases) {
+  // A closed first fold ahead of every case: the next load deletes over its hidden lines.
+  std::vector<Case> order;
+  for (const Case& c : cases)
+    for (const Case& closed : cases)
+      if (closed.collapseFirst) order.push_back(closed), order.push_back(c);
+  for (const Case& c : order) {
     SCOPED_TRACE(c.what);
     load(c.before);
     if (c.collapseFirst)
