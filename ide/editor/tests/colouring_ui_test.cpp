@@ -143,6 +143,21 @@ TEST_F(Colouring, CorrectionAtTheSavePointLeavesItUnmodifiedWithNothingToUndo) {
   EXPECT_FALSE(editor().CanUndo());
 }
 
+// A pass inside an undo action of the IDE's leaves the action open for its end, and one undo
+// takes back what the action did.
+TEST_F(Colouring, APassInsideAnUndoActionLeavesItOpen) {
+  SetEditorText("endif\r\n");
+  editor().BeginUndoAction();
+  editor().AddText("x = 1\r\n");
+  editor().ColouriseAll();
+  editor().AddText("y = 2\r\n");
+  editor().EndUndoAction();
+  ASSERT_TRUE(editor().CanUndo());
+  editor().Undo();
+  EXPECT_FALSE(editor().CanUndo());
+  EXPECT_EQ(GetEditorText(), "endif\r\n");
+}
+
 TEST_F(Colouring, TypedKeywordIsCorrectedOnlyAfterTheBlank) {
   SetEditorText("");
   type("if");
