@@ -55,9 +55,6 @@ class EditorHost {
 EditorHost& editorHost();
 void SetEditorHost(EditorHost* host);  // null: the plain host again
 
-// The scanner's lookups across sources see the other open sources.
-void UseOpenSourcesForLookups();
-
 // The zoom of every source editor; a new editor starts at it.
 extern int SharedZoom;
 // 1 while text is put into or taken out of an editor: edits then start no rescans.

@@ -16,6 +16,7 @@ struct MainWindowAccess {
   std::function<void()> updateMainWindowTitle;
   std::function<void(int from, int to)> moveTab;
   std::function<void(int index)> selectTab;
+  std::function<void()> updateMenuStates;
 };
 
 // The main menu's recent items over the main window.
@@ -72,7 +73,21 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  bool IsProjectFile(const QString& file) override { return isProjectFile && isProjectFile(file); }
+  bool LoadProject(const QString& file) override { return loadProject && loadProject(file); }
+  void LinkSourceToProject(SourceFile& source) override {
+    if (linkSource) linkSource(source);
+  }
+  void UnlinkSourceFromProject(SourceFile& source, bool rescan) override {
+    if (unlinkSource) unlinkSource(source, rescan);
+  }
+  void UpdateMenuStates() override {
+    if (access_.updateMenuStates) access_.updateMenuStates();
+  }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<bool(const QString&)> isProjectFile, loadProject;
+  std::function<void(SourceFile&)> linkSource;
+  std::function<void(SourceFile&, bool)> unlinkSource;
 
  private:
   MainWindowAccess access_;

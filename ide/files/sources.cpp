@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "filenames.h"
 #include "foldstate.h"
+#include "project.h"
 #include "os/files.h"
 #include "recovery.h"
 #include "sourceio.h"
@@ -76,7 +77,7 @@ bool SourceFiles::IsSourceModified(const SourceFile& s) {
 
 QString SourceFiles::GetSourceTabTitle(const SourceFile& s) {
   QString title;
-  if (isProjectInfo(&s)) title = Language("Project", "TabTitle");
+  if (isProjectInfo(&s)) title = Language("Project", "TabTitle") + " [" + Project.ProjectName + "]";
   else if (s.FileName.isEmpty()) title = Language("FileStuff", s.Form ? "NewForm" : "NewSource");
   else title = FilePart(s.FileName);
   if (!isProjectInfo(&s) && IsSourceModified(s)) title += "*";
@@ -406,7 +407,7 @@ int SourceFiles::SaveSourceAs() {
     }
     const int result = SaveSourceFile(name);
     if (result == 1) {
-      host_.UnlinkSourceFromProject(*s);
+      host_.UnlinkSourceFromProject(*s, true);
       host_.LinkSourceToProject(*s);
       host_.UpdateMainWindowTitle();
       RefreshSourceTab(*s);
@@ -517,7 +518,7 @@ void SourceFiles::CloseSource(SourceFile* source) {
   host_.DropSourceFromCompare(*s);
   const bool wasActive = s == ActiveSource;
   if (wasActive && !s->ProjectFile) host_.CloseCompilerOptionsWindow();
-  host_.UnlinkSourceFromProject(*s);
+  host_.UnlinkSourceFromProject(*s, true);
   host_.CloseWarningsWindowOf(*s);
   if (!s->RunOutputFile.isEmpty()) os::deleteFile(s->RunOutputFile.toStdString());
   const int index = SourceIndex(s);

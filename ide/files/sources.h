@@ -83,7 +83,7 @@ class SourceHost {
   virtual bool IsProjectFile(const QString& file) { return false; }                 // projects
   virtual bool LoadProject(const QString& file) { return false; }                   // projects
   virtual void LinkSourceToProject(SourceFile& source) {}                           // projects
-  virtual void UnlinkSourceFromProject(SourceFile& source) {}                       // projects
+  virtual void UnlinkSourceFromProject(SourceFile& source, bool rescan) {}          // projects
   virtual bool RunToolsForTrigger(int trigger, SourceFile* source) { return false; }  // tools: true when one took the file
   virtual void RecordHistoryEvent(SourceFile* source, int kind) {}                   // history
   virtual void AddRecentFile(const QString& file) {}                                 // recent files

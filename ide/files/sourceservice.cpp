@@ -1,6 +1,7 @@
 #include "sourceservice.h"
 
 #include "catalog.h"
+#include "compiletarget.h"
 #include "errorlog.h"
 #include "filemanager.h"
 #include "filenames.h"
@@ -12,28 +13,54 @@
 #include "qv.h"
 #include "windowgeometry.h"
 
+#include <cstdio>
+
 namespace tw::ide {
 
 SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings,
-                                       Preferences& prefs, std::unique_ptr<RecentMenu> menu)
+                                       Preferences& prefs, std::unique_ptr<RecentMenu> menu,
+                                       ProjectWindowAccess projectAccess)
     : host_(std::move(host)),
       monitorWindow_(std::make_unique<ProgramMonitorWindow>()),
+      menu_(std::move(menu)),
       files(*host_, settings),
       recent(prefs.RecentFiles, prefs.RecentProjects, prefs.HistorySize),
       viewer(prefs),
       monitor(files, *host_, *monitorWindow_, prefs.MonitorFileChanges),
-      prefs_(prefs),
-      menu_(std::move(menu)) {
+      projectHost(files, *menu_, std::move(projectAccess)),
+      projects(files, *host_, projectHost, ProjectSettings{}),
+      prefs_(prefs) {
   if (auto* program = dynamic_cast<ProgramSourceHost*>(host_.get())) {
     program->addRecentFile = [this](const QString& file) { AddRecentFile(file, false); };
     program->showFileInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
+    program->isProjectFile = [](const QString& file) { return tw::ide::IsProjectFile(file); };
+    program->loadProject = [this](const QString& file) { return projects.LoadProject(file) != 0; };
+    program->linkSource = [this](SourceFile& source) { projects.LinkSource(source); };
+    program->unlinkSource = [this](SourceFile& source, bool rescan) { projects.UnlinkSource(source, rescan); };
   }
+  recent.projectName = [](const QString& file) { return ReadProjectName(file); };
+  projectHost.addRecentProject = [this](const QString& file) { AddRecentFile(file, true); };
+  projectHost.refreshProjectInfo = [this] { RefreshProjectInfo(); };
+  projectHost.refreshProjectPanel = [this] { RefreshProjectPanel(); };
+  ProjectSettings& p = projects.settings();
+  p.defaults = [&settings]() -> const CompilerDefaults& { return settings.defaults; };
+  p.console = [](const QString& line) { std::fprintf(stdout, "%s\n", line.toUtf8().constData()); };
+  syncProjectSettings();
   monitor.compareSourceWithFile = [](SourceFile&, const QString& file, int flags) {
     NotBuilt(0, "CompareSourceWithFile", file, flags);
   };
 }
 
 SourceFilesService::~SourceFilesService() = default;
+
+void SourceFilesService::syncProjectSettings() {
+  const FileSettings& settings = files.settings();
+  ProjectSettings& p = projects.settings();
+  p.codeFileExtensions = settings.CodeFileExtensions;
+  p.sourceDirectory = settings.SourceDirectory;
+  p.buildMode = settings.buildMode;
+  projectHost.creator = settings.versionText;
+}
 
 void SourceFilesService::OpenSourceDialog() {
   const SourceFile* active = tw::ide::ActiveSource;
@@ -143,6 +170,40 @@ QStringList SourceFilesService::ErrorLogLines() { return ErrorLogLinesOf(tw::ide
 void SourceFilesService::ClearErrorLogLines() {
   ClearErrorLogOf(tw::ide::ActiveSource);
   UpdateErrorLogActions();
+}
+
+ProjectView SourceFilesService::Project() {
+  ProjectView v;
+  v.open = tw::ide::Project.ProjectOpen != 0;
+  if (!v.open) return v;
+  v.file = tw::ide::Project.ProjectFileName;
+  v.showErrorLog = ProjectShowLog != 0;
+  v.targetCount = int(tw::ide::ProjectTargets.size());
+  v.hasDefaultTarget = ProjectDefaultTarget != nullptr;
+  return v;
+}
+
+std::vector<TargetView> SourceFilesService::ProjectTargets() {
+  std::vector<TargetView> out;
+  if (!tw::ide::Project.ProjectOpen) return out;
+  for (const auto& t : tw::ide::ProjectTargets) {
+    TargetView v;
+    v.present = true;
+    v.debugger = t->EnableDebugger != 0;
+    v.isDefault = t->Default != 0;
+    v.enabled = t->Enabled != 0;
+    out.push_back(v);
+  }
+  return out;
+}
+
+void SourceFilesService::SetTargetFlags(int target, int isDefault, int enabled) {
+  if (target < 0 || target >= int(tw::ide::ProjectTargets.size())) return;
+  CompileTarget& t = *tw::ide::ProjectTargets[std::size_t(target)];
+  t.Default = isDefault ? 1 : 0;
+  t.Enabled = enabled ? 1 : 0;
+  if (isDefault) ProjectDefaultTarget = &t;
+  else if (ProjectDefaultTarget == &t) ProjectDefaultTarget = nullptr;
 }
 
 // Until the preferences keep its place, the window opens centred.

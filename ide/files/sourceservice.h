@@ -6,6 +6,7 @@
 
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
+#include "projecthost.h"
 #include "recentfiles.h"
 #include "recovery.h"
 #include "services/filesservice.h"
@@ -19,7 +20,7 @@ class SourceFilesService : public FilesService {
   // The frame's preferences hold the list of files for the next start, the recent files,
   // the monitor's switch and the viewer's geometry. menu: the main menu's recent items.
   SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings, Preferences& prefs,
-                     std::unique_ptr<RecentMenu> menu);
+                     std::unique_ptr<RecentMenu> menu, ProjectWindowAccess projectAccess = {});
   ~SourceFilesService() override;
 
   SourceView ActiveSource() override;
@@ -63,22 +64,53 @@ class SourceFilesService : public FilesService {
   QStringList ErrorLogLines() override;
   void ClearErrorLogLines() override;
 
+  // Projects.
+  ProjectView Project() override;
+  int IsProjectFile(const QString& file) override { return tw::ide::IsProjectFile(file) ? 1 : 0; }
+  int LoadProject(const QString& file) override {
+    syncProjectSettings();
+    return projects.LoadProject(file);
+  }
+  int CloseProject(int force) override {
+    syncProjectSettings();
+    return projects.CloseProject(force != 0);
+  }
+  void OpenProjectDialog() override {
+    syncProjectSettings();
+    projects.OpenProjectDialog();
+  }
+  void AddSourceToProject() override { projects.AddSourceToProject(); }
+  void RemoveSourceFromProject() override { projects.RemoveSourceFromProject(); }
+  void UpdateDefaultTargetMenu() override { projects.UpdateDefaultTargetMenu(); }
+  void UpdateBuildTargetMenu() override { projects.UpdateBuildTargetMenu(); }
+  std::vector<TargetView> ProjectTargets() override;
+  void SetTargetFlags(int target, int isDefault, int enabled) override;
+  // The information page's and the project panel's content: the named steps that the page's
+  // gadgets and the panel fill.
+  void RefreshProjectInfo() override {}
+  void ResizeProjectInfo(int width, int height) override {}
+  void RefreshProjectPanel() {}
+
  private:
+  // The preferences as they are now: they change while the IDE runs.
+  void syncProjectSettings();
   std::unique_ptr<SourceHost> host_;
   std::unique_ptr<MonitorWindow> monitorWindow_;  // before the monitor that uses it
+  std::unique_ptr<RecentMenu> menu_;
 
  public:
   SourceFiles files;
   RecentFiles recent;
   FileViewerWindow viewer;
   FileMonitor monitor;
+  ProgramProjectHost projectHost;
+  ProjectFlows projects;
   QString ToolsFilePatterns;  // the external tools' pattern text, empty until they exist
   QString ExplorerPatterns;
   int ExplorerPatternIndex = 0, ProjectExplorerPatternIndex = 0;
 
  private:
   Preferences& prefs_;
-  std::unique_ptr<RecentMenu> menu_;
 };
 
 }  // namespace tw::ide

@@ -480,14 +480,18 @@ bool TarnwickIde::CreateMainGui() {
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
   SetEditorHost(main_.get());
-  UseOpenSourcesForLookups();
+  UseProjectWorkspaceForLookups();
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {
     main_->tabBar().RemoveItem(index);
     main_->RedrawTabBar();
   };
-  access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
+  access.updateMainWindowTitle = [this] {
+    main_->projectName = Project.ProjectOpen ? Project.ProjectName : QString();
+    main_->UpdateMainWindowTitle();
+  };
+  access.updateMenuStates = [this] { main_->UpdateMenuStates(); };
   access.moveTab = [this](int from, int to) {
     main_->tabBar().MoveItem(from, to);
     main_->RedrawTabBar();
@@ -501,11 +505,30 @@ bool TarnwickIde::CreateMainGui() {
     main_->tabBar().SetItemColor(index, 2, background);
     main_->RedrawTabBar();
   };
+  ProjectWindowAccess project;
+  project.updateMenuStates = access.updateMenuStates;
+  project.updateMainWindowTitle = access.updateMainWindowTitle;
+  project.updateErrorLogVisibility = [this](bool resize) {
+    const SourceView source = services.files->ActiveSource();
+    const bool wanted = source.infoPage || source.projectFile ? ProjectShowLog != 0 : source.showErrorLog;
+    main_->UpdateErrorLogVisibility(wanted, resize);
+  };
+  project.setTabImage = [this](int index, int image) {
+    main_->tabBar().SetItemImage(index, image);
+    main_->RedrawTabBar();
+  };
+  project.closeProjectWindows = [this] {
+    const SourceView source = services.files->ActiveSource();
+    if (IsWindowOpen(WINDOW_ProjectOptions)) WindowEvents(WINDOW_ProjectOptions, 13116);
+    if (IsWindowOpen(WINDOW_Option) && (source.infoPage || source.projectFile)) WindowEvents(WINDOW_Option, 13116);
+    if (IsWindowOpen(WINDOW_Build)) WindowEvents(WINDOW_Build, 13116);
+  };
   RecentMenuAccess menu;
   menu.madeItems = [this](bool projects) { return main_->RecentMenuItems(projects); };
   menu.createMainMenu = [this] { main_->CreateMainMenu(); };
   auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
-                                                    fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu));
+                                                    fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu),
+                                                    std::move(project));
   ConnectBuildHooks(files->files, *run_);
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
@@ -715,8 +738,10 @@ class ProgramStepHost : public TestStepHost {
       if (TabBar* bar = TabBarOf(GADGET_FilesPanel); bar)
         for (int i = 0; i < bar->ItemCount(); ++i) {
           const TabBarEntry& t = *bar->Items()[std::size_t(i)];
-          dump += QString("tab %1 \"%2\" %3 %4 %5 %6%7\n").arg(i).arg(t.Text).arg(t.Rect.x).arg(t.Rect.y)
-                      .arg(t.Rect.width).arg(t.Rect.height).arg(&t == bar->SelectedItem ? " selected" : "");
+          auto colour = [](std::uint32_t c) { return QString::number(c & 0xFFFFFFu, 16).rightJustified(6, '0'); };
+          dump += QString("tab %1 \"%2\" %3 %4 %5 %6 front %7 back %8 image %9").arg(i).arg(t.Text).arg(t.Rect.x)
+                      .arg(t.Rect.y).arg(t.Rect.width).arg(t.Rect.height).arg(colour(t.TextColor), colour(t.BackColor))
+                      .arg(t.Image) + (&t == bar->SelectedItem ? " selected\n" : "\n");
         }
     }
     return dump;

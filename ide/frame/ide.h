@@ -67,7 +67,11 @@ class TarnwickIde : public IdeHooks {
   void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }
   void OpenHistoryDatabase() override { services.files->OpenHistoryDatabase(); }
   bool IsProjectFile(const QString& file) override { return services.files->IsProjectFile(file) != 0; }
-  bool LoadProject(const QString& file) override { return services.files->LoadProject(file) != 0; }
+  bool LoadProject(const QString& file) override {
+    const bool loaded = services.files->LoadProject(file) != 0;
+    state.openSources = services.files->OpenSourceCount() - (services.files->Project().open ? 1 : 0);
+    return loaded;
+  }
   void LoadSourceFile(const QString& file) override {
     services.files->LoadSourceFile(file, 1, 1);
     state.openSources = services.files->OpenSourceCount();
@@ -91,6 +95,12 @@ class TarnwickIde : public IdeHooks {
   }
   void HandlePendingEditorClick() override { services.editor->HandlePendingEditorClick(); }
   void CloseProject() override { services.files->CloseProject(1); }
+  void ReadOpenProject() override {
+    const ProjectView project = services.files->Project();
+    state.projectOpen = project.open;
+    state.projectFile = project.open ? project.file : QString();
+  }
+  void ClearDefaultProject() override { prefs.DefaultProject.clear(); }
   void RecordCloseHistoryForAll() override { services.files->RecordCloseHistoryForAll(); }
   void EndHistorySession() override { services.files->EndHistorySession(); }
   void EndAllDebuggerInstances() override { services.debugger->EndAllDebuggerInstances(); }

@@ -145,9 +145,13 @@ void MainWindow::ResizeSourceArea() {
   RedrawTabBar();
   const int h = qv::GadgetHeight(GADGET_SourceContainer);
   const int top = qv::GadgetHeight(GADGET_FilesPanel);
-  // The project page and the form designer come with their own issues.
-  if (ActiveSource && ActiveSource->EditorGadget)
-    qv::ResizeGadget(ActiveSource->EditorGadget, 0, top, w, std::max(h - top, 0));
+  const int rest = std::max(h - top, 0);
+  if (ActiveSource && ActiveSource == ProjectInfoSource) {
+    if (qv::IsGadget(GADGET_ProjectInfo)) qv::ResizeGadget(GADGET_ProjectInfo, 0, top, w, rest);
+    services_->files->ResizeProjectInfo(w, rest);
+  }
+  // The form designer comes with its own issue.
+  if (ActiveSource && ActiveSource->EditorGadget) qv::ResizeGadget(ActiveSource->EditorGadget, 0, top, w, rest);
 }
 
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
@@ -164,6 +168,17 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   services_->compiler->RefillErrorLog();
   services_->compiler->UpdateErrorLogActions();
   ResizeMainWindow();
+  if (source == ProjectInfoSource) {
+    if (qv::IsGadget(GADGET_ProjectInfo_Files) && qv::GetGadgetState(GADGET_ProjectInfo_Files) < 0)
+      qv::SetGadgetState(GADGET_ProjectInfo_Files, 0);
+    if (qv::IsGadget(GADGET_ProjectInfo)) qv::HideGadget(GADGET_ProjectInfo, false);
+    if (qv::IsGadget(GADGET_ProjectInfo_Files)) qv::SetActiveGadget(GADGET_ProjectInfo_Files);
+    else if (qv::IsGadget(GADGET_ProjectInfo)) qv::SetActiveGadget(GADGET_ProjectInfo);
+    if (shownEditor_ && qv::IsGadget(shownEditor_)) qv::HideGadget(shownEditor_, true);
+    shownEditor_ = 0;
+  } else if (qv::IsGadget(GADGET_ProjectInfo)) {
+    qv::HideGadget(GADGET_ProjectInfo, true);
+  }
   if (source->EditorGadget) {
     qv::HideGadget(source->EditorGadget, false);
     if (QWidget* w = qv::gadgetWidget(source->EditorGadget)) w->raise();

@@ -96,7 +96,10 @@ StartupResult RunStartup(IdeHooks& hooks, int& exitCode) {
   if (!s.projectOpen) {
     if (!s.defaultProject.isEmpty()) {
       if (STEP(LoadProject, s.defaultProject)) s.projectOpen = true;
-      else s.defaultProject.clear();
+      else {
+        s.defaultProject.clear();
+        hooks.ClearDefaultProject();
+      }
     } else if (s.autoReload && !s.openedProject.isEmpty()) {
       s.projectOpen = STEP(LoadProject, s.openedProject);
     }
@@ -183,6 +186,7 @@ void ShutdownIde(IdeHooks& hooks) {
   if (s.shutdownDone) return;
   s.shutdownDone = true;
   STEP(RunToolsForTrigger, 2);
+  hooks.ReadOpenProject();
   if (s.projectOpen) s.openedProject = s.projectFile;
   STEP(CloseProject);
   STEP(RecordCloseHistoryForAll);

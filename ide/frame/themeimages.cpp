@@ -73,6 +73,7 @@ constexpr ThemeIconName kIcons[] = {
     {7, "go-previous"},           // file viewer: previous
     {8, "go-next"},               // file viewer: next
     {kFilePanelNewImage, "tab-new"},  // Misc:FilePanelNew
+    {kFilePanelProjectImage, "project-development"},  // Misc:FilePanelProject
 };
 
 }  // namespace

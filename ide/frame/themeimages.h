@@ -7,6 +7,8 @@ namespace tw::ide {
 
 // The tab bar's new item (Misc:FilePanelNew).
 constexpr int kFilePanelNewImage = 79;
+// The project information tab (Misc:FilePanelProject).
+constexpr int kFilePanelProjectImage = 80;
 
 struct ThemeIconName {
   int image;         // the image number it loads into

@@ -272,6 +272,31 @@ TEST(ShutdownOrder, ClosesOpenWindowsInOrderThenSaves) {
   EXPECT_TRUE(r.steps.isEmpty());
 }
 
+// The project remembered for the next start is the one open at the exit, not the one the
+// start opened; a default project that failed to load leaves the preference too.
+TEST(ShutdownOrder, RemembersTheProjectOpenAtTheExit) {
+  struct Now : Recorder {
+    QString open;
+    int cleared = 0;
+    void ReadOpenProject() override {
+      state.projectOpen = !open.isEmpty();
+      state.projectFile = open;
+    }
+    void ClearDefaultProject() override { ++cleared; }
+  };
+  for (const QString& open : {QString("/later.twp"), QString()}) {
+    Now r;
+    r.state.defaultProject = "/default.twp";
+    r.state.openedProject = "/last.twp";
+    int code;
+    RunStartup(r, code);
+    EXPECT_EQ(r.cleared, 1);
+    r.open = open;
+    ShutdownIde(r);
+    EXPECT_EQ(r.state.openedProject, open);
+  }
+}
+
 TEST(MainLoop, RunsUntilTheMainWindowAsksThenShutsDown) {
   class Loop : public Recorder {
    public:
