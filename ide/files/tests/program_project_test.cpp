@@ -66,7 +66,7 @@ TEST(ProgramProjects, OpenAddCloseAndReopenTheExample) {
       "dump 2 " + d + "/opened.txt\ngrab 2 " TW_BINARY_DIR "/ide-project-opened.png\n"
       "key Ctrl+Shift+Tab\nkey Ctrl+Shift+A\ndump 2 " + d + "/added.txt\ngrab 2 " TW_BINARY_DIR "/ide-project-added.png\n"
       "key Ctrl+Shift+W\ndump 2 " + d + "/closed.txt\ncommand 264\nwait-text 2 20000 \"Project [Demo]\"\n"
-      "dump 2 " + d + "/reopened.txt\nclose\n");
+      "dump 2 " + d + "/reopened.txt\nkey Ctrl+Tab\ngrab 2 " TW_BINARY_DIR "/ide-project-info-page.png\nclose\n");
   ASSERT_TRUE(first.ok()) << first.output;
   const std::string opened = readBytes(d + "/opened.txt");
   EXPECT_EQ(tabTexts(opened), "Project [Demo], a.tw, main.tw") << opened;
@@ -83,6 +83,9 @@ TEST(ProgramProjects, OpenAddCloseAndReopenTheExample) {
   EXPECT_EQ(colours(after[0]), colours(after[2])) << after[0] << "\n" << after[2];
   EXPECT_EQ(after[0].find(" image 0"), std::string::npos) << after[0];  // the project's image
   EXPECT_EQ(tabTexts(readBytes(d + "/closed.txt")), "<New>");
+  // The recent projects' item names the project by the name its file holds.
+  EXPECT_NE(readBytes(d + "/closed.txt").find("264  1)  demo.twp  (Demo)\n"), std::string::npos)
+      << readBytes(d + "/closed.txt");
   EXPECT_EQ(tabTexts(readBytes(d + "/reopened.txt")), "Project [Demo], a.tw, main.tw");
   const std::string twp = readBytes(demo + "/demo.twp");
   EXPECT_NE(twp.find("<file name=\"../a.tw\">\n      <config load=\"0\" scan=\"1\" panel=\"1\" warn=\"1\" lastopen=\"1\" sortindex=\"1\""),

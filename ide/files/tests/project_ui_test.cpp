@@ -207,6 +207,31 @@ TEST_F(ProjectMenu, TheInformationTabsCloseButtonAsksFirst) {
   EXPECT_EQ(tabs(), "[<New>]");
 }
 
+// The information page has no editor: the File and Edit commands and the keys that reach
+// the editor's operations find nothing to act on there, and the page stays.
+TEST_F(ProjectMenu, EditorCommandsOnTheInformationPageChangeNothing) {
+  writeFixture();
+  openFixture();
+  files().ActivateSource(0);
+  ASSERT_EQ(ActiveSource, ProjectInfoSource);
+  const std::string a = readBytes(path("a.tw"));
+  for (int command : {2, 3, 5, 8, 9, 10, 11, 12, 13, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35,
+                      37, 38, 45, 46}) {
+    post(command);
+    ASSERT_EQ(ActiveSource, ProjectInfoSource) << command;
+  }
+  // Ctrl+A, Ctrl+E, Ctrl+K, F2, Ctrl+Space, Ctrl+Z, Return, a letter.
+  for (int key : {0x20041, 0x20045, 0x2004B, 0x71, 0x20020, 0x2005A, 13, int('X')}) {
+    qv::SendKey(WINDOW_Main, key);
+    for (int e; (e = qv::WaitWindowEvent(20)) != 0;) DispatchEvent(*ide, e);
+    ASSERT_EQ(ActiveSource, ProjectInfoSource) << key;
+  }
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(Project.ProjectFiles.size(), 4u);
+  EXPECT_EQ(readBytes(path("a.tw")), a);
+  EXPECT_EQ(tabs(), "[Project [Demo]], b.tw, a.tw");
+}
+
 // A closed file of the project is known by its kept scan: completion offers its procedure
 // in a file of the project, and quick help finds it whatever the switches say.
 TEST_F(ProjectMenu, ClosedProjectFilesTakePartInLookups) {
