@@ -207,6 +207,25 @@ TEST_F(ProjectMenu, TheInformationTabsCloseButtonAsksFirst) {
   EXPECT_EQ(tabs(), "[<New>]");
 }
 
+// A project file that comes as a file opens as the project: from File/Open, a drop, the
+// command line's hand-over; never as a source.
+TEST_F(ProjectMenu, AProjectFileOpenedAsAFileOpensTheProject) {
+  writeFixture();
+  answerFile(qpath("p.twp"));
+  answer(kNo);
+  answer(kOk);
+  post(1);  // File/Open
+  ASSERT_TRUE(answers.empty());
+  EXPECT_EQ(tabs(), "Project [Demo], b.tw, [a.tw]");
+  ASSERT_EQ(ide->services.files->CloseProject(0), 1);  // nothing modified: nothing asked
+  answer(kNo);
+  answer(kOk);
+  dynamic_cast<MainWindow&>(editorHost()).OpenDroppedFiles(qpath("p.twp") + "\n");
+  EXPECT_TRUE(Project.ProjectOpen);
+  EXPECT_EQ(tabs(), "Project [Demo], b.tw, [a.tw]");
+  for (auto& s : OpenSources) EXPECT_FALSE(s->FileName.endsWith(".twp"));
+}
+
 // The information page has no editor: the File and Edit commands and the keys that reach
 // the editor's operations find nothing to act on there, and the page stays.
 TEST_F(ProjectMenu, EditorCommandsOnTheInformationPageChangeNothing) {

@@ -66,7 +66,13 @@ class Hosts : public SourceHost, public ProjectHost {
   void RemoveTab(int index) override { tabs.removeAt(index); }
   void SetTabText(int index, const QString& text) override { tabs[index] = text; }
   void MoveTab(int from, int to) override { tabs.move(from, to); }
-  QString SaveFileRequester(const QString&, const QString&, const QString&, int, int&) override { return {}; }
+  std::deque<QString> saveAs;  // of the save requester; cancelled when none is queued
+  QString SaveFileRequester(const QString&, const QString&, const QString&, int, int&) override {
+    if (saveAs.empty()) return {};
+    const QString f = saveAs.front();
+    saveAs.pop_front();
+    return f;
+  }
   void FlushEvents() override {
     if (onFlush) onFlush();
   }
@@ -404,6 +410,28 @@ TEST_F(Projects, TheInformationTabStaysFirstAndClosingItActivatesTheFirstSource)
   ASSERT_EQ(projects.CloseProject(false), 1);
   EXPECT_EQ(openNames(), "b.tw a.tw");
   EXPECT_EQ(ActiveSource, OpenSources[0].get());
+}
+
+// A new source, or one saved under a project file's name, belongs to the project from then on;
+// the file's kept scan goes, and comes back when the source leaves the name.
+TEST_F(Projects, SavingUnderAProjectFilesNameLinks) {
+  write("n.tw", "old\n");
+  write("p.twp", projectXml(fileXml("n.tw")));
+  ASSERT_EQ(projects.LoadProject(path("p.twp")), 1);
+  ProjectFile& n = *Project.ProjectFiles[0];
+  ASSERT_TRUE(n.Parser.HasLineArray);
+  SourceFile& fresh = files.NewSource("", false);
+  EXPECT_EQ(fresh.ProjectFile, nullptr);  // unnamed: never linked
+  hosts.saveAs = {path("n.tw"), path("other.tw")};
+  hosts.answers = {kYes};  // overwrite n.tw
+  ASSERT_EQ(files.SaveSourceAs(), 1);
+  EXPECT_EQ(fresh.ProjectFile, &n);
+  EXPECT_EQ(n.Source, &fresh);
+  EXPECT_FALSE(n.Parser.HasLineArray);
+  ASSERT_EQ(files.SaveSourceAs(), 1);
+  EXPECT_EQ(fresh.ProjectFile, nullptr);
+  EXPECT_EQ(n.Source, nullptr);
+  EXPECT_TRUE(n.Parser.HasLineArray);
 }
 
 // The scan results the lookups reach, by the two switches and whether the current source is a
