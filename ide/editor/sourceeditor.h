@@ -39,6 +39,8 @@ class EditorHost {
   virtual void AddEditShortcuts() {}
   virtual void RemoveEditShortcuts() {}
   virtual void OpenIncludeFileAtCursor() {}
+  // Opens the file as a source and makes it active; false when it did not open.
+  virtual bool OpenSourceFile(const QString& file) { return false; }
   virtual void ToggleBreakpoint(int line) {}
   // The running program of the active source answers a variable's value at the position.
   virtual bool HasDebuggerOfActiveSource() { return false; }

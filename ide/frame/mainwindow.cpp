@@ -11,6 +11,7 @@
 #include "os/system.h"
 #include "qv.h"
 #include "ui_utilities.h"
+#include "utilities.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -224,6 +225,11 @@ void MainWindow::FlushEvents() {
   if (flushEvents) flushEvents();
   else tw::ide::FlushEvents();
 }
+bool MainWindow::OpenSourceFile(const QString& file) {
+  return services_->files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && ActiveSource != ProjectInfoSource &&
+         IsSamePath(ActiveSource->FileName, file);
+}
+
 void MainWindow::ActivateMainWindow() { qv::SetActiveWindow(WINDOW_Main); }
 int MainWindow::SourceContainer() { return GADGET_SourceContainer; }
 

@@ -6,6 +6,8 @@
 #include "editorsettings.h"
 #include "quickhelp.h"
 #include "scintilla.h"
+#include "operations.h"
+#include "sourcescan.h"
 #include "filenames.h"
 #include "numbers.h"
 #include "project.h"
@@ -254,7 +256,7 @@ TEST_F(ProjectMenu, EditorCommandsOnTheInformationPageChangeNothing) {
 // A closed file of the project is known by its kept scan: completion offers its procedure
 // in a file of the project, and quick help finds it whatever the switches say.
 TEST_F(ProjectMenu, ClosedProjectFilesTakePartInLookups) {
-  writeBytes(path("main.tw"), "x = Lib\n");
+  writeBytes(path("main.tw"), "x = Lib\nLibraryDouble(1)\n");
   writeBytes(path("lib.tw"), "Procedure LibraryDouble(value)\n  ProcedureReturn value * 2\nEndProcedure\n");
   writeBytes(path("other.tw"), "y = Lib\n");
   writeBytes(path("p.twp"),
@@ -295,6 +297,17 @@ TEST_F(ProjectMenu, ClosedProjectFilesTakePartInLookups) {
   EXPECT_EQ(candidates(main).find("LibraryDouble"), std::string::npos) << candidates(main);
   EXPECT_EQ(help(main), "LibraryDouble(value)");
   EXPECT_EQ(help(other), "");
+  // The declaration jump from a call opens the closed file at the procedure.
+  settings.ProjectItems = 1;
+  files().ActivateSource(SourceIndex(&main));
+  ScintillaEditor doc(main.EditorGadget);
+  doc.GoToPosition(doc.PositionFromLine(1) + 3);
+  EXPECT_EQ(GoToProcedureDeclaration(), 1);
+  EXPECT_EQ(FilePart(ActiveSource->FileName), "lib.tw");
+  ASSERT_NE(ActiveSource->ProjectFile, nullptr);
+  EXPECT_EQ(ActiveSource->ProjectFile->FileName.toStdString(), path("lib.tw"));
+  UpdateCursorPosition(ActiveSource);
+  EXPECT_EQ(ActiveSource->CurrentLine, 1);
   settings = kept;
 }
 
