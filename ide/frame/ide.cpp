@@ -634,6 +634,17 @@ void TarnwickIde::RunUpdateCheckWhenDue() {
   if (update_) update_->RunUpdateCheckWhenDue();
 }
 
+bool TarnwickIde::LoadProject(const QString& file) {
+  // The load may ask (missing files, versions) or fail: a test answers through its step file.
+  if (!testSteps_) {
+    loadTestSteps();
+    runStepsNow();
+  }
+  const bool loaded = services.files->LoadProject(file) != 0;
+  state.openSources = services.files->OpenSourceCount() - (services.files->Project().open ? 1 : 0);
+  return loaded;
+}
+
 void TarnwickIde::WarnCrashedSessions() {
   services.files->WarnCrashedSessions();
   if (gSessionEnd) endSession();

@@ -67,11 +67,7 @@ class TarnwickIde : public IdeHooks {
   void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }
   void OpenHistoryDatabase() override { services.files->OpenHistoryDatabase(); }
   bool IsProjectFile(const QString& file) override { return services.files->IsProjectFile(file) != 0; }
-  bool LoadProject(const QString& file) override {
-    const bool loaded = services.files->LoadProject(file) != 0;
-    state.openSources = services.files->OpenSourceCount() - (services.files->Project().open ? 1 : 0);
-    return loaded;
-  }
+  bool LoadProject(const QString& file) override;
   void LoadSourceFile(const QString& file) override {
     services.files->LoadSourceFile(file, 1, 1);
     state.openSources = services.files->OpenSourceCount();

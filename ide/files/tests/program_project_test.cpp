@@ -103,5 +103,25 @@ TEST(ProgramProjects, OpenAddCloseAndReopenTheExample) {
   EXPECT_EQ(tabTexts(readBytes(d + "/next.txt")), "Project [Demo], a.tw, main.tw");
 }
 
+// A project named on the command line opens as the project, never as a source; a default
+// project that cannot be loaded is said once and forgotten.
+TEST(ProgramProjects, CommandLineProjectAndAFailedDefaultProject) {
+  ProjectRun run;
+  const std::string demo = run.dir() + "/demo", prefs = run.dir() + "/p.prefs", d = run.dir();
+  std::filesystem::copy(TW_EXAMPLES_DIR "/project", demo, std::filesystem::copy_options::recursive);
+  writeBytes(prefs, "[Global]\r\nNoSplashScreen = 1\r\n[Projects]\r\nDefaultProject = " + d + "/gone.twp\r\n");
+  const os::ProcessResult first =
+      run.start({"/P", prefs}, "answer 1 " + d + "/answered.txt\nwait-text 2 20000 \"<New>\"\ndump 2 " + d + "/default.txt\nclose\n");
+  ASSERT_TRUE(first.ok()) << first.output;
+  EXPECT_EQ(readBytes(d + "/answered.txt"), "Project\tThe project file cannot be loaded.\\n" + d + "/gone.twp\n");
+  EXPECT_EQ(tabTexts(readBytes(d + "/default.txt")), "<New>");
+  EXPECT_NE(readBytes(prefs).find("DefaultProject = \r\n"), std::string::npos) << readBytes(prefs);
+
+  const os::ProcessResult second =
+      run.start({"/P", prefs, demo + "/demo.twp"}, "wait-text 2 20000 \"main.tw\"\ndump 2 " + d + "/command.txt\nclose\n");
+  ASSERT_TRUE(second.ok()) << second.output;
+  EXPECT_EQ(tabTexts(readBytes(d + "/command.txt")), "Project [Demo], main.tw");
+}
+
 }  // namespace
 }  // namespace tw::ide
