@@ -123,7 +123,8 @@ void SourceFiles::MoveActiveSource(int position) {
   // The project information tab stays first: nothing moves before it, and it moves nowhere.
   int to = position;
   if (ProjectInfoSource && SourceIndex(ProjectInfoSource) == 0) to = ActiveSource == ProjectInfoSource ? 0 : std::max(to, 1);
-  if (to != position) host_.MoveTab(position, to);
+  // The bar put the dragged tab at position: the information tab goes back to the front.
+  if (to != position) host_.MoveTab(ActiveSource == ProjectInfoSource ? position : position + 1, 0);
   if (to != from) {
     // Before the element at the new place when moved left, after it when moved right.
     std::unique_ptr<SourceFile> moved = std::move(OpenSources[from]);

@@ -55,6 +55,9 @@ namespace tw::ide {
 
 namespace {
 
+// The data of the project information tab's item in the tab bar.
+constexpr int kInfoTabMark = 1;
+
 int gEndPipe[2] = {-1, -1};
 
 // The frame's own commands that the main window reaches through its services.
@@ -493,7 +496,13 @@ bool TarnwickIde::CreateMainGui() {
   };
   access.updateMenuStates = [this] { main_->UpdateMenuStates(); };
   access.moveTab = [this](int from, int to) {
-    main_->tabBar().MoveItem(from, to);
+    TabBar& bar = main_->tabBar();
+    // The information tab goes to the front by its mark: a drag's events name places the bar
+    // has passed already.
+    if (to == 0 && ProjectInfoSource)
+      for (int i = 0; i < bar.ItemCount(); ++i)
+        if (bar.Item(i)->Data == kInfoTabMark) from = i;
+    bar.MoveItem(from, to);
     main_->RedrawTabBar();
   };
   access.selectTab = [this](int index) {
@@ -514,6 +523,7 @@ bool TarnwickIde::CreateMainGui() {
     main_->UpdateErrorLogVisibility(wanted, resize);
   };
   project.setTabImage = [this](int index, int image) {
+    if (TabBarEntry* item = main_->tabBar().Item(index)) item->Data = kInfoTabMark;
     main_->tabBar().SetItemImage(index, image);
     main_->RedrawTabBar();
   };

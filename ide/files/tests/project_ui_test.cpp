@@ -228,6 +228,32 @@ TEST_F(ProjectMenu, AProjectFileOpenedAsAFileOpensTheProject) {
   for (auto& s : OpenSources) EXPECT_FALSE(s->FileName.endsWith(".twp"));
 }
 
+// The information tab stays first: a tab dropped on its place lands after it, and the
+// information tab itself dragged elsewhere goes back.
+TEST_F(ProjectMenu, TheInformationTabStaysFirstUnderTheMouse) {
+  writeFixture();
+  openFixture();
+  auto drag = [this](int from, int to) {
+    RedrawTabBar(GADGET_FilesPanel);
+    const TabBarRect a = bar().Items()[std::size_t(from)]->Rect, b = bar().Items()[std::size_t(to)]->Rect;
+    const int y = a.y + a.height / 2;
+    const int x = to < from ? b.x + 3 : b.x + b.width / 2;
+    qv::SendMouse(GADGET_FilesPanel, {QPoint(a.x + a.width / 2, y), QPoint(x, y)});
+    for (int e; (e = qv::WaitWindowEvent(20)) != 0;) DispatchEvent(*ide, e);
+  };
+  auto order = [] {
+    QStringList out;
+    for (auto& s : OpenSources) out << (s.get() == ProjectInfoSource ? "info" : FilePart(s->FileName));
+    return out.join(' ').toStdString();
+  };
+  drag(2, 0);
+  EXPECT_EQ(order(), "info a.tw b.tw");
+  EXPECT_EQ(tabs(), "Project [Demo], [a.tw], b.tw");
+  drag(0, 2);
+  EXPECT_EQ(order(), "info a.tw b.tw");
+  EXPECT_EQ(tabs(), "[Project [Demo]], a.tw, b.tw");
+}
+
 // The information page has no editor: the File and Edit commands and the keys that reach
 // the editor's operations find nothing to act on there, and the page stays.
 TEST_F(ProjectMenu, EditorCommandsOnTheInformationPageChangeNothing) {
