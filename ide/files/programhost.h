@@ -84,10 +84,18 @@ class ProgramSourceHost : public SourceHost {
   void UpdateMenuStates() override {
     if (access_.updateMenuStates) access_.updateMenuStates();
   }
-  std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
   std::function<bool(const QString&)> isProjectFile, loadProject;
   std::function<void(SourceFile&)> linkSource;
   std::function<void(SourceFile&, bool)> unlinkSource;
+  void DropSourceFromCompare(SourceFile& source) override {
+    if (dropSourceFromCompare) dropSourceFromCompare(source);
+  }
+  bool RunToolsForTrigger(int trigger, SourceFile* source, const QString& triggerFileName) override {
+    return runToolsForTrigger && runToolsForTrigger(trigger, source, triggerFileName);
+  }
+  std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<void(SourceFile&)> dropSourceFromCompare;
+  std::function<bool(int trigger, SourceFile*, const QString& triggerFileName)> runToolsForTrigger;
 
  private:
   MainWindowAccess access_;

@@ -9,6 +9,9 @@ namespace tw::ide {
 constexpr int kFilePanelNewImage = 79;
 // The project information tab (Misc:FilePanelProject).
 constexpr int kFilePanelProjectImage = 80;
+// The compare window: its ten toolbar buttons in order, then the folder states "Only in (2)"
+// and "Only in (1)".
+constexpr int kDiffImageBase = 160;
 
 struct ThemeIconName {
   int image;         // the image number it loads into
