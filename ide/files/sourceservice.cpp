@@ -6,6 +6,7 @@
 #include "filenames.h"
 #include "filepatterns.h"
 #include "findwindow.h"
+#include "grepwindow.h"
 #include "monitorwindow.h"
 #include "numbers.h"
 #include "programhost.h"
@@ -28,12 +29,17 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
     program->addRecentFile = [this](const QString& file) { AddRecentFile(file, false); };
     program->showFileInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
   }
+  SetFindPreferences(&prefs);
+  SetGrepHost({&prefs, [this](const QString& file) { return files.LoadSourceFile(file, true, true); }});
   monitor.compareSourceWithFile = [](SourceFile&, const QString& file, int flags) {
     NotBuilt(0, "CompareSourceWithFile", file, flags);
   };
 }
 
-SourceFilesService::~SourceFilesService() = default;
+SourceFilesService::~SourceFilesService() {
+  SetFindPreferences(nullptr);
+  SetGrepHost({});
+}
 
 void SourceFilesService::OpenSourceDialog() {
   const SourceFile* active = tw::ide::ActiveSource;
@@ -89,6 +95,9 @@ void SourceFilesService::UpdateExternalHelpMenu(const QStringList& helpFiles) {
 
 bool SourceFilesService::WindowEvents(int window, int event) {
   if (window == WINDOW_FileMonitor) FileMonitorWindowEvents(monitor, event);
+  else if (window == WINDOW_Goto) GotoWindowEvents(event);
+  else if (window == WINDOW_Grep) GrepWindowEvents(event);
+  else if (window == WINDOW_GrepOutput) GrepOutputWindowEvents(event);
   else if (window == WINDOW_FileViewer) viewer.FileViewerWindowEvents(event);
   else return false;
   return true;
@@ -145,7 +154,10 @@ void SourceFilesService::ClearErrorLogLines() {
   UpdateErrorLogActions();
 }
 
-// Until the preferences keep its place, the window opens centred.
-void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, dialogRecords().find); }
+void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace); }
+QString SourceFilesService::FindText() { return findSearchState().findWord; }
+void SourceFilesService::FindNextMatch(int one, int backwards) { tw::ide::FindNextMatch(one, backwards); }
+void SourceFilesService::OpenGotoWindow() { tw::ide::OpenGotoWindow(); }
+void SourceFilesService::OpenGrepWindow() { tw::ide::OpenGrepWindow(); }
 
 }  // namespace tw::ide
