@@ -10,6 +10,7 @@
 //
 //   bench_findinfiles [--rounds N]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -55,7 +55,9 @@ class FileSearch {
         cur_ = base_ + std::uint64_t(p - buffer_.data());
         if (p == end) continue;
       }
-      if (matchHere()) {
+      // A hit line ends at its line's end; a word that begins with a line break matches
+      // there again, so that place gets no second hit (the walk would never end).
+      if (cur_ != hitEnd_ && matchHere()) {
         if (control_ > 10) {
           GrepRow r;
           r.path = path_;
@@ -75,6 +77,7 @@ class FileSearch {
             else r.text += c;
           }
           addRow(r);
+          hitEnd_ = cur_;
         }
         continue;
       }
@@ -211,6 +214,7 @@ class FileSearch {
   std::int64_t line_ = 1;
   int control_ = 0;
   std::array<bool, 256> stopEarly_{}, stopLate_{};
+  std::uint64_t hitEnd_ = ~std::uint64_t(0);  // where the last hit line ended
   int inString_ = 0;  // 1 in "...", 2 in ~"..." (followed only for comments)
   bool escaped_ = false;
   bool end_ = false;

@@ -194,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CrNumbering", "a\rb\rab\r", "ab", "", "3:ab"},
         LineCase{"LfCrIsTwoBreaks", "a\n\rab", "ab", "", "3:ab"},
         LineCase{"NoBreakAtTheEnd", "a\nxab", "ab", "", "2:xab"},
+        // A word that begins with a line break: one hit for the line it ends, and the walk ends.
+        LineCase{"WordBeginsWithABreak", "a\r\nb\rc\n", "\r", "", "1:a|2:b"},
+        LineCase{"WordIsALineEnd", "a\r\nb\r\n", "\r\nb", "", "1:a"},
         LineCase{"EmptyFile", "", "ab", "", ""},
         LineCase{"CaseFoldedByDefault", "AB\naB\nab\n", "ab", "", "1:AB|2:aB|3:ab"},
         LineCase{"CaseKept", "AB\naB\nab\n", "ab", "c", "3:ab"},

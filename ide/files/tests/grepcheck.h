@@ -25,15 +25,22 @@ inline std::vector<std::string> WholeBufferSearch(const std::string& b, const st
   const auto fold = [&](char c) { return !o.caseSensitive && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
   const auto brk = [](char c) { return c == '\r' || c == '\n'; };
   const auto ident = [&](char c) { return o.identifierBytes[(unsigned char)c]; };
-  const size_t n = b.size(), mark = b.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // Every byte-order mark a file may begin with is skipped (offsets count after it); the
+  // four-byte ones before the two-byte ones they begin with.
+  size_t mark = 0;
+  for (const std::string m : {std::string("\xFF\xFE\0\0", 4), std::string("\0\0\xFE\xFF", 4), std::string("\xEF\xBB\xBF"),
+                              std::string("\xFF\xFE"), std::string("\xFE\xFF")})
+    if (!mark && b.starts_with(m)) mark = m.size();
+  const size_t n = b.size();
   std::vector<std::string> rows;
   size_t pos = mark, lineStart = mark;
   long line = 1;
   int control = 0, inString = 0;
   bool escaped = false;
   const auto newLine = [&] { ++line, lineStart = pos, inString = 0, escaped = false; };
+  size_t hitEnd = size_t(-1);  // a word that begins with a break gets one hit where a line ends
   while (pos < n) {
-    bool match = pos + word.size() <= n;
+    bool match = pos != hitEnd && pos + word.size() <= n;
     for (size_t i = 0; match && i < word.size(); ++i) match = fold(b[pos + i]) == fold(word[i]);
     if (match && o.wholeWord)
       match = !(pos > lineStart && ident(b[pos - 1])) && !(pos + word.size() < n && ident(b[pos + word.size()]));
@@ -46,6 +53,7 @@ inline std::vector<std::string> WholeBufferSearch(const std::string& b, const st
         std::string text;
         for (size_t i = lineStart; i < pos; ++i) text += b[i] == '\t' ? std::string("  ") : std::string(1, b[i]);
         rows.push_back(std::to_string(line) + ":" + text);
+        hitEnd = pos;
       }
       continue;
     }
