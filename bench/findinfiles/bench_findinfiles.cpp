@@ -86,6 +86,9 @@ double Run(const std::vector<std::string>& argv, const std::string& output, int 
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) _exit(126);
     dup2(fd, 1);
+    // grep names each binary file that matches on its error output.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
     setenv("LC_ALL", "C", 1);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
