@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QListView>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,7 +36,12 @@ struct GrepState {
   // What each hit row of the list points at, by the row's item data (index + 1; 0 for the
   // information lines), so that a path holding ": " still opens its own file.
   std::vector<std::pair<QString, std::int64_t>> targets;
+  // Lines found but not yet in the list: they go in at most every kShowEveryMs while the
+  // search runs, since the list lays out all its rows again after each addition.
+  std::vector<std::pair<QString, std::intptr_t>> pending;
+  QElapsedTimer sinceShown;
 };
+constexpr int kShowEveryMs = 100;
 GrepState& grep() {
   static GrepState state;
   return state;
@@ -78,10 +85,21 @@ void StoreHistories() {
   }
 }
 
+void ShowPendingLines() {
+  GrepState& g = grep();
+  if (outputOpen())
+    for (const auto& [text, target] : g.pending) {
+      const int item = qv::AddGadgetItem(GADGET_GrepOutput_List, -1, text);
+      qv::SetGadgetItemData(GADGET_GrepOutput_List, item, target);
+    }
+  g.pending.clear();
+  g.sinceShown.start();
+}
+
 void AddOutputLine(const QString& text, std::intptr_t target) {
   if (!outputOpen()) return;
-  const int item = qv::AddGadgetItem(GADGET_GrepOutput_List, -1, text);
-  qv::SetGadgetItemData(GADGET_GrepOutput_List, item, target);
+  grep().pending.emplace_back(text, target);
+  if (!grep().running || grep().sinceShown.elapsed() >= kShowEveryMs) ShowPendingLines();
 }
 
 void AddRow(const GrepRow& r) {
@@ -117,6 +135,7 @@ void CloseOutputWindow() {
   g.abort = true;
   CloseDialog(g.output, dialogRecords().onClose(dialogRecords().grepOutput));
   g.targets.clear();
+  g.pending.clear();
 }
 
 void StartSearch() {
@@ -146,6 +165,7 @@ void StartSearch() {
   g.hits = 0;
   StoreOptions();
   AddOutputLine("; " + Language("Find", "Started") + ". '" + word + "'...", 0);
+  ShowPendingLines();
   g.root = folder;
   g.abort = false;
   const QString patterns = qv::GetGadgetText(GADGET_Grep_Pattern);
@@ -161,6 +181,7 @@ void StartSearch() {
   GrepCallbacks callbacks;
   callbacks.row = AddRow;
   callbacks.flush = [] {
+    if (grep().sinceShown.elapsed() >= kShowEveryMs) ShowPendingLines();
     if (grep().host.flush) grep().host.flush();
     else FlushEvents();
   };
@@ -170,8 +191,10 @@ void StartSearch() {
   };
   const bool aborted = SearchFolder(folder, word.toUtf8().toStdString(), patterns + ",", options, callbacks);
 
+  ShowPendingLines();
   const QString end = Language("Find", aborted ? "Aborted" : "Finished");
   AddOutputLine("; " + end + ". " + QString::number(g.hits) + " " + Language("Find", "LinesFound") + ".", 0);
+  ShowPendingLines();
   if (outputOpen()) qv::SetGadgetText(GADGET_GrepOutput_Current, QString());
   g.running = false;
   EnableGrepGadgets(false);
@@ -241,7 +264,11 @@ void OpenGrepOutputWindow() {
   g.output.reset();
   g.targets.clear();
   g.output = OpenDialogWindow(3, WINDOW_Main, dialogRecords().grepOutput);
-  if (g.output) EnsureWindowVisible(WINDOW_GrepOutput);
+  if (!g.output) return;
+  // Rows are one line of text each: without this every repaint during the search measures
+  // every row again, and tens of thousands of hits take minutes.
+  if (auto* list = qobject_cast<QListView*>(qv::gadgetWidget(GADGET_GrepOutput_List))) list->setUniformItemSizes(true);
+  EnsureWindowVisible(WINDOW_GrepOutput);
 }
 
 void UpdateGrepWindow() {
@@ -297,6 +324,7 @@ void GrepOutputWindowEvents(int event) {
   if (gadget == GADGET_GrepOutput_Clear) {
     qv::ClearGadgetItems(GADGET_GrepOutput_List);
     g.targets.clear();
+    g.pending.clear();
     return;
   }
   if (gadget == GADGET_GrepOutput_List && event == qv::GadgetEvent && qv::EventType() == qv::EventTypeLeftDoubleClick) {
