@@ -186,8 +186,13 @@ void StartSearch() {
     else FlushEvents();
   };
   callbacks.aborted = [] { return grep().abort; };
-  callbacks.file = [](const QString& relative) {
-    if (outputOpen()) qv::SetGadgetText(GADGET_GrepOutput_Current, relative);
+  // The file being searched, shown as often as the rows: each change repaints the field.
+  QElapsedTimer sinceCurrent;
+  sinceCurrent.start();
+  callbacks.file = [&sinceCurrent](const QString& relative) {
+    if (!outputOpen() || sinceCurrent.elapsed() < kShowEveryMs) return;
+    sinceCurrent.start();
+    qv::SetGadgetText(GADGET_GrepOutput_Current, relative);
   };
   const bool aborted = SearchFolder(folder, word.toUtf8().toStdString(), patterns + ",", options, callbacks);
 
