@@ -184,8 +184,16 @@ class FileSearch {
 
   bool isIdentifier(char c) const { return options_.identifierBytes[(unsigned char)c]; }
 
+  unsigned char folded(char c) const {
+    return options_.caseSensitive ? (unsigned char)c : foldAscii((unsigned char)c);
+  }
+
   bool matchHere() {
     const std::uint64_t n = word_.size();
+    // Most places are no match by their first or second byte: decided without reading on.
+    const std::uint64_t inBuffer = base_ + buffer_.size() - cur_;
+    if (inBuffer > 0 && folded(at(cur_)) != (unsigned char)word_[0]) return false;
+    if (n > 1 && inBuffer > 1 && folded(at(cur_ + 1)) != (unsigned char)word_[1]) return false;
     if (!have(n)) return false;
     if (options_.caseSensitive) {
       for (std::uint64_t i = 0; i < n; ++i)
