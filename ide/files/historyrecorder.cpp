@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "diff.h"
@@ -93,6 +94,11 @@ void HistoryRecorder::queue(std::unique_ptr<HistoryEvent> event) {
 bool HistoryRecorder::idle() {
   std::lock_guard lock(mutex_);
   return jobs_.empty() && !busy_;
+}
+
+bool HistoryRecorder::waitIdle(int ms) {
+  std::unique_lock lock(mutex_);
+  return idleChanged_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return jobs_.empty() && !busy_; });
 }
 
 void HistoryRecorder::stop() {

@@ -72,7 +72,11 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  void RecordHistoryEvent(SourceFile* source, int kind) override {
+    if (recordHistoryEvent) recordHistoryEvent(source, kind);
+  }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<void(SourceFile*, int)> recordHistoryEvent;
 
  private:
   MainWindowAccess access_;

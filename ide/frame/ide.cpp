@@ -507,6 +507,9 @@ bool TarnwickIde::CreateMainGui() {
   auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
                                                     fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu));
   ConnectBuildHooks(files->files, *run_);
+  files->historyFile = commandLine.historyFile;
+  files->compilerVersion = [this] { return defaultCompilerVersionText(); };
+  buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   // The web view is the panel's one tool until the tools panel comes.
@@ -612,14 +615,17 @@ void TarnwickIde::RunUpdateCheckWhenDue() {
 }
 
 void TarnwickIde::WarnCrashedSessions() {
+  // A test answers the questions through its step file, as for a hand-over's message: its
+  // first answer steps before the crashed sessions are asked about, the rest before the copies.
+  const bool fresh = !testSteps_;
+  if (fresh) {
+    loadTestSteps();
+    runAnswerStepsNow();
+  }
   services.files->WarnCrashedSessions();
   if (gSessionEnd) endSession();
   if (state.sessionEnding || !services.files->HasRecoveryCopies()) return;
-  // A test answers the questions through its step file, as for a hand-over's message.
-  if (!testSteps_) {
-    loadTestSteps();
-    runStepsNow();
-  }
+  if (fresh) runStepsNow();
   services.files->OfferRecoveryCopies();
 }
 
@@ -833,6 +839,12 @@ void TarnwickIde::loadTestSteps() {
       if (r == StepResult::Failed) failTestSteps(testSteps_->error());
       return r == StepResult::Waiting ? qv::WaitWindowEvent(timeoutMs) : 0;
     };
+}
+
+void TarnwickIde::runAnswerStepsNow() {
+  ProgramStepHost host(*this);
+  while (testSteps_ && (testSteps_->nextKind() == "answer" || testSteps_->nextKind() == "answer-file"))
+    if (testSteps_->advance(host) != StepResult::Done) break;
 }
 
 void TarnwickIde::runStepsNow() {

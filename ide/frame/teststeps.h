@@ -96,6 +96,8 @@ class TestSteps {
   bool add(const QString& line, QString* error);
   bool empty() const { return steps_.empty(); }
   bool done() const { return next_ >= steps_.size(); }
+  // The kind of the step that runs next, empty when none is left.
+  QString nextKind() const { return done() ? QString() : steps_[next_].kind; }
   // Runs the next step once: Done when it finished (the caller dispatches the events it
   // raised before the next), Waiting while a wait is not met, Failed (message in error()).
   StepResult advance(TestStepHost& host);

@@ -7,6 +7,9 @@ namespace tw::ide {
 
 // The tab bar's new item (Misc:FilePanelNew).
 constexpr int kFilePanelNewImage = 79;
+// The history window: its file entries, and its events by kind 0 to 6.
+constexpr int kHistoryFileImage = 80;
+constexpr int kHistoryEventImage = 81;
 
 struct ThemeIconName {
   int image;         // the image number it loads into
