@@ -201,7 +201,8 @@ void HistoryWindow::OpenEditHistoryWindow(std::int64_t session) {
     if (!dialog_) return;
     EnsureWindowVisible(WINDOW_EditHistory);
     SetupReadOnlyEditor(GADGET_History_Source, prefs_.EnableLineNumbers != 0);
-    qv::SetGadgetState(GADGET_History_Splitter, prefs_.HistoryWindowSplitter);
+    splitter_ = prefs_.HistoryWindowSplitter;
+    qv::SetGadgetState(GADGET_History_Splitter, splitter_);
   }
   WaitForHistoryRecorder(recorder_, flush);
   if (!IsOpen()) return;  // closed while the recorder was waited for
@@ -210,6 +211,7 @@ void HistoryWindow::OpenEditHistoryWindow(std::int64_t session) {
   shownName_.clear();
   shownEvent_ = -1;
   dialog_->ResizeToWindow();
+  qv::SetGadgetState(GADGET_History_Splitter, splitter_);
   fitFileColumn();
 }
 
@@ -327,6 +329,7 @@ void HistoryWindow::EditHistoryWindowEvents(int event) {
     case qv::GadgetEvent: {
       const int gadget = qv::EventGadget();
       if (gadget == GADGET_History_Splitter) {
+        splitter_ = qv::GetGadgetState(GADGET_History_Splitter);
         fitFileColumn();
       } else if (gadget == GADGET_History_SessionCombo) {
         fillSessionTree();
@@ -341,7 +344,9 @@ void HistoryWindow::EditHistoryWindowEvents(int event) {
       break;
     }
     case qv::SizeWindowEvent:
+      // The list side keeps its width; the view takes what the window gains or loses.
       dialog_->SizeUpdate();
+      qv::SetGadgetState(GADGET_History_Splitter, splitter_);
       fitFileColumn();
       break;
     case qv::CloseWindowEvent: close(); break;
@@ -352,7 +357,7 @@ void HistoryWindow::EditHistoryWindowEvents(int event) {
 void HistoryWindow::close() {
   if (!dialog_) return;
   if (prefs_.MemorizeWindow) {
-    prefs_.HistoryWindowSplitter = qv::GetGadgetState(GADGET_History_Splitter);
+    prefs_.HistoryWindowSplitter = splitter_;
     CloseDialog(dialog_, &prefs_.EditHistoryWindow);
   } else {
     CloseDialog(dialog_, nullptr);
@@ -366,6 +371,7 @@ void HistoryWindow::RefreshHistorySourceView() {
   if (!IsOpen()) return;
   dialog_->LanguageUpdate();
   dialog_->SizeUpdate();
+  qv::SetGadgetState(GADGET_History_Splitter, splitter_);
   fitFileColumn();
   ApplyViewerStyles(GADGET_History_Source);
 }

@@ -80,6 +80,7 @@ class HistoryWindow {
   HistoryVersionCache cache_;
   std::int64_t today_ = 0;
   std::int64_t shownEvent_ = -1;
+  int splitter_ = 300;  // the list side's width, as the user left it
   QString shownName_;
   std::map<QString, int> firstLines_;
 };

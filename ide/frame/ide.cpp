@@ -694,10 +694,6 @@ class ProgramStepHost : public TestStepHost {
     ide_.FlushEvents();
     return qv::GrabScreen(path);
   }
-  QString openDialog(const QString& file, const QString& record) override {
-    return OpenStepDialog(ide_.prefs, file, record);
-  }
-  QString closeDialog() override { return CloseStepDialog(ide_.prefs); }
   bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
     QString dump = qv::DumpWindow(window);
@@ -922,7 +918,6 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
-  if (StepDialogEvents(prefs, window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }
