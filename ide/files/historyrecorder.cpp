@@ -158,6 +158,11 @@ void RecordHistoryEvent(HistoryDatabase& history, HistoryRecorder& recorder, Sou
   } else if (kind == HistoryOpen || kind == HistorySave || kind == HistorySaveAs) {
     source.HistoryName = source.FileName;
     source.FreshFile = 0;
+  } else if (source.HistoryName.isEmpty()) {
+    // A source whose creation or opening was not recorded still gets a name of its own.
+    source.FreshFile = source.FileName.isEmpty() ? 1 : 0;
+    source.HistoryName = source.FreshFile ? QString::fromStdString("::unsaved::" + NewRandomId() + std::to_string(now))
+                                          : source.FileName;
   }
   auto e = std::make_unique<HistoryEvent>();
   e->sourceId = source.ID;

@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 namespace tw::ide {
 namespace {
@@ -70,7 +73,8 @@ class HistoryInMainWindow : public MainWindowTest {
     });
     service().OpenHistoryDatabase();
     ASSERT_TRUE(service().HistoryInUse());
-    ide->NewSource();
+    ide->NewSource();  // the start-up's "<New>" tab, recorded as the start-up does
+    service().RecordHistoryEvent(HistoryCreate);
   }
   void TearDown() override {
     service().EndHistorySession();
@@ -127,6 +131,34 @@ TEST_F(HistoryInMainWindow, OpenEditSaveCloseAndTheWindowShowsTheSave) {
   // Shutdown closes the window through its handler.
   ide->WindowEvents(WINDOW_EditHistory, qv::CloseWindowEvent);
   EXPECT_FALSE(qv::IsWindow(WINDOW_EditHistory));
+}
+
+// One name in two folders: two items of the same text in the file combo, each listing its own
+// events; opening the window again lists each session once.
+TEST_F(HistoryInMainWindow, OneNameInTwoFoldersIsTwoFiles) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("one") && QDir(dir.path()).mkpath("two"));
+  for (const char* folder : {"one", "two"}) {
+    const QString file = dir.filePath(QString(folder) + "/a.tw");
+    writeBytes(file.toStdString(), "Debug 1\r\n");
+    ASSERT_EQ(service().LoadSourceFile(file, 1, 1), 1);
+    InsertTextAtCursor(folder, 0);
+    service().SaveActiveSource();
+  }
+  ide->services.files->OpenEditHistoryWindow(-1);
+  ide->services.files->OpenEditHistoryWindow(-1);
+  EXPECT_EQ(qv::CountGadgetItems(GADGET_History_SessionCombo), 1);
+  const int combo = GADGET_History_FileCombo;
+  ASSERT_EQ(qv::CountGadgetItems(combo), 2) << qv::DumpWindow(WINDOW_EditHistory).toStdString()
+                                             << ::testing::PrintToString(Rows(db(), "SELECT * FROM event"));
+  EXPECT_EQ(qv::GetGadgetItemText(combo, 0), "a.tw");
+  EXPECT_EQ(qv::GetGadgetItemText(combo, 1), "a.tw");
+  for (int item : {0, 1}) {
+    qv::SetGadgetState(combo, item);
+    qv::PostEvent(qv::GadgetEvent, WINDOW_EditHistory, combo);
+    dispatchAll();
+    EXPECT_EQ(qv::CountGadgetItems(GADGET_History_FileList), 2) << item;  // open and save
+    EXPECT_EQ(qv::GetGadgetState(GADGET_History_FileList), 1) << "the last event is selected";
+  }
 }
 
 // An unchanged file opened and closed leaves nothing; edited and closed unsaved, it keeps both.
@@ -269,6 +301,35 @@ TEST_F(HistoryVersions, DamagedRowsGiveTheEmptyVersion) {
   EXPECT_EQ(unknown, 1);
   ASSERT_TRUE(cache.Load(history.db, 7).text);
   EXPECT_EQ(*cache.Load(history.db, 7).text, "Z");
+}
+
+// A recorder held up for more than a second (another writer keeps the file locked) shows the
+// progress window as a busy bar while events are dispatched, and closes it once the job is in.
+TEST_F(HistoryVersions, LongWaitShowsTheBusyWindowUntilEverythingIsStored) {
+  sqlite3* other = OpenHistoryConnection(path);
+  ASSERT_TRUE(other);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  SourceFile s;
+  s.ID = 1;
+  s.FileName = "/p/a.tw";
+  record(s, HistoryOpen, "Debug 1\r\n");
+  int shown = 0, busy = 0;
+  WaitForHistoryRecorder(recorder, [&] {
+    if (!qv::IsWindow(WINDOW_EditHistoryShutdown)) return;
+    shown = qv::IsWindowVisible(WINDOW_EditHistoryShutdown) ? 1 : shown;
+    busy = qv::GetGadgetState(GADGET_HistoryShutdown_Progress) == -1 ? 1 : busy;
+  });
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(recorder.idle());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(busy, 1);
+  EXPECT_FALSE(qv::IsWindow(WINDOW_EditHistoryShutdown));
+  EXPECT_EQ(Rows(path, "SELECT COUNT(*) FROM event"), std::vector<std::string>{"1"});
 }
 
 }  // namespace
