@@ -422,7 +422,8 @@ std::optional<std::string> ApplyHistoryDelta(std::string_view oldText, std::stri
   const std::int32_t length = GetInt(delta.data());
   if (length < 0) return std::nullopt;
   std::string out;
-  out.reserve(static_cast<std::size_t>(length));
+  // The output is never longer than the old text and the delta: a damaged length reserves no more.
+  out.reserve(std::min(static_cast<std::size_t>(length), oldText.size() + delta.size()));
   std::size_t at = 4, old = 0;
   while (at < delta.size()) {
     if (delta.size() - at < 5) return std::nullopt;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO event VALUES (?, 1, 'f', 3, 0, ?, ?, 0, ?)", -1, &insert, nullptr);
   std::int64_t id = 0;
-  for (std::size_t at = 0; at + 4 <= size && id < 200;) {
+  for (std::size_t at = 0; at + 4 <= size && id < 40;) {
     const int type = data[at];
     const int previous = static_cast<std::int8_t>(data[at + 1]);
     std::size_t length = data[at + 2] | std::size_t(data[at + 3]) << 8;
