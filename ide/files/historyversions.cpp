@@ -94,28 +94,34 @@ HistoryVersion HistoryVersionCache::Load(sqlite3* db, std::int64_t eventId) {
     id = previous;
   }
   if (chain.empty()) return {};
-  HistoryVersion current = base;
+  // Replayed oldest first through two buffers used in turn, so that a long chain costs no
+  // allocation per row; only the version asked for is kept.
+  std::string buffers[2];
+  int next = 0;
+  std::string_view text = base.text ? std::string_view(*base.text) : std::string_view();
+  HistoryVersion made = base;  // the version `text` is, while no row has changed it
+  bool changed = false;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    std::optional<std::string> data = DecodeHistoryData(it->type, it->data);
-    if (!data) return {};
-    std::optional<std::string> text;
-    switch (it->type) {
-      case StoreNone: current = {}; continue;
-      case StoreUnchanged: continue;  // the previous event's version stands for it
-      case StoreFull:
-      case StoreFullCompressed: text = std::move(data); break;
-      default:
-        text = ApplyHistoryDelta(current.text ? std::string_view(*current.text) : std::string_view(), *data);
-        if (!text) return {};
-        break;
-    }
-    if (text->empty()) {
-      current = {};
+    if (it->type == StoreUnchanged) continue;  // the previous event's version stands for it
+    made = {it->id, it->encoding, nullptr};
+    if (it->type == StoreNone) {
+      text = {};
+      changed = false;
       continue;
     }
-    current = insert({it->id, it->encoding, std::make_shared<const std::string>(std::move(*text))});
+    std::optional<std::string> data = DecodeHistoryData(it->type, it->data);
+    if (!data) return {};
+    std::string& out = buffers[next];
+    if (it->type == StoreFull || it->type == StoreFullCompressed) out = std::move(*data);
+    else if (!ApplyHistoryDelta(text, *data, out)) return {};
+    text = out;
+    next ^= 1;
+    changed = true;
   }
-  return current;
+  if (text.empty()) return {};
+  if (!changed) return made;
+  made.text = std::make_shared<const std::string>(std::move(buffers[next ^ 1]));
+  return insert(std::move(made));
 }
 
 }  // namespace tw::ide
