@@ -77,7 +77,7 @@ void CompileRunActiveSource(CompileRequestHost& host, CompilerSession& session, 
     main.CommandLine = active->CommandLine;
     QString source = main.FileName;
     results.CompileFile.clear();
-    if (os::copyFile(main.FileName.toStdString(), temporary.toStdString())) {
+    if (os::copyFile(main.FileName.toStdString(), temporary.toStdString(), nullptr, os::Durability::Unsynced)) {
       ::chmod(temporary.toUtf8().constData(), 0600);
       if (host.saveSettingsMode() != 0) host.appendSourceSettings(main, temporary);
       results.CompileFile = source = temporary;

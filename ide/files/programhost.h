@@ -75,8 +75,16 @@ class ProgramSourceHost : public SourceHost {
   void RecordHistoryEvent(SourceFile* source, int kind) override {
     if (recordHistoryEvent) recordHistoryEvent(source, kind);
   }
+  void DropSourceFromCompare(SourceFile& source) override {
+    if (dropSourceFromCompare) dropSourceFromCompare(source);
+  }
+  bool RunToolsForTrigger(int trigger, SourceFile* source, const QString& triggerFileName) override {
+    return runToolsForTrigger && runToolsForTrigger(trigger, source, triggerFileName);
+  }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
   std::function<void(SourceFile*, int)> recordHistoryEvent;
+  std::function<void(SourceFile&)> dropSourceFromCompare;
+  std::function<bool(int trigger, SourceFile*, const QString& triggerFileName)> runToolsForTrigger;
 
  private:
   MainWindowAccess access_;

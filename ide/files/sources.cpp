@@ -250,8 +250,8 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
     s = &NewSource(fileName, false);  // empty: the preference defaults stay
   } else {
     if (!HasIdeFileExtension(fileName) && !IsSourceFileName(fileName, settings_.CodeFileExtensions)) {
-      bool taken = host_.RunToolsForTrigger(15, nullptr);
-      if (!taken) taken = host_.RunToolsForTrigger(content.binary ? 16 : 17, nullptr);
+      bool taken = host_.RunToolsForTrigger(15, nullptr, fileName);
+      if (!taken) taken = host_.RunToolsForTrigger(content.binary ? 16 : 17, nullptr, fileName);
       if (taken) {
         host_.ShowStatusMessage("", 0);
         return 1;
@@ -450,7 +450,8 @@ int SourceFiles::SaveSourceCopy(const QString& path) {
   if (!s || isProjectInfo(s)) return 0;
   const EditorSnapshot editor = snapshotOf(*s);
   const std::string bytes = ComposeSourceCopy(*s, host_.GetEditorText(s->EditorGadget), options(), editor);
-  const bool ok = os::writeFileAtomic(path.toStdString(), bytes);
+  // A copy for the compiler, made again at every compile: not worth a sync.
+  const bool ok = os::writeFileAtomic(path.toStdString(), bytes, nullptr, os::Durability::Unsynced);
   host_.FocusEditor(s->EditorGadget);
   return ok ? 1 : 0;
 }

@@ -31,6 +31,7 @@ struct FileSettings {
   int EnableFolding = 1;       // group "Folding"
   CompilerDefaults defaults;   // group "CompilerDefaults"
   bool buildMode = false;
+  bool quiet = false;  // build mode: the console gets no tool lines
   QString versionText = "Tarnwick";  // the default compiler's version text
   OptionsSettings options() const;
 };
@@ -84,7 +85,8 @@ class SourceHost {
   virtual bool LoadProject(const QString& file) { return false; }                   // projects
   virtual void LinkSourceToProject(SourceFile& source) {}                           // projects
   virtual void UnlinkSourceFromProject(SourceFile& source) {}                       // projects
-  virtual bool RunToolsForTrigger(int trigger, SourceFile* source) { return false; }  // tools: true when one took the file
+  // External tools; triggers 15 to 17 name the file. True when a tool took the file.
+  virtual bool RunToolsForTrigger(int trigger, SourceFile* source, const QString& triggerFileName = {}) { return false; }
   virtual void RecordHistoryEvent(SourceFile* source, int kind) {}                   // history
   virtual void AddRecentFile(const QString& file) {}                                 // recent files
   virtual void ShowFileInFileViewer(const QString& file) {}                          // file viewer

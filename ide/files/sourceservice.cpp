@@ -11,32 +11,45 @@
 #include "programhost.h"
 #include "qv.h"
 #include "windowgeometry.h"
+#include "compilerequest.h"
 
 namespace tw::ide {
 
 SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings,
                                        Preferences& prefs, std::unique_ptr<RecentMenu> menu)
-    : host_(std::move(host)),
+    : historyWindow(history, recorder, prefs),
+      host_(std::move(host)),
       monitorWindow_(std::make_unique<ProgramMonitorWindow>()),
       files(*host_, settings),
       recent(prefs.RecentFiles, prefs.RecentProjects, prefs.HistorySize),
       viewer(prefs),
       monitor(files, *host_, *monitorWindow_, prefs.MonitorFileChanges),
-      historyWindow(history, recorder, prefs),
+      toolRuns(files, *host_),
+      toolsWindows(tools, ToolsFilePatterns, toolsFile, prefs),
+      diff(prefs),
       prefs_(prefs),
       menu_(std::move(menu)) {
   if (auto* program = dynamic_cast<ProgramSourceHost*>(host_.get())) {
     program->addRecentFile = [this](const QString& file) { AddRecentFile(file, false); };
     program->showFileInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
     program->recordHistoryEvent = [this](SourceFile* source, int kind) { RecordSourceHistory(source, kind); };
+    program->runToolsForTrigger = [this](int trigger, SourceFile* source, const QString& file) {
+      return RunToolsForSource(trigger, source, file);
+    };
+    program->dropSourceFromCompare = [this](SourceFile& s) { diff.window.CloseDiffForSource(&s); };
   }
   historyWindow.flush = [this] { host_->FlushEvents(); };
   historyWindow.compilerVersion = [this] { return compilerVersion ? compilerVersion() : QString(); };
   historyWindow.showMessage = [this](const QString& title, const QString& text, int flags) {
     return host_->ShowMessage(title, text, flags);
   };
-  monitor.compareSourceWithFile = [](SourceFile&, const QString& file, int flags) {
-    NotBuilt(0, "CompareSourceWithFile", file, flags);
+  // View Differences: the source's text on the left; the monitor's window stays.
+  monitor.compareSourceWithFile = [this](SourceFile& s, const QString& file, int) { diff.CompareSourceWithFile(&s, file, false); };
+  diff.projectFile = [this] { return Project().file; };
+  diff.loadSourceFile = [this](const QString& file) { files.LoadSourceFile(file, true, true); };
+  diff.activateSource = [this](SourceFile* s) {
+    for (const auto& open : OpenSources)
+      if (open.get() == s) files.ChangeActiveSource(s);
   };
 }
 
@@ -94,10 +107,55 @@ void SourceFilesService::UpdateExternalHelpMenu(const QStringList& helpFiles) {
   for (int i = 0; i < helpFiles.size(); ++i) qv::SetMenuItemText(0, 466 + i, QString(helpFiles[i]).replace('&', "&&"));
 }
 
+void SourceFilesService::LoadTools() {
+  tools = LoadToolsFile(toolsFile);
+  ToolsFilePatterns = tw::ide::ToolsFilePatterns(tools);
+}
+
+std::vector<ExternalToolView> SourceFilesService::ExternalTools() {
+  std::vector<ExternalToolView> views;
+  views.reserve(tools.size());
+  for (const ExternalTool& t : tools) views.push_back({t.MenuItemName, t.Shortcut, t.HideFromMenu != 0, t.Deactivate != 0});
+  return views;
+}
+
+int SourceFilesService::RunToolsForTrigger(int trigger, int menuItem) {
+  toolRuns.projectFile = Project().file;
+  if (trigger == 5) toolRuns.toolExecutable = compileResults().LastOutputFile;
+  SourceFile* active = tw::ide::ActiveSource;
+  // Trigger 0 runs with the active source; 5 with the program's source; 1 and 2 with none.
+  const bool withSource = (trigger == 0 || trigger == 5) && active && active != ProjectInfoSource;
+  tw::ide::RunToolsForTrigger(tools, trigger, withSource ? ToolObject::Source(active) : ToolObject::None(), menuItem,
+                              toolRuns.triggerFileName, toolRuns);
+  return 0;
+}
+
+void SourceFilesService::RunToolsForTarget(int trigger, CompileTarget& target) {
+  toolRuns.projectFile = Project().file;
+  if (trigger == 3 || trigger == 6) toolRuns.toolCompileFile = compileResults().CompileFile;
+  if (trigger == 4 || trigger == 5 || trigger == 7) toolRuns.toolExecutable = compileResults().LastOutputFile;
+  const SourceFile* source = nullptr;
+  for (const auto& s : OpenSources)
+    if (static_cast<const CompileTarget*>(s.get()) == &target) source = s.get();
+  const ToolObject object = source ? ToolObject::Source(source) : ToolObject::Target(&target);
+  tw::ide::RunToolsForTrigger(tools, trigger, object, 0, toolRuns.triggerFileName, toolRuns);
+}
+
+bool SourceFilesService::RunToolsForSource(int trigger, SourceFile* source, const QString& triggerFileName) {
+  toolRuns.projectFile = Project().file;
+  if (IsFileTrigger(trigger)) toolRuns.triggerFileName = triggerFileName;
+  return tw::ide::RunToolsForTrigger(tools, trigger, source ? ToolObject::Source(source) : ToolObject::None(), 0,
+                                     toolRuns.triggerFileName, toolRuns);
+}
+
 bool SourceFilesService::WindowEvents(int window, int event) {
   if (window == WINDOW_FileMonitor) FileMonitorWindowEvents(monitor, event);
   else if (window == WINDOW_FileViewer) viewer.FileViewerWindowEvents(event);
   else if (window == WINDOW_EditHistory) historyWindow.EditHistoryWindowEvents(event);
+  else if (window == WINDOW_AddTools) toolsWindows.AddToolsWindowEvents(event);
+  else if (window == WINDOW_EditTools) toolsWindows.EditToolsWindowEvents(event);
+  else if (window == WINDOW_Diff) diff.window.DiffWindowEvents(event);
+  else if (window == WINDOW_DiffDialog) diff.DiffDialogWindowEvents(event);
   else return false;
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "diffdialog.h"
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
 #include "historydb.h"
@@ -14,6 +15,8 @@
 #include "services/filesservice.h"
 #include "sources.h"
 #include "preferences.h"
+#include "toolruns.h"
+#include "toolswindows.h"
 
 namespace tw::ide {
 
@@ -56,12 +59,27 @@ class SourceFilesService : public FilesService {
   void ShowActiveFileInExplorer() override;
   void ShowFolder(const QString& folder) override;
   void OpenFileViewerWindow() override { viewer.OpenFileViewerWindow(); }
+  void OpenDiffDialogWindow() override { diff.OpenDiffDialogWindow(); }
+  // The menu command: the active source's text on the right.
+  void CompareSourceWithFile(const QString& file, int flags) override {
+    diff.CompareSourceWithFile(tw::ide::ActiveSource, file, flags != 0);
+  }
   void AddRecentFile(const QString& path, bool isProject) { recent.AddRecentFile(path, isProject, *menu_); }
   // Refills the explorer tool's and the project options' pattern boxes that exist.
   void BuildFilePatternLists();
   void UpdateExternalHelpMenu(const QStringList& helpFiles);
   // The handlers of the windows of this module; false when the window is not one of them.
   bool WindowEvents(int window, int event);
+  // External tools. The firing places pass their object: the menu event for trigger 0, a
+  // compile target for 3, 4, 6, 7, a source (or a file) for the source flows' triggers.
+  void LoadTools() override;
+  void OpenAddToolsWindow() override { toolsWindows.OpenAddToolsWindow(); }
+  const std::vector<int>* EditedToolShortcuts() override { return toolsWindows.EditedShortcuts(); }
+  const std::vector<QString>* EditedToolNames() override { return toolsWindows.EditedNames(); }
+  std::vector<ExternalToolView> ExternalTools() override;
+  int RunToolsForTrigger(int trigger, int menuItem) override;
+  void RunToolsForTarget(int trigger, CompileTarget& target);
+  bool RunToolsForSource(int trigger, SourceFile* source, const QString& triggerFileName);
   void SetErrorLogOption(int show) override;
   QStringList ErrorLogLines() override;
   void ClearErrorLogLines() override;
@@ -92,7 +110,12 @@ class SourceFilesService : public FilesService {
   RecentFiles recent;
   FileViewerWindow viewer;
   FileMonitor monitor;
-  QString ToolsFilePatterns;  // the external tools' pattern text, empty until they exist
+  QString ToolsFilePatterns;  // the external tools' pattern text
+  QString toolsFile;          // the /A file, else Tools.prefs in the configuration folder
+  std::vector<ExternalTool> tools;
+  ProgramToolRuns toolRuns;
+  ToolsWindows toolsWindows;
+  DiffCompare diff;
   QString ExplorerPatterns;
   int ExplorerPatternIndex = 0, ProjectExplorerPatternIndex = 0;
 

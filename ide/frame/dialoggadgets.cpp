@@ -38,6 +38,11 @@ const FlagRow kGadgetFlags[] = {
     {DialogKindContainer, 8, qv::ContainerDouble},
     {DialogKindSplitter, 1, qv::SplitterVertical},
     {DialogKindSplitter, 2, qv::SplitterSeparator},
+    {DialogKindListIcon, 1, qv::ListIconCheckBoxes},
+    {DialogKindListIcon, 2, qv::ListIconMultiSelect},
+    {DialogKindListIcon, 4, qv::ListIconGridLines},
+    {DialogKindListIcon, 8, qv::ListIconFullRowSelect},
+    {DialogKindListIcon, 16, qv::ListIconAlwaysShowSelection},
 };
 
 template <std::size_t N>

@@ -5,6 +5,7 @@
 #include "autocomplete.h"
 #include "buildinfo.h"
 #include "catalog.h"
+#include "compilerprocess.h"
 #include "compilerui.h"
 #include "crashreport.h"
 #include "debuggerui.h"
@@ -346,6 +347,7 @@ void TarnwickIde::LoadPreferences() {
   CopyToFileSettings(prefs, fileSettings);
   fileSettings.versionText = compilerVersionText;
   fileSettings.buildMode = commandLine.buildMode;
+  fileSettings.quiet = commandLine.quiet;
   frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
   ReadDebuggerSettings(prefsFile);
   errorLogSettings().LogTimeStamp = prefsFile.intValue("Debugger", "LogTimeStamp", 1);
@@ -465,6 +467,41 @@ void TarnwickIde::DeleteRegisteredTempFiles() {
   for (const QString& path : TemporaryFiles()) os::deleteFile(path.toStdString());
 }
 
+// The tools are read here, before the main window builds its menu from them.
+void TarnwickIde::ConnectToolRuns(SourceFilesService& files) {
+  ToolRunAccess& a = files.toolRuns.access;
+  a.snapshot = [this](ToolSnapshot& s) {
+    s.installationFolder = environment().installationFolder;
+    s.idePath = programPath;
+    s.preferencesPath = commandLine.preferencesFile;
+    s.defaultCompilerPath = compilerSession().DefaultCompiler.ExecutablePath;
+    s.compilerPath = [](const QString& version) {
+      const CompilerInfo* c = compilerSession().FindCompiler(version);
+      return c ? c->ExecutablePath : QString();
+    };
+    s.mainWindowId = QString::number(qv::WindowID(WINDOW_Main));
+    s.language = prefs.CurrentLanguage.isEmpty() ? QStringLiteral("English") : prefs.CurrentLanguage;
+  };
+  a.sessionEnding = [this] { return state.sessionEnding; };
+  a.showMainWindow = [](bool maximized) {
+    if (maximized) MaximizeWindow(WINDOW_Main);
+    else qv::HideWindow(WINDOW_Main, false);
+  };
+  a.temporaryFolder = [] { return environment().temporaryFolder; };
+  a.registerTempFile = [](const QString& path) { RegisterTempFile(path); };
+  ToolsWindowsAccess& w = files.toolsWindows.access;
+  w.rebuildMenus = [this, &files] {
+    main_->RebuildMenusAndShortcuts();
+    files.BuildFilePatternLists();
+  };
+  w.isShortcutUsed = [this](int key, int ownTool) { return main_->IsShortcutUsed(key, -1, ownTool); };
+  w.shortcutOwnerName = [this](int key) { return main_->ShortcutOwnerName(key); };
+  w.showMessage = [](const QString& title, const QString& text, int flags) { return tw::ide::ShowMessage(title, text, flags); };
+  files.toolsFile = commandLine.toolsFile;
+  files.LoadTools();
+  buildHooks().runToolsForTrigger = [&files](int trigger, CompileTarget& target) { files.RunToolsForTarget(trigger, target); };
+}
+
 bool TarnwickIde::CreateMainGui() {
   ensureApplication();
   UpdateCheckContext update;
@@ -507,6 +544,7 @@ bool TarnwickIde::CreateMainGui() {
   auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
                                                     fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu));
   ConnectBuildHooks(files->files, *run_);
+  ConnectToolRuns(*files);
   files->historyFile = commandLine.historyFile;
   files->compilerVersion = [this] { return defaultCompilerVersionText(); };
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
@@ -706,6 +744,9 @@ class ProgramStepHost : public TestStepHost {
         continue;
       for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
     }
+    // The compare window's toolbar has its window's number.
+    if (window == WINDOW_Diff)
+      for (const QString& line : qv::DumpToolBar(WINDOW_Diff)) dump += "toolbar " + line + '\n';
     // The main window's bars are numbered 0.
     if (window == WINDOW_Main) {
       for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';

@@ -60,7 +60,7 @@ class TarnwickIde : public IdeHooks {
   void InitKeywordTables() override { services.editor->InitKeywordTables(); }
   void StartCompiler() override;
   void LoadThemeImages() override;
-  void LoadTools() override { services.files->LoadTools(); }
+  void LoadTools() override {}  // with the files service, in ConnectToolRuns
   void ScanHelpDirectory() override { services.tools->ScanHelpDirectory(); }
   void StopCompiler() override { services.compiler->StopCompiler(); }
   void DeleteTemporaryBuildFiles() override { services.compiler->DeleteTemporaryBuildFiles(); }
@@ -108,6 +108,7 @@ class TarnwickIde : public IdeHooks {
   void BuildTargetsFromCommandLine() override;
   void DeleteRegisteredTempFiles() override;
   bool CreateMainGui() override;
+  void ConnectToolRuns(class SourceFilesService& files);
   void ShowMessage(const QString& title, const QString& text, int flags) override;
   void EnsureMainWindowVisible() override;
   void ShowMainWindow(bool maximized) override;

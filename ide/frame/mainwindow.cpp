@@ -127,16 +127,27 @@ void MainWindow::InstallShortcuts(int window) {
   InstallKeyboardShortcuts(window, prefs_.Shortcuts, [window](int key, int command) { qv::AddKeyboardShortcut(window, key, command); });
 }
 
-bool MainWindow::IsShortcutUsed(int key, int ownIndex, int ownTool) {
+ShortcutContext MainWindow::shortcutContext() {
   ShortcutContext context;
   context.installed = &prefs_.Shortcuts;
   if (qv::IsWindow(WINDOW_Preferences)) context.editCopy = services_->preferences->EditedShortcuts();
-  for (const ExternalToolView& tool : services_->files->ExternalTools())
+  for (const ExternalToolView& tool : services_->files->ExternalTools()) {
     context.installedToolKeys.push_back(tool.deactivate ? 0 : tool.shortcut);
-  if (qv::IsWindow(WINDOW_AddTools)) context.editedToolKeys = services_->files->EditedToolShortcuts();
+    context.installedToolNames.push_back(tool.menuItemName);
+  }
+  if (qv::IsWindow(WINDOW_AddTools)) {
+    context.editedToolKeys = services_->files->EditedToolShortcuts();
+    context.editedToolNames = services_->files->EditedToolNames();
+  }
   context.menuTitles = ReservedMenuTitles();
-  return tw::ide::IsShortcutUsed(key, ownIndex, ownTool, context);
+  return context;
 }
+
+bool MainWindow::IsShortcutUsed(int key, int ownIndex, int ownTool) {
+  return tw::ide::IsShortcutUsed(key, ownIndex, ownTool, shortcutContext());
+}
+
+QString MainWindow::ShortcutOwnerName(int key) { return tw::ide::ShortcutOwnerName(key, shortcutContext()); }
 
 void MainWindow::ResizeSourceArea() {
   if (!qv::IsGadget(GADGET_SourceContainer)) return;

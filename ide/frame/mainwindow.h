@@ -60,6 +60,8 @@ class MainWindow : public LayoutParts, public EditorHost {
   // Shortcuts of window 2: the fixed 770 to 772, the table, the external tools.
   void InstallMainShortcuts();
   bool IsShortcutUsed(int key, int ownIndex, int ownTool);
+  QString ShortcutOwnerName(int key);
+  ShortcutContext shortcutContext();
   // Events and commands (commands.cpp).
   int MainWindowEvents(int event);
   int MainMenuHandler(int command);

@@ -135,4 +135,22 @@ bool IsShortcutUsed(int key, int ownIndex, int ownTool, const ShortcutContext& c
   return false;
 }
 
+QString ShortcutOwnerName(int key, const ShortcutContext& c) {
+  if (!isSet(key)) return {};
+  if (const ShortcutKeys* keys = c.editCopy ? c.editCopy : c.installed)
+    for (int i = 0; i < kShortcutCount; ++i)
+      if ((*keys)[i] == key) return ShortcutActionText(i);
+  const std::vector<int>& toolKeys = c.editedToolKeys ? *c.editedToolKeys : c.installedToolKeys;
+  const std::vector<QString>* names = c.editedToolKeys ? c.editedToolNames : &c.installedToolNames;
+  for (size_t n = 0; n < toolKeys.size(); ++n)
+    if (toolKeys[n] == key)
+      return Language("Shortcuts", "ExternalTool") + ": " + (names && n < names->size() ? (*names)[n] : QString());
+  for (const QString& title : c.menuTitles)
+    if (const int letter = MenuTitleKey(title); letter && key == (kAltKey | letter)) return Language("Shortcuts", "Menu") + ": " + title;
+  if (key == kTab || key == (kShiftKey | kTab)) return Language("Shortcuts", "TabIntend");
+  for (int r : kReserved)
+    if (key == r) return Language("Shortcuts", "SystemShortcut");
+  return {};
+}
+
 }  // namespace tw::ide

@@ -39,6 +39,8 @@ struct ShortcutContext {
   const ShortcutKeys* editCopy = nullptr;      // while the preferences window is open
   std::vector<int> installedToolKeys;         // shortcuts of the external tools, by position
   const std::vector<int>* editedToolKeys = nullptr;  // while the tools window is open
+  std::vector<QString> installedToolNames;           // beside installedToolKeys
+  const std::vector<QString>* editedToolNames = nullptr;  // beside editedToolKeys
   // Catalog titles of the menus that reserve Alt with their letter.
   QStringList menuTitles;
 };
@@ -47,5 +49,8 @@ QStringList ReservedMenuTitles();
 // The letter a title reserves with Alt: the one after "&", else the first character, upper case.
 int MenuTitleKey(const QString& title);
 bool IsShortcutUsed(int key, int ownIndex, int ownTool, const ShortcutContext& context);
+// What already uses a key, for the conflict message: an action, an external tool, a menu
+// title, Tab, a reserved key; the first that matches. Empty when nothing does.
+QString ShortcutOwnerName(int key, const ShortcutContext& context);
 
 }  // namespace tw::ide

@@ -87,6 +87,7 @@ struct DumpedItem {
   int image = 0;
   QStringList colors;  // "front<column> RRGGBB" or "back<column> RRGGBB", where one is set
   bool selected = false;
+  bool checked = false;  // a list row's check box
 };
 
 class Gadget {

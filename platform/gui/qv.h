@@ -146,6 +146,8 @@ void EnableWindowDrop(int window, bool enable);
 void SetActiveWindow(int window);
 int GetActiveWindow();
 QWidget* windowWidget(int window);
+// The system's id of a top-level window (the X11 window), 0 when it has none.
+unsigned long long WindowID(int window);
 QStringList WindowNumbers();  // "n title" per open window, ascending (test side)
 
 // Timers: at most one timer event per window and timer waits in the queue.
@@ -301,6 +303,9 @@ int ExplorerTreeGadget(int gadget, int x, int y, int w, int h, const QString& pa
 int ExplorerComboGadget(int gadget, int x, int y, int w, int h, const QString& path, std::uint32_t flags = 0);
 // The two gadgets move into the splitter; its state is the first gadget's size.
 int SplitterGadget(int gadget, int x, int y, int w, int h, int first, int second, std::uint32_t flags = 0);
+// Lays the splitter's two gadgets side by side (SplitterVertical) or one above the other,
+// keeping the share of the first and each part's minimum size along the new direction.
+void TurnSplitter(int splitter, bool sideBySide);
 int CanvasGadget(int gadget, int x, int y, int w, int h, std::uint32_t flags = 0);
 int SpinGadget(int gadget, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags = 0);
 
@@ -510,7 +515,7 @@ QString DumpWindow(int window);
 // The window's gadgets, by number.
 std::vector<int> WindowGadgets(int window);
 // One line per item of a list, tree or combo box, in the platform's item order:
-// `item <index> <level> "<column>" ... image <n>[ front<column> <RRGGBB>][ back<column> <RRGGBB>][ selected]`.
+// `item <index> <level> "<column>" ... image <n>[ front<column> <RRGGBB>][ back<column> <RRGGBB>][ checked][ selected]`.
 QStringList DumpGadgetItems(int gadget);
 bool GrabWindow(int window, const QString& pngPath);
 // The primary screen as shown, with the frames a window manager draws.

@@ -311,6 +311,7 @@ QStringList DumpGadgetItems(int gadget) {
     for (const QString& c : item.columns) line += " \"" + escaped(c) + '"';
     line += QStringLiteral(" image %1").arg(item.image);
     for (const QString& c : item.colors) line += ' ' + c;
+    if (item.checked) line += " checked";
     if (item.selected) line += " selected";
     out << line;
   }

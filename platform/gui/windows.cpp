@@ -429,6 +429,11 @@ int GetActiveWindow() {
 
 QWidget* windowWidget(int window) { return find(window); }
 
+unsigned long long WindowID(int window) {
+  QWidget* w = find(window);
+  return w ? static_cast<unsigned long long>(w->winId()) : 0;
+}
+
 QStringList WindowNumbers() {
   QStringList out;
   for (auto& [n, w] : windows())

@@ -121,20 +121,26 @@ bool spawnChild(const ProcessOptions& options, bool ownGroup, Spawned& spawned, 
   // A relative program path means the caller's folder, not the child's working folder.
   std::string program = absolutePath(*found);
 
-  int in[2];
-  int out[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  const bool pipes = !options.inheritOutput;
+  if (pipes && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
     error = std::string("socketpair: ") + std::strerror(errno);
     return false;
   }
-  if (::pipe2(out, O_CLOEXEC) != 0) {
+  if (pipes && ::pipe2(out, O_CLOEXEC) != 0) {
     error = std::string("pipe: ") + std::strerror(errno);
     ::close(in[0]);
     ::close(in[1]);
     return false;
   }
-  ::shutdown(in[0], SHUT_WR);
-  ::shutdown(in[1], SHUT_RD);
+  if (pipes) {
+    ::shutdown(in[0], SHUT_WR);
+    ::shutdown(in[1], SHUT_RD);
+  }
+  auto closeIfOpen = [](int fd) {
+    if (fd >= 0) ::close(fd);
+  };
 
   ChildVectors child(program, options);
   const auto& argv = child.argv;
@@ -142,12 +148,16 @@ bool spawnChild(const ProcessOptions& options, bool ownGroup, Spawned& spawned, 
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  switch (options.errorOutput) {
-    case ErrorOutput::Merged: posix_spawn_file_actions_adddup2(&actions, out[1], 2); break;
-    case ErrorOutput::Inherited: break;
-    case ErrorOutput::Discarded: posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); break;
+  if (pipes) {
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    switch (options.errorOutput) {
+      case ErrorOutput::Merged: posix_spawn_file_actions_adddup2(&actions, out[1], 2); break;
+      case ErrorOutput::Inherited: break;
+      case ErrorOutput::Discarded: posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); break;
+    }
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!options.workingDirectory.empty()) {
@@ -172,18 +182,18 @@ bool spawnChild(const ProcessOptions& options, bool ownGroup, Spawned& spawned, 
   int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  ::close(in[0]);
-  ::close(out[1]);
+  closeIfOpen(in[0]);
+  closeIfOpen(out[1]);
   if (rc != 0) {
     error = (!options.workingDirectory.empty() && !isFolder(options.workingDirectory)
                  ? options.workingDirectory
                  : program) +
             ": " + std::strerror(rc);
-    ::close(in[1]);
-    ::close(out[0]);
+    closeIfOpen(in[1]);
+    closeIfOpen(out[0]);
     return false;
   }
-  ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
+  if (pipes) ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
   spawned = {pid, in[1], out[0]};
   return true;
 }
@@ -370,6 +380,10 @@ ProcessResult runProcess(const ProcessOptions& options) {
   const bool limited = options.timeoutMs >= 0;
   const std::int64_t deadline = limited ? monotonicMs() + options.timeoutMs : 0;
   Spawned child;
+  if (options.inheritOutput) {
+    result.error = "runProcess reads the output: it cannot be inherited";
+    return result;
+  }
   if (!spawnChild(options, limited, child, result.error)) {
     result.status = ProcessStatus::CannotStart;
     return result;
@@ -486,7 +500,7 @@ bool ChildProcess::start(const ProcessOptions& options, std::string* error) {
   pid_ = child.pid;
   inFd_ = child.inFd;
   outFd_ = child.outFd;
-  outputEnded_ = false;
+  outputEnded_ = outFd_ < 0;
   exitCode_.reset();
   pending_.clear();
   return true;

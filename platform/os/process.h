@@ -35,6 +35,9 @@ struct ProcessOptions {
   std::function<void(std::string_view line)> onLine;
   bool lineForFinalPartial = false;    // also call onLine for a last line without LF
   ErrorOutput errorOutput = ErrorOutput::Merged;
+  // ChildProcess only: standard input from /dev/null, output and error this process's own,
+  // no pipes (a tool that writes much must not fill a pipe nobody reads).
+  bool inheritOutput = false;
 };
 
 enum class ProcessStatus {

@@ -85,6 +85,8 @@ const FlagName kFlagNames[] = {
     {20, "readonly", 1},         {31, "underline", 1},       {11, "editable", 66},
     {10, "flat", 1},             {10, "raised", 2},          {10, "single", 4},
     {10, "double", 8},           {27, "vertical", 1},        {27, "separator", 2},
+    {8, "checkboxes", 1},        {8, "multiselect", 2},      {8, "gridlines", 4},
+    {8, "fullrowselect", 8},     {8, "alwaysshowselection", 16},
 };
 
 std::string lower(std::string s) {

@@ -23,6 +23,7 @@ class FilesService {
   virtual std::vector<ExternalToolView> ExternalTools() { return {}; }
   // The shortcuts of the tools being edited while the tools window is open, else null.
   virtual const std::vector<int>* EditedToolShortcuts() { return nullptr; }
+  virtual const std::vector<QString>* EditedToolNames() { return nullptr; }
   virtual bool HistoryInUse() { return NotBuilt(0, "HistoryInUse"); }
   virtual QString FindText() { NotBuilt(0, "FindText"); return {}; }
 

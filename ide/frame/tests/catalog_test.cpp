@@ -42,7 +42,7 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
       {"MenuTitle", 8}, {"MenuItem", 113}, {"ToolsPanel", 63}, {"FileStuff", 35}, {"Project", 82},
       {"Preferences", 327}, {"Find", 34}, {"Diff", 39}, {"History", 19}, {"StructureViewer", 13},
       {"Compiler", 127}, {"App", 18}, {"WebApp", 12}, {"AndroidApp", 22}, {"iOSApp", 16},
-      {"Resources", 34}, {"AddTools", 60}, {"Shortcuts", 74}, {"Help", 15}, {"FileViewer", 9},
+      {"Resources", 34}, {"AddTools", 61}, {"Shortcuts", 74}, {"Help", 15}, {"FileViewer", 9},
       {"Templates", 28}, {"Debugger", 125}, {"NetworkDebugger", 26}, {"StandaloneDebugger", 19},
       {"Misc", 53}, {"Form", 176}, {"Updates", 10}};
   const auto& groups = BuiltinCatalog();
@@ -54,7 +54,7 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
     total += int(groups[i].pairs.size());
     for (const auto& [key, text] : groups[i].pairs) EXPECT_FALSE(text.isEmpty()) << expected[i].first << "/" << key.toStdString();
   }
-  EXPECT_EQ(total, 1557);
+  EXPECT_EQ(total, 1558);
 }
 
 // Every built-in key is found again, whatever the letter case of the lookup.

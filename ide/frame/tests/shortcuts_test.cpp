@@ -111,5 +111,46 @@ TEST(Shortcuts, ConflictTest) {
   }
 }
 
+// The conflict message names the first owner: an action (the window's copy while it is open),
+// a tool (the editor's list while the tools window is open), a menu title, Tab, a system key.
+TEST(Shortcuts, OwnerNames) {
+  const ShortcutKeys live = DefaultShortcuts();
+  ShortcutKeys edited = live;
+  edited[1] = 0x20055;
+  const std::vector<int> editedTools = {0x40031};
+  const std::vector<QString> editedNames = {"Edited tool"};
+  struct Case {
+    const char* name;
+    int key;
+    bool preferencesOpen, toolsOpen;
+    QString owner;
+  };
+  const QString tool = Language("Shortcuts", "ExternalTool") + ": ";
+  const Case cases[] = {
+      {"an action with a menu", 0x20053, false, false, ShortcutActionText(2)},
+      {"an action without one", 0x20044, false, false, Language("Shortcuts", "DuplicateSelection")},
+      {"the window's copy", 0x20055, true, false, ShortcutActionText(1)},
+      {"a live tool", 0x40039, false, false, tool + "Live tool"},
+      {"an edited tool while the tools window is open", 0x40031, false, true, tool + "Edited tool"},
+      {"the live tool is not asked then", 0x40039, false, true, ""},
+      {"a menu title", 0x40046, false, false, Language("Shortcuts", "Menu") + ": " + Language("MenuTitle", "File")},
+      {"Shift+Tab", 0x10009, false, false, Language("Shortcuts", "TabIntend")},
+      {"a system key", 0x40073, false, false, Language("Shortcuts", "SystemShortcut")},
+      {"nothing", 0x20050, false, false, ""},
+      {"no key", 0, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    ShortcutContext context;
+    context.installed = &live;
+    context.editCopy = c.preferencesOpen ? &edited : nullptr;
+    context.installedToolKeys = {0, 0x40039};
+    context.installedToolNames = {"Off tool", "Live tool"};
+    context.editedToolKeys = c.toolsOpen ? &editedTools : nullptr;
+    context.editedToolNames = c.toolsOpen ? &editedNames : nullptr;
+    context.menuTitles = ReservedMenuTitles();
+    EXPECT_EQ(ShortcutOwnerName(c.key, context), c.owner) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tw::ide

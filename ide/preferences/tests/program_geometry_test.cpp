@@ -194,6 +194,21 @@ TEST_F(GeometryProgram, TheFindAndAboutWindowsKeepTheirPlaceAcrossCloses) {
   EXPECT_TRUE(os::isRegularFile(png));
 }
 
+// The external tools window (resizable, a record of its own) through its menu item: moved and
+// resized once, it reopens there five times, and the file keeps the place.
+TEST_F(GeometryProgram, TheToolsWindowReopensWhereItWasFiveTimes) {
+  writePrefs("");
+  std::string steps = "command 98\nwait-window 14\nmove-window 14 300 200\n" + at(14, "300 200 * * normal");
+  steps += "size-window 14 480 320\n" + at(14, "300 200 480 320 normal") + "close 14\n";
+  for (int i = 0; i < 5; ++i) steps += "activate 2\ncommand 98\n" + at(14, "300 200 480 320 normal") + "close 14\n";
+  run(steps);
+  const auto keys = groupKeys(readAll(prefs), "AddTools");
+  EXPECT_EQ(keys.at("X"), "300");
+  EXPECT_EQ(keys.at("Y"), "200");
+  EXPECT_EQ(keys.at("Width"), "480");
+  EXPECT_EQ(keys.at("Height"), "320");
+}
+
 // A record of level 0 stores only its position: the About window keeps the place it was
 // moved to, and after a restart it has the size it asks for again.
 TEST_F(GeometryProgram, ALevelZeroRecordGetsItsDefaultSizeAfterARestart) {

@@ -321,6 +321,28 @@ TEST(ChildProcess, LineReadyOnlyForWholeLines) {
   EXPECT_FALSE(child.readLine(line, 5000));
 }
 
+// A tool's child reads nothing (end of input at once) and writes where this process writes:
+// no pipe that nobody drains.
+TEST(ChildProcess, InheritedOutputReadsNothingAndHasNoPipes) {
+  TempFolder dir;
+  const std::string report = dir / "report";
+  ChildProcess child;
+  ProcessOptions o = shell("if read x; then echo input; else echo eof; fi > \"$0\"; out=$(readlink /proc/$$/fd/1); echo \"$out\" >> \"$0\"");
+  o.arguments.push_back(report);
+  o.inheritOutput = true;
+  ASSERT_TRUE(child.start(o));
+  EXPECT_EQ(child.outputFd(), -1);
+  EXPECT_TRUE(child.ended());
+  EXPECT_FALSE(child.write("x\n"));
+  EXPECT_EQ(child.wait(5000), 0);
+  char own[4096] = {};
+  ASSERT_GT(::readlink("/proc/self/fd/1", own, sizeof own - 1), 0);
+  std::string text;
+  ASSERT_TRUE(readFile(report, text));
+  EXPECT_EQ(text, std::string("eof\n") + own + "\n");
+  EXPECT_EQ(runProcess(o).status, ProcessStatus::CannotStart);  // it reads output: refused
+}
+
 TEST(ChildProcess, DestructorKillsRunningChild) {
   int pid;
   {
