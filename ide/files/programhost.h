@@ -72,6 +72,9 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  void RecordHistoryEvent(SourceFile* source, int kind) override {
+    if (recordHistoryEvent) recordHistoryEvent(source, kind);
+  }
   void DropSourceFromCompare(SourceFile& source) override {
     if (dropSourceFromCompare) dropSourceFromCompare(source);
   }
@@ -79,6 +82,7 @@ class ProgramSourceHost : public SourceHost {
     return runToolsForTrigger && runToolsForTrigger(trigger, source, triggerFileName);
   }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<void(SourceFile*, int)> recordHistoryEvent;
   std::function<void(SourceFile&)> dropSourceFromCompare;
   std::function<bool(int trigger, SourceFile*, const QString& triggerFileName)> runToolsForTrigger;
 

@@ -1,12 +1,15 @@
 // The frame's files service over the source flows: what the main window's commands, tabs and
-// close request reach of opening, saving and closing sources. Projects, history and tools
-// keep the do-nothing defaults until they are built.
+// close request reach of opening, saving and closing sources, and the session history.
+// Projects and tools keep the do-nothing defaults until they are built.
 #pragma once
 #include <memory>
 
 #include "diffdialog.h"
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
+#include "historydb.h"
+#include "historyrecorder.h"
+#include "historywindow.h"
 #include "recentfiles.h"
 #include "recovery.h"
 #include "services/filesservice.h"
@@ -84,6 +87,23 @@ class SourceFilesService : public FilesService {
   void SetErrorLogOption(int show) override;
   QStringList ErrorLogLines() override;
   void ClearErrorLogLines() override;
+
+  // The session history.
+  bool HistoryInUse() override { return history.open; }
+  void OpenHistoryDatabase() override;
+  int RecordHistoryEvent(int kind) override;  // for the active source
+  void RecordSourceHistory(SourceFile* source, int kind);
+  void WarnCrashedSessions() override;
+  void RecordTimedHistoryEvents() override;
+  void RecordCloseHistoryForAll() override;
+  void EndHistorySession() override;
+  void OpenEditHistoryWindow(int session) override;
+  void UpdateHistorySessionVersion(const QString& versionText);
+  QString historyFile;                       // the database's path
+  std::function<QString()> compilerVersion;  // the default compiler's version text
+  HistoryDatabase history;
+  HistoryRecorder recorder;
+  HistoryWindow historyWindow;
 
  private:
   std::unique_ptr<SourceHost> host_;
