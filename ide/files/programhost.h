@@ -87,6 +87,9 @@ class ProgramSourceHost : public SourceHost {
   std::function<bool(const QString&)> isProjectFile, loadProject;
   std::function<void(SourceFile&)> linkSource;
   std::function<void(SourceFile&, bool)> unlinkSource;
+  void RecordHistoryEvent(SourceFile* source, int kind) override {
+    if (recordHistoryEvent) recordHistoryEvent(source, kind);
+  }
   void DropSourceFromCompare(SourceFile& source) override {
     if (dropSourceFromCompare) dropSourceFromCompare(source);
   }
@@ -94,6 +97,7 @@ class ProgramSourceHost : public SourceHost {
     return runToolsForTrigger && runToolsForTrigger(trigger, source, triggerFileName);
   }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<void(SourceFile*, int)> recordHistoryEvent;
   std::function<void(SourceFile&)> dropSourceFromCompare;
   std::function<bool(int trigger, SourceFile*, const QString& triggerFileName)> runToolsForTrigger;
 

@@ -141,6 +141,8 @@ class SourceFiles {
   void OfferRecoveryCopies(const QString& folder, const std::function<bool()>& rejected);
 
   FileSettings& settings() { return settings_; }
+  // For the saves that other subsystems make through SaveSourceFile.
+  void RecordHistoryEvent(SourceFile& source, int kind) { host_.RecordHistoryEvent(&source, kind); }
 
   // What the quit check collected for the next start, in reverse tab order.
   QStringList reopenList;

@@ -1,6 +1,6 @@
 // The frame's files service over the source flows: what the main window's commands, tabs and
-// close request reach of opening, saving and closing sources. Projects, history and tools
-// keep the do-nothing defaults until they are built.
+// close request reach of opening, saving and closing sources, and the session history.
+// Projects and tools keep the do-nothing defaults until they are built.
 #pragma once
 #include <memory>
 
@@ -8,6 +8,9 @@
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
 #include "projecthost.h"
+#include "historydb.h"
+#include "historyrecorder.h"
+#include "historywindow.h"
 #include "recentfiles.h"
 #include "recovery.h"
 #include "services/filesservice.h"
@@ -49,6 +52,10 @@ class SourceFilesService : public FilesService {
   void SetSourceModified(int flag) override { files.SetSourceModified(flag); }
   void SwitchToNextSource(int backwards) override { files.SwitchToNextSource(backwards != 0); }
   void OpenFindWindow(int replace) override;
+  QString FindText() override;
+  void FindNextMatch(int one, int backwards) override;
+  void OpenGotoWindow() override;
+  void OpenGrepWindow() override;
   QString GetSourceTabTitle(int position) override;
   void CheckSourcesOnDisk() override { monitor.CheckSourcesOnDisk(); }
   void OpenSourceDialog() override;
@@ -108,6 +115,22 @@ class SourceFilesService : public FilesService {
   void RefreshProjectInfo() override {}
   void ResizeProjectInfo(int width, int height) override {}
   void RefreshProjectPanel() {}
+  // The session history.
+  bool HistoryInUse() override { return history.open; }
+  void OpenHistoryDatabase() override;
+  int RecordHistoryEvent(int kind) override;  // for the active source
+  void RecordSourceHistory(SourceFile* source, int kind);
+  void WarnCrashedSessions() override;
+  void RecordTimedHistoryEvents() override;
+  void RecordCloseHistoryForAll() override;
+  void EndHistorySession() override;
+  void OpenEditHistoryWindow(int session) override;
+  void UpdateHistorySessionVersion(const QString& versionText);
+  QString historyFile;                       // the database's path
+  std::function<QString()> compilerVersion;  // the default compiler's version text
+  HistoryDatabase history;
+  HistoryRecorder recorder;
+  HistoryWindow historyWindow;
 
  private:
   // The preferences as they are now: they change while the IDE runs.

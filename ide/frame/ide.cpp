@@ -340,6 +340,8 @@ void TarnwickIde::LoadPreferences() {
   editor.QVInterfaces = prefs.QVInterfaces;
   colorTable() = prefs.Colors;  // what the editor draws from
   dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
+  dialogRecords().grep = &prefs.GrepWindow;
+  dialogRecords().grepOutput = &prefs.GrepOutputWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -578,6 +580,9 @@ bool TarnwickIde::CreateMainGui() {
                                                     std::move(project));
   ConnectBuildHooks(files->files, *run_);
   ConnectToolRuns(*files);
+  files->historyFile = commandLine.historyFile;
+  files->compilerVersion = [this] { return defaultCompilerVersionText(); };
+  buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   // The web view is the panel's one tool until the tools panel comes.
@@ -694,14 +699,17 @@ bool TarnwickIde::LoadProject(const QString& file) {
 }
 
 void TarnwickIde::WarnCrashedSessions() {
+  // A test answers the questions through its step file, as for a hand-over's message: its
+  // first answer steps before the crashed sessions are asked about, the rest before the copies.
+  const bool fresh = !testSteps_;
+  if (fresh) {
+    loadTestSteps();
+    runAnswerStepsNow();
+  }
   services.files->WarnCrashedSessions();
   if (gSessionEnd) endSession();
   if (state.sessionEnding || !services.files->HasRecoveryCopies()) return;
-  // A test answers the questions through its step file, as for a hand-over's message.
-  if (!testSteps_) {
-    loadTestSteps();
-    runStepsNow();
-  }
+  if (fresh) runStepsNow();
   services.files->OfferRecoveryCopies();
 }
 
@@ -770,10 +778,6 @@ class ProgramStepHost : public TestStepHost {
     ide_.FlushEvents();
     return qv::GrabScreen(path);
   }
-  QString openDialog(const QString& file, const QString& record) override {
-    return OpenStepDialog(ide_.prefs, file, record);
-  }
-  QString closeDialog() override { return CloseStepDialog(ide_.prefs); }
   bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
     QString dump = qv::DumpWindow(window);
@@ -922,6 +926,12 @@ void TarnwickIde::loadTestSteps() {
     };
 }
 
+void TarnwickIde::runAnswerStepsNow() {
+  ProgramStepHost host(*this);
+  while (testSteps_ && (testSteps_->nextKind() == "answer" || testSteps_->nextKind() == "answer-file"))
+    if (testSteps_->advance(host) != StepResult::Done) break;
+}
+
 void TarnwickIde::runStepsNow() {
   ProgramStepHost host(*this);
   while (testSteps_ && !testSteps_->done())
@@ -997,7 +1007,6 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
-  if (StepDialogEvents(prefs, window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

@@ -148,6 +148,7 @@ class TarnwickIde : public IdeHooks {
   void endSession();
   void loadTestSteps();
   void runStepsNow();  // the steps that need no event loop, up to the first that waits
+  void runAnswerStepsNow();  // the leading answer steps only
   [[noreturn]] void failTestSteps(const QString& message);
   std::unique_ptr<TestSteps> testSteps_;
   int argc_;

@@ -4,10 +4,10 @@
 
 namespace tw::ide {
 
-const int kShutdownClosedWindows[13] = {
+const int kShutdownClosedWindows[14] = {
     WINDOW_FileViewer, WINDOW_Find,        WINDOW_StructureViewer, WINDOW_Grep,     WINDOW_GrepOutput,
     WINDOW_EditTools,  WINDOW_AddTools,    WINDOW_Template,        WINDOW_MacroError, WINDOW_Warnings,
-    WINDOW_Diff,       WINDOW_DiffDialog,  WINDOW_FileMonitor,
+    WINDOW_Diff,       WINDOW_DiffDialog,  WINDOW_FileMonitor,     WINDOW_EditHistory,
 };
 
 // Names the step for the trace, then runs it.

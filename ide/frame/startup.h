@@ -155,6 +155,6 @@ int RunMainLoop(IdeHooks& hooks);
 void ShutdownIde(IdeHooks& hooks);
 
 // The secondary windows that shutdown closes through their own handlers, in order.
-extern const int kShutdownClosedWindows[13];
+extern const int kShutdownClosedWindows[14];
 
 }  // namespace tw::ide

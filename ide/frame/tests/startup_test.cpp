@@ -255,13 +255,13 @@ TEST(Dispatch, ShortcutInAToolWindowCanQuit) {
 
 TEST(ShutdownOrder, ClosesOpenWindowsInOrderThenSaves) {
   Recorder r;
-  r.openWindows = {26, 5, 13, 14};
+  r.openWindows = {27, 26, 5, 13, 14};
   r.state.projectOpen = true;
   r.state.projectFile = "/p.twp";
   ShutdownIde(r);
   const QStringList expected = {
       "RunToolsForTrigger 2", "CloseProject", "RecordCloseHistoryForAll", "WindowEvents 5", "WindowEvents 13",
-      "WindowEvents 14", "WindowEvents 26", "DestroyPanelTools", "CloseToolWindows", "StoreMainWindowGeometry",
+      "WindowEvents 14", "WindowEvents 26", "WindowEvents 27", "DestroyPanelTools", "CloseToolWindows", "StoreMainWindowGeometry",
       "StoreErrorLogHeight", "StoreToolsPanelWidth", "CloseMainWindow", "EndHistorySession",
       "EndAllDebuggerInstances", "UnloadLibraryViewerPlugins", "StopWorkerThreads", "SavePreferences", "StopCompiler",
       "DeleteRegisteredTempFiles", "DeleteTemporaryBuildFiles", "ReleaseSystemHandles"};
