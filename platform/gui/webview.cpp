@@ -2,6 +2,7 @@
 
 #include "internal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -91,18 +92,23 @@ class WebViewKind : public detail::Gadget {
   QWebChannel* channel = nullptr;
 };
 
-// Starts the engine once the area has been painted and that paint's events are handled.
+// Starts the engine once the area has been painted and the event loop then has nothing left
+// to do: what the start still shows (a large source) goes first.
 class EngineAfterPaint : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
-      QMetaObject::invokeMethod(this, [this] {
-        // The engine's own part in this process: no page, so no page process yet.
-        QWebEngineProfile::defaultProfile();
-        deleteLater();
-      }, Qt::QueuedConnection);
+      if (auto* loop = QAbstractEventDispatcher::instance())
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+          // Out of the dispatcher's own call, as an event of its own.
+          QMetaObject::invokeMethod(this, [this] {
+            // The engine's own part in this process: no page, so no page process yet.
+            QWebEngineProfile::defaultProfile();
+            deleteLater();
+          }, Qt::QueuedConnection);
+        }, Qt::SingleShotConnection);
     }
     return false;
   }
