@@ -269,12 +269,10 @@ bool CompileArrayIndexes(std::string& text, int dimensions, const std::string& n
     SetCompileErrorText(MsgArrayDimensionsRange, name.c_str());
     return false;
   }
-  if (dimensions == 1) {
-    text += "[" + indexes[0] + "]";
-  } else {
-    text += ".array";
-    for (const std::string& i : indexes) text += "[" + i + "]";
-  }
+  // The elements are the array's `array` member, which the runtime may replace by typed
+  // storage while the array itself stays the one that names and parameters refer to.
+  text += ".array";
+  for (const std::string& i : indexes) text += "[" + i + "]";
   ReadOperatorOnly(t);
   return true;
 }

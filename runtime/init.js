@@ -14,12 +14,12 @@
     return floor % 2 === 0 ? floor : floor + 1;
   };
 
-  global.tarn_CastByte = function (v) { return (Math.trunc(v) << 24) >> 24; };
-  global.tarn_CastAscii = function (v) { return Math.trunc(v) & 0xff; };
-  global.tarn_CastWord = function (v) { return (Math.trunc(v) << 16) >> 16; };
-  global.tarn_CastUnicode = function (v) { return Math.trunc(v) & 0xffff; };
+  global.tarn_CastByte = function (v) { return (v << 24) >> 24; };
+  global.tarn_CastAscii = function (v) { return v & 0xff; };
+  global.tarn_CastWord = function (v) { return (v << 16) >> 16; };
+  global.tarn_CastUnicode = function (v) { return v & 0xffff; };
   global.tarn_CastCharacter = global.tarn_CastUnicode;
-  global.tarn_CastLong = function (v) { return Math.trunc(v) | 0; };
+  global.tarn_CastLong = function (v) { return v | 0; };
   global.tarn_CastQuad = function (v) { return Math.trunc(v); };
 
   // Runtime procedures: "Name()" (or "Module::Name()") to the JavaScript function's name.

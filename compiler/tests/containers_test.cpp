@@ -1,7 +1,7 @@
 // Arrays and lists as compiled programs keep and give back their elements: sources compiled
-// by the staged compiler and run by the Node.js runner. Numeric elements sit in storage of
-// their own kind in some positions (the levels of several dimensions), so each native type is
-// checked in every position an element can stand in against a variable of the type.
+// by the staged compiler and run by the Node.js runner. Numeric elements sit in typed storage
+// of their own kind (one dimension, and the innermost level of several), so each native type
+// is checked in every position an element can stand in against a variable of the type.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,18 +34,23 @@ struct NativeValues {
   std::vector<std::pair<const char*, const char*>> values;
 };
 
-// The element positions, each given the value as the variable is.
+// The element positions, each given the value as the variable is; Store() gives it to the
+// elements of Array parameters, which are the arrays p() and q().
 const char* const kPositions[] = {"a(1)", "m(1, 2)", "c(1, 2, 3)", "s\\f[1]", "s\\g(1)", "s\\h(2, 1)"};
+const char* const kParameterPositions[] = {"p(0)", "q(1, 1)"};
 
 std::string Declarations(const std::string& t) {
   return "Structure Holder\n  f." + t + "[3]\n  Array g." + t + "(3)\n  Array h." + t + "(2, 2)\nEndStructure\n" +
-         "Define s.Holder, v." + t + ", x.d\nDim a." + t + "(3)\nDim m." + t + "(2, 3)\nDim c." + t + "(1, 2, 3)\n";
+         "Global x.d\nProcedure Store(Array t." + t + "(1), Array u." + t + "(2))\n  t(0) = x\n  u(1, 1) = x\n" +
+         "EndProcedure\nDefine s.Holder, v." + t + "\nDim a." + t + "(3)\nDim m." + t + "(2, 3)\nDim c." + t +
+         "(1, 2, 3)\nDim p." + t + "(0)\nDim q." + t + "(1, 1)\n";
 }
 
 class NativeElementTest : public ContainersProgram, public ::testing::WithParamInterface<NativeValues> {};
 
 // Each value reaches the variable and the elements once through a double variable (a value
-// computed at run time) and once as a constant (cast by the compiler), where it is one.
+// computed at run time) and once as a constant (cast by the compiler), where it is one; the
+// parameters' elements always through the double.
 TEST_P(NativeElementTest, ElementsPrintWhatTheVariablePrints) {
   const NativeValues& p = GetParam();
   std::string source = Declarations(p.letter);
@@ -58,9 +63,13 @@ TEST_P(NativeElementTest, ElementsPrintWhatTheVariablePrints) {
       if (from == "x") source += std::string("x = ") + value + "\n";
       source += "v = " + from + "\n";
       for (const char* at : kPositions) source += std::string(at) + " = " + from + "\n";
-      source += "Debug v\n";
+      source += "Store(p(), q())\nDebug v\n";
       expected.push_back(shown);
       for (const char* at : kPositions) {
+        source += std::string("Debug ") + at + "\n";
+        expected.push_back(shown);
+      }
+      for (const char* at : kParameterPositions) {
         source += std::string("Debug ") + at + "\n";
         expected.push_back(shown);
       }
@@ -168,6 +177,39 @@ const RunCase kArrayCases[] = {
      "Dim *rm(1, 1)\na(1) = @s\nm(1, 1) = @s\nr(1) = @s\nrm(1, 0) = @s\n*q.Point = a(1)\nDebug *q\\x\n*q = m(1, 1)\n"
      "Debug *q\\x\n*q = r(1)\nDebug *q\\x\n*q = rm(1, 0)\nDebug *q\\x\n",
      {"5", "5", "5", "5"}},
+    // Dim, ReDim and CopyArray through an Array parameter of one dimension reach the caller's
+    // array, which keeps its elements inside the new size.
+    {"OneDimensionParametersResizedInTheProcedure",
+     "Procedure Grow(Array t.b(1), Array w.w(1), Array d.d(1))\n  t(1) = 300\n  ReDim t(4)\n  t(4) = -1\n"
+     "  Dim w(2)\n  w(2) = 7\n  Dim src.d(3)\n  src(3) = 0.1\n  CopyArray(src(), d())\nEndProcedure\n"
+     "Dim a.b(2)\na(2) = 5\nDim v.w(5)\nv(5) = 9\nv(1) = 3\nDim g.d(0)\nGrow(a(), v(), g())\n"
+     "Debug Str(a(1)) + \" \" + Str(a(2)) + \" \" + Str(a(4)) + \" \" + Str(ArraySize(a()))\n"
+     "Debug Str(v(1)) + \" \" + Str(v(2)) + \" \" + Str(ArraySize(v()))\nDebug StrD(g(3)) + \" \" + Str(ArraySize(g()))\n"
+     "ReDim a(1)\nDebug Str(a(1)) + \" \" + Str(ArraySize(a()))\n",
+     {"44 5 -1 4", "0 7 2", "0.1 3", "44 1"}},
+    // An array copied into itself keeps its elements, whatever its kind.
+    {"CopyArrayIntoItself",
+     "Dim a.l(3)\na(3) = -4\nDebug CopyArray(a(), a())\nDebug Str(a(3)) + \" \" + Str(ArraySize(a()))\n"
+     "Dim m.f(1, 1)\nm(1, 1) = 0.5\nCopyArray(m(), m())\nDebug m(1, 1)\nDim t.s(2)\nt(2) = \"kept\"\n"
+     "CopyArray(t(), t())\nDebug t(2)\n",
+     {"1", "-4 3", "0.5", "kept"}},
+    // The arrays of a structure copied with it, into a variable and a list element: the copy
+    // is independent of the source.
+    {"StructureWithOneDimensionArrayFieldsCopied",
+     "Structure Row\n  Array cells.l(3)\n  marks.a[2]\n  Array names.s(1)\nEndStructure\nDefine p.Row, q.Row\n"
+     "p\\cells(3) = 70000\np\\marks[1] = 255\np\\names(1) = \"n\"\nq = p\np\\cells(3) = 1\np\\marks[1] = 1\n"
+     "Debug Str(q\\cells(3)) + \" \" + Str(q\\marks[1]) + \" \" + q\\names(1)\n"
+     "NewList rows.Row()\nAddElement(rows())\nrows()\\cells(0) = -2\nrows() = q\nDebug rows()\\cells(3) + rows()\\cells(0)\n",
+     {"70000 255 n", "70000"}},
+    // Numeric arrays of every scope: a static one keeps its elements from call to call, each
+    // call of a recursive procedure has its own local one, a global one is reached inside (its
+    // short-form sum reads the element before the call).
+    {"OneDimensionArraysOfEveryScope",
+     "Global Dim g.d(2)\nProcedure.l Count()\n  Static Dim seen.l(2)\n  seen(1) + 1\n  ProcedureReturn seen(1)\n"
+     "EndProcedure\nProcedure.l Depth(n)\n  Protected Dim own.w(1)\n  own(1) = n * 1000\n  If n > 0\n"
+     "    g(2) + Depth(n - 1)\n  EndIf\n  ProcedureReturn own(1)\nEndProcedure\nCount()\nCount()\nDebug Count()\n"
+     "Debug Depth(40)\nDebug g(2)\n",
+     {"3", "-25536", "-26536"}},
     // FreeArray leaves an array of size -1 that Dim makes again.
     {"FreeAndDimAgain",
      "Dim m.l(2, 2)\nm(2, 2) = 8\nFreeArray(m())\nDebug ArraySize(m())\nDim m(1, 1)\nDebug m(1, 1)\n"
@@ -178,7 +220,7 @@ const RunCase kArrayCases[] = {
 INSTANTIATE_TEST_SUITE_P(Containers, ArrayRunTest, ::testing::ValuesIn(kArrayCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- lists --------------------------------------------------------------------------------
+// ---- lists and maps ----------------------------------------------------------------------------
 
 class ListRunTest : public ContainersProgram, public ::testing::WithParamInterface<RunCase> {};
 
@@ -248,6 +290,10 @@ const RunCase kListCases[] = {
      "! tarn.debug.Print(JSON.stringify(Object.keys(new s_string())));\n",
      {"1 n3 t3", "2 n1 t1", "3 n4 t4", "4 n2 t2", "2 n1 x", "4 n2 t2", "1 n3 t3", "3 changed t4",
       "_key,_name,_tags", "[\"_s\"]"}},
+    // A map copied into itself keeps its elements.
+    {"MapCopiedIntoItself",
+     "NewMap m.l()\nm(\"a\") = 1\nm(\"b\") = 2\nDebug CopyMap(m(), m())\nDebug MapSize(m())\nDebug m(\"a\") + m(\"b\")\n",
+     {"1", "2", "3"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Containers, ListRunTest, ::testing::ValuesIn(kListCases),

@@ -422,7 +422,7 @@ TEST_P(ElementTextTest, WritesTheElementText) {
 }
 
 const TextCase kTexts[] = {
-    {"OneDimension", "Dim x.l(5)\ni = 2\nx(i) = 1\n", false, "a_x[v_i]=1;"},
+    {"OneDimension", "Dim x.l(5)\ni = 2\nx(i) = 1\n", false, "a_x.array[v_i]=1;"},
     {"DimLine", "Dim x.l(5, 6)\n", false, "tarn_Dim(a_x,5,[5,6],null);"},
     {"ReDimLine", "Dim x.l(5)\nReDim x(9)\n", false, "tarn_ReDim(a_x,9);"},
     {"ArrayDeclaration", "Dim x.l(5)\n", false, "var a_x=new tarn_SysArray();"},

@@ -17,29 +17,68 @@
 #include "texthelpers.h"
 
 #include <cctype>
+#include <climits>
 
 namespace tw::ide {
 
 namespace {
 
+// The component notifies and redraws at every change and answers one line a message: the
+// view asks once whether a line is hidden, skips runs of lines without markers in one
+// question, and adds a line's markers in one change.
 class EditorFoldView : public FoldView {
  public:
-  explicit EditorFoldView(ScintillaEditor& e) : e_(e) {}
+  explicit EditorFoldView(ScintillaEditor& e) : e_(e), allVisible_(e.AllLinesVisible()) {}
+  ~EditorFoldView() override { flush(); }
   int LineCount() override { return e_.LineCount(); }
-  int FoldLevel(int line) override { return e_.FoldLevel(line); }
-  void SetFoldLevel(int line, int level) override { e_.SetFoldLevel(line, level); }
-  std::uint32_t MarkersOnLine(int line) override { return e_.MarkersOnLine(line); }
-  void AddMarker(int line, int marker) override { e_.AddMarker(line, marker); }
-  void DeleteMarker(int line, int marker) override { e_.DeleteMarker(line, marker); }
-  bool LineVisible(int line) override { return e_.LineVisible(line); }
+  int FoldLevel(int line) override {
+    flush();
+    return e_.FoldLevel(line);
+  }
+  // The component changes nothing for an equal level.
+  void SetFoldLevel(int line, int level) override {
+    flush();
+    e_.SetFoldLevel(line, level);
+  }
+  std::uint32_t MarkersOnLine(int line) override {
+    flush();
+    if (line >= unmarkedFrom_ && line < nextMarked_) return 0;
+    const std::uint32_t m = e_.MarkersOnLine(line);
+    if (!m) {
+      const int next = e_.NextMarkerLine(line + 1, ~0u);
+      unmarkedFrom_ = line + 1;
+      nextMarked_ = next < 0 ? INT_MAX : next;
+    }
+    return m;
+  }
+  void AddMarker(int line, int marker) override {
+    if (line != pendingLine_) flush();
+    pendingLine_ = line;
+    pending_ |= 1u << marker;
+    if (line >= unmarkedFrom_ && line < nextMarked_) unmarkedFrom_ = line + 1;
+  }
+  void DeleteMarker(int line, int marker) override {
+    flush();
+    e_.DeleteMarker(line, marker);
+  }
+  bool LineVisible(int line) override { return allVisible_ || e_.LineVisible(line); }
   void ShowLine(int line) override { e_.ShowLines(line, line); }
   int FoldParent(int line) override { return e_.FoldParent(line); }
   bool FoldExpanded(int line) override { return e_.FoldExpanded(line); }
   // The component repaints the lines whose markers change.
-  void Repaint() override {}
+  void Repaint() override { flush(); }
 
  private:
+  void flush() {
+    if (pending_) e_.AddMarkers(pendingLine_, pending_);
+    pending_ = 0;
+    pendingLine_ = -1;
+  }
   ScintillaEditor& e_;
+  const bool allVisible_;
+  int unmarkedFrom_ = 0, nextMarked_ = 0;  // lines in [from, next) hold no marker
+  int pendingLine_ = -1;
+  std::uint32_t pending_ = 0;
 };
 
 bool usable(const SourceFile* s) { return s && s->EditorGadget && s != ProjectInfoSource; }

@@ -105,7 +105,7 @@ void UpdateLineFolding(ParserData& d, FoldView& v, int first, int last, const Fo
       if (d.BlockStatesValid == i) d.BlockStatesValid = i + 1;
     }
 
-    if (v.FoldLevel(i) != (levelBefore | header)) v.SetFoldLevel(i, levelBefore | header);
+    v.SetFoldLevel(i, levelBefore | header);  // an equal level changes nothing
     const std::uint32_t markers = v.MarkersOnLine(i);
     for (int m = MarkerIssueFirst; m <= MarkerIssueLast; ++m) setMarker(v, i, markers, m, m == issueMarker, repaint);
     setMarker(v, i, markers, MarkerProcedureBack, options.procedureBackground && procedureLine, repaint);

@@ -13,7 +13,7 @@ class FoldView {
   virtual ~FoldView() = default;
   virtual int LineCount() = 0;
   virtual int FoldLevel(int line) = 0;
-  virtual void SetFoldLevel(int line, int level) = 0;
+  virtual void SetFoldLevel(int line, int level) = 0;  // an equal level: no change
   virtual std::uint32_t MarkersOnLine(int line) = 0;
   virtual void AddMarker(int line, int marker) = 0;
   virtual void DeleteMarker(int line, int marker) = 0;

@@ -309,6 +309,7 @@ void EditorNotification(int gadget, const qv::ScintillaNotification& note) {
       if (ActiveSource && ActiveSource->EditorGadget && ActiveSource != ProjectInfoSource) updateUi(note);
       break;
     case qv::ScnModified:
+      if (note.modificationType & (kModInsertText | kModDeleteText)) ForgetWholeScan(source);
       if (source && source->IsCode) modified(*source, note);
       break;
     case qv::ScnNeedShown: {

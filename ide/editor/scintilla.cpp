@@ -222,6 +222,29 @@ void ScintillaEditor::MarkerSetBack(int m, int c) { send(S::SCI_MARKERSETBACK, s
 void ScintillaEditor::MarkerDefine(int m, int symbol) { send(S::SCI_MARKERDEFINE, std::uintptr_t(m), symbol); }
 int ScintillaEditor::MarginWidth(int m) { return int(send(S::SCI_GETMARGINWIDTHN, std::uintptr_t(m))); }
 void ScintillaEditor::SetMarginWidth(int m, int w) { send(S::SCI_SETMARGINWIDTHN, std::uintptr_t(m), w); }
+void ScintillaEditor::SetSymbolMargin(int m, std::uint32_t mask) {
+  send(S::SCI_SETMARGINTYPEN, std::uintptr_t(m), S::SC_MARGIN_SYMBOL);
+  send(S::SCI_SETMARGINMASKN, std::uintptr_t(m), std::intptr_t(mask));
+}
+void ScintillaEditor::SetRightTextMargin(int m) {
+  send(S::SCI_SETMARGINTYPEN, std::uintptr_t(m), S::SC_MARGIN_RTEXT);
+  send(S::SCI_SETMARGINMASKN, std::uintptr_t(m), 0);
+}
+void ScintillaEditor::SetMarginSensitive(int m, bool on) { send(S::SCI_SETMARGINSENSITIVEN, std::uintptr_t(m), on ? 1 : 0); }
+void ScintillaEditor::SetMarginText(int line, const QByteArray& text, int style) {
+  send(S::SCI_MARGINSETTEXT, std::uintptr_t(line), reinterpret_cast<std::intptr_t>(text.constData()));
+  send(S::SCI_MARGINSETSTYLE, std::uintptr_t(line), style);
+}
+QByteArray ScintillaEditor::MarginText(int line) {
+  QByteArray text(int(send(S::SCI_MARGINGETTEXT, std::uintptr_t(line), 0)), '\0');
+  if (!text.isEmpty()) send(S::SCI_MARGINGETTEXT, std::uintptr_t(line), reinterpret_cast<std::intptr_t>(text.data()));
+  return text;
+}
+void ScintillaEditor::ClearMarginTexts() { send(S::SCI_MARGINTEXTCLEARALL); }
+int ScintillaEditor::XOffset() { return int(send(S::SCI_GETXOFFSET)); }
+void ScintillaEditor::SetXOffset(int offset) { send(S::SCI_SETXOFFSET, std::uintptr_t(offset)); }
+void ScintillaEditor::SetUtf8(bool) { send(S::SCI_SETCODEPAGE, S::SC_CP_UTF8); }
+int ScintillaEditor::TextHeight(int line) { return int(send(S::SCI_TEXTHEIGHT, std::uintptr_t(line))); }
 int ScintillaEditor::TextWidth(int style, const QByteArray& text) {
   return int(send(S::SCI_TEXTWIDTH, std::uintptr_t(style), reinterpret_cast<std::intptr_t>(text.constData())));
 }
@@ -409,10 +432,16 @@ void ScintillaEditor::SetReadOnly(bool readOnly) { send(S::SCI_SETREADONLY, read
 
 std::uint32_t ScintillaEditor::MarkersOnLine(int line) { return std::uint32_t(send(S::SCI_MARKERGET, std::uintptr_t(line))); }
 void ScintillaEditor::AddMarker(int line, int marker) { send(S::SCI_MARKERADD, std::uintptr_t(line), marker); }
+void ScintillaEditor::AddMarkers(int line, std::uint32_t markers) {
+  send(S::SCI_MARKERADDSET, std::uintptr_t(line), std::intptr_t(markers));
+}
 void ScintillaEditor::DeleteMarker(int line, int marker) { send(S::SCI_MARKERDELETE, std::uintptr_t(line), marker); }
 void ScintillaEditor::DeleteAllMarkers(int marker) { send(S::SCI_MARKERDELETEALL, std::uintptr_t(marker)); }
 int ScintillaEditor::NextMarkerLine(int line, std::uint32_t mask) {
   return int(send(S::SCI_MARKERNEXT, std::uintptr_t(line), std::intptr_t(mask)));
+}
+int ScintillaEditor::PreviousMarkerLine(int line, std::uint32_t mask) {
+  return int(send(S::SCI_MARKERPREVIOUS, std::uintptr_t(line), std::intptr_t(mask)));
 }
 int ScintillaEditor::FoldLevel(int line) { return int(send(S::SCI_GETFOLDLEVEL, std::uintptr_t(line))); }
 void ScintillaEditor::SetFoldLevel(int line, int level) { send(S::SCI_SETFOLDLEVEL, std::uintptr_t(line), level); }

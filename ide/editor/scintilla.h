@@ -52,7 +52,18 @@ class ScintillaEditor : public EditorDocument {
   void MarkerDefine(int marker, int symbol);
   int MarginWidth(int margin);
   void SetMarginWidth(int margin, int width);
+  // Margin kinds: symbols (mask: the markers it shows) or right-aligned text set per line.
+  void SetSymbolMargin(int margin, std::uint32_t mask);
+  void SetRightTextMargin(int margin);
+  void SetMarginSensitive(int margin, bool sensitive);
+  void SetMarginText(int line, const QByteArray& text, int style);
+  QByteArray MarginText(int line);
+  void ClearMarginTexts();
+  int XOffset();
+  void SetXOffset(int offset);
+  void SetUtf8(bool utf8);  // the code page: UTF-8, or the system's (also UTF-8 here)
   int TextWidth(int style, const QByteArray& text);
+  int TextHeight(int line);
   void ShowAllLines();
   void SetTabs(int width, bool useTabs);
   void SetViewWhitespace(bool visible);
@@ -144,9 +155,11 @@ class ScintillaEditor : public EditorDocument {
   // Markers and folds.
   std::uint32_t MarkersOnLine(int line);
   void AddMarker(int line, int marker);
+  void AddMarkers(int line, std::uint32_t markers);  // one change for the set
   void DeleteMarker(int line, int marker);
   void DeleteAllMarkers(int marker);
   int NextMarkerLine(int line, std::uint32_t mask);
+  int PreviousMarkerLine(int line, std::uint32_t mask);  // -1 when none
   int FoldLevel(int line);
   void SetFoldLevel(int line, int level);
   bool FoldExpanded(int line);
@@ -154,6 +167,7 @@ class ScintillaEditor : public EditorDocument {
 
   // Block structure: hidden lines, brace and indicator marks, words, case (scintillablocks.cpp).
   bool LineVisible(int line);
+  bool AllLinesVisible();
   void ShowLines(int first, int last);
   int FoldParent(int line);
   void BraceHighlight(Position a, Position b);

@@ -7,6 +7,7 @@ namespace tw::ide {
 using S = QsciScintillaBase;
 
 bool ScintillaEditor::LineVisible(int line) { return send(S::SCI_GETLINEVISIBLE, std::uintptr_t(line)) != 0; }
+bool ScintillaEditor::AllLinesVisible() { return send(S::SCI_GETALLLINESVISIBLE) != 0; }
 void ScintillaEditor::ShowLines(int first, int last) { send(S::SCI_SHOWLINES, std::uintptr_t(first), last); }
 int ScintillaEditor::FoldParent(int line) { return int(send(S::SCI_GETFOLDPARENT, std::uintptr_t(line))); }
 void ScintillaEditor::BraceHighlight(Position a, Position b) { send(S::SCI_BRACEHIGHLIGHT, std::uintptr_t(a), b); }

@@ -8,8 +8,8 @@ namespace tw::ide {
 
 namespace {
 
-// A source scanned whole while another one was active (a load): nothing has been typed into
-// it since, so its activation needs no second scan.
+// A source scanned whole (a load) whose text has not changed since: its activation needs no
+// second scan.
 SourceFile* scannedBeforeActive = nullptr;
 
 }  // namespace
@@ -18,7 +18,11 @@ void ScanSourceWhole(SourceFile& source) {
   if (!source.EditorGadget || &source == ProjectInfoSource) return;
   ScintillaEditor editor(source.EditorGadget);
   ScanWholeSource({source.Parser, editor, source.IsCode != 0});
-  scannedBeforeActive = &source != ActiveSource ? &source : nullptr;
+  scannedBeforeActive = &source;
+}
+
+void ForgetWholeScan(const SourceFile* source) {
+  if (source == scannedBeforeActive) scannedBeforeActive = nullptr;
 }
 
 void IndexSource(SourceFile& source) {

@@ -13,6 +13,8 @@ void ScanSourceWhole(SourceFile& source);
 void IndexSource(SourceFile& source);
 // The active source changed: the one left is indexed, the new one scanned whole.
 void ScanOnActiveSourceChange(SourceFile* source, SourceFile* previous);
+// The text of a source changed: its last whole scan no longer stands for its activation.
+void ForgetWholeScan(const SourceFile* source);
 // From a procedure call at the caret of the active source to the procedure's declaration,
 // in this source or another open one; 1 when the caret moved.
 int GoToProcedureDeclaration();

@@ -200,12 +200,23 @@ void StyleViewerToken::Span(const char*, int length, int style, int) {
   ScintillaEditor(gadget_).SetStyling(length, style);
 }
 
+namespace {
+// The styles of a whole text, set in one call: a call per token costs seconds on a large text.
+class BufferedStyles : public StyleSink {
+ public:
+  void Span(const char*, int length, int style, int) override { styles.append(length, char(style)); }
+  QByteArray styles;
+};
+}  // namespace
+
 void HighlightViewer(int gadget) {
   ScintillaEditor e(gadget);
   QByteArray text = e.Text();
-  StyleViewerToken sink(gadget);
-  e.StartStyling(0);
+  BufferedStyles sink;
+  sink.styles.reserve(text.size());
   HighlightText(text.data(), int(text.size()), 0, sink, 0, 0);
+  e.StartStyling(0);
+  e.SetStylingEx(sink.styles);
   if (e.MarginWidth(0) > 0) e.SetMarginWidth(0, numberMarginWidth(e));
 }
 

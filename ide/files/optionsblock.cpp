@@ -327,7 +327,11 @@ void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state)
   bool formatSeen = false;
   const QString folder = FolderPart(r.FileName);
 
-  for (const QString& line : lines) {
+  for (const QString& given : lines) {
+    // A stray byte-order mark before a line is not part of it: a side file's reader drops one
+    // at its start, so a line read with it would read back as another.
+    QString line = given.trimmed();
+    while (line.startsWith(QChar(0xFEFF))) line = line.mid(1).trimmed();
     const int eq = line.indexOf(QLatin1Char('='));
     const QString key = noTabs(eq < 0 ? line : line.left(eq)).toUpper();
     const QString value = eq < 0 ? QString() : noTabs(line.mid(eq + 1));
@@ -400,14 +404,11 @@ void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state)
       for (QChar c : rest) digits = digits && c.isDigit();
       const int k = leadingNumber(rest);
       if (digits && k >= 0 && k < kVersionFields) r.VersionField[k] = value;
-    } else if (!line.trimmed().startsWith(QLatin1String("IDE Options")) &&
-               !("; " + line.trimmed()).contains(QLatin1String("; eof"), Qt::CaseInsensitive)) {
+    } else if (!line.startsWith(QLatin1String("IDE Options")) &&
+               !("; " + line).contains(QLatin1String("; eof"), Qt::CaseInsensitive)) {
       // Written back, such a line would be read as the block's head and cut off the lines above
       // it, or, at the end of the source, make the whole block read as the old format.
-      // A stray byte-order mark is not kept: a side file's reader drops it.
-      QString kept = line.trimmed();
-      while (kept.startsWith(QChar(0xFEFF))) kept = kept.mid(1).trimmed();
-      if (!kept.isEmpty()) r.UnknownIDEOptionsList << kept;
+      r.UnknownIDEOptionsList << line;
     }
   }
   r.ExecutableFormat = !formatSeen ? 0
@@ -417,9 +418,22 @@ void ParseOptionLines(SourceFile& r, const QStringList& lines, ReadState& state)
 }
 
 size_t ReadOldFormatBlock(SourceFile& r, std::string_view b, const OptionsSettings& s, ReadState& state) {
-  bool found = false;
-  QString format;
-  bool formatSeen = false;
+  static const char* const flags[] = {"; EOF", "; EnableAsm", "; EnableXP", "; EnableWayland", "; EnableOnError",
+                                      "; DisableDebugger"};
+  static const char* const prefixes[] = {"; Executable=", "; ExecutableFormat=", "; CommandLine=", "; UseIcon=",
+                                         "; UseMainFile=", "; CPU=", "; CursorPosition=", "; FirstLine=",
+                                         "; SubSystem=", "; Folding="};
+  auto recognised = [&](const QString& line) {
+    for (const char* f : flags)
+      if (line == QLatin1String(f)) return true;
+    for (const char* p : prefixes)
+      if (line.startsWith(QLatin1String(p))) return true;
+    return false;
+  };
+  // The walk first, the lines applied only once it met "; EOF": else it read the end of a new
+  // block whose value holds "; eof", and that block is to be read whole.
+  QStringList lines;  // bottom line first
+  bool ended = false;
   size_t end = b.size();
   size_t codeEnd = b.size();
   for (;;) {
@@ -427,14 +441,24 @@ size_t ReadOldFormatBlock(SourceFile& r, std::string_view b, const OptionsSettin
     while (p > 0 && b[p - 1] != '\n') --p;
     std::string_view raw = b.substr(p, end - p);
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    const QString line = decode(raw);
+    QString line = decode(raw);
+    if (!recognised(line)) break;
+    ended = ended || line == "; EOF";
+    lines << std::move(line);
+    // The code ends with the line above; the break between them goes with the block.
+    codeEnd = p == 0 ? 0 : (p >= 2 && b[p - 2] == '\r' ? p - 2 : p - 1);
+    if (p == 0) break;
+    end = p - 1;
+  }
+  if (!ended) return std::string_view::npos;
+  QString format;
+  bool formatSeen = false;
+  for (const QString& line : lines) {
     auto after = [&](const char* prefix) -> std::optional<QString> {
       if (!line.startsWith(QLatin1String(prefix))) return std::nullopt;
       return line.mid(int(strlen(prefix)));
     };
-    bool known = true;
-    if (line == "; EOF") {
-    } else if (line == "; EnableAsm") r.EnableAsm = 1;
+    if (line == "; EnableAsm") r.EnableAsm = 1;
     else if (line == "; EnableXP") r.EnableXP = 1;
     else if (line == "; EnableWayland") r.EnableWayland = 1;
     else if (line == "; EnableOnError") r.EnableOnError = 1;
@@ -453,22 +477,13 @@ size_t ReadOldFormatBlock(SourceFile& r, std::string_view b, const OptionsSettin
     } else if (auto v = after("; CPU=")) r.CPU = leadingNumber(*v);
     else if (auto v = after("; CursorPosition=")) state.cursorPosition = leadingNumber(*v) + 1;
     else if (auto v = after("; FirstLine=")) state.firstLine = leadingNumber(*v);
-    else if (after("; SubSystem=")) {
-    } else if (auto v = after("; Folding=")) state.foldStates = *v;
-    else known = false;
-    if (!known) break;
-    found = true;
-    // The code ends with the line above; the break between them goes with the block.
-    codeEnd = p == 0 ? 0 : (p >= 2 && b[p - 2] == '\r' ? p - 2 : p - 1);
-    if (p == 0) break;
-    end = p - 1;
+    else if (auto v = after("; Folding=")) state.foldStates = *v;
   }
   if (formatSeen) {
     if (format == "Windows" || format == "Linux" || format == "MacOS") r.ExecutableFormat = 0;
     else if (format == "Console") r.ExecutableFormat = 1;
     else if (format == "Shared Dll") r.ExecutableFormat = 2;
   }
-  if (!found) return std::string_view::npos;
   state.found = true;
   r.SubSystem = s.defaults.SubSystem;
   r.ErrorLog = s.defaults.ShowErrorLog;
@@ -545,9 +560,11 @@ size_t ReadSourceSettings(SourceFile& r, std::string_view buffer, int reloadMode
   };
   const bool named = !r.FileName.isEmpty();
   std::string_view tail = buffer.size() > 20 ? buffer.substr(buffer.size() - 20) : std::string_view();
-  if (buffer.size() > 20 && os::toLowerAscii(tail).find("; eof") != std::string::npos) {
-    const size_t n = ReadOldFormatBlock(r, buffer, s, state);
-    if (n != std::string_view::npos) code = n;
+  size_t old = std::string_view::npos;
+  if (buffer.size() > 20 && os::toLowerAscii(tail).find("; eof") != std::string::npos)
+    old = ReadOldFormatBlock(r, buffer, s, state);
+  if (old != std::string_view::npos) {
+    code = old;
   } else if (reloadMode == 1 || mode == 0) {
     if (!inSource() && reloadMode == 0 && named && !sideFile(true)) sideFile(false);
   } else if (mode == 1) {

@@ -85,7 +85,8 @@ size_t ReadSourceSettings(SourceFile& record, std::string_view buffer, int reloa
 size_t FindInSourceBlock(std::string_view buffer, QStringList& lines);
 // Applies option lines (in file order) to the record and the read state.
 void ParseOptionLines(SourceFile& record, const QStringList& lines, ReadState& state);
-// The old block ending in "; EOF"; the code length, or npos when none was recognised.
+// The old block ending in "; EOF"; the code length, or npos when the walk up from the end
+// met no "; EOF" line.
 size_t ReadOldFormatBlock(SourceFile& record, std::string_view buffer, const OptionsSettings& settings,
                           ReadState& state);
 // The lines of "<file>.cfg", and of the file's section of "project.cfg"; empty when none.

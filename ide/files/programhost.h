@@ -72,10 +72,14 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  void DropSourceFromCompare(SourceFile& source) override {
+    if (dropSourceFromCompare) dropSourceFromCompare(source);
+  }
   bool RunToolsForTrigger(int trigger, SourceFile* source, const QString& triggerFileName) override {
     return runToolsForTrigger && runToolsForTrigger(trigger, source, triggerFileName);
   }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<void(SourceFile&)> dropSourceFromCompare;
   std::function<bool(int trigger, SourceFile*, const QString& triggerFileName)> runToolsForTrigger;
 
  private:

@@ -25,6 +25,7 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
       monitor(files, *host_, *monitorWindow_, prefs.MonitorFileChanges),
       toolRuns(files, *host_),
       toolsWindows(tools, ToolsFilePatterns, toolsFile, prefs),
+      diff(prefs),
       prefs_(prefs),
       menu_(std::move(menu)) {
   if (auto* program = dynamic_cast<ProgramSourceHost*>(host_.get())) {
@@ -33,9 +34,15 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
     program->runToolsForTrigger = [this](int trigger, SourceFile* source, const QString& file) {
       return RunToolsForSource(trigger, source, file);
     };
+    program->dropSourceFromCompare = [this](SourceFile& s) { diff.window.CloseDiffForSource(&s); };
   }
-  monitor.compareSourceWithFile = [](SourceFile&, const QString& file, int flags) {
-    NotBuilt(0, "CompareSourceWithFile", file, flags);
+  // View Differences: the source's text on the left; the monitor's window stays.
+  monitor.compareSourceWithFile = [this](SourceFile& s, const QString& file, int) { diff.CompareSourceWithFile(&s, file, false); };
+  diff.projectFile = [this] { return Project().file; };
+  diff.loadSourceFile = [this](const QString& file) { files.LoadSourceFile(file, true, true); };
+  diff.activateSource = [this](SourceFile* s) {
+    for (const auto& open : OpenSources)
+      if (open.get() == s) files.ChangeActiveSource(s);
   };
 }
 
@@ -139,6 +146,8 @@ bool SourceFilesService::WindowEvents(int window, int event) {
   else if (window == WINDOW_FileViewer) viewer.FileViewerWindowEvents(event);
   else if (window == WINDOW_AddTools) toolsWindows.AddToolsWindowEvents(event);
   else if (window == WINDOW_EditTools) toolsWindows.EditToolsWindowEvents(event);
+  else if (window == WINDOW_Diff) diff.window.DiffWindowEvents(event);
+  else if (window == WINDOW_DiffDialog) diff.DiffDialogWindowEvents(event);
   else return false;
   return true;
 }

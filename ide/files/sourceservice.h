@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "diffdialog.h"
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
 #include "recentfiles.h"
@@ -55,6 +56,11 @@ class SourceFilesService : public FilesService {
   void ShowActiveFileInExplorer() override;
   void ShowFolder(const QString& folder) override;
   void OpenFileViewerWindow() override { viewer.OpenFileViewerWindow(); }
+  void OpenDiffDialogWindow() override { diff.OpenDiffDialogWindow(); }
+  // The menu command: the active source's text on the right.
+  void CompareSourceWithFile(const QString& file, int flags) override {
+    diff.CompareSourceWithFile(tw::ide::ActiveSource, file, flags != 0);
+  }
   void AddRecentFile(const QString& path, bool isProject) { recent.AddRecentFile(path, isProject, *menu_); }
   // Refills the explorer tool's and the project options' pattern boxes that exist.
   void BuildFilePatternLists();
@@ -89,6 +95,7 @@ class SourceFilesService : public FilesService {
   std::vector<ExternalTool> tools;
   ProgramToolRuns toolRuns;
   ToolsWindows toolsWindows;
+  DiffCompare diff;
   QString ExplorerPatterns;
   int ExplorerPatternIndex = 0, ProjectExplorerPatternIndex = 0;
 

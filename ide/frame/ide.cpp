@@ -742,6 +742,9 @@ class ProgramStepHost : public TestStepHost {
         continue;
       for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
     }
+    // The compare window's toolbar has its window's number.
+    if (window == WINDOW_Diff)
+      for (const QString& line : qv::DumpToolBar(WINDOW_Diff)) dump += "toolbar " + line + '\n';
     // The main window's bars are numbered 0.
     if (window == WINDOW_Main) {
       for (const QString& line : qv::DumpMenu(0)) dump += "menu " + line + '\n';

@@ -73,6 +73,18 @@ constexpr ThemeIconName kIcons[] = {
     {7, "go-previous"},           // file viewer: previous
     {8, "go-next"},               // file viewer: next
     {kFilePanelNewImage, "tab-new"},  // Misc:FilePanelNew
+    {kDiffImageBase + 0, "edit-find"},                    // compare: ShowTool
+    {kDiffImageBase + 1, "document-open"},                // compare: Open1
+    {kDiffImageBase + 2, "document-open"},                // compare: Open2
+    {kDiffImageBase + 3, "preferences-desktop-theme"},    // compare: Colors
+    {kDiffImageBase + 4, "object-rotate-right"},          // compare: Vertical
+    {kDiffImageBase + 5, "view-restore"},                 // compare: HideFiles
+    {kDiffImageBase + 6, "object-flip-horizontal"},       // compare: Swap
+    {kDiffImageBase + 7, "view-refresh"},                 // compare: Refresh
+    {kDiffImageBase + 8, "go-up"},                        // compare: Up
+    {kDiffImageBase + 9, "go-down"},                      // compare: Down
+    {kDiffImageBase + 10, "list-add"},                    // compare: FileAdd
+    {kDiffImageBase + 11, "list-remove"},                 // compare: FileDelete
 };
 
 }  // namespace

@@ -7,6 +7,9 @@ namespace tw::ide {
 
 // The tab bar's new item (Misc:FilePanelNew).
 constexpr int kFilePanelNewImage = 79;
+// The compare window: its ten toolbar buttons in order, then the folder states "Only in (2)"
+// and "Only in (1)".
+constexpr int kDiffImageBase = 160;
 
 struct ThemeIconName {
   int image;         // the image number it loads into

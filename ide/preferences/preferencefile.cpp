@@ -23,10 +23,20 @@ QString fold(const QString& name) {
     if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 0x20);
   return folded;
 }
+// Made in one allocation: the key is folded as it is appended.
 QString foldedLookupName(const QString& foldedGroup, const QString& key) {
-  QString name = foldedGroup;
+  QString name;
+  name.reserve(foldedGroup.size() + 1 + key.size());
+  name += foldedGroup;
   name += '\n';
-  name += fold(key);
+  for (const QChar c : key) {
+    if (c.unicode() >= 0x80) {
+      name.truncate(foldedGroup.size() + 1);
+      name += key.toCaseFolded();
+      return name;
+    }
+    name += c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 0x20) : c;
+  }
   return name;
 }
 QString lookupName(const QString& group, const QString& key) { return foldedLookupName(fold(group), key); }
@@ -81,11 +91,17 @@ void PreferenceFile::parse(const QByteArray& input) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   // Decoded whole, then split, so that a mark at the start of a later line stays part of it.
   const QString text = QString::fromStdString(os::lenientUtf8(bytes));
+  lines_.reserve(std::size_t(text.count(u'\n')) + 1);
   QString group;
   qsizetype start = 0;
+  // The next CR and LF, each searched again only once passed (-1: none left).
+  qsizetype cr = -2, lf = -2;
   while (start <= text.size()) {
-    qsizetype end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    if (cr != -1 && cr < start) cr = text.indexOf(u'\r', start);
+    if (lf != -1 && lf < start) lf = text.indexOf(u'\n', start);
+    qsizetype end = text.size();
+    if (cr >= 0) end = cr;
+    if (lf >= 0 && lf < end) end = lf;
     const QStringView line = trimBlanks(QStringView(text).mid(start, end - start));
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     start = end + 1;
@@ -128,7 +144,8 @@ bool PreferenceFile::reindex() const {
       g.present = true;
       ++g.keyLines;
       // The first key of a name wins.
-      if (const QString k = foldedLookupName(folded, line.name); !keys_.contains(k)) keys_.insert(k, i);
+      line.lookup = foldedLookupName(folded, line.name);
+      if (!keys_.contains(line.lookup)) keys_.insert(line.lookup, i);
     }
   }
   return first;
@@ -228,7 +245,8 @@ void PreferenceFile::writeString(const QString& key, const QString& value) {
   if (writeFirst_) g.lastLine = at;
   g.present = true;
   ++g.keyLines;
-  if (const QString k = lookupName(writeGroup_, lines_.back().name); !keys_.contains(k)) keys_.insert(k, at);
+  const QString& k = lines_.back().lookup = lookupName(writeGroup_, lines_.back().name);
+  if (!keys_.contains(k)) keys_.insert(k, at);
 }
 
 // A key line at the end of its group's first section (or of the keys before any group), a key
@@ -240,7 +258,8 @@ void PreferenceFile::insertLine(int at, Line line) {
   for (int& k : keys_)
     if (k >= at) ++k;
   GroupIndex& g = groups_[fold(line.group)];
-  keys_.insert(lookupName(line.group, line.name), at);
+  line.lookup = lookupName(line.group, line.name);
+  keys_.insert(line.lookup, at);
   g.lastLine = at;
   g.present = true;
   ++g.keyLines;
@@ -308,7 +327,7 @@ void PreferenceFile::keepUnknownFrom(const PreferenceFile& read) {
     }
     if (line.kind != Kind::Key) continue;
     Kept& k = kept[std::size_t(run)];
-    const QString name = foldedLookupName(k.folded, line.name);
+    const QString name = line.lookup.isEmpty() ? foldedLookupName(k.folded, line.name) : line.lookup;
     if (read.lookedUp_.contains(name) || (!k.isNew && keys_.contains(name))) continue;
     k.keys.push_back(line);
   }
@@ -348,17 +367,35 @@ void PreferenceFile::keepUnknownFrom(const PreferenceFile& read) {
   writeFirst_ = false;
 }
 
+// The text whole, then encoded once: a file of many lines costs a few allocations, not several
+// per line.
 QByteArray PreferenceFile::serialize() const {
-  QByteArray out = "\xEF\xBB\xBF\r\n";
+  qsizetype size = 3;
+  for (const Line& line : lines_) size += line.name.size() + line.value.size() + 5;
+  QString text;
+  text.reserve(size);
+  text += QChar(0xFEFF);
+  text += u"\r\n";
   for (const Line& line : lines_) {
     switch (line.kind) {
-      case Kind::Comment: out += "; " + line.name.toUtf8(); break;
-      case Kind::Group: out += "[" + line.name.toUtf8() + "]"; break;
-      case Kind::Key: out += line.name.toUtf8() + " = " + line.value.toUtf8(); break;
+      case Kind::Comment:
+        text += u"; ";
+        text += line.name;
+        break;
+      case Kind::Group:
+        text += u'[';
+        text += line.name;
+        text += u']';
+        break;
+      case Kind::Key:
+        text += line.name;
+        text += u" = ";
+        text += line.value;
+        break;
     }
-    out += "\r\n";
+    text += u"\r\n";
   }
-  return out;
+  return text.toUtf8();
 }
 
 bool PreferenceFile::save(const QString& path, QString* error) const {

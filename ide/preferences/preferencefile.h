@@ -52,6 +52,7 @@ class PreferenceFile {
     Kind kind;
     QString name, value;
     QString group;  // the group a key line stands in
+    mutable QString lookup;  // of a key line: its folded "group\nkey", made by the index
   };
   struct GroupIndex {
     int lastLine = -1;             // the last line of the group's first section

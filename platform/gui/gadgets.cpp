@@ -1037,6 +1037,25 @@ int SplitterGadget(int n, int x, int y, int w, int h, int first, int second, std
   return r;
 }
 
+void TurnSplitter(int splitter, bool sideBySide) {
+  Gadget* g = findGadget(splitter);
+  if (!g || g->kind != Kind::Splitter) return;
+  QSplitter* s = static_cast<SplitterKind*>(g)->s;
+  const Qt::Orientation to = sideBySide ? Qt::Horizontal : Qt::Vertical;
+  if (s->orientation() == to) return;
+  const int first = g->attribute(AttributeFirstMinimumSize), second = g->attribute(AttributeSecondMinimumSize);
+  const QList<int> sizes = s->sizes();
+  const int total = std::max(sizes.value(0) + sizes.value(1), 1);
+  for (int i = 0; i < 2; ++i)
+    if (QWidget* w = s->widget(i)) w->setMinimumSize(0, 0);
+  s->setOrientation(to);
+  g->setAttribute(AttributeFirstMinimumSize, first);
+  g->setAttribute(AttributeSecondMinimumSize, second);
+  const int length = (sideBySide ? s->width() : s->height()) - s->handleWidth();
+  const int part = int(std::int64_t(length) * sizes.value(0) / total);
+  s->setSizes({part, length - part});
+}
+
 int CanvasGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
   auto g = makeCanvas(flags);
   return make(n, std::move(g), flags, x, y, w, h);

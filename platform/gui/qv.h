@@ -302,6 +302,9 @@ int ExplorerTreeGadget(int gadget, int x, int y, int w, int h, const QString& pa
 int ExplorerComboGadget(int gadget, int x, int y, int w, int h, const QString& path, std::uint32_t flags = 0);
 // The two gadgets move into the splitter; its state is the first gadget's size.
 int SplitterGadget(int gadget, int x, int y, int w, int h, int first, int second, std::uint32_t flags = 0);
+// Lays the splitter's two gadgets side by side (SplitterVertical) or one above the other,
+// keeping the share of the first and each part's minimum size along the new direction.
+void TurnSplitter(int splitter, bool sideBySide);
 int CanvasGadget(int gadget, int x, int y, int w, int h, std::uint32_t flags = 0);
 int SpinGadget(int gadget, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags = 0);
 

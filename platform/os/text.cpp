@@ -101,7 +101,13 @@ std::string lenientUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t at = 0; at < bytes.size();) {
-    if (auto d = decodeOne(bytes, at)) {
+    // A run of ASCII is copied whole.
+    size_t run = at;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    if (run > at) {
+      out.append(bytes.substr(at, run - at));
+      at = run;
+    } else if (auto d = decodeOne(bytes, at)) {
       out.append(bytes.substr(at, d->length));
       at += d->length;
     } else {

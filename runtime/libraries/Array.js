@@ -1,6 +1,8 @@
-// An array is a JavaScript array that is also its own `array` member, so that one index
-// reads a[i] and several read a.array[i][j]; a multi-dimensional one nests arrays, the
-// innermost level of numbers being a typed array.
+// An array is a holder whose `array` member keeps the elements: one index reads a.array[i],
+// several read a.array[i][j]. A one-dimensional array of numbers keeps them in a typed array
+// there, so that the holder (what variables, parameters and fields refer to) stays the same
+// through Dim, ReDim and copies; otherwise the holder is its own `array`, nesting arrays for
+// several dimensions whose innermost level of numbers is a typed array.
 function tarn_SysArray() {
   var a = [];
   a.array = a;
@@ -31,8 +33,7 @@ function tarn_ArrayCount(dimension) {
   var n = Math.floor(dimension) + 1;
   return n > 0 ? n : 0;
 }
-// The innermost level of a multi-dimensional array; the array itself (one dimension) has to
-// stay a JavaScript array, as its elements are read on the array.
+// The innermost level of an array.
 function tarn_ArrayLeaf(n, type, structure) {
   var storage = structure ? null : tarn_ArrayStorage(type);
   if (storage) return new storage(n);
@@ -59,7 +60,12 @@ function tarn_ArrayFill(node, dims, level, type, structure) {
 }
 function tarn_Dim(a, type, dims, structure) {
   a.length = 0;
-  tarn_ArrayFill(a, dims, 0, type, structure);
+  if (dims.length === 1 && !structure && tarn_ArrayStorage(type)) {
+    a.array = tarn_ArrayLeaf(tarn_ArrayCount(dims[0]), type, null);
+  } else {
+    a.array = a;
+    tarn_ArrayFill(a, dims, 0, type, structure);
+  }
   a.dims = dims.slice();
   a.type = type;
   a.structure = structure;
@@ -88,8 +94,8 @@ function tarn_ReDim(a, last) {
       else resize(level + 1, node[i]);
     }
   }
-  if (dims.length === 1) tarn_ArrayResizeLeaf(a, n, a.type, a.structure);
-  else resize(0, a);
+  if (dims.length === 1) a.array = tarn_ArrayResizeLeaf(a.array, n, a.type, a.structure);
+  else resize(0, a.array);
   a.dims = dims;
 }
 function tarn_ArraySize(a, dimension) {
@@ -109,8 +115,16 @@ function tarn_CopyElement(value) {
   return value;
 }
 function tarn_CopyArray(source, destination) {
+  // A copy into itself leaves the array as it is.
+  if (source === destination) return 1;
+  var elements = source.array || source;
   destination.length = 0;
-  for (var i = 0; i < source.length; i++) destination.push(tarn_CopyElement(source[i]));
+  if (elements === source) {
+    destination.array = destination;
+    for (var i = 0; i < source.length; i++) destination.push(tarn_CopyElement(source[i]));
+  } else {
+    destination.array = elements.slice();
+  }
   destination.dims = (source.dims || []).slice();
   destination.type = source.type;
   destination.structure = source.structure;
@@ -118,5 +132,6 @@ function tarn_CopyArray(source, destination) {
 }
 function tarn_FreeArray(a) {
   a.length = 0;
+  a.array = a;
   a.dims = [];
 }

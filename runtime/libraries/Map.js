@@ -24,8 +24,10 @@ function tarn_GetMapElement(map, key) {
 }
 function tarn_ClearMap(map) { map.items.clear(); map.keys = null; map.position = -1; tarn_MapSetCurrent(map, '', null); }
 function tarn_CopyMap(source, destination) {
-  destination.items = new Map();
-  source.items.forEach(function (value, key) { destination.items.set(key, tarn_CopyElement(value)); });
+  // The source's items are taken before they are replaced, so a map copied into itself stays.
+  var items = source.items, copy = new Map();
+  items.forEach(function (value, key) { copy.set(key, tarn_CopyElement(value)); });
+  destination.items = copy;
   destination.keys = null;
   destination.position = -1;
   tarn_MapSetCurrent(destination, '', null);

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
@@ -63,6 +66,21 @@ class BlockEditor : public testing::Test {
     ScanSourceWhole(*source);
     UpdateLineFolding(*source, 0, -1);
   }
+  // Levels and markers as the block dump prints them; markers outside the mask are left out.
+  std::string foldDump(std::uint32_t mask = ~0u) {
+    auto e = editor();
+    std::string out;
+    for (int l = 0; l < e.LineCount(); ++l) {
+      const int level = e.FoldLevel(l);
+      out += std::to_string(l + 1) + " " + std::to_string(level & 0x0FFF) + (level & kFoldHeaderFlag ? " H" : "") + " m";
+      const std::uint32_t m = e.MarkersOnLine(l) & mask;
+      bool any = false;
+      for (int k = 0; k < 32; ++k)
+        if (m & (1u << k)) out += (any ? "," : "") + std::to_string(k), any = true;
+      out += any ? "\n" : "-\n";
+    }
+    return out;
+  }
   std::intptr_t at(int line1, int column1) { return editor().PositionFromLine(line1 - 1) + column1 - 1; }
   void caret(int line1, int column1) {
     editor().GoToPosition(at(line1, column1));
@@ -98,18 +116,89 @@ TEST_F(BlockEditor, FoldsReadBackAsTheDumpPrintsThem) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
   load(text);
-  auto e = editor();
-  std::string out;
-  for (int l = 0; l < e.LineCount(); ++l) {
-    const int level = e.FoldLevel(l);
-    out += std::to_string(l + 1) + " " + std::to_string(level & 0x0FFF) + (level & kFoldHeaderFlag ? " H" : "") + " m";
-    const std::uint32_t m = e.MarkersOnLine(l);
-    bool any = false;
-    for (int k = 0; k < 32; ++k)
-      if (m & (1u << k)) out += (any ? "," : "") + std::to_string(k), any = true;
-    out += any ? "\n" : "-\n";
+  EXPECT_EQ(foldDump(), DumpBlockStructure("fold", text));
+}
+
+// A whole pass over an editor that holds the levels and markers of other text ends as a pass
+// over fresh text does, and leaves the markers that are not the fold pass's on their lines:
+// stale marks above, inside and after long unmarked runs, and lines hidden by a closed fold.
+TEST_F(BlockEditor, WholeRefoldOverStaleMarksEqualsAFreshOne) {
+  QFile f(QStringLiteral(TW_SOURCE_DIR) + "/ide/editor/tests/fold/blocks.tw");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray fixture = f.readAll();
+  QByteArray plain;
+  for (int i = 0; i < 40; ++i) plain += "a = " + QByteArray::number(i) + "\n";
+  constexpr int kUser = 22;
+  struct Case {
+    const char* what;
+    QByteArray before, inserted;
+    std::vector<int> userLines;  // 0-based, in the final text
+    bool collapseFirst;
+  };
+  const std::vector<Case> cases = {
+      {"procedures pushed down by a plain run", fixture, plain, {0, 39, 45}, false},
+      {"a plain run pushed down by procedures", plain, fixture, {1, 30, 60}, false},
+      {"procedures into an empty text", "", fixture + plain, {}, false},
+      {"everything below pulled into an open procedure", fixture + plain, "Procedure Open()\n", {5, 50}, false},
+      {"a procedure's marks dropped inside a macro", "Procedure Open()\n" + plain + fixture, "Macro M()\n", {20, 44}, false},
+      {"procedures above procedures, the first fold closed", fixture, fixture, {3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(c.before);
+    if (c.collapseFirst)
+      for (int l = 0; l < editor().LineCount(); ++l)
+        if ((editor().FoldLevel(l) & kFoldHeaderFlag) && editor().FoldExpanded(l)) {
+          editor().ToggleFold(l);
+          break;
+        }
+    {
+      qv::ScintillaIdeChange change;
+      editor().GoToPosition(0);
+      editor().AddText(c.inserted);
+      editor().EmptyUndoBuffer();
+    }
+    for (int l : c.userLines) editor().AddMarker(l, kUser);
+    ScanSourceWhole(*source);
+    UpdateLineFolding(*source, 0, -1);
+    const QByteArray now = GetEditorText();
+    EXPECT_EQ(foldDump(~(1u << kUser)), DumpBlockStructure("fold", now));
+    for (int l = 0; l < editor().LineCount(); ++l) {
+      const bool user = std::find(c.userLines.begin(), c.userLines.end(), l) != c.userLines.end();
+      EXPECT_EQ((editor().MarkersOnLine(l) >> kUser) & 1, user ? 1u : 0u) << "line " << l + 1;
+    }
   }
-  EXPECT_EQ(out, DumpBlockStructure("fold", text));
+}
+
+// A source scanned whole while active (a load) is not scanned again when it is activated
+// right after; a change of its text in between, typed or the IDE's, makes the activation scan it.
+TEST_F(BlockEditor, ActivationScansAgainOnlyAfterTheTextChanged) {
+  const QByteArray text = crlf({"Procedure P()", "  x = 1", "EndProcedure"});
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    long long scans;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, 0},
+      {"a typed letter", [this] {
+         editor().GoToPosition(0);
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+         QApplication::sendEvent(qv::gadgetWidget(source->EditorGadget), &press);
+       }, 1},
+      {"the IDE's insertion", [this] { editor().AddText("y = 2\r\n"); }, 1},
+      {"a deletion", [this] { editor().DeleteRange(0, 1); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(text);
+    c.between();
+    QApplication::processEvents();
+    const long long before = StructuralScanChanges;
+    ScanOnActiveSourceChange(source, source);
+    EXPECT_EQ(StructuralScanChanges - before, c.scans);
+    EXPECT_EQ(source->Parser.SourceItemCount, editor().LineCount());
+  }
 }
 
 TEST_F(BlockEditor, EnterAfterEndIfMovesItLeftAndOneUndoRestoresBoth) {
@@ -369,3 +458,4 @@ TEST_F(BlockEditor, PictureOfFoldsGuidesIssueAndProcedureBackground) {
 }
 
 }  // namespace
+

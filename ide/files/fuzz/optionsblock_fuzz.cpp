@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -26,8 +27,9 @@ const QString& sourcePath() {
   return path;
 }
 
+// Unsynced: a sync per input would bound the run by the disk.
 void write(const QString& path, std::string_view bytes) {
-  if (!tw::os::writeFileAtomic(path.toStdString(), bytes)) std::abort();
+  if (!tw::os::writeFileAtomic(path.toStdString(), bytes, nullptr, tw::os::Durability::Unsynced)) std::abort();
 }
 
 // Reads the block from `where` with `bytes` as that place's text; the option lines it yields.
@@ -47,6 +49,20 @@ QStringList readBack(int where, std::string_view bytes, SourceFile& record) {
   return BuildOptionLines(record, true, false, settings, EditorSnapshot{});
 }
 
+// One line each, control bytes as \xNN.
+std::string shown(const QStringList& lines) {
+  std::string out;
+  for (const QString& line : lines) {
+    for (const char c : line.toStdString()) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
+      out += static_cast<unsigned char>(c) < 0x20 ? std::string(hex) : std::string(1, c);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else if (where == 1) written = CfgFileText(lines);
   else written = ProjectCfgText(bytes, "fuzz.tw", lines);
   SourceFile second;
-  if (readBack(where, written, second) != lines) std::abort();
+  const QStringList again = readBack(where, written, second);
+  if (again != lines) {
+    // Both readings, so that the fuzzer's report shows which line changed.
+    std::fprintf(stderr, "read:\n%s\nread back:\n%s\n", shown(lines).c_str(), shown(again).c_str());
+    std::abort();
+  }
   return 0;
 }

@@ -164,7 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Thing ; Eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList.isEmpty(); }},
         KeyCase{"Thing;eof", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Thing;eof"}; }},
         // A side file's reader drops a stray mark, so a kept one would not read back.
-        KeyCase{" \xEF\xBB\xBF Op = 1", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Op = 1"}; }}));
+        KeyCase{" \xEF\xBB\xBF Op = 1", [](auto& r, auto&) { return r.UnknownIDEOptionsList == QStringList{"Op = 1"}; }},
+        // Kept without its mark, it would read back as the flag.
+        KeyCase{"\xEF\xBB\xBF EnableXP", [](auto& r, auto&) { return r.EnableXP == 1 && r.UnknownIDEOptionsList.isEmpty(); }},
+        KeyCase{"\xEF\xBB\xBF\xEF\xBB\xBF" "CPU = 3", [](auto& r, auto&) { return r.CPU == 3 && r.UnknownIDEOptionsList.isEmpty(); }}));
 
 TEST(Block, ParserResetsWhatTheBlockCarries) {
   SourceFile r;
@@ -638,6 +641,31 @@ TEST(Block, OldFormatEndsInEof) {
   const std::string lower = "Debug 1\r\n; EnableXP\r\n; eof            ";
   EXPECT_EQ(ReadSourceSettings(s, lower, 0, o, state), lower.size());
   EXPECT_FALSE(state.found);
+}
+
+// A new block whose last lines hold "; eof" in a value is read as the new block, also when
+// its last line is one the old format knows.
+TEST(Block, EofInAValueIsNoOldBlock) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* commandLine;
+    const char* color;
+  };
+  const Case cases[] = {
+      {"lastValue", "Debug 1\r\n; IDE Options = T\r\n; CommandLine = a; eof", "a; eof", ""},
+      {"oldFlagBelow", "Debug 1\r\n; IDE Options = T\r\n; AndroidAppStartupColor = ; eof\r\n; EnableXP", "",
+       "; eof"},
+      {"oldValueBelow", "Debug 1\r\n; IDE Options = T\r\n; CommandLine = ; EOF\r\n; CPU=2", "; EOF", ""},
+  };
+  for (const Case& c : cases) {
+    SourceFile r;
+    ReadState state;
+    EXPECT_EQ(ReadSourceSettings(r, c.text, 0, settings(), state), 7u) << c.name;
+    EXPECT_TRUE(state.found) << c.name;
+    EXPECT_EQ(r.CommandLine, c.commandLine) << c.name;
+    EXPECT_EQ(r.AndroidAppStartupColor, c.color) << c.name;
+  }
 }
 
 TEST(Block, DefaultCompileOptionsCopyThePreferences) {
