@@ -28,7 +28,9 @@ namespace {
 // question, and adds a line's markers in one change.
 class EditorFoldView : public FoldView {
  public:
-  explicit EditorFoldView(ScintillaEditor& e) : e_(e), allVisible_(e.AllLinesVisible()) {}
+  // Finding the next marked line walks the lines below: worth it for a pass over the whole text.
+  EditorFoldView(ScintillaEditor& e, bool skipUnmarkedRuns)
+      : e_(e), allVisible_(e.AllLinesVisible()), skipRuns_(skipUnmarkedRuns) {}
   ~EditorFoldView() override { flush(); }
   int LineCount() override { return e_.LineCount(); }
   int FoldLevel(int line) override {
@@ -44,7 +46,7 @@ class EditorFoldView : public FoldView {
     flush();
     if (line >= unmarkedFrom_ && line < nextMarked_) return 0;
     const std::uint32_t m = e_.MarkersOnLine(line);
-    if (!m) {
+    if (!m && skipRuns_) {
       const int next = e_.NextMarkerLine(line + 1, ~0u);
       unmarkedFrom_ = line + 1;
       nextMarked_ = next < 0 ? INT_MAX : next;
@@ -75,7 +77,7 @@ class EditorFoldView : public FoldView {
     pendingLine_ = -1;
   }
   ScintillaEditor& e_;
-  const bool allVisible_;
+  const bool allVisible_, skipRuns_;
   int unmarkedFrom_ = 0, nextMarked_ = 0;  // lines in [from, next) hold no marker
   int pendingLine_ = -1;
   std::uint32_t pending_ = 0;
@@ -167,7 +169,7 @@ void UpdateLineFolding(SourceFile& source, int firstLine, int lastLine) {
   ScintillaEditor e = EditorOf(source);
   const bool whole = firstLine <= 0 && lastLine < 0;
   if (whole) e.SetBackspaceUnindents(editorSettings().BackspaceUnindent != 0);
-  EditorFoldView view(e);
+  EditorFoldView view(e, whole);
   // A whole pass touches the margin of every line: one repaint at its end instead.
   if (whole) e.SetRepaints(false);
   UpdateLineFolding(source.Parser, view, firstLine, lastLine, {source.IsCode != 0, markColors().ProcedureBackActive});

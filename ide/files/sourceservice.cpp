@@ -6,6 +6,7 @@
 #include "filenames.h"
 #include "filepatterns.h"
 #include "findwindow.h"
+#include "grepwindow.h"
 #include "monitorwindow.h"
 #include "numbers.h"
 #include "programhost.h"
@@ -36,6 +37,8 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
     };
     program->dropSourceFromCompare = [this](SourceFile& s) { diff.window.CloseDiffForSource(&s); };
   }
+  SetFindPreferences(&prefs);
+  SetGrepHost({&prefs, [this](const QString& file) { return files.LoadSourceFile(file, true, true); }});
   // View Differences: the source's text on the left; the monitor's window stays.
   monitor.compareSourceWithFile = [this](SourceFile& s, const QString& file, int) { diff.CompareSourceWithFile(&s, file, false); };
   diff.projectFile = [this] { return Project().file; };
@@ -46,7 +49,10 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
   };
 }
 
-SourceFilesService::~SourceFilesService() = default;
+SourceFilesService::~SourceFilesService() {
+  SetFindPreferences(nullptr);
+  SetGrepHost({});
+}
 
 void SourceFilesService::OpenSourceDialog() {
   const SourceFile* active = tw::ide::ActiveSource;
@@ -143,6 +149,9 @@ bool SourceFilesService::RunToolsForSource(int trigger, SourceFile* source, cons
 
 bool SourceFilesService::WindowEvents(int window, int event) {
   if (window == WINDOW_FileMonitor) FileMonitorWindowEvents(monitor, event);
+  else if (window == WINDOW_Goto) GotoWindowEvents(event);
+  else if (window == WINDOW_Grep) GrepWindowEvents(event);
+  else if (window == WINDOW_GrepOutput) GrepOutputWindowEvents(event);
   else if (window == WINDOW_FileViewer) viewer.FileViewerWindowEvents(event);
   else if (window == WINDOW_AddTools) toolsWindows.AddToolsWindowEvents(event);
   else if (window == WINDOW_EditTools) toolsWindows.EditToolsWindowEvents(event);
@@ -203,7 +212,10 @@ void SourceFilesService::ClearErrorLogLines() {
   UpdateErrorLogActions();
 }
 
-// Until the preferences keep its place, the window opens centred.
-void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, dialogRecords().find); }
+void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace); }
+QString SourceFilesService::FindText() { return findSearchState().findWord; }
+void SourceFilesService::FindNextMatch(int one, int backwards) { tw::ide::FindNextMatch(one, backwards); }
+void SourceFilesService::OpenGotoWindow() { tw::ide::OpenGotoWindow(); }
+void SourceFilesService::OpenGrepWindow() { tw::ide::OpenGrepWindow(); }
 
 }  // namespace tw::ide

@@ -48,6 +48,10 @@ class SourceFilesService : public FilesService {
   void SetSourceModified(int flag) override { files.SetSourceModified(flag); }
   void SwitchToNextSource(int backwards) override { files.SwitchToNextSource(backwards != 0); }
   void OpenFindWindow(int replace) override;
+  QString FindText() override;
+  void FindNextMatch(int one, int backwards) override;
+  void OpenGotoWindow() override;
+  void OpenGrepWindow() override;
   QString GetSourceTabTitle(int position) override;
   void CheckSourcesOnDisk() override { monitor.CheckSourcesOnDisk(); }
   void OpenSourceDialog() override;

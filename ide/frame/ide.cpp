@@ -337,6 +337,8 @@ void TarnwickIde::LoadPreferences() {
   editor.QVInterfaces = prefs.QVInterfaces;
   colorTable() = prefs.Colors;  // what the editor draws from
   dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
+  dialogRecords().grep = &prefs.GrepWindow;
+  dialogRecords().grepOutput = &prefs.GrepOutputWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;

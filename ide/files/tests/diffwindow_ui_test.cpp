@@ -352,5 +352,24 @@ TEST_F(CompareWindow, DialogChecksItsFieldsAndKeepsHistories) {
   EXPECT_EQ(ide->prefs.DiffIgnoreSpaceAll, 0);
 }
 
+// After a preference change every history combo is cut to the new size from its end.
+TEST_F(CompareWindow, APreferenceChangeCutsTheHistories) {
+  for (auto& history : ide->prefs.DiffHistory) history = {"/h/1", "/h/2", "/h/3"};
+  ide->services.files->OpenDiffDialogWindow();
+  dispatchAll();
+  ASSERT_TRUE(qv::IsWindow(WINDOW_DiffDialog));
+  ide->prefs.FindHistorySize = 2;
+  diff().UpdateDiffDialogWindow();
+  for (int combo : {GADGET_DiffDialog_File1, GADGET_DiffDialog_File2, GADGET_DiffDialog_Directory1, GADGET_DiffDialog_Directory2,
+                    GADGET_DiffDialog_Pattern}) {
+    ASSERT_EQ(qv::CountGadgetItems(combo), 2) << combo;
+    EXPECT_EQ(qv::GetGadgetItemText(combo, 1), "/h/2") << combo;
+  }
+  qv::PostEvent(qv::MenuEvent, WINDOW_DiffDialog, GADGET_DiffDialog_Cancel);  // Escape
+  dispatchAll();
+  EXPECT_FALSE(qv::IsWindow(WINDOW_DiffDialog));
+  EXPECT_EQ(ide->prefs.DiffHistory[4], (QStringList{"/h/1", "/h/2"}));
+}
+
 }  // namespace
 }  // namespace tw::ide

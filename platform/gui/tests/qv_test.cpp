@@ -832,6 +832,40 @@ TEST_F(Gui, SplitterKeepsItsFixedSide) {
   }
 }
 
+// Turned round, the splitter keeps its two gadgets, their share and their minimum sizes along
+// the new direction; freeing it frees both.
+TEST_F(Gui, SplitterTurnsRoundItsGadgets) {
+  OpenWindow(5, 0, 0, 500, 400, "t");
+  ContainerGadget(1, 0, 0, 10, 10);
+  CloseGadgetList();
+  ContainerGadget(2, 0, 0, 10, 10);
+  CloseGadgetList();
+  SplitterGadget(3, 0, 0, 400, 300, 1, 2, SplitterVertical);
+  SetGadgetAttribute(3, AttributeFirstMinimumSize, 80);
+  SetGadgetAttribute(3, AttributeSecondMinimumSize, 90);
+  SetGadgetState(3, 200);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(GadgetWidth(1), 200);
+  EXPECT_EQ(GadgetY(1), GadgetY(2));
+  TurnSplitter(3, false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(GadgetX(1), GadgetX(2));
+  EXPECT_GT(GadgetY(2), GadgetY(1));
+  EXPECT_EQ(GadgetWidth(1), 400);
+  EXPECT_NEAR(GadgetHeight(1), 150, 5);
+  EXPECT_EQ(GetGadgetAttribute(3, AttributeFirstMinimumSize), 80);
+  EXPECT_EQ(GetGadgetAttribute(3, AttributeSecondMinimumSize), 90);
+  EXPECT_EQ(gadgetWidget(1)->minimumWidth(), 0);
+  TurnSplitter(3, true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(GadgetY(1), GadgetY(2));
+  EXPECT_EQ(GetGadgetAttribute(3, AttributeSecondMinimumSize), 90);
+  FreeGadget(3);
+  EXPECT_FALSE(IsGadget(1));
+  EXPECT_FALSE(IsGadget(2));
+  CloseWindow(5);
+}
+
 // ---- menus, toolbar, status bar ------------------------------------------------------------
 
 TEST_F(Gui, MenusToolbarAndStatusBar) {
