@@ -95,6 +95,9 @@ class IdeHost : public CompilerHost {
     EnableCompileItems(true, true);
     compilerSession().CompilerReady = true;
     if (buildHooks().compilerReadyRefresh) buildHooks().compilerReadyRefresh();
+    CompilerSession& c = compilerSession();
+    if (buildHooks().defaultCompilerReady && (!c.CurrentCompiler || c.CurrentCompiler == &c.DefaultCompiler))
+      buildHooks().defaultCompilerReady(c.DefaultCompiler.VersionText);
   }
 };
 

@@ -46,6 +46,7 @@ struct BuildHooks {
   std::function<void(int line, const QStringList& lines)> openMacroErrorWindow;
   std::function<bool()> focusMacroErrorWindow;  // false when it is not open
   std::function<void()> compilerReadyRefresh;   // lists, styles and rescans after a start
+  std::function<void(const QString& versionText)> defaultCompilerReady;  // the history's session version
   std::function<void()> compileRunProjectTarget;  // projects: a named operation until then
   std::function<bool()> projectTabActive;
   std::function<void()> regenerateFormSource;   // form designer: a named operation

@@ -21,6 +21,7 @@ int SaveQuietly(SourceFiles& files, SourceFile& source, bool force = false) {
   ActiveSource = &source;
   const int result = files.SaveSourceFile(source.FileName);
   ActiveSource = previous;
+  if (result == 1) files.RecordHistoryEvent(source, 3);
   return result;
 }
 
@@ -47,8 +48,11 @@ void ConnectBuildHooks(SourceFiles& files, RunService& run) {
       if (s.get() != ProjectInfoSource) SaveQuietly(files, *s);
   };
   h.saveActiveSource = [&files] {
-    return isCodeSource(ActiveSource) && !ActiveSource->FileName.isEmpty() &&
-           files.SaveSourceFile(ActiveSource->FileName) == 1;
+    if (!isCodeSource(ActiveSource) || ActiveSource->FileName.isEmpty() ||
+        files.SaveSourceFile(ActiveSource->FileName) != 1)
+      return false;
+    files.RecordHistoryEvent(*ActiveSource, 3);
+    return true;
   };
   h.setActiveSourceModified = [&files] { files.SetSourceModified(1); };
   h.openSource = [&files](const QString& path) -> CompileTarget* { return files.FindSourceByFileName(path); };

@@ -381,10 +381,11 @@ void ScintillaEditor::ReplaceSelection(const QByteArray& bytes) {
   GoToPosition(send(S::SCI_GETTARGETEND));
 }
 
-Position ScintillaEditor::FindText(const QByteArray& what, Position start, Position end) {
+Position ScintillaEditor::FindText(const QByteArray& what, Position start, Position end, int flags) {
+  static_assert(kFindMatchCase == S::SCFIND_MATCHCASE && kFindWholeWord == S::SCFIND_WHOLEWORD);
   send(S::SCI_SETTARGETSTART, std::uintptr_t(start));
   send(S::SCI_SETTARGETEND, std::uintptr_t(end));
-  send(S::SCI_SETSEARCHFLAGS, 0);
+  send(S::SCI_SETSEARCHFLAGS, std::uintptr_t(flags));
   return send(S::SCI_SEARCHINTARGET, std::uintptr_t(what.size()), reinterpret_cast<std::intptr_t>(what.constData()));
 }
 

@@ -122,7 +122,10 @@ class ScintillaEditor : public EditorDocument {
   void BeginUndoAction();
   void EndUndoAction();
   void ReplaceSelection(const QByteArray& bytes);
-  Position FindText(const QByteArray& what, Position start, Position end);  // -1 when not found
+  // -1 when not found; a start above the end searches backwards. flags: kFindMatchCase,
+  // kFindWholeWord.
+  static constexpr int kFindMatchCase = 4, kFindWholeWord = 2;
+  Position FindText(const QByteArray& what, Position start, Position end, int flags = 0);
   void DeleteRange(Position start, Position length);
   int CountCodeUnits(Position start, Position end);
   int Column(Position position);  // tabs expanded

@@ -20,31 +20,7 @@ namespace {
 EditorHost plainHost;
 EditorHost* currentHost = &plainHost;
 
-// No projects yet: the other sources are the open ones, in tab order. Each editor's document
-// keeps one address, as lookups hold these pointers across nested calls.
-class OpenSourcesWorkspace : public ScanWorkspace {
- public:
-  std::vector<ScanSource> OtherSources(const ParserData* current, bool everyOpenSource) override {
-    std::vector<ScanSource> out;
-    if (!everyOpenSource && !editorSettings().AllFileItems) return out;
-    for (auto& s : OpenSources) {
-      if (s.get() == ProjectInfoSource || s->Form || !s->EditorGadget || &s->Parser == current) continue;
-      std::unique_ptr<ScintillaEditor>& doc = documents_[s->EditorGadget];
-      if (!doc) doc = std::make_unique<ScintillaEditor>(s->EditorGadget);
-      out.push_back({&s->Parser, doc.get(), s->IsCode != 0});
-    }
-    return out;
-  }
-
- private:
-  std::map<int, std::unique_ptr<ScintillaEditor>> documents_;
-};
 }  // namespace
-
-void UseOpenSourcesForLookups() {
-  static OpenSourcesWorkspace workspace;
-  SetScanWorkspace(&workspace);
-}
 
 void EditorHost::UpdateCursorPositionStatus() { UpdateCursorPosition(); }
 

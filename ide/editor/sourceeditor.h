@@ -39,6 +39,8 @@ class EditorHost {
   virtual void AddEditShortcuts() {}
   virtual void RemoveEditShortcuts() {}
   virtual void OpenIncludeFileAtCursor() {}
+  // Opens the file as a source and makes it active; false when it did not open.
+  virtual bool OpenSourceFile(const QString& file) { return false; }
   virtual void ToggleBreakpoint(int line) {}
   // The running program of the active source answers a variable's value at the position.
   virtual bool HasDebuggerOfActiveSource() { return false; }
@@ -54,9 +56,6 @@ class EditorHost {
 };
 EditorHost& editorHost();
 void SetEditorHost(EditorHost* host);  // null: the plain host again
-
-// The scanner's lookups across sources see the other open sources.
-void UseOpenSourcesForLookups();
 
 // The zoom of every source editor; a new editor starts at it.
 extern int SharedZoom;

@@ -1,6 +1,7 @@
 #include "sourcescan.h"
 
 #include "operations.h"
+#include "project.h"
 #include "scintilla.h"
 #include "sourceeditor.h"
 
@@ -51,8 +52,15 @@ int GoToProcedureDeclaration() {
     SourceFile* other = nullptr;
     for (auto& s : OpenSources)
       if (&s->Parser == place.data) other = s.get();
-    if (!other) return 0;  // a closed project file opens with the projects
-    editorHost().ChangeActiveSource(other, source);
+    if (other) {
+      editorHost().ChangeActiveSource(other, source);
+    } else {
+      // A closed file of the project: it opens, and its scan gave the line.
+      const ProjectFile* closed = nullptr;
+      for (const auto& f : Project.ProjectFiles)
+        if (&f->Parser == place.data) closed = f.get();
+      if (!closed || !editorHost().OpenSourceFile(closed->FileName)) return 0;
+    }
   }
   GoToLine(place.line + 1, -5);
   ScintillaEditor(ActiveSource->EditorGadget).EnsureVisible(place.line + 1);

@@ -418,36 +418,42 @@ std::optional<std::string> MakeHistoryDelta(std::string_view newText, std::strin
 }
 
 std::optional<std::string> ApplyHistoryDelta(std::string_view oldText, std::string_view delta) {
-  if (delta.size() < 4) return std::nullopt;
-  const std::int32_t length = GetInt(delta.data());
-  if (length < 0) return std::nullopt;
   std::string out;
-  out.reserve(static_cast<std::size_t>(length));
+  if (!ApplyHistoryDelta(oldText, delta, out)) return std::nullopt;
+  return out;
+}
+
+bool ApplyHistoryDelta(std::string_view oldText, std::string_view delta, std::string& out) {
+  out.clear();
+  if (delta.size() < 4) return false;
+  const std::int32_t length = GetInt(delta.data());
+  if (length < 0) return false;
+  // The output is never longer than the old text and the delta: a damaged length reserves no more.
+  out.reserve(std::min(static_cast<std::size_t>(length), oldText.size() + delta.size()));
   std::size_t at = 4, old = 0;
   while (at < delta.size()) {
-    if (delta.size() - at < 5) return std::nullopt;
+    if (delta.size() - at < 5) return false;
     const char op = delta[at];
     const std::int32_t count = GetInt(delta.data() + at + 1);
     at += 5;
-    if (count < 0) return std::nullopt;
+    if (count < 0) return false;
     const auto n = static_cast<std::size_t>(count);
     if (op == 'C' || op == 'D') {
-      if (oldText.size() - old < n) return std::nullopt;
+      if (oldText.size() - old < n) return false;
       if (op == 'C') {
-        if (static_cast<std::size_t>(length) - out.size() < n) return std::nullopt;
+        if (static_cast<std::size_t>(length) - out.size() < n) return false;
         out.append(oldText.data() + old, n);
       }
       old += n;
     } else if (op == 'A') {
-      if (delta.size() - at < n || static_cast<std::size_t>(length) - out.size() < n) return std::nullopt;
+      if (delta.size() - at < n || static_cast<std::size_t>(length) - out.size() < n) return false;
       out.append(delta.data() + at, n);
       at += n;
     } else {
-      return std::nullopt;
+      return false;
     }
   }
-  if (out.size() != static_cast<std::size_t>(length)) return std::nullopt;
-  return out;
+  return out.size() == static_cast<std::size_t>(length);
 }
 
 }  // namespace tw::ide

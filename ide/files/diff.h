@@ -78,5 +78,7 @@ std::optional<std::string> MakeHistoryDelta(std::string_view newText, std::strin
 // None on an unknown operation, a count past either text, or a length that is not the one at
 // offset 0.
 std::optional<std::string> ApplyHistoryDelta(std::string_view oldText, std::string_view delta);
+// The same into `out`, whose memory is used again; false as above.
+bool ApplyHistoryDelta(std::string_view oldText, std::string_view delta, std::string& out);
 
 }  // namespace tw::ide

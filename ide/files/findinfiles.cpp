@@ -33,6 +33,7 @@ class FileSearch {
       stopLate_[size_t(c)] = first || c == '\r' || c == '\n' || syntax;
       stopEarly_[size_t(c)] = stopLate_[size_t(c)] || (c < 32 && c != '\t');
     }
+    breaksInline_ = !word_.empty() && word_[0] != '\r' && word_[0] != '\n';
   }
 
   bool run() {
@@ -47,15 +48,30 @@ class FileSearch {
         if (callbacks_.aborted && callbacks_.aborted()) return true;
       }
       if (inString_ == 0) {
-        // Pass the plain bytes of the buffer in one tight loop.
+        // Pass the plain bytes of the buffer in one tight loop, and the line breaks between
+        // them up to the next flush.
         const auto& stop = control_ <= 10 ? stopEarly_ : stopLate_;
-        const char* p = buffer_.data() + size_t(cur_ - base_);
-        const char* end = buffer_.data() + buffer_.size();
-        while (p < end && !stop[(unsigned char)*p]) ++p;
-        cur_ = base_ + std::uint64_t(p - buffer_.data());
+        const char* data = buffer_.data();
+        const char* p = data + size_t(cur_ - base_);
+        const char* end = data + buffer_.size();
+        const std::uint64_t flushAt = nextFlush + std::uint64_t(mark.length);
+        const char* limit = flushAt <= base_ ? data : flushAt - base_ >= buffer_.size() ? end : data + size_t(flushAt - base_);
+        for (;;) {
+          while (p < end && !stop[(unsigned char)*p]) ++p;
+          if (p >= limit || !breaksInline_) break;
+          if (*p == '\n') ++p;
+          else if (*p == '\r' && p + 1 < end) p += p[1] == '\n' ? 2 : 1;
+          else break;
+          ++line_;
+          lineStart_ = base_ + std::uint64_t(p - data);
+          escaped_ = false;
+        }
+        cur_ = base_ + std::uint64_t(p - data);
         if (p == end) continue;
       }
-      if (matchHere()) {
+      // A hit line ends at its line's end; a word that begins with a line break matches
+      // there again, so that place gets no second hit (the walk would never end).
+      if (cur_ != hitEnd_ && matchHere()) {
         if (control_ > 10) {
           GrepRow r;
           r.path = path_;
@@ -75,6 +91,7 @@ class FileSearch {
             else r.text += c;
           }
           addRow(r);
+          hitEnd_ = cur_;
         }
         continue;
       }
@@ -167,8 +184,16 @@ class FileSearch {
 
   bool isIdentifier(char c) const { return options_.identifierBytes[(unsigned char)c]; }
 
+  unsigned char folded(char c) const {
+    return options_.caseSensitive ? (unsigned char)c : foldAscii((unsigned char)c);
+  }
+
   bool matchHere() {
     const std::uint64_t n = word_.size();
+    // Most places are no match by their first or second byte: decided without reading on.
+    const std::uint64_t inBuffer = base_ + buffer_.size() - cur_;
+    if (inBuffer > 0 && folded(at(cur_)) != (unsigned char)word_[0]) return false;
+    if (n > 1 && inBuffer > 1 && folded(at(cur_ + 1)) != (unsigned char)word_[1]) return false;
     if (!have(n)) return false;
     if (options_.caseSensitive) {
       for (std::uint64_t i = 0; i < n; ++i)
@@ -211,6 +236,8 @@ class FileSearch {
   std::int64_t line_ = 1;
   int control_ = 0;
   std::array<bool, 256> stopEarly_{}, stopLate_{};
+  std::uint64_t hitEnd_ = ~std::uint64_t(0);
+  bool breaksInline_ = false;  // line breaks can be passed in the tight loop (no match begins there)  // where the last hit line ended
   int inString_ = 0;  // 1 in "...", 2 in ~"..." (followed only for comments)
   bool escaped_ = false;
   bool end_ = false;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "diff.h"
@@ -95,6 +96,11 @@ bool HistoryRecorder::idle() {
   return jobs_.empty() && !busy_;
 }
 
+bool HistoryRecorder::waitIdle(int ms) {
+  std::unique_lock lock(mutex_);
+  return idleChanged_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return jobs_.empty() && !busy_; });
+}
+
 void HistoryRecorder::stop() {
   if (thread_.joinable()) {
     {
@@ -152,6 +158,11 @@ void RecordHistoryEvent(HistoryDatabase& history, HistoryRecorder& recorder, Sou
   } else if (kind == HistoryOpen || kind == HistorySave || kind == HistorySaveAs) {
     source.HistoryName = source.FileName;
     source.FreshFile = 0;
+  } else if (source.HistoryName.isEmpty()) {
+    // A source whose creation or opening was not recorded still gets a name of its own.
+    source.FreshFile = source.FileName.isEmpty() ? 1 : 0;
+    source.HistoryName = source.FreshFile ? QString::fromStdString("::unsaved::" + NewRandomId() + std::to_string(now))
+                                          : source.FileName;
   }
   auto e = std::make_unique<HistoryEvent>();
   e->sourceId = source.ID;
@@ -284,13 +295,26 @@ std::optional<std::string> DecodeHistoryData(int type, std::string_view data) {
       const std::uint64_t length = getLength(data);
       const std::uint64_t stream = data.size() - 4;
       if (length > kMaxStored || length > stream * kZlibRatio) return std::nullopt;
-      std::string out(length, '\0');
-      uLongf got = static_cast<uLongf>(length);
-      if (uncompress(reinterpret_cast<Bytef*>(out.data()), &got, reinterpret_cast<const Bytef*>(data.data() + 4),
-                     static_cast<uLong>(stream)) != Z_OK ||
-          got != length) {
-        return std::nullopt;
+      // The output grows as the stream gives it: a damaged length costs no memory of its own.
+      z_stream z{};
+      if (inflateInit(&z) != Z_OK) return std::nullopt;
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + 4));
+      z.avail_in = static_cast<uInt>(stream);
+      std::string out;
+      int rc = Z_OK;
+      while (rc == Z_OK) {
+        const std::size_t have = out.size();
+        const std::size_t step = std::min<std::uint64_t>(length + 1 - have, std::max<std::size_t>(have, 65536));
+        out.resize(have + step);
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+        z.avail_out = static_cast<uInt>(step);
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.resize(have + step - z.avail_out);
+        if (out.size() > length || (rc == Z_BUF_ERROR && z.avail_in == 0)) break;
+        if (rc == Z_BUF_ERROR) rc = Z_OK;
       }
+      inflateEnd(&z);
+      if (rc != Z_STREAM_END || out.size() != length) return std::nullopt;
       return out;
     }
     default:

@@ -69,6 +69,8 @@ class HistoryRecorder {
   void queue(std::unique_ptr<HistoryEvent> event);
   // No job queued and none being written.
   bool idle();
+  // Waits at most ms for idle; whether it is.
+  bool waitIdle(int ms);
   // Waits for idle, then stops and joins the thread and closes its connection.
   void stop();
 

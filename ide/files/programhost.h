@@ -16,6 +16,7 @@ struct MainWindowAccess {
   std::function<void()> updateMainWindowTitle;
   std::function<void(int from, int to)> moveTab;
   std::function<void(int index)> selectTab;
+  std::function<void()> updateMenuStates;
 };
 
 // The main menu's recent items over the main window.
@@ -72,6 +73,23 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  bool IsProjectFile(const QString& file) override { return isProjectFile && isProjectFile(file); }
+  bool LoadProject(const QString& file) override { return loadProject && loadProject(file); }
+  void LinkSourceToProject(SourceFile& source) override {
+    if (linkSource) linkSource(source);
+  }
+  void UnlinkSourceFromProject(SourceFile& source, bool rescan) override {
+    if (unlinkSource) unlinkSource(source, rescan);
+  }
+  void UpdateMenuStates() override {
+    if (access_.updateMenuStates) access_.updateMenuStates();
+  }
+  std::function<bool(const QString&)> isProjectFile, loadProject;
+  std::function<void(SourceFile&)> linkSource;
+  std::function<void(SourceFile&, bool)> unlinkSource;
+  void RecordHistoryEvent(SourceFile* source, int kind) override {
+    if (recordHistoryEvent) recordHistoryEvent(source, kind);
+  }
   void DropSourceFromCompare(SourceFile& source) override {
     if (dropSourceFromCompare) dropSourceFromCompare(source);
   }
@@ -79,6 +97,7 @@ class ProgramSourceHost : public SourceHost {
     return runToolsForTrigger && runToolsForTrigger(trigger, source, triggerFileName);
   }
   std::function<void(const QString&)> addRecentFile, showFileInFileViewer;
+  std::function<void(SourceFile*, int)> recordHistoryEvent;
   std::function<void(SourceFile&)> dropSourceFromCompare;
   std::function<bool(int trigger, SourceFile*, const QString& triggerFileName)> runToolsForTrigger;
 

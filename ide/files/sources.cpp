@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "filenames.h"
 #include "foldstate.h"
+#include "project.h"
 #include "os/files.h"
 #include "recovery.h"
 #include "sourceio.h"
@@ -76,7 +77,7 @@ bool SourceFiles::IsSourceModified(const SourceFile& s) {
 
 QString SourceFiles::GetSourceTabTitle(const SourceFile& s) {
   QString title;
-  if (isProjectInfo(&s)) title = Language("Project", "TabTitle");
+  if (isProjectInfo(&s)) title = Language("Project", "TabTitle") + " [" + Project.ProjectName + "]";
   else if (s.FileName.isEmpty()) title = Language("FileStuff", s.Form ? "NewForm" : "NewSource");
   else title = FilePart(s.FileName);
   if (!isProjectInfo(&s) && IsSourceModified(s)) title += "*";
@@ -122,7 +123,8 @@ void SourceFiles::MoveActiveSource(int position) {
   // The project information tab stays first: nothing moves before it, and it moves nowhere.
   int to = position;
   if (ProjectInfoSource && SourceIndex(ProjectInfoSource) == 0) to = ActiveSource == ProjectInfoSource ? 0 : std::max(to, 1);
-  if (to != position) host_.MoveTab(position, to);
+  // The bar put the dragged tab at position: the information tab goes back to the front.
+  if (to != position) host_.MoveTab(ActiveSource == ProjectInfoSource ? position : position + 1, 0);
   if (to != from) {
     // Before the element at the new place when moved left, after it when moved right.
     std::unique_ptr<SourceFile> moved = std::move(OpenSources[from]);
@@ -406,7 +408,7 @@ int SourceFiles::SaveSourceAs() {
     }
     const int result = SaveSourceFile(name);
     if (result == 1) {
-      host_.UnlinkSourceFromProject(*s);
+      host_.UnlinkSourceFromProject(*s, true);
       host_.LinkSourceToProject(*s);
       host_.UpdateMainWindowTitle();
       RefreshSourceTab(*s);
@@ -518,7 +520,7 @@ void SourceFiles::CloseSource(SourceFile* source) {
   host_.DropSourceFromCompare(*s);
   const bool wasActive = s == ActiveSource;
   if (wasActive && !s->ProjectFile) host_.CloseCompilerOptionsWindow();
-  host_.UnlinkSourceFromProject(*s);
+  host_.UnlinkSourceFromProject(*s, true);
   host_.CloseWarningsWindowOf(*s);
   if (!s->RunOutputFile.isEmpty()) os::deleteFile(s->RunOutputFile.toStdString());
   const int index = SourceIndex(s);

@@ -84,7 +84,7 @@ class SourceHost {
   virtual bool IsProjectFile(const QString& file) { return false; }                 // projects
   virtual bool LoadProject(const QString& file) { return false; }                   // projects
   virtual void LinkSourceToProject(SourceFile& source) {}                           // projects
-  virtual void UnlinkSourceFromProject(SourceFile& source) {}                       // projects
+  virtual void UnlinkSourceFromProject(SourceFile& source, bool rescan) {}          // projects
   // External tools; triggers 15 to 17 name the file. True when a tool took the file.
   virtual bool RunToolsForTrigger(int trigger, SourceFile* source, const QString& triggerFileName = {}) { return false; }
   virtual void RecordHistoryEvent(SourceFile* source, int kind) {}                   // history
@@ -141,6 +141,8 @@ class SourceFiles {
   void OfferRecoveryCopies(const QString& folder, const std::function<bool()>& rejected);
 
   FileSettings& settings() { return settings_; }
+  // For the saves that other subsystems make through SaveSourceFile.
+  void RecordHistoryEvent(SourceFile& source, int kind) { host_.RecordHistoryEvent(&source, kind); }
 
   // What the quit check collected for the next start, in reverse tab order.
   QStringList reopenList;

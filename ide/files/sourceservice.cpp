@@ -1,11 +1,13 @@
 #include "sourceservice.h"
 
 #include "catalog.h"
+#include "compiletarget.h"
 #include "errorlog.h"
 #include "filemanager.h"
 #include "filenames.h"
 #include "filepatterns.h"
 #include "findwindow.h"
+#include "grepwindow.h"
 #include "monitorwindow.h"
 #include "numbers.h"
 #include "programhost.h"
@@ -13,12 +15,17 @@
 #include "windowgeometry.h"
 #include "compilerequest.h"
 
+#include <cstdio>
+
 namespace tw::ide {
 
 SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings,
-                                       Preferences& prefs, std::unique_ptr<RecentMenu> menu)
-    : host_(std::move(host)),
+                                       Preferences& prefs, std::unique_ptr<RecentMenu> menu,
+                                       ProjectWindowAccess projectAccess)
+    : historyWindow(history, recorder, prefs),
+      host_(std::move(host)),
       monitorWindow_(std::make_unique<ProgramMonitorWindow>()),
+      menu_(std::move(menu)),
       files(*host_, settings),
       recent(prefs.RecentFiles, prefs.RecentProjects, prefs.HistorySize),
       viewer(prefs),
@@ -26,16 +33,37 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
       toolRuns(files, *host_),
       toolsWindows(tools, ToolsFilePatterns, toolsFile, prefs),
       diff(prefs),
-      prefs_(prefs),
-      menu_(std::move(menu)) {
+      projectHost(files, *menu_, std::move(projectAccess)),
+      projects(files, *host_, projectHost, ProjectSettings{}),
+      prefs_(prefs) {
   if (auto* program = dynamic_cast<ProgramSourceHost*>(host_.get())) {
     program->addRecentFile = [this](const QString& file) { AddRecentFile(file, false); };
     program->showFileInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
+    program->recordHistoryEvent = [this](SourceFile* source, int kind) { RecordSourceHistory(source, kind); };
     program->runToolsForTrigger = [this](int trigger, SourceFile* source, const QString& file) {
       return RunToolsForSource(trigger, source, file);
     };
     program->dropSourceFromCompare = [this](SourceFile& s) { diff.window.CloseDiffForSource(&s); };
+    program->isProjectFile = [](const QString& file) { return tw::ide::IsProjectFile(file); };
+    program->loadProject = [this](const QString& file) { return projects.LoadProject(file) != 0; };
+    program->linkSource = [this](SourceFile& source) { projects.LinkSource(source); };
+    program->unlinkSource = [this](SourceFile& source, bool rescan) { projects.UnlinkSource(source, rescan); };
   }
+  recent.projectName = [](const QString& file) { return ReadProjectName(file); };
+  projectHost.addRecentProject = [this](const QString& file) { AddRecentFile(file, true); };
+  projectHost.refreshProjectInfo = [this] { RefreshProjectInfo(); };
+  projectHost.refreshProjectPanel = [this] { RefreshProjectPanel(); };
+  ProjectSettings& p = projects.settings();
+  p.defaults = [&settings]() -> const CompilerDefaults& { return settings.defaults; };
+  p.console = [](const QString& line) { std::fprintf(stdout, "%s\n", line.toUtf8().constData()); };
+  syncProjectSettings();
+  SetFindPreferences(&prefs);
+  SetGrepHost({&prefs, [this](const QString& file) { return files.LoadSourceFile(file, true, true); }});
+  historyWindow.flush = [this] { host_->FlushEvents(); };
+  historyWindow.compilerVersion = [this] { return compilerVersion ? compilerVersion() : QString(); };
+  historyWindow.showMessage = [this](const QString& title, const QString& text, int flags) {
+    return host_->ShowMessage(title, text, flags);
+  };
   // View Differences: the source's text on the left; the monitor's window stays.
   monitor.compareSourceWithFile = [this](SourceFile& s, const QString& file, int) { diff.CompareSourceWithFile(&s, file, false); };
   diff.projectFile = [this] { return Project().file; };
@@ -46,7 +74,19 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
   };
 }
 
-SourceFilesService::~SourceFilesService() = default;
+SourceFilesService::~SourceFilesService() {
+  SetFindPreferences(nullptr);
+  SetGrepHost({});
+}
+
+void SourceFilesService::syncProjectSettings() {
+  const FileSettings& settings = files.settings();
+  ProjectSettings& p = projects.settings();
+  p.codeFileExtensions = settings.CodeFileExtensions;
+  p.sourceDirectory = settings.SourceDirectory;
+  p.buildMode = settings.buildMode;
+  projectHost.creator = settings.versionText;
+}
 
 void SourceFilesService::OpenSourceDialog() {
   const SourceFile* active = tw::ide::ActiveSource;
@@ -143,7 +183,11 @@ bool SourceFilesService::RunToolsForSource(int trigger, SourceFile* source, cons
 
 bool SourceFilesService::WindowEvents(int window, int event) {
   if (window == WINDOW_FileMonitor) FileMonitorWindowEvents(monitor, event);
+  else if (window == WINDOW_Goto) GotoWindowEvents(event);
+  else if (window == WINDOW_Grep) GrepWindowEvents(event);
+  else if (window == WINDOW_GrepOutput) GrepOutputWindowEvents(event);
   else if (window == WINDOW_FileViewer) viewer.FileViewerWindowEvents(event);
+  else if (window == WINDOW_EditHistory) historyWindow.EditHistoryWindowEvents(event);
   else if (window == WINDOW_AddTools) toolsWindows.AddToolsWindowEvents(event);
   else if (window == WINDOW_EditTools) toolsWindows.EditToolsWindowEvents(event);
   else if (window == WINDOW_Diff) diff.window.DiffWindowEvents(event);
@@ -203,7 +247,114 @@ void SourceFilesService::ClearErrorLogLines() {
   UpdateErrorLogActions();
 }
 
-// Until the preferences keep its place, the window opens centred.
-void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace, ActiveSource().infoPage, dialogRecords().find); }
+ProjectView SourceFilesService::Project() {
+  ProjectView v;
+  v.open = tw::ide::Project.ProjectOpen != 0;
+  if (!v.open) return v;
+  v.file = tw::ide::Project.ProjectFileName;
+  v.showErrorLog = ProjectShowLog != 0;
+  v.targetCount = int(tw::ide::ProjectTargets.size());
+  v.hasDefaultTarget = ProjectDefaultTarget != nullptr;
+  return v;
+}
+
+std::vector<TargetView> SourceFilesService::ProjectTargets() {
+  std::vector<TargetView> out;
+  if (!tw::ide::Project.ProjectOpen) return out;
+  for (const auto& t : tw::ide::ProjectTargets) {
+    TargetView v;
+    v.present = true;
+    v.debugger = t->EnableDebugger != 0;
+    v.isDefault = t->Default != 0;
+    v.enabled = t->Enabled != 0;
+    out.push_back(v);
+  }
+  return out;
+}
+
+void SourceFilesService::SetTargetFlags(int target, int isDefault, int enabled) {
+  if (target < 0 || target >= int(tw::ide::ProjectTargets.size())) return;
+  CompileTarget& t = *tw::ide::ProjectTargets[std::size_t(target)];
+  t.Default = isDefault ? 1 : 0;
+  t.Enabled = enabled ? 1 : 0;
+  if (isDefault) ProjectDefaultTarget = &t;
+  else if (ProjectDefaultTarget == &t) ProjectDefaultTarget = nullptr;
+}
+
+void SourceFilesService::OpenFindWindow(int replace) { tw::ide::OpenFindWindow(replace); }
+QString SourceFilesService::FindText() { return findSearchState().findWord; }
+void SourceFilesService::FindNextMatch(int one, int backwards) { tw::ide::FindNextMatch(one, backwards); }
+void SourceFilesService::OpenGotoWindow() { tw::ide::OpenGotoWindow(); }
+void SourceFilesService::OpenGrepWindow() { tw::ide::OpenGrepWindow(); }
+
+void SourceFilesService::OpenHistoryDatabase() {
+  HistoryPrefs p;
+  p.Enable = prefs_.HistoryEnable;
+  p.Timer = prefs_.HistoryTimer;
+  p.PurgeMode = prefs_.HistoryPurgeMode;
+  p.MaxCount = prefs_.HistoryMaxCount;
+  p.MaxDays = prefs_.HistoryMaxDays;
+  p.MaxFileSize = prefs_.HistoryMaxFileSize;
+  const std::string version = compilerVersion ? compilerVersion().toStdString() : std::string();
+  const HistoryOpenResult result = tw::ide::OpenHistoryDatabase(history, recorder, historyFile.toStdString(), p,
+                                                                version, HistoryUserName());
+  const QString title = QStringLiteral("Tarnwick");
+  switch (result) {
+    case HistoryOpenResult::Opened: qv::AddWindowTimer(WINDOW_Main, 2, HistoryTimerMs(p)); break;
+    case HistoryOpenResult::Off: break;
+    // Not the end of the IDE: it runs without history.
+    case HistoryOpenResult::ThreadUnsafe: host_->ShowMessage(title, "Critical: sqlite is not compiled threadsafe", 0); break;
+    case HistoryOpenResult::FileError:
+      host_->ShowMessage(title, LanguagePattern("History", "FileError", "%filename%", historyFile), 0);
+      break;
+    case HistoryOpenResult::VersionError:
+      host_->ShowMessage(title, LanguagePattern("History", "VersionError", "%filename%", historyFile), 0);
+      break;
+    case HistoryOpenResult::ThreadError:
+      host_->ShowMessage(title, "Critical error: Cannot create thread for session history recording", 0);
+      break;
+  }
+}
+
+void SourceFilesService::RecordSourceHistory(SourceFile* source, int kind) {
+  if (!source || !history.open) return;
+  const std::string text = source->EditorGadget ? host_->GetEditorText(source->EditorGadget) : std::string();
+  tw::ide::RecordHistoryEvent(history, recorder, *source, source == ProjectInfoSource, kind, text);
+}
+
+int SourceFilesService::RecordHistoryEvent(int kind) {
+  RecordSourceHistory(tw::ide::ActiveSource, kind);
+  return 0;
+}
+
+void SourceFilesService::RecordTimedHistoryEvents() {
+  if (!history.open) return;
+  for (auto& s : OpenSources)
+    if (s.get() != ProjectInfoSource && !s->ExcludeFromHistory) RecordSourceHistory(s.get(), HistorySnapshot);
+}
+
+void SourceFilesService::RecordCloseHistoryForAll() {
+  if (!history.open) return;
+  for (auto& s : OpenSources) RecordSourceHistory(s.get(), HistoryClose);
+}
+
+void SourceFilesService::WarnCrashedSessions() {
+  const std::vector<std::int64_t> crashed = tw::ide::WarnCrashedSessions(history);
+  if (crashed.empty()) return;
+  if (host_->ShowMessage("Tarnwick", Language("History", "CrashedInfo"), 36) == 6)
+    historyWindow.OpenEditHistoryWindow(crashed.front());
+}
+
+void SourceFilesService::EndHistorySession() {
+  if (!history.open) return;
+  WaitForHistoryRecorder(recorder, [this] { host_->FlushEvents(); });
+  tw::ide::EndHistorySession(history, recorder);
+}
+
+void SourceFilesService::OpenEditHistoryWindow(int session) { historyWindow.OpenEditHistoryWindow(session); }
+
+void SourceFilesService::UpdateHistorySessionVersion(const QString& versionText) {
+  tw::ide::UpdateHistorySessionVersion(history, versionText.toStdString());
+}
 
 }  // namespace tw::ide

@@ -1,12 +1,16 @@
 // The frame's files service over the source flows: what the main window's commands, tabs and
-// close request reach of opening, saving and closing sources. Projects, history and tools
-// keep the do-nothing defaults until they are built.
+// close request reach of opening, saving and closing sources, and the session history.
+// Projects and tools keep the do-nothing defaults until they are built.
 #pragma once
 #include <memory>
 
 #include "diffdialog.h"
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
+#include "projecthost.h"
+#include "historydb.h"
+#include "historyrecorder.h"
+#include "historywindow.h"
 #include "recentfiles.h"
 #include "recovery.h"
 #include "services/filesservice.h"
@@ -22,7 +26,7 @@ class SourceFilesService : public FilesService {
   // The frame's preferences hold the list of files for the next start, the recent files,
   // the monitor's switch and the viewer's geometry. menu: the main menu's recent items.
   SourceFilesService(std::unique_ptr<SourceHost> host, FileSettings& settings, Preferences& prefs,
-                     std::unique_ptr<RecentMenu> menu);
+                     std::unique_ptr<RecentMenu> menu, ProjectWindowAccess projectAccess = {});
   ~SourceFilesService() override;
 
   SourceView ActiveSource() override;
@@ -48,6 +52,10 @@ class SourceFilesService : public FilesService {
   void SetSourceModified(int flag) override { files.SetSourceModified(flag); }
   void SwitchToNextSource(int backwards) override { files.SwitchToNextSource(backwards != 0); }
   void OpenFindWindow(int replace) override;
+  QString FindText() override;
+  void FindNextMatch(int one, int backwards) override;
+  void OpenGotoWindow() override;
+  void OpenGrepWindow() override;
   QString GetSourceTabTitle(int position) override;
   void CheckSourcesOnDisk() override { monitor.CheckSourcesOnDisk(); }
   void OpenSourceDialog() override;
@@ -81,9 +89,55 @@ class SourceFilesService : public FilesService {
   QStringList ErrorLogLines() override;
   void ClearErrorLogLines() override;
 
+  // Projects.
+  ProjectView Project() override;
+  int IsProjectFile(const QString& file) override { return tw::ide::IsProjectFile(file) ? 1 : 0; }
+  int LoadProject(const QString& file) override {
+    syncProjectSettings();
+    return projects.LoadProject(file);
+  }
+  int CloseProject(int force) override {
+    syncProjectSettings();
+    return projects.CloseProject(force != 0);
+  }
+  void OpenProjectDialog() override {
+    syncProjectSettings();
+    projects.OpenProjectDialog();
+  }
+  void AddSourceToProject() override { projects.AddSourceToProject(); }
+  void RemoveSourceFromProject() override { projects.RemoveSourceFromProject(); }
+  void UpdateDefaultTargetMenu() override { projects.UpdateDefaultTargetMenu(); }
+  void UpdateBuildTargetMenu() override { projects.UpdateBuildTargetMenu(); }
+  std::vector<TargetView> ProjectTargets() override;
+  void SetTargetFlags(int target, int isDefault, int enabled) override;
+  // The information page's and the project panel's content: the named steps that the page's
+  // gadgets and the panel fill.
+  void RefreshProjectInfo() override {}
+  void ResizeProjectInfo(int width, int height) override {}
+  void RefreshProjectPanel() {}
+  // The session history.
+  bool HistoryInUse() override { return history.open; }
+  void OpenHistoryDatabase() override;
+  int RecordHistoryEvent(int kind) override;  // for the active source
+  void RecordSourceHistory(SourceFile* source, int kind);
+  void WarnCrashedSessions() override;
+  void RecordTimedHistoryEvents() override;
+  void RecordCloseHistoryForAll() override;
+  void EndHistorySession() override;
+  void OpenEditHistoryWindow(int session) override;
+  void UpdateHistorySessionVersion(const QString& versionText);
+  QString historyFile;                       // the database's path
+  std::function<QString()> compilerVersion;  // the default compiler's version text
+  HistoryDatabase history;
+  HistoryRecorder recorder;
+  HistoryWindow historyWindow;
+
  private:
+  // The preferences as they are now: they change while the IDE runs.
+  void syncProjectSettings();
   std::unique_ptr<SourceHost> host_;
   std::unique_ptr<MonitorWindow> monitorWindow_;  // before the monitor that uses it
+  std::unique_ptr<RecentMenu> menu_;
 
  public:
   SourceFiles files;
@@ -96,12 +150,13 @@ class SourceFilesService : public FilesService {
   ProgramToolRuns toolRuns;
   ToolsWindows toolsWindows;
   DiffCompare diff;
+  ProgramProjectHost projectHost;
+  ProjectFlows projects;
   QString ExplorerPatterns;
   int ExplorerPatternIndex = 0, ProjectExplorerPatternIndex = 0;
 
  private:
   Preferences& prefs_;
-  std::unique_ptr<RecentMenu> menu_;
 };
 
 }  // namespace tw::ide

@@ -56,6 +56,9 @@ namespace tw::ide {
 
 namespace {
 
+// The data of the project information tab's item in the tab bar.
+constexpr int kInfoTabMark = 1;
+
 int gEndPipe[2] = {-1, -1};
 
 // The frame's own commands that the main window reaches through its services.
@@ -337,6 +340,8 @@ void TarnwickIde::LoadPreferences() {
   editor.QVInterfaces = prefs.QVInterfaces;
   colorTable() = prefs.Colors;  // what the editor draws from
   dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
+  dialogRecords().grep = &prefs.GrepWindow;
+  dialogRecords().grepOutput = &prefs.GrepOutputWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -517,16 +522,26 @@ bool TarnwickIde::CreateMainGui() {
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
   SetEditorHost(main_.get());
-  UseOpenSourcesForLookups();
+  UseProjectWorkspaceForLookups();
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {
     main_->tabBar().RemoveItem(index);
     main_->RedrawTabBar();
   };
-  access.updateMainWindowTitle = [this] { main_->UpdateMainWindowTitle(); };
+  access.updateMainWindowTitle = [this] {
+    main_->projectName = Project.ProjectOpen ? Project.ProjectName : QString();
+    main_->UpdateMainWindowTitle();
+  };
+  access.updateMenuStates = [this] { main_->UpdateMenuStates(); };
   access.moveTab = [this](int from, int to) {
-    main_->tabBar().MoveItem(from, to);
+    TabBar& bar = main_->tabBar();
+    // The information tab goes to the front by its mark: a drag's events name places the bar
+    // has passed already.
+    if (to == 0 && ProjectInfoSource)
+      for (int i = 0; i < bar.ItemCount(); ++i)
+        if (bar.Item(i)->Data == kInfoTabMark) from = i;
+    bar.MoveItem(from, to);
     main_->RedrawTabBar();
   };
   access.selectTab = [this](int index) {
@@ -538,13 +553,36 @@ bool TarnwickIde::CreateMainGui() {
     main_->tabBar().SetItemColor(index, 2, background);
     main_->RedrawTabBar();
   };
+  ProjectWindowAccess project;
+  project.updateMenuStates = access.updateMenuStates;
+  project.updateMainWindowTitle = access.updateMainWindowTitle;
+  project.updateErrorLogVisibility = [this](bool resize) {
+    const SourceView source = services.files->ActiveSource();
+    const bool wanted = source.infoPage || source.projectFile ? ProjectShowLog != 0 : source.showErrorLog;
+    main_->UpdateErrorLogVisibility(wanted, resize);
+  };
+  project.setTabImage = [this](int index, int image) {
+    if (TabBarEntry* item = main_->tabBar().Item(index)) item->Data = kInfoTabMark;
+    main_->tabBar().SetItemImage(index, image);
+    main_->RedrawTabBar();
+  };
+  project.closeProjectWindows = [this] {
+    const SourceView source = services.files->ActiveSource();
+    if (IsWindowOpen(WINDOW_ProjectOptions)) WindowEvents(WINDOW_ProjectOptions, 13116);
+    if (IsWindowOpen(WINDOW_Option) && (source.infoPage || source.projectFile)) WindowEvents(WINDOW_Option, 13116);
+    if (IsWindowOpen(WINDOW_Build)) WindowEvents(WINDOW_Build, 13116);
+  };
   RecentMenuAccess menu;
   menu.madeItems = [this](bool projects) { return main_->RecentMenuItems(projects); };
   menu.createMainMenu = [this] { main_->CreateMainMenu(); };
   auto files = std::make_unique<SourceFilesService>(std::make_unique<ProgramSourceHost>(std::move(access)),
-                                                    fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu));
+                                                    fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu),
+                                                    std::move(project));
   ConnectBuildHooks(files->files, *run_);
   ConnectToolRuns(*files);
+  files->historyFile = commandLine.historyFile;
+  files->compilerVersion = [this] { return defaultCompilerVersionText(); };
+  buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   // The web view is the panel's one tool until the tools panel comes.
@@ -649,15 +687,29 @@ void TarnwickIde::RunUpdateCheckWhenDue() {
   if (update_) update_->RunUpdateCheckWhenDue();
 }
 
-void TarnwickIde::WarnCrashedSessions() {
-  services.files->WarnCrashedSessions();
-  if (gSessionEnd) endSession();
-  if (state.sessionEnding || !services.files->HasRecoveryCopies()) return;
-  // A test answers the questions through its step file, as for a hand-over's message.
+bool TarnwickIde::LoadProject(const QString& file) {
+  // The load may ask (missing files, versions) or fail: a test answers through its step file.
   if (!testSteps_) {
     loadTestSteps();
     runStepsNow();
   }
+  const bool loaded = services.files->LoadProject(file) != 0;
+  state.openSources = services.files->OpenSourceCount() - (services.files->Project().open ? 1 : 0);
+  return loaded;
+}
+
+void TarnwickIde::WarnCrashedSessions() {
+  // A test answers the questions through its step file, as for a hand-over's message: its
+  // first answer steps before the crashed sessions are asked about, the rest before the copies.
+  const bool fresh = !testSteps_;
+  if (fresh) {
+    loadTestSteps();
+    runAnswerStepsNow();
+  }
+  services.files->WarnCrashedSessions();
+  if (gSessionEnd) endSession();
+  if (state.sessionEnding || !services.files->HasRecoveryCopies()) return;
+  if (fresh) runStepsNow();
   services.files->OfferRecoveryCopies();
 }
 
@@ -726,10 +778,6 @@ class ProgramStepHost : public TestStepHost {
     ide_.FlushEvents();
     return qv::GrabScreen(path);
   }
-  QString openDialog(const QString& file, const QString& record) override {
-    return OpenStepDialog(ide_.prefs, file, record);
-  }
-  QString closeDialog() override { return CloseStepDialog(ide_.prefs); }
   bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
     QString dump = qv::DumpWindow(window);
@@ -756,8 +804,10 @@ class ProgramStepHost : public TestStepHost {
       if (TabBar* bar = TabBarOf(GADGET_FilesPanel); bar)
         for (int i = 0; i < bar->ItemCount(); ++i) {
           const TabBarEntry& t = *bar->Items()[std::size_t(i)];
-          dump += QString("tab %1 \"%2\" %3 %4 %5 %6%7\n").arg(i).arg(t.Text).arg(t.Rect.x).arg(t.Rect.y)
-                      .arg(t.Rect.width).arg(t.Rect.height).arg(&t == bar->SelectedItem ? " selected" : "");
+          auto colour = [](std::uint32_t c) { return QString::number(c & 0xFFFFFFu, 16).rightJustified(6, '0'); };
+          dump += QString("tab %1 \"%2\" %3 %4 %5 %6 front %7 back %8 image %9").arg(i).arg(t.Text).arg(t.Rect.x)
+                      .arg(t.Rect.y).arg(t.Rect.width).arg(t.Rect.height).arg(colour(t.TextColor), colour(t.BackColor))
+                      .arg(t.Image) + (&t == bar->SelectedItem ? " selected\n" : "\n");
         }
     }
     return dump;
@@ -876,6 +926,12 @@ void TarnwickIde::loadTestSteps() {
     };
 }
 
+void TarnwickIde::runAnswerStepsNow() {
+  ProgramStepHost host(*this);
+  while (testSteps_ && (testSteps_->nextKind() == "answer" || testSteps_->nextKind() == "answer-file"))
+    if (testSteps_->advance(host) != StepResult::Done) break;
+}
+
 void TarnwickIde::runStepsNow() {
   ProgramStepHost host(*this);
   while (testSteps_ && !testSteps_->done())
@@ -951,7 +1007,6 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
-  if (StepDialogEvents(prefs, window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
 }

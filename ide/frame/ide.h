@@ -67,7 +67,7 @@ class TarnwickIde : public IdeHooks {
   void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }
   void OpenHistoryDatabase() override { services.files->OpenHistoryDatabase(); }
   bool IsProjectFile(const QString& file) override { return services.files->IsProjectFile(file) != 0; }
-  bool LoadProject(const QString& file) override { return services.files->LoadProject(file) != 0; }
+  bool LoadProject(const QString& file) override;
   void LoadSourceFile(const QString& file) override {
     services.files->LoadSourceFile(file, 1, 1);
     state.openSources = services.files->OpenSourceCount();
@@ -91,6 +91,12 @@ class TarnwickIde : public IdeHooks {
   }
   void HandlePendingEditorClick() override { services.editor->HandlePendingEditorClick(); }
   void CloseProject() override { services.files->CloseProject(1); }
+  void ReadOpenProject() override {
+    const ProjectView project = services.files->Project();
+    state.projectOpen = project.open;
+    state.projectFile = project.open ? project.file : QString();
+  }
+  void ClearDefaultProject() override { prefs.DefaultProject.clear(); }
   void RecordCloseHistoryForAll() override { services.files->RecordCloseHistoryForAll(); }
   void EndHistorySession() override { services.files->EndHistorySession(); }
   void EndAllDebuggerInstances() override { services.debugger->EndAllDebuggerInstances(); }
@@ -142,6 +148,7 @@ class TarnwickIde : public IdeHooks {
   void endSession();
   void loadTestSteps();
   void runStepsNow();  // the steps that need no event loop, up to the first that waits
+  void runAnswerStepsNow();  // the leading answer steps only
   [[noreturn]] void failTestSteps(const QString& message);
   std::unique_ptr<TestSteps> testSteps_;
   int argc_;

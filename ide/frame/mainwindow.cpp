@@ -11,6 +11,7 @@
 #include "os/system.h"
 #include "qv.h"
 #include "ui_utilities.h"
+#include "utilities.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -156,9 +157,13 @@ void MainWindow::ResizeSourceArea() {
   RedrawTabBar();
   const int h = qv::GadgetHeight(GADGET_SourceContainer);
   const int top = qv::GadgetHeight(GADGET_FilesPanel);
-  // The project page and the form designer come with their own issues.
-  if (ActiveSource && ActiveSource->EditorGadget)
-    qv::ResizeGadget(ActiveSource->EditorGadget, 0, top, w, std::max(h - top, 0));
+  const int rest = std::max(h - top, 0);
+  if (ActiveSource && ActiveSource == ProjectInfoSource) {
+    if (qv::IsGadget(GADGET_ProjectInfo)) qv::ResizeGadget(GADGET_ProjectInfo, 0, top, w, rest);
+    services_->files->ResizeProjectInfo(w, rest);
+  }
+  // The form designer comes with its own issue.
+  if (ActiveSource && ActiveSource->EditorGadget) qv::ResizeGadget(ActiveSource->EditorGadget, 0, top, w, rest);
 }
 
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
@@ -175,6 +180,17 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   services_->compiler->RefillErrorLog();
   services_->compiler->UpdateErrorLogActions();
   ResizeMainWindow();
+  if (source == ProjectInfoSource) {
+    if (qv::IsGadget(GADGET_ProjectInfo_Files) && qv::GetGadgetState(GADGET_ProjectInfo_Files) < 0)
+      qv::SetGadgetState(GADGET_ProjectInfo_Files, 0);
+    if (qv::IsGadget(GADGET_ProjectInfo)) qv::HideGadget(GADGET_ProjectInfo, false);
+    if (qv::IsGadget(GADGET_ProjectInfo_Files)) qv::SetActiveGadget(GADGET_ProjectInfo_Files);
+    else if (qv::IsGadget(GADGET_ProjectInfo)) qv::SetActiveGadget(GADGET_ProjectInfo);
+    if (shownEditor_ && qv::IsGadget(shownEditor_)) qv::HideGadget(shownEditor_, true);
+    shownEditor_ = 0;
+  } else if (qv::IsGadget(GADGET_ProjectInfo)) {
+    qv::HideGadget(GADGET_ProjectInfo, true);
+  }
   if (source->EditorGadget) {
     qv::HideGadget(source->EditorGadget, false);
     if (QWidget* w = qv::gadgetWidget(source->EditorGadget)) w->raise();
@@ -220,6 +236,11 @@ void MainWindow::FlushEvents() {
   if (flushEvents) flushEvents();
   else tw::ide::FlushEvents();
 }
+bool MainWindow::OpenSourceFile(const QString& file) {
+  return services_->files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && ActiveSource != ProjectInfoSource &&
+         IsSamePath(ActiveSource->FileName, file);
+}
+
 void MainWindow::ActivateMainWindow() { qv::SetActiveWindow(WINDOW_Main); }
 int MainWindow::SourceContainer() { return GADGET_SourceContainer; }
 

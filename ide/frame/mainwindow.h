@@ -112,6 +112,7 @@ class MainWindow : public LayoutParts, public EditorHost {
   void AddEditShortcuts() override;
   void RemoveEditShortcuts() override;
   void OpenIncludeFileAtCursor() override { services_->files->OpenIncludeFileAtCursor(); }
+  bool OpenSourceFile(const QString& file) override;
   void ToggleBreakpoint(int line) override { services_->debugger->ToggleBreakpoint(line); }
   bool HasDebuggerOfActiveSource() override { return services_->debugger->GetDebuggerOfSource().present; }
   void UpdateProcedureBrowser(int scroll) override { services_->tools->UpdateProcedureBrowser(scroll); }

@@ -4,10 +4,10 @@
 
 namespace tw::ide {
 
-const int kShutdownClosedWindows[13] = {
+const int kShutdownClosedWindows[14] = {
     WINDOW_FileViewer, WINDOW_Find,        WINDOW_StructureViewer, WINDOW_Grep,     WINDOW_GrepOutput,
     WINDOW_EditTools,  WINDOW_AddTools,    WINDOW_Template,        WINDOW_MacroError, WINDOW_Warnings,
-    WINDOW_Diff,       WINDOW_DiffDialog,  WINDOW_FileMonitor,
+    WINDOW_Diff,       WINDOW_DiffDialog,  WINDOW_FileMonitor,     WINDOW_EditHistory,
 };
 
 // Names the step for the trace, then runs it.
@@ -96,7 +96,10 @@ StartupResult RunStartup(IdeHooks& hooks, int& exitCode) {
   if (!s.projectOpen) {
     if (!s.defaultProject.isEmpty()) {
       if (STEP(LoadProject, s.defaultProject)) s.projectOpen = true;
-      else s.defaultProject.clear();
+      else {
+        s.defaultProject.clear();
+        hooks.ClearDefaultProject();
+      }
     } else if (s.autoReload && !s.openedProject.isEmpty()) {
       s.projectOpen = STEP(LoadProject, s.openedProject);
     }
@@ -183,6 +186,7 @@ void ShutdownIde(IdeHooks& hooks) {
   if (s.shutdownDone) return;
   s.shutdownDone = true;
   STEP(RunToolsForTrigger, 2);
+  hooks.ReadOpenProject();
   if (s.projectOpen) s.openedProject = s.projectFile;
   STEP(CloseProject);
   STEP(RecordCloseHistoryForAll);

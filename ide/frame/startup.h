@@ -126,7 +126,11 @@ class IdeHooks {
   virtual void HandlePendingEditorClick() {}    // editor: not built yet
   // Shutdown. At a session end nobody is asked: modified sources are kept for the next start.
   virtual void KeepRecoveryCopies() {}
-  virtual void CloseProject() {}                // projects: not built yet
+  virtual void CloseProject() {}
+  // The project open now into projectOpen and projectFile; and the preference kept when the
+  // default project failed to load.
+  virtual void ReadOpenProject() {}
+  virtual void ClearDefaultProject() {}
   virtual void RecordCloseHistoryForAll() {}    // history: not built yet
   virtual bool IsWindowOpen(int window) { return false; }
   virtual void DestroyPanelTools() {}           // tool panels: not built yet
@@ -151,6 +155,6 @@ int RunMainLoop(IdeHooks& hooks);
 void ShutdownIde(IdeHooks& hooks);
 
 // The secondary windows that shutdown closes through their own handlers, in order.
-extern const int kShutdownClosedWindows[13];
+extern const int kShutdownClosedWindows[14];
 
 }  // namespace tw::ide

@@ -419,17 +419,6 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
-    {"open-dialog", "open-dialog <group/prefix> <description file>", 1, 0, 2,
-     [](TestStep& s, TestStepHost& host, QString& error) {
-       error = host.openDialog(s.rest.trimmed(), s.words[0]);
-       return error.isEmpty() ? StepResult::Done : StepResult::Failed;
-     }},
-    // Closes the dialog of open-dialog as its owner would, into its record.
-    {"close-dialog", "close-dialog", 0, 0, 0,
-     [](TestStep&, TestStepHost& host, QString& error) {
-       error = host.closeDialog();
-       return error.isEmpty() ? StepResult::Done : StepResult::Failed;
-     }},
     // Types the text as "text" does, timing each key until the active editor has painted it;
     // appends "<character code> <ms>" for each to the file.
     {"time-keys", "time-keys <file> <text>", 1, 0, 2,

@@ -59,10 +59,6 @@ class TestStepHost {
   virtual QString windowGeometry(int window) { return {}; }
   // The whole screen, with what a window manager draws around the windows.
   virtual bool grabScreen(const QString& path) { return false; }
-  // A dialog of a description file (the engine's bytes), placed from a preference record
-  // named "Group/Prefix" and closed into it; an error text, empty on success.
-  virtual QString openDialog(const QString& file, const QString& record) { return "no dialogs here"; }
-  virtual QString closeDialog() { return "no dialogs here"; }
   // Types the characters one at a time into window 2's focused gadget as typeText does, and
   // times each from its key event until the active editor has painted it, in milliseconds;
   // empty with the reason when a key was not painted.
@@ -96,6 +92,8 @@ class TestSteps {
   bool add(const QString& line, QString* error);
   bool empty() const { return steps_.empty(); }
   bool done() const { return next_ >= steps_.size(); }
+  // The kind of the step that runs next, empty when none is left.
+  QString nextKind() const { return done() ? QString() : steps_[next_].kind; }
   // Runs the next step once: Done when it finished (the caller dispatches the events it
   // raised before the next), Waiting while a wait is not met, Failed (message in error()).
   StepResult advance(TestStepHost& host);

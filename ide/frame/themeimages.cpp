@@ -73,6 +73,15 @@ constexpr ThemeIconName kIcons[] = {
     {7, "go-previous"},           // file viewer: previous
     {8, "go-next"},               // file viewer: next
     {kFilePanelNewImage, "tab-new"},  // Misc:FilePanelNew
+    {kFilePanelProjectImage, "project-development"},  // Misc:FilePanelProject
+    {kHistoryFileImage, "text-x-generic"},               // History:File
+    {kHistoryEventImage + 0, "document-new"},            // History:EventCreate
+    {kHistoryEventImage + 1, "document-open"},           // History:EventOpen
+    {kHistoryEventImage + 2, "window-close"},            // History:EventClose
+    {kHistoryEventImage + 3, "document-save"},           // History:EventSave
+    {kHistoryEventImage + 4, "document-save-as"},        // History:EventSaveAs
+    {kHistoryEventImage + 5, "view-refresh"},            // History:EventReload
+    {kHistoryEventImage + 6, "accessories-text-editor"}, // History:EventEdit
     {kDiffImageBase + 0, "edit-find"},                    // compare: ShowTool
     {kDiffImageBase + 1, "document-open"},                // compare: Open1
     {kDiffImageBase + 2, "document-open"},                // compare: Open2

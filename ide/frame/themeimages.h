@@ -7,6 +7,11 @@ namespace tw::ide {
 
 // The tab bar's new item (Misc:FilePanelNew).
 constexpr int kFilePanelNewImage = 79;
+// The history window: its file entries, and its events by kind 0 to 6.
+constexpr int kHistoryFileImage = 80;
+constexpr int kHistoryEventImage = 81;
+// The project information tab (Misc:FilePanelProject).
+constexpr int kFilePanelProjectImage = 90;
 // The compare window: its ten toolbar buttons in order, then the folder states "Only in (2)"
 // and "Only in (1)".
 constexpr int kDiffImageBase = 160;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
@@ -125,7 +126,8 @@ void ScrollGadgetToEnd(int gadget) {
 
 void SelectAllAndFocus(int gadget) {
   QWidget* w = qv::gadgetWidget(gadget);
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+  if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) c->lineEdit()->selectAll();
+  else if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
   else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->selectAll();
   qv::SetActiveGadget(gadget);
 }

@@ -23,6 +23,8 @@ struct DialogRecords {
   WindowPosition* find = nullptr;
   WindowPosition* about = nullptr;
   int memorizeWindow = 1;
+  WindowPosition* grep = nullptr;
+  WindowPosition* grepOutput = nullptr;
   WindowPosition* onClose(WindowPosition* record) const { return memorizeWindow ? record : nullptr; }
 };
 DialogRecords& dialogRecords();

@@ -67,6 +67,8 @@ void WebViewCreate() {
   qv::StringGadget(GADGET_WebView_Url, 4, 4, 100, 25, "", qv::StringReadOnly);
   qv::ButtonImageGadget(GADGET_WebView_OpenBrowser, 100, 4, 25, 25, openBrowserImage());
   qv::WebViewGadget(GADGET_WebView_WebView, 0, 33, 100, 100);
+  // Started while the IDE has nothing to do, so that F5 does not wait for it.
+  qv::StartWebViewEngineWhenShown(GADGET_WebView_WebView);
   qv::BindWebViewCallArguments(GADGET_WebView_WebView, "tarnDebug",
                                [](const QString& arguments, const QUrl& page) { OnWebViewPageCall(arguments, page); });
 }

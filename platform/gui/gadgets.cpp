@@ -468,7 +468,19 @@ class TreeKind : public Gadget {
     t->setColumnCount(int(titles.size()));
     t->setHeaderLabels(titles);
   }
-  void setColumnWidth(int c, int w) override { t->setColumnWidth(c, w); }
+  void setColumnWidth(int c, int w) override {
+    if (w != ColumnFit) {
+      t->setColumnWidth(c, w);
+      return;
+    }
+    // Header and contents; the last column also takes the width that is left.
+    t->resizeColumnToContents(c);
+    if (c == t->columnCount() - 1) {
+      int left = t->viewport()->width();
+      for (int i = 0; i < c; ++i) left -= t->columnWidth(i);
+      if (left > t->columnWidth(c)) t->setColumnWidth(c, left);
+    }
+  }
   int columnWidth(int c) const override { return t->columnWidth(c); }
   int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
   QString dumpExtra() const override {
@@ -612,25 +624,34 @@ class ImageButtonKind : public ButtonKind {
 template <class W>
 class RangeKind : public Gadget {
  public:
-  RangeKind(W* w, Kind k) : Gadget(k, w), w(w) {
+  RangeKind(W* w, Kind k) : Gadget(k, w), w(w), minimum(w->minimum()), maximum(w->maximum()) {
     if constexpr (!std::is_same_v<W, QProgressBar>)
       QObject::connect(w, &W::valueChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
   }
   void setState(int s) override {
     quiet = true;
-    w->setValue(s);
+    if constexpr (std::is_same_v<W, QProgressBar>) {
+      // -1: a busy bar, for work of unknown length; any other state brings the range back.
+      busy = s == -1;
+      if (busy) w->setRange(0, 0);
+      else w->setRange(minimum, maximum);
+    }
+    if (!busy) w->setValue(s);
     quiet = false;
   }
-  int state() const override { return w->value(); }
+  int state() const override { return busy ? -1 : w->value(); }
   void setAttribute(int a, int v) override {
+    if (a == AttributeMinimum) minimum = v;
+    if (a == AttributeMaximum) maximum = v;
+    if (busy) return;
     if (a == AttributeMinimum) w->setMinimum(v);
     if (a == AttributeMaximum) w->setMaximum(v);
     if constexpr (std::is_same_v<W, QScrollBar>)
       if (a == AttributePageLength) w->setPageStep(v);
   }
   int attribute(int a) const override {
-    if (a == AttributeMinimum) return w->minimum();
-    if (a == AttributeMaximum) return w->maximum();
+    if (a == AttributeMinimum) return busy ? minimum : w->minimum();
+    if (a == AttributeMaximum) return busy ? maximum : w->maximum();
     if constexpr (std::is_same_v<W, QScrollBar>)
       if (a == AttributePageLength) return w->pageStep();
     return 0;
@@ -641,6 +662,8 @@ class RangeKind : public Gadget {
   }
   W* w;
   bool quiet = false;
+  bool busy = false;
+  int minimum, maximum;
 };
 
 class ShortcutKind : public Gadget {

@@ -292,6 +292,7 @@ int PanelGadget(int gadget, int x, int y, int w, int h);
 int ScrollAreaGadget(int gadget, int x, int y, int w, int h, int innerWidth, int innerHeight, int step = 10, std::uint32_t flags = 0);
 int FrameGadget(int gadget, int x, int y, int w, int h, const QString& text, std::uint32_t flags = 0);
 int ImageGadget(int gadget, int x, int y, int w, int h, int image, std::uint32_t flags = 0);
+// State -1 makes it a busy bar (work of unknown length) until another state is set.
 int ProgressBarGadget(int gadget, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags = 0);
 int ScrollBarGadget(int gadget, int x, int y, int w, int h, int minimum, int maximum, int page, std::uint32_t flags = 0);
 int TrackBarGadget(int gadget, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags = 0);
@@ -351,6 +352,9 @@ void SetGadgetItemImage(int gadget, int item, int image);
 void SetGadgetItemColor(int gadget, int item, int kind, int color, int column = 0);
 void AddGadgetColumn(int gadget, int position, const QString& title, int width);
 void RemoveGadgetColumn(int gadget, int column);
+// width ColumnFit: as wide as its header and its items need, the last column at least to the
+// list's right edge.
+constexpr int ColumnFit = -2;
 void SetGadgetColumnWidth(int gadget, int column, int width);
 int GetGadgetColumnWidth(int gadget, int column);
 

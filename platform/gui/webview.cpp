@@ -2,12 +2,15 @@
 
 #include "internal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QVBoxLayout>
@@ -89,6 +92,28 @@ class WebViewKind : public detail::Gadget {
   QWebChannel* channel = nullptr;
 };
 
+// Starts the engine once the area has been painted and the event loop then has nothing left
+// to do: what the start still shows (a large source) goes first.
+class EngineAfterPaint : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      if (auto* loop = QAbstractEventDispatcher::instance())
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+          // Out of the dispatcher's own call, as an event of its own.
+          QMetaObject::invokeMethod(this, [this] {
+            // The engine's own part in this process: no page, so no page process yet.
+            QWebEngineProfile::defaultProfile();
+            deleteLater();
+          }, Qt::QueuedConnection);
+        }, Qt::SingleShotConnection);
+    }
+    return false;
+  }
+};
+
 WebViewKind* webView(int gadget) {
   auto* g = detail::findGadget(gadget);
   return g && g->kind == Kind::WebView ? static_cast<WebViewKind*>(g) : nullptr;
@@ -104,7 +129,9 @@ QString channelScript() {
 void PrepareWebView() {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  flags += " --no-sandbox --disable-gpu --disable-background-networking";
+  // Without the sandbox no zygote is needed: its two processes would start with the engine and
+  // stay, each holding pages of the whole engine library, where a page needs only its own.
+  flags += " --no-sandbox --no-zygote --disable-gpu --disable-background-networking";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The engine draws its pages without the graphics card already; with the scene graph's
@@ -116,6 +143,10 @@ void PrepareWebView() {
 
 int WebViewGadget(int gadget, int x, int y, int w, int h) {
   return detail::registerGadget(gadget, std::make_unique<WebViewKind>(new QWidget), x, y, w, h);
+}
+
+void StartWebViewEngineWhenShown(int gadget) {
+  if (WebViewKind* g = webView(gadget); g && !g->v) g->host->installEventFilter(new EngineAfterPaint(g->host));
 }
 
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl) {

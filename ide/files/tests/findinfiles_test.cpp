@@ -2,6 +2,7 @@
 // walk's rules in every position, the folder walk (patterns, links, FIFOs), block edges,
 // abort, and memory that does not grow with the file.
 #include "findinfiles.h"
+#include "grepcheck.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -37,14 +38,8 @@ GrepOptions Options(const std::string& flags) {
   return o;
 }
 
-// "line:text" for a hit, "@offset" for a binary match, joined with "|".
-std::string Row(const GrepRow& r) { return r.binary ? "@" + std::to_string(r.offset) : std::to_string(r.line) + ":" + r.text; }
-
-std::string Join(const std::vector<std::string>& rows) {
-  std::string s;
-  for (const auto& r : rows) s += (s.empty() ? "" : "|") + r;
-  return s;
-}
+using grepcheck::Join;
+using grepcheck::Row;
 
 std::string SearchBytes(const std::string& bytes, const std::string& word, const std::string& flags) {
   test::TempFolder dir;
@@ -199,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CrNumbering", "a\rb\rab\r", "ab", "", "3:ab"},
         LineCase{"LfCrIsTwoBreaks", "a\n\rab", "ab", "", "3:ab"},
         LineCase{"NoBreakAtTheEnd", "a\nxab", "ab", "", "2:xab"},
+        // A word that begins with a line break: one hit for the line it ends, and the walk ends.
+        LineCase{"WordBeginsWithABreak", "a\r\nb\rc\n", "\r", "", "1:a|2:b"},
+        LineCase{"WordIsALineEnd", "a\r\nb\r\n", "\r\nb", "", "1:a"},
         LineCase{"EmptyFile", "", "ab", "", ""},
         LineCase{"CaseFoldedByDefault", "AB\naB\nab\n", "ab", "", "1:AB|2:aB|3:ab"},
         LineCase{"CaseKept", "AB\naB\nab\n", "ab", "c", "3:ab"},
@@ -289,74 +287,6 @@ TEST(FindInFiles, MatchesAndLinesAcrossBlockEdges) {
   for (const auto& c : cases) EXPECT_EQ(SearchBytes(c.bytes, c.word, c.flags), c.rows) << c.name;
 }
 
-// The same walk over the whole buffer at once, so that the block walk can be checked on
-// arbitrary bytes: rows as Row() gives them.
-std::string WholeBufferSearch(const std::string& b, const std::string& word, const GrepOptions& o) {
-  const auto fold = [&](char c) { return !o.caseSensitive && c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-  const auto brk = [](char c) { return c == '\r' || c == '\n'; };
-  const auto ident = [&](char c) { return o.identifierBytes[(unsigned char)c]; };
-  const size_t n = b.size(), mark = b.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  std::vector<std::string> rows;
-  size_t pos = mark, lineStart = mark;
-  long line = 1;
-  int control = 0, inString = 0;
-  bool escaped = false;
-  const auto newLine = [&] { ++line, lineStart = pos, inString = 0, escaped = false; };
-  while (pos < n) {
-    bool match = pos + word.size() <= n;
-    for (size_t i = 0; match && i < word.size(); ++i) match = fold(b[pos + i]) == fold(word[i]);
-    if (match && o.wholeWord)
-      match = !(pos > lineStart && ident(b[pos - 1])) && !(pos + word.size() < n && ident(b[pos + word.size()]));
-    if (match) {
-      if (control > 10) {
-        rows.push_back("@" + std::to_string(pos - mark));
-        ++pos;
-      } else {
-        while (pos < n && !brk(b[pos])) ++pos;
-        std::string text;
-        for (size_t i = lineStart; i < pos; ++i) text += b[i] == '\t' ? std::string("  ") : std::string(1, b[i]);
-        rows.push_back(std::to_string(line) + ":" + text);
-      }
-      continue;
-    }
-    const char c = b[pos];
-    const bool next = pos + 1 < n && b[pos + 1] == '"';
-    if (inString && !brk(c)) {
-      if (escaped) escaped = false;
-      else if (inString == 2 && c == '\\') escaped = true;
-      else if (c == '"') inString = 0;
-      if ((unsigned char)c < 32 && c != '\t') ++control;
-      ++pos;
-    } else if (control < 10 && o.noComments && c == ';') {
-      while (pos < n && !brk(b[pos])) ++pos;
-    } else if (control < 10 && o.noStrings && c == '"') {
-      for (++pos; pos < n && b[pos] != '"' && !brk(b[pos]);) ++pos;
-      if (pos < n && b[pos] == '"') ++pos;
-    } else if (o.noStrings && c == '~' && next) {
-      for (pos += 2; pos < n && !brk(b[pos]);) {
-        const char s = b[pos++];
-        if (s == '"') break;
-        if (s == '\\' && pos < n && !brk(b[pos])) ++pos;
-      }
-    } else if (control < 10 && o.noComments && c == '"') {
-      inString = 1, ++pos;
-    } else if (control < 10 && o.noComments && c == '~' && next) {
-      inString = 2, pos += 2;
-    } else if (c == '\r') {
-      ++pos;
-      if (pos < n && b[pos] == '\n') ++pos;
-      newLine();
-    } else if (c == '\n') {
-      ++pos;
-      newLine();
-    } else {
-      if ((unsigned char)c < 32 && c != '\t') ++control;
-      ++pos;
-    }
-  }
-  return Join(rows);
-}
-
 TEST(FindInFiles, BlockWalkEqualsAWholeBufferWalkOnRandomBytes) {
   const std::vector<std::string> pieces = {"ab", "aB", "a", "b", "x", "_", "1", " ", "\t", ";", "\"", "~", "~\"", "\\",
                                            "\r", "\n", "\r\n", "\x01", "\xC3\xA9", "'"};
@@ -378,7 +308,7 @@ TEST(FindInFiles, BlockWalkEqualsAWholeBufferWalkOnRandomBytes) {
     std::string flags;
     for (const char f : {'c', 'w', ';', '"'})
       if (std::uniform_int_distribution<int>(0, 1)(random)) flags += f;
-    EXPECT_EQ(SearchBytes(bytes, word, flags), WholeBufferSearch(bytes, word, Options(flags)))
+    EXPECT_EQ(SearchBytes(bytes, word, flags), grepcheck::Join(grepcheck::WholeBufferSearch(bytes, word, Options(flags))))
         << "round " << round << " flags " << flags << " word " << word << " size " << bytes.size();
   }
 }

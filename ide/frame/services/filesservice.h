@@ -81,6 +81,8 @@ class FilesService {
   virtual void UpdateProjectPanelMenu(int tool, int gadget) { NotBuilt(0, "UpdateProjectPanelMenu", tool, gadget); }
   virtual void SetProjectInfoFilter(const QString& text) { NotBuilt(0, "SetProjectInfoFilter", text); }
   virtual void RefreshProjectInfo() { NotBuilt(0, "RefreshProjectInfo"); }
+  // Lays out the information page in the source area's size below the tab bar.
+  virtual void ResizeProjectInfo(int width, int height) { NotBuilt(0, "ResizeProjectInfo", width, height); }
   virtual QString GetSourceTabTitle(int position) { NotBuilt(0, "GetSourceTabTitle", position); return {}; }
   // Entry 1 to 100 a recent file, 101 to 200 a recent project; "" when empty.
   virtual QString RecentFilesMenuText(int entry) { return {}; }

@@ -91,9 +91,14 @@ struct Described {
 
 const Described kDescribed[] = {
     {1, 7, {534, 535, 536, 537, 538, 539, 540, 541, 542, 543, 544, 545, 546, 547}, true},
+    {2, 12, {586, 587, 588, 589, 590, 591, 592, 593, 594, 595, 596, 597, 598}, false},
+    {3, 13, {599, 601, 602}, true},
     {4, 25, {847, 848, 849, 850, 851, 852, 853, 854, 855, 856, 857, 858, 859, 860, 861, 862, 863, 864, 865}, false},
+    {5, 6, {531, 532, 533}, true},
     {8, 3, {742, 743, 744}, false},
     {14, 26, {527, 528, 529, 530}, true},
+    {15, 27, {866, 867, 868, 869, 870, 871, 872}, true},
+    {16, 28, {873}, false},
     {17, 29, {874, 875, 876, 877}, false},
 };
 
@@ -107,7 +112,43 @@ TEST_F(BuiltinDialog, EachDescriptionOpensWithItsGadgets) {
     EXPECT_EQ(qv::IsWindowVisible(d.window), d.visible) << d.description;
     CloseDialog(dialog, nullptr);
   }
-  EXPECT_FALSE(OpenDialogWindow(2, 0, nullptr));
+  EXPECT_FALSE(OpenDialogWindow(21, 0, nullptr));
+}
+
+// Go to line: two equally wide buttons under the field; the results window is resizable and
+// gives its growth to the list.
+TEST_F(BuiltinDialog, GotoButtonsShareTheWidthAndResultsListTakesTheGrowth) {
+  dialog = OpenDialogWindow(5, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  EXPECT_GE(qv::WindowWidth(WINDOW_Goto), 230);
+  EXPECT_EQ(qv::GadgetWidth(GADGET_Goto_Ok), qv::GadgetWidth(GADGET_Goto_Cancel));
+  EXPECT_GT(qv::GadgetY(GADGET_Goto_Ok), qv::GadgetY(GADGET_Goto_Line));
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Goto, 13), GADGET_Goto_Ok);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Goto, 27), GADGET_Goto_Cancel);
+  CloseDialog(dialog, nullptr);
+
+  dialog = OpenDialogWindow(3, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  EXPECT_GE(qv::WindowWidth(WINDOW_GrepOutput), 480);
+  EXPECT_GE(qv::WindowHeight(WINDOW_GrepOutput), 400);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_GrepOutput, 27), GADGET_GrepOutput_Close);
+  const int w = qv::WindowWidth(WINDOW_GrepOutput), h = qv::WindowHeight(WINDOW_GrepOutput);
+  const int lw = qv::GadgetWidth(GADGET_GrepOutput_List), lh = qv::GadgetHeight(GADGET_GrepOutput_List);
+  const int clearWidth = qv::GadgetWidth(GADGET_GrepOutput_Clear);
+  EXPECT_GE(clearWidth, 80);
+  dialog->Root()->Resize(0, 0, w + 40, h + 30);
+  EXPECT_EQ(qv::GadgetWidth(GADGET_GrepOutput_List), lw + 40);
+  EXPECT_EQ(qv::GadgetHeight(GADGET_GrepOutput_List), lh + 30);
+  EXPECT_EQ(qv::GadgetWidth(GADGET_GrepOutput_Clear), clearWidth);
+  CloseDialog(dialog, nullptr);
+
+  dialog = OpenDialogWindow(2, 0, nullptr);
+  ASSERT_TRUE(dialog);
+  EXPECT_GE(qv::WindowWidth(WINDOW_Grep), 580);
+  EXPECT_GE(qv::GadgetWidth(GADGET_Grep_SelectDirectory), 30);
+  EXPECT_GE(qv::GadgetWidth(GADGET_Grep_UseCurrentDirectory), 25);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Grep, 13), GADGET_Grep_Find);
+  EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Grep, 27), GADGET_Grep_Cancel);
 }
 
 TEST_F(BuiltinDialog, FileMonitorIsTitledQuorvelWithoutCloseButton) {

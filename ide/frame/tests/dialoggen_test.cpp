@@ -114,12 +114,14 @@ TEST(DialogGen, FindDescriptionIsTheExampleTreeByteForByte) {
             "shortcut key=27 event=#GADGET_Find_Close\n");
 }
 
-// The four descriptions have the record counts of the table of built-in descriptions.
+// The descriptions have the record counts of the table of built-in descriptions.
 TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
   CatalogCheck catalog;
   ASSERT_TRUE(LoadCatalogKeys(kCatalog, catalog));
   for (auto [file, number, count] : {std::tuple{"find.xml", 1, 20}, std::tuple{"about.xml", 8, 5},
-                                     std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9}}) {
+                                     std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9},
+                                     std::tuple{"grep.xml", 2, 22}, std::tuple{"grepoutput.xml", 3, 5},
+                                     std::tuple{"goto.xml", 5, 5}}) {
     std::string xml, error;
     ASSERT_TRUE(os::readFile(kDialogs + file, xml));
     Description d;

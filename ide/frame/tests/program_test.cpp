@@ -245,9 +245,10 @@ TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
   run.options.setEnvironment.push_back({"TW_TRACE_STARTUP", "1"});
   const os::ProcessResult r = run.start({"/NOEXT"});
   ASSERT_TRUE(r.ok()) << r.output;
-  std::vector<std::string> wanted = {"step LoadThemeImages\n", "service UpdateDefaultTargetMenu()\n",
-                                     "service UpdateBuildTargetMenu()\n", "step AddWelcomeLine",
-                                     "service ShowHelpForKeyword(", "step SavePreferences"};
+  // The target menus are the projects' now: without a project they add nothing and say nothing.
+  EXPECT_EQ(r.output.find("service UpdateDefaultTargetMenu()"), std::string::npos);
+  std::vector<std::string> wanted = {"step LoadThemeImages\n", "step AddWelcomeLine", "service ShowHelpForKeyword(",
+                                     "step SavePreferences"};
   std::size_t at = 0;
   for (const std::string& line : wanted) {
     const std::size_t found = r.output.find(line, at);

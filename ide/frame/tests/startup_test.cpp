@@ -255,13 +255,13 @@ TEST(Dispatch, ShortcutInAToolWindowCanQuit) {
 
 TEST(ShutdownOrder, ClosesOpenWindowsInOrderThenSaves) {
   Recorder r;
-  r.openWindows = {26, 5, 13, 14};
+  r.openWindows = {27, 26, 5, 13, 14};
   r.state.projectOpen = true;
   r.state.projectFile = "/p.twp";
   ShutdownIde(r);
   const QStringList expected = {
       "RunToolsForTrigger 2", "CloseProject", "RecordCloseHistoryForAll", "WindowEvents 5", "WindowEvents 13",
-      "WindowEvents 14", "WindowEvents 26", "DestroyPanelTools", "CloseToolWindows", "StoreMainWindowGeometry",
+      "WindowEvents 14", "WindowEvents 26", "WindowEvents 27", "DestroyPanelTools", "CloseToolWindows", "StoreMainWindowGeometry",
       "StoreErrorLogHeight", "StoreToolsPanelWidth", "CloseMainWindow", "EndHistorySession",
       "EndAllDebuggerInstances", "UnloadLibraryViewerPlugins", "StopWorkerThreads", "SavePreferences", "StopCompiler",
       "DeleteRegisteredTempFiles", "DeleteTemporaryBuildFiles", "ReleaseSystemHandles"};
@@ -270,6 +270,31 @@ TEST(ShutdownOrder, ClosesOpenWindowsInOrderThenSaves) {
   r.steps.clear();
   ShutdownIde(r);  // runs once
   EXPECT_TRUE(r.steps.isEmpty());
+}
+
+// The project remembered for the next start is the one open at the exit, not the one the
+// start opened; a default project that failed to load leaves the preference too.
+TEST(ShutdownOrder, RemembersTheProjectOpenAtTheExit) {
+  struct Now : Recorder {
+    QString open;
+    int cleared = 0;
+    void ReadOpenProject() override {
+      state.projectOpen = !open.isEmpty();
+      state.projectFile = open;
+    }
+    void ClearDefaultProject() override { ++cleared; }
+  };
+  for (const QString& open : {QString("/later.twp"), QString()}) {
+    Now r;
+    r.state.defaultProject = "/default.twp";
+    r.state.openedProject = "/last.twp";
+    int code;
+    RunStartup(r, code);
+    EXPECT_EQ(r.cleared, 1);
+    r.open = open;
+    ShutdownIde(r);
+    EXPECT_EQ(r.state.openedProject, open);
+  }
 }
 
 TEST(MainLoop, RunsUntilTheMainWindowAsksThenShutsDown) {

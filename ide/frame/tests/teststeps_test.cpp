@@ -62,14 +62,6 @@ struct FakeHost : TestStepHost {
     log << "grab-screen " + path;
     return true;
   }
-  QString openDialog(const QString& file, const QString& record) override {
-    log << "open-dialog " + record + " [" + file + "]";
-    return record.contains('/') ? QString() : "no window record " + record;
-  }
-  QString closeDialog() override {
-    log << "close-dialog";
-    return {};
-  }
   std::vector<double> keyTimes;  // what timeKeys answers; fewer than the keys: a key not painted
   int paints = -1;
   std::vector<double> timeKeys(const QString& text, QString& error) override {
@@ -257,14 +249,12 @@ TEST(TestSteps, WindowPlaceStepsGoToTheWindowLayer) {
   QString error;
   ASSERT_TRUE(steps.parse("move-window 27 -5 40\nsize-window 27 640 0x1E0\n"
                           "window-state 27 maximized\nwindow-state 27 minimized\nwindow-state 27 normal\n"
-                          "dump-geometry 27 /tmp/g t.txt\ngrab-screen /tmp/s.png\n"
-                          "open-dialog EditHistory/Window /tmp/a dialog\nclose-dialog\n",
+                          "dump-geometry 27 /tmp/g t.txt\ngrab-screen /tmp/s.png\n",
                           &error))
       << error.toStdString();
   EXPECT_EQ(runAll(steps, host), StepResult::Done);
   EXPECT_EQ(host.log, (QStringList{"move 27 -5 40", "size 27 640 480", "state 27 1", "state 27 2", "state 27 0",
-                                   "write /tmp/g t.txt [10 20 300 200 normal\n]", "grab-screen /tmp/s.png",
-                                   "open-dialog EditHistory/Window [/tmp/a dialog]", "close-dialog"}));
+                                   "write /tmp/g t.txt [10 20 300 200 normal\n]", "grab-screen /tmp/s.png"}));
 }
 
 // A place counts once it held for a moment: the window layer answers a move at once, a
@@ -325,7 +315,6 @@ TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
       {"move-window 4 a 10", "line 1 (move-window): bad number"},
       {"window-state 4 big", "line 1 (window-state): usage: window-state <window> normal|maximized|minimized"},
       {"wait-geometry 4 100 1 2 3 4", "line 1 (wait-geometry): usage: wait-geometry <window> <ms> <x> <y> <width> <height> <state>"},
-      {"open-dialog Window /tmp/d", "line 1 (open-dialog): no window record Window"},
       {"focus 25 849", "line 1 (focus): no gadget 849 in window 25"},
       {"focus 25 x", "line 1 (focus): bad number"},
       {"text-to main hello", "line 1 (text-to): bad number"},
@@ -362,8 +351,7 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"fold-level 3", "line 1: usage: fold-level <line> <level> [header]"},
       {"fold-level 3 1 header 2", "line 1: usage: fold-level <line> <level> [header]"},
       {"move-window 27 1", "line 1: usage: move-window <window> <x> <y>"},
-      {"close-dialog 27", "line 1: usage: close-dialog"},
-      {"open-dialog EditHistory/Window", "line 1: usage: open-dialog <group/prefix> <description file>"},
+      {"open-dialog EditHistory/Window /tmp/d", "line 1: unknown step \"open-dialog\""},
   };
   for (auto [text, message] : cases) {
     TestSteps steps;

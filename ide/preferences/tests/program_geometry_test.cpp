@@ -1,6 +1,5 @@
 // Remembered dialog places in the staged Tarnwick program under a real window manager, which
 // adds frames, answers moves later and keeps the size to restore a maximised window to.
-#include "dialoggen.h"
 #include "os/files.h"
 #include "testsupport/ide_process.h"
 #include "testsupport/temp_folder.h"
@@ -17,18 +16,6 @@ std::string readAll(const std::string& path) {
   os::readFile(path, bytes);
   return bytes;
 }
-
-// A resizable dialog that can be maximised (window 27 has no owner yet), of at least 300 x 200.
-constexpr const char* kResizableDialog = R"(<?xml version="1.0" encoding="UTF-8"?>
-<dialog number="99">
-  <window id="#WINDOW_EditHistory" flags="titlebar|systemmenu|sizebox|minimize|maximize" minwidth="300" minheight="200" text="Places">
-    <vbox SPACING="10" EXPAND="item:1">
-      <editor text="A dialog that remembers its place."/>
-      <button text="OK"/>
-    </vbox>
-  </window>
-</dialog>
-)";
 
 // The keys of one group of a preference file.
 std::map<std::string, std::string> groupKeys(const std::string& file, const std::string& group) {
@@ -61,12 +48,6 @@ class GeometryProgram : public ::testing::Test {
     launch.windowManager = true;
     launch.screen = "1280x1024x24";
     os::createFolderChain(launch.configHome);
-    dialoggen::CatalogCheck any = [](const std::string&, const std::string&) { return true; };
-    dialoggen::Description d;
-    std::string error;
-    ASSERT_TRUE(dialoggen::Compile(kResizableDialog, "places.xml", any, d, error)) << error;
-    const std::vector<std::uint8_t> bytes = dialoggen::Encode(d);
-    ASSERT_TRUE(os::writeFileAtomic(dialog, std::string(bytes.begin(), bytes.end())));
   }
 
   // Runs the program on the preference file with the steps; the main window closes last.
@@ -86,14 +67,15 @@ class GeometryProgram : public ::testing::Test {
         prefs, "[Global]\r\nNoSplashScreen = 1\r\n" + global + "[Editor]\r\nIsWindowMaximized = 0\r\n" + more));
   }
 
-  std::string open(const std::string& record) { return "open-dialog " + record + " " + dialog + "\n"; }
+  // The session history window, the first resizable and maximisable dialog, from its menu item.
+  static std::string openHistory() { return "command 16\nwait-window 27\n"; }
   static std::string at(int window, const std::string& place) {
     return "wait-geometry " + std::to_string(window) + " 10000 " + place + "\n";
   }
 
   test::TempFolder home;
   test::IdeLaunch launch;
-  const std::string prefs = home / "p.prefs", stepFile = home / "steps", dialog = home / "places.dialog";
+  const std::string prefs = home / "p.prefs", stepFile = home / "steps";
 };
 
 // Placed from its record, moved and resized, then closed and opened five times: the outer
@@ -102,10 +84,10 @@ TEST_F(GeometryProgram, AMovedAndResizedDialogReopensAtTheSamePlaceFiveTimes) {
   writePrefs("[EditHistory]\r\nWindowX = 200\r\nWindowY = 150\r\nWindowWidth = 500\r\nWindowHeight = 300\r\n");
   const std::string png = TW_BINARY_DIR "/ide-geometry-openbox.png";
   os::deleteFile(png);
-  std::string steps = open("EditHistory/Window") + at(27, "200 150 500 300 normal") + "grab-screen " + png + "\n";
+  std::string steps = openHistory() + at(27, "200 150 500 300 normal") + "grab-screen " + png + "\n";
   steps += "move-window 27 260 190\n" + at(27, "260 190 500 300 normal");
-  steps += "size-window 27 520 330\n" + at(27, "260 190 520 330 normal") + "close-dialog\n";
-  for (int i = 0; i < 5; ++i) steps += open("EditHistory/Window") + at(27, "260 190 520 330 normal") + "close-dialog\n";
+  steps += "size-window 27 520 330\n" + at(27, "260 190 520 330 normal") + "close 27\n";
+  for (int i = 0; i < 5; ++i) steps += openHistory() + at(27, "260 190 520 330 normal") + "close 27\n";
   run(steps);
   const auto keys = groupKeys(readAll(prefs), "EditHistory");
   EXPECT_EQ(keys.at("WindowX"), "260");
@@ -122,11 +104,11 @@ TEST_F(GeometryProgram, AMaximisedDialogReopensMaximisedAndRestoresToItsEarlierP
   writePrefs("[EditHistory]\r\nWindowX = 240\r\nWindowY = 170\r\nWindowWidth = 450\r\nWindowHeight = 280\r\n");
   const std::string png = TW_BINARY_DIR "/ide-geometry-maximised.png";
   os::deleteFile(png);
-  std::string steps = open("EditHistory/Window") + at(27, "240 170 450 280 normal");
-  steps += "window-state 27 maximized\n" + at(27, "* * * * maximized") + "close-dialog\n";
-  steps += open("EditHistory/Window") + at(27, "* * * * maximized") + "grab-screen " + png + "\n";
+  std::string steps = openHistory() + at(27, "240 170 450 280 normal");
+  steps += "window-state 27 maximized\n" + at(27, "* * * * maximized") + "close 27\n";
+  steps += openHistory() + at(27, "* * * * maximized") + "grab-screen " + png + "\n";
   steps += "window-state 27 normal\n" + at(27, "240 170 450 280 normal");
-  steps += "window-state 27 maximized\n" + at(27, "* * * * maximized") + "close-dialog\n";
+  steps += "window-state 27 maximized\n" + at(27, "* * * * maximized") + "close 27\n";
   run(steps);
   auto keys = groupKeys(readAll(prefs), "EditHistory");
   EXPECT_EQ(keys.at("WindowX"), "240");
@@ -135,8 +117,8 @@ TEST_F(GeometryProgram, AMaximisedDialogReopensMaximisedAndRestoresToItsEarlierP
   EXPECT_EQ(keys.at("WindowHeight"), "280");
   EXPECT_EQ(keys.at("WindowIsMaximized"), "16777216");
 
-  run(open("EditHistory/Window") + at(27, "* * * * maximized") + "window-state 27 normal\n" +
-      at(27, "240 170 450 280 normal") + "close-dialog\n");
+  run(openHistory() + at(27, "* * * * maximized") + "window-state 27 normal\n" +
+      at(27, "240 170 450 280 normal") + "close 27\n");
   keys = groupKeys(readAll(prefs), "EditHistory");
   EXPECT_EQ(keys.at("WindowIsMaximized"), "0");
   EXPECT_EQ(keys.at("WindowWidth"), "450");
@@ -146,10 +128,10 @@ TEST_F(GeometryProgram, AMaximisedDialogReopensMaximisedAndRestoresToItsEarlierP
 // A dialog closed minimised leaves its record as it was, in the run and in the file.
 TEST_F(GeometryProgram, AMinimisedDialogKeepsItsRecord) {
   writePrefs("[EditHistory]\r\nWindowX = 220\r\nWindowY = 160\r\nWindowWidth = 480\r\nWindowHeight = 290\r\n");
-  std::string steps = open("EditHistory/Window") + at(27, "220 160 480 290 normal");
+  std::string steps = openHistory() + at(27, "220 160 480 290 normal");
   steps += "move-window 27 300 250\n" + at(27, "300 250 480 290 normal");
-  steps += "window-state 27 minimized\n" + at(27, "* * * * minimized") + "close-dialog\n";
-  steps += open("EditHistory/Window") + at(27, "220 160 480 290 normal") + "close-dialog\n";
+  steps += "window-state 27 minimized\n" + at(27, "* * * * minimized") + "close 27\n";
+  steps += openHistory() + at(27, "220 160 480 290 normal") + "close 27\n";
   run(steps);
   const auto keys = groupKeys(readAll(prefs), "EditHistory");
   EXPECT_EQ(keys.at("WindowX"), "220");
@@ -164,9 +146,9 @@ TEST_F(GeometryProgram, WithMemorizeWindowOffNothingChanges) {
   writePrefs("[EditHistory]\r\nWindowX = 210\r\nWindowY = 140\r\nWindowWidth = 460\r\nWindowHeight = 270\r\n"
              "[MiscWindows]\r\nAboutX = 90\r\nAboutY = 80\r\n[FindWindow]\r\nX = 70\r\nY = 60\r\n",
              "MemorizeWindow = 0\r\n");
-  std::string steps = open("EditHistory/Window") + at(27, "210 140 460 270 normal");
-  steps += "move-window 27 330 260\nsize-window 27 500 350\n" + at(27, "330 260 500 350 normal") + "close-dialog\n";
-  steps += open("EditHistory/Window") + at(27, "210 140 460 270 normal") + "close-dialog\n";
+  std::string steps = openHistory() + at(27, "210 140 460 270 normal");
+  steps += "move-window 27 330 260\nsize-window 27 500 350\n" + at(27, "330 260 500 350 normal") + "close 27\n";
+  steps += openHistory() + at(27, "210 140 460 270 normal") + "close 27\n";
   steps += "command 36\n" + at(7, "70 60 * * normal") + "move-window 7 400 300\n" + at(7, "400 300 * * normal");
   steps += "close 7\ncommand 36\n" + at(7, "70 60 * * normal") + "close 7\n";
   steps += "command 101\n" + at(3, "90 80 * * normal") + "move-window 3 410 310\n" + at(3, "410 310 * * normal");
@@ -227,20 +209,20 @@ TEST_F(GeometryProgram, TheToolsWindowReopensWhereItWasFiveTimes) {
   EXPECT_EQ(keys.at("Height"), "320");
 }
 
-// A record of level 0 stores only its position: after a restart the dialog has the size it
-// asks for (its minimum), whatever size it had.
+// A record of level 0 stores only its position: the About window keeps the place it was
+// moved to, and after a restart it has the size it asks for again.
 TEST_F(GeometryProgram, ALevelZeroRecordGetsItsDefaultSizeAfterARestart) {
   writePrefs("[MiscWindows]\r\nAboutX = 180\r\nAboutY = 130\r\n");
   const std::string requested = home / "requested";
-  run(open("MiscWindows/About") + at(27, "180 130 * * normal") + "dump-geometry 27 " + requested +
-      "\nsize-window 27 640 420\n" + at(27, "180 130 640 420 normal") + "close-dialog\n" + open("MiscWindows/About") +
-      at(27, "180 130 640 420 normal") + "close-dialog\n");
+  run("command 101\n" + at(3, "180 130 * * normal") + "dump-geometry 3 " + requested + "\nmove-window 3 200 150\n" +
+      at(3, "200 150 * * normal") + "close 3\n");
   const std::string first = readAll(requested);
   ASSERT_EQ(first.rfind("180 130 ", 0), 0u) << first;
   const auto keys = groupKeys(readAll(prefs), "MiscWindows");
+  EXPECT_EQ(keys.at("AboutX"), "200");
   EXPECT_EQ(keys.count("AboutWidth"), 0u);
   EXPECT_EQ(keys.count("AboutHeight"), 0u);
-  run(open("MiscWindows/About") + at(27, first.substr(0, first.size() - 1)) + "close-dialog\n");
+  run("command 101\n" + at(3, "200 150" + first.substr(7, first.size() - 8)) + "close 3\n");
 }
 
 }  // namespace

@@ -3,12 +3,40 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 using namespace qv;
 
 namespace {
+
+QString firstLine(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+}
+
+// The names of this process's threads: the engine's run under its own.
+bool hasThread(const QString& name) {
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (firstLine("/proc/self/task/" + task + "/comm") == name) return true;
+  return false;
+}
+
+// Processes that this one started and that still run.
+int childProcesses() {
+  int n = 0;
+  const QString self = QString::number(::getpid());
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString stat = firstLine("/proc/" + pid + "/stat");
+    const QStringList rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() > 1 && rest[1] == self && rest[0] != "Z") ++n;
+  }
+  return n;
+}
 
 // The engine starts once per process; one test covers the hook end to end.
 TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
@@ -16,6 +44,17 @@ TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
   InitApplication();
   OpenWindow(5, 0, 0, 400, 300, "web");
   ASSERT_NE(WebViewGadget(73, 0, 0, 400, 300), 0);
+  // Asked for before the window has painted: the engine starts after that paint, without a
+  // view or any process of its own until a page comes.
+  StartWebViewEngineWhenShown(73);
+  EXPECT_FALSE(hasThread("Chrome_IOThread"));
+  QElapsedTimer startClock;
+  startClock.start();
+  while (!hasThread("Chrome_IOThread") && startClock.elapsed() < 10000) WaitWindowEvent(20);
+  EXPECT_TRUE(hasThread("Chrome_IOThread")) << "the engine did not start after the first paint";
+  for (int i = 0; i < 10; ++i) WaitWindowEvent(20);
+  EXPECT_EQ(childProcesses(), 0);
+  EXPECT_EQ(gadgetWidget(73)->findChild<QWebEngineView*>(), nullptr);
   QStringList got;
   BindWebViewCallback(73, "tarnDebug", [&](const QString& text) { got << text; });
   // The second form: the whole argument list as one array, with the calling page.
@@ -50,6 +89,7 @@ TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
   }
   EXPECT_TRUE(loaded);
   EXPECT_NE(gadgetWidget(73)->findChild<QWebEngineView*>(), nullptr);
+  EXPECT_EQ(childProcesses(), 1) << "the page's process alone";
   EXPECT_EQ(got, (QStringList{"{\"command\":0}", "<b>two</b>", "returned \"\""}));
   EXPECT_EQ(calls, (QStringList{"[{\"command\":5,\"text\":\"a\"},\"b\",3] from http://127.0.0.1/",
                                 "[] from http://127.0.0.1/"}));
