@@ -1,0 +1,9 @@
+// The tables of the tools that are built; a tool missing here shows an empty page. A tool's
+// file defines its table and gets one line below.
+#include "toolsregistry.h"
+
+namespace tw::ide {
+
+void InstallToolPages() {}
+
+}  // namespace tw::ide
