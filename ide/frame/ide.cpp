@@ -28,6 +28,7 @@
 #include "scintilla.h"
 #include "tabbardraw.h"
 #include "teststeps.h"
+#include "toolpagehost.h"
 #include "themeimages.h"
 #include "ui_utilities.h"
 #include "utilities.h"
@@ -227,6 +228,7 @@ void TarnwickIde::LoadActionTable() {
 void TarnwickIde::LoadThemeImages() {
   ensureApplication();
   tw::ide::LoadThemeImages();
+  tw::ide::LoadThemeImages(ToolImageNames());
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -523,6 +525,10 @@ bool TarnwickIde::CreateMainGui() {
   main_->flushEvents = [this] { FlushEvents(); };
   SetEditorHost(main_.get());
   UseProjectWorkspaceForLookups();
+  toolPageHost().prefs = &prefs;
+  toolPageHost().loadSourceFile = [this](const QString& file) {
+    return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
+  };
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -298,12 +299,54 @@ class ComboKind : public Gadget {
   QComboBox* c;
 };
 
+// A list's rows start drags: a move of the held left button past the drag distance raises
+// one drag-start event, whose handler may then drag something (DragText).
+class DragStartFilter : public QObject {
+ public:
+  explicit DragStartFilter(const Gadget* gadget, QAbstractItemView* view) : QObject(view), gadget_(gadget), view_(view) {
+    view->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(event);
+      armed_ = m->button() == Qt::LeftButton && view_->indexAt(m->position().toPoint()).isValid();
+      start_ = m->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove && armed_) {
+      auto* m = static_cast<QMouseEvent*>(event);
+      if ((m->buttons() & Qt::LeftButton) &&
+          (m->position().toPoint() - start_).manhattanLength() >= QApplication::startDragDistance()) {
+        armed_ = false;
+        gadget_->emitEvent(EventTypeDragStart);
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      armed_ = false;
+    }
+    return false;
+  }
+
+ private:
+  const Gadget* gadget_;
+  QAbstractItemView* view_;
+  QPoint start_;
+  bool armed_ = false;
+};
+
+int topRowOf(QAbstractItemView* view) {
+  const QModelIndex index = view->indexAt(QPoint(1, 1));
+  return index.isValid() ? index.row() : 0;
+}
+
 class ListViewKind : public Gadget {
  public:
   explicit ListViewKind(QListWidget* l) : Gadget(Kind::ListView, l), l(l) {
     QObject::connect(l, &QListWidget::itemClicked, [this] { emitEvent(EventTypeLeftClick); });
     QObject::connect(l, &QListWidget::itemDoubleClicked, [this] { emitEvent(EventTypeLeftDoubleClick); });
     QObject::connect(l, &QListWidget::currentRowChanged, [this] { emitEvent(EventTypeChange); });
+    new DragStartFilter(this, l);
+  }
+  int topItem() const override { return topRowOf(l); }
+  void setTopItem(int i) override {
+    if (auto* it = l->item(std::clamp(i, 0, std::max(0, l->count() - 1)))) l->scrollToItem(it, QAbstractItemView::PositionAtTop);
   }
   void setState(int s) override { l->setCurrentRow(s); }
   int state() const override { return l->currentRow(); }
@@ -346,6 +389,17 @@ class TreeKind : public Gadget {
     QObject::connect(t, &QTreeWidget::currentItemChanged, [this] { emitEvent(EventTypeChange); });
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
+    new DragStartFilter(this, t);
+  }
+  // A list icon's rows; a tree's top items.
+  int topItem() const override {
+    QTreeWidgetItem* it = t->itemAt(QPoint(1, 1));
+    return it ? indexOf(it) : 0;
+  }
+  void setTopItem(int i) override {
+    const int count = countItems();
+    if (count > 0)
+      if (QTreeWidgetItem* it = at(std::clamp(i, 0, count - 1))) t->scrollToItem(it, QAbstractItemView::PositionAtTop);
   }
   // Items in display order (a tree's items depth first), as the platform numbers them.
   std::vector<QTreeWidgetItem*> items() const {
@@ -1217,6 +1271,19 @@ int AddGadgetItem(int gadget, int position, const QString& text, int image, int 
 void RemoveGadgetItem(int gadget, int position) { WITH_GADGET(); g->removeItem(position); }
 void ClearGadgetItems(int gadget) { WITH_GADGET(); g->clearItems(); }
 int CountGadgetItems(int gadget) { WITH_GADGET(0); return g->countItems(); }
+int GetGadgetTopItem(int gadget) { WITH_GADGET(0); return g->topItem(); }
+void SetGadgetTopItem(int gadget, int item) { WITH_GADGET(); g->setTopItem(item); }
+
+int DragText(const QString& text) {
+  QWidget* source = gadgetWidget(EventGadget());
+  if (!source) source = QApplication::activeWindow();
+  if (!source) return 0;
+  auto* drag = new QDrag(source);
+  auto* data = new QMimeData;
+  data->setText(text);
+  drag->setMimeData(data);
+  return drag->exec(Qt::CopyAction) == Qt::CopyAction ? 1 : 0;
+}
 void SetGadgetItemText(int gadget, int item, const QString& text, int column) { WITH_GADGET(); g->setItemText(item, text, column); }
 QString GetGadgetItemText(int gadget, int item, int column) { WITH_GADGET({}); return g->itemText(item, column); }
 void SetGadgetItemState(int gadget, int item, int state) { WITH_GADGET(); g->setItemState(item, state); }

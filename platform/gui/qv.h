@@ -341,6 +341,12 @@ int AddGadgetItem(int gadget, int position, const QString& text, int image = 0, 
 void RemoveGadgetItem(int gadget, int position);
 void ClearGadgetItems(int gadget);
 int CountGadgetItems(int gadget);
+// The row (list view, list icon) at the top of the view; setting it scrolls it to the top.
+int GetGadgetTopItem(int gadget);
+void SetGadgetTopItem(int gadget, int item);
+// Drags the text (a copy) from the current event's gadget until it is dropped or given up;
+// 1 when a target took it. Called on a drag-start event.
+int DragText(const QString& text);
 void SetGadgetItemText(int gadget, int item, const QString& text, int column = 0);
 QString GetGadgetItemText(int gadget, int item, int column = 0);
 enum ItemState : int { ItemSelected = 1, ItemExpanded = 2, ItemCollapsed = 4, ItemChecked = 8, ItemInbetween = 16 };

@@ -773,6 +773,47 @@ TEST_F(Gui, ItemsAndItemData) {
   EXPECT_EQ(GetGadgetText(3), "typed");
 }
 
+TEST_F(Gui, ListsKeepTheirTopRowAndStartDragsFromRows) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ListIconGadget(1, 0, 0, 200, 100, "Name", 80);
+  ListViewGadget(2, 0, 100, 200, 100);
+  for (int i = 0; i < 60; ++i) AddGadgetItem(1, -1, QString("row %1\n%1").arg(i)), AddGadgetItem(2, -1, QString("row %1").arg(i));
+  for (int g : {1, 2}) {
+    EXPECT_EQ(GetGadgetTopItem(g), 0) << g;
+    SetGadgetTopItem(g, 20);
+    EXPECT_EQ(GetGadgetTopItem(g), 20) << g;
+    SetGadgetTopItem(g, 999);  // past the end: as far as the list scrolls
+    EXPECT_GT(GetGadgetTopItem(g), 20) << g;
+    SetGadgetTopItem(g, 0);
+  }
+  drain();
+  auto press = [](int gadget, QPoint from, QPoint to) {
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(gadgetWidget(gadget))->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), b, held, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  };
+  auto dragStarts = [&](int gadget) {
+    int count = 0;
+    while (WaitWindowEvent(50) != NoEvent)
+      if (EventGadget() == gadget && EventType() == EventTypeDragStart) ++count;
+    return count;
+  };
+  for (int g : {1, 2}) {
+    press(g, {10, 5}, {60, 5});
+    EXPECT_EQ(dragStarts(g), 1) << "a drag from a row, gadget " << g;
+    press(g, {10, 5}, {11, 5});
+    EXPECT_EQ(dragStarts(g), 0) << "a click is no drag, gadget " << g;
+  }
+  ClearGadgetItems(2);
+  press(2, {10, 5}, {60, 5});
+  EXPECT_EQ(dragStarts(2), 0) << "no row under the press";
+}
+
 TEST_F(Gui, ItemDumpShowsLevelColumnsImageColoursAndSelection) {
   ASSERT_NE(CreateImage(7, 16, 16), 0);
   OpenWindow(5, 0, 0, 400, 300, "t");
