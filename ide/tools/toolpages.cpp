@@ -2,10 +2,12 @@
 // file defines its table and gets one line below.
 #include "toolpagehost.h"
 #include "toolsregistry.h"
+#include "webviewtool.h"
 
 namespace tw::ide {
 
 void InstallToolPages() {
+  SetToolFunctions("WebView", WebViewFunctions());
   SetBuiltToolFunctions("ProcedureBrowser", ProcedureBrowserFunctions());
   SetBuiltToolFunctions("VariableViewer", VariableViewerFunctions());
   SetBuiltToolFunctions("Issues", IssuesFunctions());

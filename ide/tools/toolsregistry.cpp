@@ -183,6 +183,7 @@ void ToolsRegistry::TakePreferences(const Preferences& prefs, bool defaultPanel)
 }
 
 void ToolsRegistry::GivePreferences(Preferences& prefs) const {
+  if (tools_.empty()) return;
   prefs.ActiveTools.clear();
   for (const ToolsPanelTool* t : PanelToolList) prefs.ActiveTools.push_back(t->Index);
   prefs.ToolWindows.assign(tools_.size(), ToolMetrics{});

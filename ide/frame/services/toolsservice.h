@@ -18,7 +18,6 @@ struct ToolsPanelFrame {
   std::function<std::int64_t()> now;
   // The shortcut table on a tool window, so that its keys reach the main window's handler.
   std::function<void(int window)> installShortcuts;
-  std::function<bool()> memorizeWindow;
 };
 
 class ToolsService {

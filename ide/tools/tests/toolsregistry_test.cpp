@@ -105,6 +105,9 @@ TEST_F(ToolsRegistryTest, NamedToolsKeepTheirOrderAndTheToolListItsOwn) {
       {"[ToolsPanel]\nActiveTools = 3\nTool_1 = issues\nTool_2 = Issues\nTool_3 = AsciiTable\n", {"Issues", "AsciiTable"}},
       {"[ToolsPanel]\nActiveTools = 2\nTool_1 = Nothing\nTool_2 = WEBVIEW\n", {"WebView"}},
       {"[ToolsPanel]\nActiveTools = 1\nTool_1 = Explorer\nTool_2 = WebView\n", {"Explorer"}},
+      {"[ToolsPanel]\nActiveTools = 0\nTool_1 = WebView\n", {}},
+      {"[ToolsPanel]\nActiveTools = 2\nTool_1 = Explorer\nTool_2 = webview\n", {"Explorer", "WebView"}},
+      {"[ToolsPanel]\nActiveTools = 1\nTool_1 = ProjectPanel\n[Other]\nActiveTools = 0\n", {"ProjectPanel"}},
   };
   for (const Case& c : cases) {
     registry_.RegisterTools();
