@@ -836,6 +836,10 @@ class ProgramStepHost : public TestStepHost {
     qv::SendMouse(gadget, points);
     return true;
   }
+  bool click(int window, int gadget, int row, bool twice) override {
+    if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
+    return qv::ClickGadget(gadget, row, twice);
+  }
   void gadgetEvent(int window, int gadget, int type, int item) override {
     if (item != -1) qv::SetGadgetState(gadget, item);
     qv::PostEvent(qv::GadgetEvent, window, gadget, type);
