@@ -791,7 +791,8 @@ class ProgramStepHost : public TestStepHost {
     if (window == WINDOW_AutoComplete) dump += DumpAutoComplete();
     for (const int gadget : qv::WindowGadgets(window)) {
       const qv::Kind kind = qv::GadgetKind(gadget);
-      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox)
+      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&
+          kind != qv::Kind::Panel)
         continue;
       for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
     }
@@ -841,6 +842,10 @@ class ProgramStepHost : public TestStepHost {
     if (!qv::IsGadget(gadget)) return false;
     qv::SendMouse(gadget, points);
     return true;
+  }
+  bool click(int window, int gadget, int row, bool twice) override {
+    if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
+    return qv::ClickGadget(gadget, row, twice);
   }
   void gadgetEvent(int window, int gadget, int type, int item) override {
     if (item != -1) qv::SetGadgetState(gadget, item);

@@ -162,8 +162,8 @@ void ToolsPanel::OpenTool(const QString& key) {
     const auto& panel = registry_.PanelToolList;
     const auto at = std::find_if(panel.begin(), panel.end(), [&key](const ToolsPanelTool* t) { return t->ToolKey == key; });
     if (at != panel.end()) {
-      qv::SetGadgetState(GADGET_ToolsPanel, int(at - panel.begin()));
       CurrentTool = *at;
+      qv::SetGadgetState(GADGET_ToolsPanel, int(at - panel.begin()));
       resizeCurrent();
       if (prefs_.AutoHide && frame_.layout && !frame_.layout->panelExpanded) {
         if (frame_.hideDeadline && frame_.now) *frame_.hideDeadline = frame_.now() + std::max(2500, prefs_.HideDelay);

@@ -1,6 +1,7 @@
 // Gadgets: one global number space, one class per kind over its Qt widget.
 #include "internal.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1240,6 +1242,46 @@ int SplitterGadget(int n, int x, int y, int w, int h, int first, int second, std
     s->setSizes({total / 2, total - total / 2});
   }
   return r;
+}
+
+bool ClickGadget(int gadget, int item, bool twice) {
+  Gadget* g = findGadget(gadget);
+  if (!g || !g->widget || !g->widget->isVisible() || !g->widget->isEnabled()) return false;
+  QWidget* target = g->widget;
+  QPoint at = target->rect().center();
+  if (item >= 0) {
+    if (auto* tabs = dynamic_cast<RowsTabWidget*>(target)) {
+      if (item >= tabs->count()) return false;
+      target = tabs->bar;
+      at = tabs->bar->tabArea(item).center();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
+      const QModelIndex index = view->model()->index(item, 0);
+      if (!index.isValid()) return false;
+      view->scrollTo(index);
+      target = view->viewport();
+      at = view->visualRect(index).center();
+    } else {
+      return false;
+    }
+  }
+  // The deepest widget under the point gets the events, as under a hand.
+  if (QWidget* child = target->childAt(at)) {
+    at = child->mapFrom(target, at);
+    target = child;
+  }
+  QPointer<QWidget> alive(target);
+  auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    if (!alive) return;
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  if (twice) {
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  }
+  return true;
 }
 
 void SetSplitterGadget(int splitter, int slot, int gadget) {

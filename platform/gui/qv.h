@@ -542,6 +542,9 @@ void SendText(int window, const QString& text);
 // The left button pressed at the first point of the gadget, moved through the others and
 // released at the last, as a hand on the mouse would; one point is a click.
 void SendMouse(int gadget, const QList<QPoint>& points);
+// A left click (twice: a double click) on a shown, enabled gadget: on its middle, or on row
+// `item` of a list or tree, or on tab `item` of a panel. False when there is no such place.
+bool ClickGadget(int gadget, int item = -1, bool twice = false);
 // Delivers the key press and release to the focused widget past the shortcut filter: a
 // shortcut's handler passes its key on with this without getting it back.
 void DeliverKey(int window, int key);
