@@ -2,6 +2,9 @@
 // the procedure browser's update per sort mode (entries, order, row texts and colours), one
 // timer tick of its highlight after a caret move, and the variable viewer's names over 20
 // such sources. Goals: 15 ms, 0.1 ms and 20 ms. A run that fails prints no figure and ends non-zero.
+#include <sched.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +49,14 @@ std::size_t updateOnce(const ParserData& data, const ProcedureBrowserSettings& s
 }  // namespace
 
 int main() {
+  // One core, the last unless TW_BENCH_CORE names another.
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const char* wanted = std::getenv("TW_BENCH_CORE");
+  const int core = wanted ? std::atoi(wanted) : int(cores - 1);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(core, &set);
+  if (sched_setaffinity(0, sizeof set, &set) != 0) fail("cannot run on core " + std::to_string(core));
   const std::unique_ptr<ParserData> data = scanned(tw::bench::Source100k());
   ProcedureColors() = {{"Work1", 0xFF, -1}, {"Area", -1, 0xFF00}};
 

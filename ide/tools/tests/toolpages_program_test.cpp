@@ -171,6 +171,27 @@ TEST(ToolPagesProgram, TheIssuesToolExportsAndGoesToTheLine) {
   EXPECT_EQ(caretOf(run.read("editor.txt")), "16:1") << run.read("editor.txt");
 }
 
+TEST(ToolPagesProgram, TheVariableViewerListsTheSourcesNames) {
+  IdeRun run;
+  run.start("", "wait-window 2\n"
+                "wait-text 2 15000 Gfx::DrawLine\n"
+                "command 88\n"
+                "wait-window 100000 10000\n"
+                "dump 100000 {home}/viewer.txt\n"
+                "close\n",
+            false);
+  const std::string viewer = run.read("viewer.txt");
+  EXPECT_EQ(viewer.rfind("window 100000 \"Variables\"", 0), 0u) << viewer;
+  std::string names;
+  for (const char* n : {"\"counter\"", "\"Gfx::Name\"", "\"Gfx::zoom\"", "\"Name$\""}) {
+    const std::size_t at = viewer.find(n);
+    EXPECT_NE(at, std::string::npos) << n << "\n" << viewer;
+    names += at == std::string::npos ? "" : viewer.substr(viewer.rfind("item ", at), viewer.find(' ', viewer.rfind("item ", at) + 5) - viewer.rfind("item ", at)) + ";";
+  }
+  EXPECT_EQ(names, "item 0;item 1;item 2;item 3;") << viewer;
+  EXPECT_EQ(viewer.find("inBody"), std::string::npos) << "a module body's names stay out";
+}
+
 // The person's road on a real display: the tab, the browser, the table and the issues tool
 // opened by its key, each grabbed for a look.
 TEST(ToolPagesProgram, APersonUsesTheToolsOnARealDisplay) {
