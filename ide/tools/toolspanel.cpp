@@ -191,6 +191,8 @@ void ToolsPanel::OpenTool(const QString& key) {
   t->ToolWindow = window;
   qv::UseGadgetList(window);
   t->Functions->Create(*t);
+  // The box belongs to the window, whatever list the tool left open.
+  qv::UseGadgetList(window);
   const int W = qv::WindowWidth(window), H = qv::WindowHeight(window);
   t->StayOnTopGadget = qv::CheckBoxGadget(qv::Any, 5, 0, W - 10, 20, Language("Misc", "StayOnTop"));
   int w = 0, h = 0;
