@@ -99,12 +99,29 @@ TEST(ToolPagesProgram, TheBrowserListsTheFixtureJumpsAndFollowsTheCaret) {
                 "pause 1600\n"
                 "dump-editor {home}/moved.txt\n"
                 "dump 2 {home}/moved-list.txt\n"
+                "focus 2 42\n"
+                "text draw\n"
+                "pause 200\n"
+                "dump 2 {home}/filtered.txt\n"
+                "key BackSpace BackSpace BackSpace BackSpace\n"
+                "pause 200\n"
+                "dump 2 {home}/unfiltered.txt\n"
                 "close\n",
             false);
   const QString saved = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(kDumps)));
   const std::string expected = DumpTool({"procedures", "gfx.tw", "0"});
+  const std::string filtered = DumpTool({"procedures", "gfx.tw", "0", "draw"});
   QDir::setCurrent(saved);
+  EXPECT_EQ(browserRows(run.read("filtered.txt")), filtered);
+  EXPECT_EQ(browserRows(run.read("unfiltered.txt")), expected);
+  // Filtering takes the highlight toggle away and gives it back as it was.
+  auto toggle = [](const std::string& dump) {
+    const std::size_t at = dump.find(" 44 ");
+    return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+  };
+  EXPECT_NE(toggle(run.read("filtered.txt")).find("\" 0"), std::string::npos) << toggle(run.read("filtered.txt"));
+  EXPECT_NE(toggle(run.read("unfiltered.txt")).find("\" 1"), std::string::npos) << toggle(run.read("unfiltered.txt"));
   EXPECT_EQ(browserRows(run.read("before.txt")), expected);
   EXPECT_EQ(caretOf(run.read("jumped.txt")), "15:1") << run.read("jumped.txt");
   const std::string jumped = run.read("jumped-list.txt");
