@@ -106,6 +106,9 @@ TEST(ToolPagesProgram, TheBrowserListsTheFixtureJumpsAndFollowsTheCaret) {
                 "key BackSpace BackSpace BackSpace BackSpace\n"
                 "pause 200\n"
                 "dump 2 {home}/unfiltered.txt\n"
+                "click 2 43\n"
+                "pause 200\n"
+                "dump 2 {home}/bare.txt\n"
                 "close\n",
             false);
   const QString saved = QDir::currentPath();
@@ -115,6 +118,9 @@ TEST(ToolPagesProgram, TheBrowserListsTheFixtureJumpsAndFollowsTheCaret) {
   QDir::setCurrent(saved);
   EXPECT_EQ(browserRows(run.read("filtered.txt")), filtered);
   EXPECT_EQ(browserRows(run.read("unfiltered.txt")), expected);
+  std::string bare = expected;
+  for (std::size_t at; (at = bare.find("Gfx::")) != std::string::npos;) bare.erase(at, 5);
+  EXPECT_EQ(browserRows(run.read("bare.txt")), bare) << "module names hidden";
   // Filtering takes the highlight toggle away and gives it back as it was.
   auto toggle = [](const std::string& dump) {
     const std::size_t at = dump.find(" 44 ");
