@@ -416,11 +416,14 @@ class TreeKind : public Gadget {
     for (int c = 0; c < t->topLevelItemCount(); ++c) walk(t->topLevelItem(c));
     return out;
   }
+  // A list icon is flat: its rows are the top items, reached without walking them all.
   QTreeWidgetItem* at(int i) const {
+    if (kind == Kind::ListIcon) return i >= 0 && i < t->topLevelItemCount() ? t->topLevelItem(i) : nullptr;
     auto all = items();
     return i >= 0 && i < int(all.size()) ? all[i] : nullptr;
   }
   int indexOf(QTreeWidgetItem* item) const {
+    if (kind == Kind::ListIcon) return item && !item->parent() ? t->indexOfTopLevelItem(item) : -1;
     auto all = items();
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i] == item) return int(i);
@@ -441,7 +444,12 @@ class TreeKind : public Gadget {
     if (image) item->setIcon(0, QIcon(pixmapOf(image)));
     item->setData(0, kImageRole, image);
     if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) item->setCheckState(0, Qt::Unchecked);
-    if (kind == Kind::ListIcon) lvl = 0;
+    if (kind == Kind::ListIcon) {
+      const int count = t->topLevelItemCount();
+      if (pos < 0 || pos >= count) pos = count;
+      t->insertTopLevelItem(pos, item);
+      return pos;
+    }
     auto all = items();
     if (pos < 0 || pos >= int(all.size())) {
       // Append: under the last item of level lvl - 1.
@@ -464,7 +472,7 @@ class TreeKind : public Gadget {
   }
   void removeItem(int i) override { delete at(i); }
   void clearItems() override { t->clear(); }
-  int countItems() const override { return int(items().size()); }
+  int countItems() const override { return kind == Kind::ListIcon ? t->topLevelItemCount() : int(items().size()); }
   void setItemText(int i, const QString& text, int c) override { if (auto* it = at(i)) it->setText(c, text); }
   QString itemText(int i, int c) const override { auto* it = at(i); return it ? it->text(c) : QString(); }
   void setItemState(int i, int s) override {
@@ -1072,6 +1080,8 @@ int ListViewGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
 int ListIconGadget(int n, int x, int y, int w, int h, const QString& firstColumn, int columnWidth, std::uint32_t flags) {
   auto* t = new QTreeWidget;
   t->setRootIsDecorated(false);
+  // One row height for all: placing a row then costs nothing, not a walk over those above it.
+  t->setUniformRowHeights(true);
   t->setHeaderLabels({firstColumn});
   t->setColumnWidth(0, columnWidth);
   t->setAllColumnsShowFocus(flags & ListIconFullRowSelect);
