@@ -202,6 +202,8 @@ void ToolsPanel::OpenTool(const QString& key) {
   SetWindowStayOnTop(window, t->StayOnTop != 0);
   if (frame_.installShortcuts) frame_.installShortcuts(window);
   t->Functions->Resize(*t, W, H - h - 5);
+  // Gadgets made later without naming a list go to the main window, as before.
+  if (qv::IsWindow(WINDOW_Main)) qv::UseGadgetList(WINDOW_Main);
 }
 
 void ToolsPanel::ResizeToolWindow(ToolsPanelTool& t) {

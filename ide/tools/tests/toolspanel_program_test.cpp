@@ -72,6 +72,46 @@ TEST(ToolsPanelProgram, TabsClickedAndAToolWindowOpenedByItsKey) {
   EXPECT_EQ(text.find("AsciiTable_X = 0\r\n"), std::string::npos) << text;
 }
 
+// Auto-hidden, the panel starts as its strip of two vertical tabs; the issues' menu item
+// expands it.
+TEST(ToolsPanelProgram, AnAutoHiddenPanelStartsAsItsStrip) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  test::TempFolder home;
+  test::IdeLaunch launch;
+  launch.configHome = home / "config";
+  launch.dataHome = home / "data";
+  launch.runtimeDir = home / "runtime";
+  launch.xvfb = true;
+  launch.windowManager = true;
+  launch.screen = "1400x900x24";
+  ASSERT_TRUE(os::createFolderChain(home / "config/tarnwick"));
+  ASSERT_TRUE(os::createFolderChain(launch.runtimeDir));
+  ::chmod(launch.runtimeDir.c_str(), 0700);
+  test::writeBytes(home / "config/tarnwick/Tarnwick.prefs",
+                   "[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n"
+                   "[ToolsPanel]\nActiveTools = 3\nTool_1 = issues\nTool_2 = Issues\nTool_3 = AsciiTable\nAutoHide = 1\n");
+  const std::string steps = "wait-window 2\nwait-geometry 2 15000 * * 1000 700 normal\npause 300\n"
+                            "dump 2 " + home / "collapsed.txt" + "\ngrab-screen " + png("strip") + "\n"
+                            "command 93\npause 300\ndump 2 " + home / "expanded.txt" + "\n"
+                            "grab-screen " + png("strip-expanded") + "\nclose\n";
+  ASSERT_TRUE(os::writeFileAtomic(home / "steps", steps));
+  launch.steps = home / "steps";
+  launch.arguments = {"/NOEXT"};
+  os::ProcessOptions o = test::IdeProcessOptions(launch);
+  o.timeoutMs = 120000;
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string collapsed = test::readBytes(home / "collapsed.txt"), expanded = test::readBytes(home / "expanded.txt");
+  EXPECT_NE(collapsed.find("\n  container 3 976,"), std::string::npos) << collapsed;
+  EXPECT_NE(collapsed.find(" 22x"), std::string::npos) << collapsed;
+  EXPECT_NE(collapsed.find("tabs=2 side=1"), std::string::npos) << collapsed;
+  EXPECT_NE(expanded.find("gadget 2 item 0 0 \"Issues\" image 0 selected\ngadget 2 item 1 0 \"Character Table\" image 0\n"),
+            std::string::npos)
+      << expanded;
+  EXPECT_NE(expanded.find("\n  container 3 "), std::string::npos);
+  EXPECT_NE(expanded.substr(expanded.find("\n  container 3 ")).find(" hidden\n"), std::string::npos) << expanded;
+}
+
 // The tools on a fixture as a person uses them: the browser's row, the character table's
 // "Hex" and row 9, the issue browser by a key of its own and its TODO row.
 TEST(ToolsPanelProgram, TheToolsOnAFixtureByClicksAndKeys) {
