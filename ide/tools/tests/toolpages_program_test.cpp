@@ -180,6 +180,14 @@ TEST(ToolPagesProgram, TheIssuesToolExportsAndGoesToTheLine) {
                 "click 100000 878 row 1 double\n"
                 "pause 300\n"
                 "dump-editor {home}/editor.txt\n"
+                "gadget 100000 879 1 3\n"
+                "pause 200\n"
+                "dump 100000 {home}/high.txt\n"
+                "gadget 100000 879 1 7\n"
+                "pause 200\n"
+                "dump 100000 {home}/reset.txt\n"
+                "gadget 100000 879 1 3\n"
+                "pause 200\n"
                 "close\n",
             false);
   const std::string issues = run.read("issues.txt");
@@ -192,6 +200,21 @@ TEST(ToolPagesProgram, TheIssuesToolExportsAndGoesToTheLine) {
   for (std::size_t at; (at = golden.find("{fixture}")) != std::string::npos;) golden.replace(at, 9, run.fixture);
   EXPECT_EQ(run.read("out.csv"), golden);
   EXPECT_EQ(caretOf(run.read("editor.txt")), "16:1") << run.read("editor.txt");
+  // Priority 1 (High) keeps the FIXME; an empty entry goes back to all; the entry is kept.
+  auto rows = [](const std::string& dump) {
+    std::string out;
+    for (std::size_t at = dump.find("gadget 878 item "); at != std::string::npos; at = dump.find("gadget 878 item ", at + 1))
+      out += dump.substr(dump.find('"', at), dump.find('"', dump.find('"', at) + 1) - dump.find('"', at) + 1) + ";";
+    return out;
+  };
+  EXPECT_EQ(rows(run.read("high.txt")), "\"Fixme\";") << run.read("high.txt");
+  EXPECT_EQ(rows(run.read("reset.txt")), "\"Fixme\";\"Todo\";\"Todo\";") << run.read("reset.txt");
+  EXPECT_NE(run.read("reset.txt").find("gadget 879 item 0 0 \"All issues\" image 0 selected"), std::string::npos)
+      << run.read("reset.txt");
+  const std::string prefs = run.read("config/tarnwick/Tarnwick.prefs");
+  const std::size_t group = prefs.find("[Issues]");
+  ASSERT_NE(group, std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("Selected = 3", group), std::string::npos) << prefs.substr(group, 200);
 }
 
 TEST(ToolPagesProgram, TheVariableViewerListsTheSourcesNames) {
