@@ -6,6 +6,7 @@
 #include "projectoptions.h"
 #include "qv.h"
 #include "sourcefile.h"
+#include "toolsregistry.h"
 #include "utilities.h"
 
 #include <QFileInfo>
@@ -241,6 +242,43 @@ void ProjectPanelTool::ProjectPanelMenuCommand(int item) {
     }
     default: break;
   }
+}
+
+namespace {
+ProjectPanelTool* gPanel = nullptr;
+int toolWindowOf(const ToolsPanelTool& tool) { return tool.IsSeparateWindow ? tool.ToolWindow : 0; }
+}  // namespace
+
+void SetProjectPanelTool(ProjectPanelTool* panel) { gPanel = panel; }
+
+const ToolFunctions& ProjectPanelFunctions() {
+  static const ToolFunctions table = [] {
+    ToolFunctions f;
+    f.Create = [](ToolsPanelTool& tool) {
+      if (!gPanel) return 0;
+      gPanel->applyPanelLook = [&tool] { ApplyToolStyle(tool, GADGET_ProjectPanel); };
+      gPanel->CreateProjectPanel(toolWindowOf(tool), true);
+      return 1;
+    };
+    f.Destroy = [](ToolsPanelTool&) {
+      if (gPanel) gPanel->DestroyProjectPanel();
+      return 1;
+    };
+    f.Resize = [](ToolsPanelTool& tool, int width, int height) {
+      if (!gPanel) return 0;
+      gPanel->toolWindow = toolWindowOf(tool);
+      gPanel->ResizeProjectPanel(width, height);
+      return 1;
+    };
+    f.Events = [](ToolsPanelTool& tool, int gadget) {
+      if (!gPanel) return 0;
+      gPanel->toolWindow = toolWindowOf(tool);
+      gPanel->ProjectPanelEvents(gadget, qv::EventType());
+      return 1;
+    };
+    return f;
+  }();
+  return table;
 }
 
 }  // namespace tw::ide

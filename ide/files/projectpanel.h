@@ -56,4 +56,10 @@ class ProjectPanelTool : public ProjectPanel, public ProjectTreeView {
   Preferences& prefs_;
 };
 
+struct ToolFunctions;
+// The tool's table for the tools panel, given before the tools are registered; its four
+// callbacks reach the panel set later (none: they do nothing).
+const ToolFunctions& ProjectPanelFunctions();
+void SetProjectPanelTool(ProjectPanelTool* panel);
+
 }  // namespace tw::ide

@@ -73,6 +73,8 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
     RefreshProjectPanel();
     host_->UpdateMenuStates();
   };
+  SetProjectPanelTool(&panel);
+  projectHost.panel = &panel;
   panel.showInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
   panel.showFolder = [this](const QString& folder) { ShowFolder(folder); };
   infoPage.setTabTitle = [this] {
@@ -100,6 +102,7 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
 }
 
 SourceFilesService::~SourceFilesService() {
+  SetProjectPanelTool(nullptr);
   SetFindPreferences(nullptr);
   SetGrepHost({});
 }

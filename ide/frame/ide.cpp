@@ -206,6 +206,7 @@ void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPat
 
 void TarnwickIde::RegisterTools() {
   registeredTools = RegisteredToolTable();
+  SetToolFunctions("ProjectPanel", ProjectPanelFunctions());
   toolsRegistry().RegisterTools();
 }
 
