@@ -792,7 +792,8 @@ class ProgramStepHost : public TestStepHost {
     if (window == WINDOW_AutoComplete) dump += DumpAutoComplete();
     for (const int gadget : qv::WindowGadgets(window)) {
       const qv::Kind kind = qv::GadgetKind(gadget);
-      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox)
+      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&
+          kind != qv::Kind::ExplorerList)
         continue;
       for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
     }

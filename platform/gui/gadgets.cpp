@@ -1305,6 +1305,15 @@ bool ClickGadget(int gadget, int item, bool twice) {
       if (item >= tabs->count()) return false;
       target = tabs->bar;
       at = tabs->bar->tabArea(item).center();
+    } else if (auto* tree = dynamic_cast<TreeKind*>(g)) {
+      // Rows are numbered as the platform numbers a tree's items, children included.
+      QTreeWidgetItem* it = tree->at(item);
+      if (!it) return false;
+      for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+        if (!p->isExpanded()) return false;
+      tree->t->scrollToItem(it);
+      target = tree->t->viewport();
+      at = tree->t->visualItemRect(it).center();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
       const QModelIndex index = view->model()->index(item, 0);
       if (!index.isValid()) return false;
