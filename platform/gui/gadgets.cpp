@@ -484,8 +484,14 @@ class TreeKind : public Gadget {
   void setItemState(int i, int s) override {
     auto* it = at(i);
     if (!it) return;
-    it->setSelected(s & ItemSelected);
-    if (s & ItemSelected) t->setCurrentItem(it);
+    // In a list of several selectable rows, selecting one row keeps the others selected.
+    if (t->selectionMode() == QAbstractItemView::ExtendedSelection) {
+      if (s & ItemSelected) t->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+      it->setSelected(s & ItemSelected);
+    } else {
+      it->setSelected(s & ItemSelected);
+      if (s & ItemSelected) t->setCurrentItem(it);
+    }
     if (s & ItemExpanded) it->setExpanded(true);
     if (s & ItemCollapsed) it->setExpanded(false);
     if (flags & (TreeCheckBoxes | ListIconCheckBoxes))
