@@ -461,11 +461,20 @@ class TreeKind : public Gadget {
       else t->insertTopLevelItem(t->indexOfTopLevelItem(next), item);
     } else if (parent) {
       parent->addChild(item);
+      // Before a next item of a lower level the parent's subtree ends at the place; before a
+      // deeper one the new last child comes after that item's subtree.
+      if (level(next) >= lvl) {
+        cacheValid = false;
+        return indexOf(item);
+      }
     } else {
       t->addTopLevelItem(item);
+      cacheValid = false;
+      return indexOf(item);
     }
-    cacheValid = false;
-    return indexOf(item);
+    // The new item has no children: in the walk it takes the place and moves the rest down.
+    if (cacheValid) cache.insert(cache.begin() + pos, item);
+    return pos;
   }
   void removeItem(int i) override {
     QTreeWidgetItem* it = at(i);

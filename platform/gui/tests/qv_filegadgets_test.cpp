@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -128,6 +130,40 @@ TEST_F(FileGadgets, TreeItemsGoWhereTheirPositionAndLevelSay) {
   EXPECT_EQ(GetGadgetItemText(14, 2), "in folder");
   SetGadgetItemData(14, 4, 42);
   EXPECT_EQ(GetGadgetItemData(14, 4), 42);
+}
+
+// The numbered items stay the widget's depth-first order after every insert in the middle,
+// and the insert returns the number the item got, whatever came next at that place.
+TEST_F(FileGadgets, TreeNumbersFollowTheWidgetAfterInsertsInTheMiddle) {
+  TreeGadget(15, 5, 5, 200, 200);
+  struct Insert {
+    int position, level;
+    const char* text;
+  };
+  const Insert inserts[] = {
+      {-1, 0, "root"},        {-1, 1, "a"},          {-1, 2, "a1"},        {-1, 0, "other"},
+      {2, 2, "a0"},           // before a sibling
+      {4, 1, "b"},            // after a folder's subtree, before a lower level
+      {2, 1, "c"},            // before a deeper item: after a's subtree
+      {0, 0, "first"},        // a root before a root
+      {3, 0, "lone root"},    // a root before a nested item
+      {-1, 1, "under other"}, {7, 3, "deep"},       {100, 0, "last"},
+  };
+  QTreeWidget* widget = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QTreeWidget*>(w)) widget = t;
+  ASSERT_NE(widget, nullptr);
+  for (const Insert& in : inserts) {
+    const int at = AddGadgetItem(15, in.position, in.text, 0, in.level);
+    EXPECT_EQ(GetGadgetItemText(15, at), in.text) << in.text;
+    QStringList walked;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+      walked << i->text(0);
+      for (int c = 0; c < i->childCount(); ++c) walk(i->child(c));
+    };
+    for (int c = 0; c < widget->topLevelItemCount(); ++c) walk(widget->topLevelItem(c));
+    EXPECT_EQ(texts(15), walked) << "after " << in.text;
+  }
 }
 
 }  // namespace
