@@ -43,6 +43,8 @@ const FlagRow kGadgetFlags[] = {
     {DialogKindListIcon, 4, qv::ListIconGridLines},
     {DialogKindListIcon, 8, qv::ListIconFullRowSelect},
     {DialogKindListIcon, 16, qv::ListIconAlwaysShowSelection},
+    {DialogKindCheckBox, 4, qv::CheckBoxThreeState},
+    {DialogKindExplorerList, 2, qv::ExplorerMultiSelect},
 };
 
 template <std::size_t N>

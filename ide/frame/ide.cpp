@@ -207,6 +207,7 @@ void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPat
 
 void TarnwickIde::RegisterTools() {
   registeredTools = RegisteredToolTable();
+  SetToolFunctions("ProjectPanel", ProjectPanelFunctions());
   toolsRegistry().RegisterTools();
 }
 
@@ -593,6 +594,8 @@ bool TarnwickIde::CreateMainGui() {
   ConnectToolRuns(*files);
   files->historyFile = commandLine.historyFile;
   files->compilerVersion = [this] { return defaultCompilerVersionText(); };
+  files->infoPage.targetStateImage = [this](int target) { return services.compiler->TargetStateImage(target); };
+  files->optionsWindow.access.openCompilerOptions = [this] { services.compiler->OpenCompilerOptionsWindow(1, 0); };
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
@@ -727,7 +730,8 @@ struct StepAnswers {
   int button = 0;
   QString log;
   QString file;
-  bool any() const { return button != 0 || !file.isEmpty(); }
+  int menuItem = 0;
+  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0; }
 };
 StepAnswers& stepAnswers() {
   static StepAnswers answers;
@@ -753,6 +757,9 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
     case qv::Requester::Path:
       // Without a chosen file, a file requester is cancelled as before.
       if (!chosen.file.isEmpty()) answer.files = {chosen.file};
+      break;
+    case qv::Requester::PopupMenu:
+      answer.result = chosen.menuItem;
       break;
     default:
       break;
@@ -792,7 +799,7 @@ class ProgramStepHost : public TestStepHost {
     for (const int gadget : qv::WindowGadgets(window)) {
       const qv::Kind kind = qv::GadgetKind(gadget);
       if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&
-          kind != qv::Kind::Panel)
+          kind != qv::Kind::Panel && kind != qv::Kind::ExplorerList)
         continue;
       for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
     }
@@ -858,6 +865,10 @@ class ProgramStepHost : public TestStepHost {
   }
   void answerFiles(const QString& path) override {
     stepAnswers().file = path;
+    applyStepAnswers();
+  }
+  void answerMenus(int item) override {
+    stepAnswers().menuItem = item;
     applyStepAnswers();
   }
   bool focusGadget(int window, int gadget) override {

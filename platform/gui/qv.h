@@ -370,6 +370,8 @@ void RemoveGadgetColumn(int gadget, int column);
 // list's right edge.
 constexpr int ColumnFit = -2;
 void SetGadgetColumnWidth(int gadget, int column, int width);
+// The column's header and cells centred (list icon).
+void CentreGadgetColumn(int gadget, int column);
 int GetGadgetColumnWidth(int gadget, int column);
 
 // Geometry relative to the gadget list; Ignore keeps a value.
@@ -386,6 +388,11 @@ bool IsGadgetDisabled(int gadget);
 void SetActiveGadget(int gadget);  // keyboard focus; -1 takes it away
 int GetActiveGadget();
 void EnableGadgetDrop(int gadget, bool enable);
+// Starts a drag of the files (one path a line) as a person's drag from the gadget under the
+// mouse; false when there is nothing to drag.
+bool DragFiles(const QString& files);
+// The files of the last drag (test side).
+QStringList LastDraggedFiles();
 
 // Fonts: numbered, loaded from the system by family, point size and style.
 enum FontStyle : int { FontBold = 1, FontItalic = 2, FontUnderline = 4, FontStrikeOut = 8 };

@@ -87,6 +87,7 @@ const FlagName kFlagNames[] = {
     {10, "double", 8},           {27, "vertical", 1},        {27, "separator", 2},
     {8, "checkboxes", 1},        {8, "multiselect", 2},      {8, "gridlines", 4},
     {8, "fullrowselect", 8},     {8, "alwaysshowselection", 16},
+    {4, "threestate", 4},        {24, "multiselect", 2},
 };
 
 std::string lower(std::string s) {

@@ -580,9 +580,10 @@ TEST_F(Gui, EveryKindDumpsAsExpected) {
     f.write(dump.toUtf8());
   }
   EXPECT_EQ(dump.toStdString(), readFile(golden).toStdString());
-  EXPECT_EQ(GetGadgetItemText(25, 0), "sub/");  // folders first, then files by folded name
-  EXPECT_EQ(GetGadgetItemText(25, 1), "A.tw");
-  EXPECT_EQ(GetGadgetItemText(25, 2), "b.tw");
+  EXPECT_EQ(GetGadgetItemText(25, 0), "..");  // up, folders, then files by folded name
+  EXPECT_EQ(GetGadgetItemText(25, 1), "sub/");
+  EXPECT_EQ(GetGadgetItemText(25, 2), "A.tw");
+  EXPECT_EQ(GetGadgetItemText(25, 3), "b.tw");
   // Markup stays text.
   auto* label = qobject_cast<QLabel*>(gadgetWidget(5));
   ASSERT_NE(label, nullptr);
