@@ -666,10 +666,14 @@ class Reader {
       FormToolbar t;
       t.id = a.next();
       const int open = l.indexOf('(', a.pos), close = open < 0 ? -1 : l.indexOf(')', open);
-      if (open >= 0 && close > open) {
+      const int comma = l.indexOf(',', a.pos);
+      if (open >= 0 && close > open && (comma < 0 || open < comma)) {
         t.img = resolveImage(trim(QStringView(l).mid(open + 1, close - open - 1)));
         Args rest(l, FindArgumentEnd(l, close + 1) + 1);
         t.toggle = rest.next() == "#QV_ToolBar_Toggle";
+      } else {
+        a.next();  // a button without an image: 0
+        t.toggle = a.next() == "#QV_ToolBar_Toggle";
       }
       f_.toolbar.push_back(t);
       return true;

@@ -376,7 +376,9 @@ class Writer {
         line("  ToolBarSeparator()");
         continue;
       }
-      line("  ToolBarImageButton(" + t.id + ",ImageID(" + imageRef(t.img) + ")" +
+      // A button without an image gets 0: "ImageID()" would not compile.
+      const QString img = imageRef(t.img);
+      line("  ToolBarImageButton(" + t.id + "," + (img.isEmpty() ? QString("0") : "ImageID(" + img + ")") +
            (t.toggle ? ", #QV_ToolBar_Toggle" : "") + ")");
       if (!t.tooltip.isEmpty()) line("  ToolBarToolTip(0, " + t.id + ", " + QuoteText(t.tooltip) + ")");
     }

@@ -1,6 +1,7 @@
 #include "formfixtures.h"
 #include "formmodel.h"
 
+#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -206,6 +207,30 @@ TEST(FormModel, FrameValuesFollowTheBarsAndTheSkin) {
   f.hasmenu = true;
   EXPECT_EQ(FrameValuesFor(f, SkinMac).MenuHeight, 23);
   EXPECT_EQ(FrameValuesFor(f, SkinWindows).ClientLeft, 8);
+}
+
+}  // namespace
+}  // namespace tw::form::test
+
+namespace tw::form::test {
+namespace {
+
+QString SourceFile(const char* path) {
+  QFile f(QString(TW_SOURCE_DIR) + "/" + path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The GUI stand-in must know every name the writer can emit, or generated forms stop compiling.
+TEST(FormModel, TheGuiStandInDefinesEveryNameOfTheKindsTable) {
+  const QString resident = SourceFile("runtime/residents/gui.tw");
+  const QString library = SourceFile("runtime/libraries/Gui.desc");
+  ASSERT_FALSE(resident.isEmpty());
+  ASSERT_FALSE(library.isEmpty());
+  for (const GadgetKind& k : GadgetKinds()) {
+    for (const GadgetFlag& f : k.flags) EXPECT_TRUE(resident.contains(QString("\n%1 = ").arg(f.name))) << f.name;
+    if (*k.call) EXPECT_TRUE(library.contains(QString("\n%1, ").arg(k.call))) << k.call;
+  }
+  for (const GadgetFlag& f : FontStyles()) EXPECT_TRUE(resident.contains(QString("\n%1 = ").arg(f.name))) << f.name;
 }
 
 }  // namespace

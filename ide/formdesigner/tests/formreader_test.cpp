@@ -70,6 +70,9 @@ const LineCase kBarCases[] = {
      "    Default\n      OnAll(event,#W)\n  EndSelect",
      {"menu1.event = OnM", "toolbar0.event = OnM", "gadget.B.event = OnB", "window.eventproc = OnAll",
       "window.generateevents = 1"}},
+    {"toolbar buttons with and without an image",
+     "LoadImage(#I,\"a.png\")\n  ToolBarImageButton(#T,0, #QV_ToolBar_Toggle)\n  ToolBarImageButton(#U,ImageID(#I))",
+     {"toolbar0.toggle = 1", "toolbar0.img = 0", "toolbar1.img = 1", "toolbar1.toggle = 0"}},
     {"no final LF", "  OpenWindow(#W, 0, 0, 10, 10, \"\")\n  HideWindow(#W, 1)", {"window.hidden = 1"}},
     {"TAB and CR LF", "\tOpenWindow(#W, 0, 0, 10, 10, \"\")\r\n\tButtonGadget(#B, 0, 0, 1, 1, \"\")\r\n"
      "      Select EventGadget()\r\n        Case #B\r\n          OnB(EventType())\r\n",
