@@ -83,5 +83,13 @@ TEST(FormPrograms, TheExampleIncludesItsFormAndRunsItsEvents) {
   CompareWithGolden(CompileAndRun(t, "main.tw"), GoldenPath("example-main.calls"));
 }
 
+// The stand-in's names are the library's: a procedure of the same name is refused.
+TEST(FormPrograms, AProcedureNamedLikeAGuiCommandIsRefused) {
+  tw::test::TempFolder t;
+  tw::test::writeBytes(t / "p.tw", "Procedure MenuItem()\nEndProcedure\n");
+  EXPECT_EQ(CompileAndRun(t, "p.tw"),
+            "compiler: Error: Line 1 - Invalid name: same as a command (from library 'Gui').\n");
+}
+
 }  // namespace
 }  // namespace tw::form::test
