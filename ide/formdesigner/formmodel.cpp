@@ -411,15 +411,23 @@ FrameValues FrameValuesFor(const FormRecord& form, int skin) {
 
 void LayoutSplitterChildren(FormRecord& form, int skin) {
   const int size = SkinMetricsFor(skin).SplitterSize;
-  int splitters = 0;
-  for (const FormGadget& g : form.gadgets) splitters += g.kind == 83;
-  for (int pass = 0; pass < splitters; ++pass) {
-    for (const FormGadget& s : form.gadgets) {
-      if (s.kind != 83) continue;
+  std::vector<int> splitters;
+  for (int i = 0; i < int(form.gadgets.size()); ++i)
+    if (form.gadgets[i].kind == 83) splitters.push_back(i);
+  if (splitters.empty()) return;
+  QHash<int, int> at;
+  for (int i = 0; i < int(form.gadgets.size()); ++i) at.insert(form.gadgets[i].id, i);
+  auto byId = [&](int id) -> FormGadget* {
+    const auto it = at.constFind(id);
+    return id != 0 && it != at.constEnd() ? &form.gadgets[*it] : nullptr;
+  };
+  for (size_t pass = 0; pass < splitters.size(); ++pass) {
+    for (int index : splitters) {
+      const FormGadget& s = form.gadgets[index];
       const bool vertical = s.flags & KindFlagBit(83, "#QV_Splitter_Vertical");
       const int p = s.state;
-      FormGadget* first = form.gadgetById(s.gadget1);
-      FormGadget* second = form.gadgetById(s.gadget2);
+      FormGadget* first = byId(s.gadget1);
+      FormGadget* second = byId(s.gadget2);
       if (first) {
         first->x1 = s.x1;
         first->y1 = s.y1;

@@ -5,11 +5,18 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tw::form {
 
 namespace {
+
+// A plain search: short lines and short needles, so no search tables are worth building.
+bool has(QStringView line, std::u16string_view needle) {
+  return std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()), size_t(line.size())).find(needle) !=
+         std::u16string_view::npos;
+}
 
 bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -158,21 +165,30 @@ class Reader {
   int sx(int64_t v) const { return scaled(v, o_.dpiX); }
   int sy(int64_t v) const { return scaled(v, o_.dpiY); }
 
+  // The first gadget of each name, by position; rebuilt only after an insertion before the end.
+  QHash<QString, int> firstByName_;
+  int namedUpTo_ = 0;  // gadgets [0, namedUpTo_) are in firstByName_
+
+  int firstNamed(const QString& name) {
+    if (namedUpTo_ > int(f_.gadgets.size())) {
+      firstByName_.clear();
+      namedUpTo_ = 0;
+    }
+    for (; namedUpTo_ < int(f_.gadgets.size()); ++namedUpTo_)
+      if (!firstByName_.contains(f_.gadgets[namedUpTo_].name)) firstByName_.insert(f_.gadgets[namedUpTo_].name, namedUpTo_);
+    return firstByName_.value(name, -1);
+  }
   FormGadget* findGadget(const QString& ref, bool makeCurrent = true) {
-    const QString name = ref.startsWith('#') ? ref.mid(1) : ref;
-    for (int i = 0; i < int(f_.gadgets.size()); ++i)
-      if (f_.gadgets[i].name == name) {
-        if (makeCurrent) cur_ = i;
-        return &f_.gadgets[i];
-      }
-    if (makeCurrent) cur_ = int(f_.gadgets.size()) - 1;
-    return nullptr;
+    const int i = firstNamed(ref.startsWith('#') ? ref.mid(1) : ref);
+    if (makeCurrent) cur_ = i >= 0 ? i : int(f_.gadgets.size()) - 1;
+    return i >= 0 ? &f_.gadgets[i] : nullptr;
   }
   FormGadget& addGadget(int kind) {
     FormGadget g;
     g.kind = kind;
     g.lockleft = g.locktop = false;
     const int at = std::clamp(cur_ + 1, 0, int(f_.gadgets.size()));
+    if (at < int(f_.gadgets.size())) namedUpTo_ = INT_MAX;  // positions move: build the map again
     f_.gadgets.insert(f_.gadgets.begin() + at, std::move(g));
     cur_ = at;
     return f_.gadgets[at];
@@ -209,7 +225,7 @@ class Reader {
         initPending_ = false;
         return;
       }
-      if (!l.contains(QLatin1String("Custom gadget initialisation")) && !l.contains(QLatin1String("Custom gadget creation"))) {
+      if (!has(l, u"Custom gadget initialisation") && !has(l, u"Custom gadget creation")) {
         QString code = raw.toString();
         if (code.endsWith('\r')) code.chop(1);
         QString& init = customInit_[customNumber_];
@@ -219,9 +235,9 @@ class Reader {
       initPending_ = false;
     }
     // 1. Custom gadget markers.
-    if (l.contains(QLatin1String("Custom gadget initialisation")) || l.contains(QLatin1String("Custom gadget creation"))) {
+    if (has(l, u"Custom gadget initialisation") || has(l, u"Custom gadget creation")) {
       customNumber_ = int(ReadNumber(QStringView(l).mid(2)));
-      if (l.contains(QLatin1String("Custom gadget initialisation"))) {
+      if (has(l, u"Custom gadget initialisation")) {
         initPending_ = true;
       } else {
         const int at = l.indexOf(QLatin1String(") "));
@@ -234,12 +250,12 @@ class Reader {
     if (l.isEmpty()) return;
     if ((l.startsWith(';') || l.startsWith(QLatin1String("Global")) || l.startsWith(QLatin1String("Protected")) ||
          l.startsWith(QLatin1String("Procedure")) || l.startsWith(QLatin1String("EndProcedure"))) &&
-        !l.contains(QLatin1String("Procedure Open")))
+        !has(l, u"Procedure Open"))
       return;
     // 3.-5. Enumerations.
     if (l.startsWith(QLatin1String("Enumeration"))) {
       inEnum_ = true;
-      enumKind_ = l.contains(QLatin1String("FormWindow")) ? 2 : l.contains(QLatin1String("FormGadget")) ? 1 : 0;
+      enumKind_ = has(l, u"FormWindow") ? 2 : has(l, u"FormGadget") ? 1 : 0;
       return;
     }
     if (l.startsWith(QLatin1String("EndEnumeration"))) {
@@ -256,11 +272,11 @@ class Reader {
       return;
     }
     // 6.-7. Data section: labels become the files their IncludeBinary lines name.
-    if (l.contains(QLatin1String("EndDataSection"))) {
+    if (has(l, u"EndDataSection")) {
       inData_ = false;
       return;
     }
-    if (l.contains(QLatin1String("DataSection"))) {
+    if (has(l, u"DataSection")) {
       inData_ = true;
       return;
     }
@@ -274,29 +290,29 @@ class Reader {
       return;
     }
     // 8.-13. Event blocks.
-    if (l.contains(QLatin1String("Select EventGadget()"))) {
+    if (has(l, u"Select EventGadget()")) {
       f_.generateevents = true;
       gadgetBlock_ = true;
       menuBlock_ = false;
       casePending_ = false;
       return;
     }
-    if (l.contains(QLatin1String("Select EventMenu()"))) {
+    if (has(l, u"Select EventMenu()")) {
       f_.generateevents = true;
       menuBlock_ = true;
       casePending_ = false;
       return;
     }
-    if (menuBlock_ && l.contains(QLatin1String("EndSelect"))) {
+    if (menuBlock_ && has(l, u"EndSelect")) {
       menuBlock_ = false;
       casePending_ = false;
       return;
     }
-    if (gadgetBlock_ && l.contains(QLatin1String("EndSelect"))) return;
+    if (gadgetBlock_ && has(l, u"EndSelect")) return;
     const int paren = l.indexOf('(');
     const QString beforeParen = paren < 0 ? QString() : l.left(paren);
     if (menuBlock_) {
-      if (l.contains(QLatin1String("Case"))) {
+      if (has(l, u"Case")) {
         pendingCase_ = trim(QStringView(l).mid(5));
         casePending_ = true;
         return;
@@ -318,13 +334,13 @@ class Reader {
     }
     bool eventTaken = false;
     if (gadgetBlock_) {
-      if (l.contains(QLatin1String("Case"))) {
+      if (has(l, u"Case")) {
         pendingCase_ = trim(QStringView(l).mid(5));
         if (pendingCase_.startsWith('#')) pendingCase_.remove(0, 1);
         casePending_ = true;
         return;
       }
-      if (l.contains(QLatin1String("Default"))) {
+      if (has(l, u"Default")) {
         defaultPending_ = true;
         return;
       }
@@ -334,11 +350,7 @@ class Reader {
         eventTaken = true;
       }
       if (casePending_) {
-        for (FormGadget& g : f_.gadgets)
-          if (g.name == pendingCase_) {
-            g.event = beforeParen;
-            break;
-          }
+        if (const int i = firstNamed(pendingCase_); i >= 0) f_.gadgets[i].event = beforeParen;
         casePending_ = false;
         return;
       }
@@ -351,13 +363,13 @@ class Reader {
       return;
     }
     // 15. The event file.
-    if (l.contains(QLatin1String("XIncludeFile"))) {
+    if (has(l, u"XIncludeFile")) {
       const int q1 = l.indexOf('"'), q2 = q1 < 0 ? -1 : l.indexOf('"', q1 + 1);
       if (q2 > q1) eventFile_ = trim(QStringView(l).mid(q1 + 1, q2 - q1 - 1));
       return;
     }
     // 16.-18. The window and every other call.
-    if (l.contains(QLatin1String("Procedure Open"))) {
+    if (has(l, u"Procedure Open")) {
       procedureOpen(l);
       return;
     }
@@ -367,8 +379,8 @@ class Reader {
     }
     if (handle(call, l) || eventTaken) return;
     if (call.isEmpty() ? fixedLine(l)
-                       : passOverCalls().contains(call) || call == "ResizeGadgets" + f_.name ||
-                             call == "Open" + f_.name || fixedLine(l))
+                       : passOverCalls().contains(call) || call == u"ResizeGadgets" + f_.name ||
+                             call == u"Open" + f_.name || fixedLine(l))
       return;
     ++r_.dropped;
   }
@@ -637,17 +649,30 @@ class Reader {
     placeInContainer(g);
   }
 
+  // The calls the reader takes besides gadget creation; the property calls come last.
+  enum Call { cLoadImage, cCatchImage, cToolBarImageButton, cToolBarToolTip, cToolBarSeparator, cMenuTitle, cMenuBar, cOpenSubMenu, cMenuItem, cCloseSubMenu, cAddStatusBarField, cStatusBarText, cStatusBarProgress, cStatusBarImage, cSetWindowColor, cHideWindow, cDisableWindow, cLoadFont, cCloseGadgetList, cAddGadgetItem, cAddGadgetColumn, cSetGadgetColor, cSetGadgetFont, cSetGadgetState, cHideGadget, cDisableGadget, cGadgetToolTip, cResizeGadget };
+  static int callOf(const QString& call) {
+    static const QHash<QString, int> calls = [] {
+      QHash<QString, int> h;
+      const char* names[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
+      for (int i = 0; i < int(std::size(names)); ++i) h.insert(QString::fromLatin1(names[i]), i);
+      return h;
+    }();
+    return calls.value(call, -1);
+  }
+
   bool handle(const QString& call, const QString& l) {
     if (const GadgetKind* k = FindKindByCall(call)) {
       creation(*k, l);
       return true;
     }
+    const int which = callOf(call);
     const int paren = l.indexOf('(');
-    if (paren < 0) return false;
+    if (which < 0 || paren < 0) return false;
     Args a(l, paren + 1);
-    if (call == "LoadImage" || call == "CatchImage") {
+    if (which == cLoadImage || which == cCatchImage) {
       FormImg img;
-      img.isInline = call == "CatchImage";
+      img.isInline = which == cCatchImage;
       const int eq = l.indexOf('=');
       if (eq >= 0 && eq < paren) {
         img.id = trim(QStringView(l).left(eq));
@@ -662,7 +687,7 @@ class Reader {
       st_.ScratchImages.push_back(img);
       return true;
     }
-    if (call == "ToolBarImageButton") {
+    if (which == cToolBarImageButton) {
       FormToolbar t;
       t.id = a.next();
       const int open = l.indexOf('(', a.pos), close = open < 0 ? -1 : l.indexOf(')', open);
@@ -678,7 +703,7 @@ class Reader {
       f_.toolbar.push_back(t);
       return true;
     }
-    if (call == "ToolBarToolTip") {
+    if (which == cToolBarToolTip) {
       a.next();
       const QString id = a.next(), text = a.next();
       for (FormToolbar& t : f_.toolbar)
@@ -688,34 +713,34 @@ class Reader {
         }
       return false;
     }
-    if (call == "ToolBarSeparator") {
+    if (which == cToolBarSeparator) {
       FormToolbar t;
       t.separator = true;
       f_.toolbar.push_back(t);
       return true;
     }
-    if (call == "MenuTitle") {
+    if (which == cMenuTitle) {
       FormMenu m;
       m.item = literal(a.next());
       f_.menu.push_back(m);
       menuLevel_ = 1;
       return true;
     }
-    if (call == "MenuBar") {
+    if (which == cMenuBar) {
       FormMenu m;
       m.separator = true;
       m.level = menuLevel_;
       f_.menu.push_back(m);
       return true;
     }
-    if (call == "OpenSubMenu") {
+    if (which == cOpenSubMenu) {
       FormMenu m;
       m.item = literal(a.next());
       m.level = menuLevel_++;
       f_.menu.push_back(m);
       return true;
     }
-    if (call == "MenuItem") {
+    if (which == cMenuItem) {
       FormMenu m;
       m.id = a.next();
       const int textStart = a.pos;
@@ -728,25 +753,25 @@ class Reader {
       f_.menu.push_back(m);
       return true;
     }
-    if (call == "CloseSubMenu") {
+    if (which == cCloseSubMenu) {
       --menuLevel_;
       return true;
     }
-    if (call == "AddStatusBarField") {
+    if (which == cAddStatusBarField) {
       FormStatusbar s;
       const QString w = a.next();
       s.width = w == "#QV_Ignore" ? -1 : int(ReadNumber(w));
       f_.statusbar.push_back(s);
       return true;
     }
-    if (call == "StatusBarText" || call == "StatusBarProgress" || call == "StatusBarImage") {
+    if (which == cStatusBarText || which == cStatusBarProgress || which == cStatusBarImage) {
       a.next();
       const int index = int(ReadNumber(a.next()));
       if (index < 0 || index >= int(f_.statusbar.size())) return false;
       FormStatusbar& s = f_.statusbar[index];
-      if (call == "StatusBarText") {
+      if (which == cStatusBarText) {
         s.text = literal(a.next());
-      } else if (call == "StatusBarProgress") {
+      } else if (which == cStatusBarProgress) {
         s.progressbar = true;
         a.next();
       } else {
@@ -761,15 +786,15 @@ class Reader {
       s.flags = flagsOf(kStatusBarKind, a.next());
       return true;
     }
-    if (call == "SetWindowColor" || call == "HideWindow" || call == "DisableWindow") {
+    if (which == cSetWindowColor || which == cHideWindow || which == cDisableWindow) {
       QString w = a.next();
       if (w.startsWith('#')) w.remove(0, 1);
       if (w != f_.name) return false;
-      if (call == "SetWindowColor") f_.color = colour(l, a.pos);
-      else (call == "HideWindow" ? f_.hidden : f_.disabled) = ReadNumber(a.next()) != 0;
+      if (which == cSetWindowColor) f_.color = colour(l, a.pos);
+      else (which == cHideWindow ? f_.hidden : f_.disabled) = ReadNumber(a.next()) != 0;
       return true;
     }
-    if (call == "LoadFont") {
+    if (which == cLoadFont) {
       Font font;
       font.constant = a.next();
       font.face = literal(a.next());
@@ -783,18 +808,15 @@ class Reader {
       fonts_.push_back(font);
       return true;
     }
-    if (call == "CloseGadgetList") {
+    if (which == cCloseGadgetList) {
       if (!stack_.empty()) stack_.pop_back();
       return true;
     }
-    static const QSet<QString> properties = {"AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont",
-                                             "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip",
-                                             "ResizeGadget"};
-    if (!properties.contains(call)) return false;
-    const bool keepCurrent = call == "AddGadgetItem";
+    if (which < cAddGadgetItem) return false;
+    const bool keepCurrent = which == cAddGadgetItem;
     FormGadget* g = findGadget(a.next(), !keepCurrent);
     if (!g) return false;
-    if (call == "AddGadgetItem") {
+    if (which == cAddGadgetItem) {
       const int position = int(ReadNumber(a.next()));
       FormGadgetItem item;
       item.name = literal(a.next(), g->kind != 80);
@@ -810,15 +832,15 @@ class Reader {
       if (g->kind == 80)
         for (Level& lv : stack_)
           if (lv.id == g->id) lv.item = index;
-    } else if (call == "AddGadgetColumn") {
+    } else if (which == cAddGadgetColumn) {
       a.next();
       const QString title = a.next();
       g->columns.push_back({literal(title), int(ReadNumber(a.next()))});
-    } else if (call == "SetGadgetColor") {
+    } else if (which == cSetGadgetColor) {
       const QString type = a.next();
       if (type == "#QV_Gadget_BackColor") g->backcolor = colour(l, a.pos);
       else if (type == "#QV_Gadget_FrontColor") g->frontcolor = colour(l, a.pos);
-    } else if (call == "SetGadgetFont") {
+    } else if (which == cSetGadgetFont) {
       const int close = l.indexOf(')', a.pos);
       QString name = l.mid(a.pos, (close < 0 ? l.size() : close) - a.pos);
       name.remove(QStringLiteral("FontID("));
@@ -830,15 +852,15 @@ class Reader {
           g->fontflags = ft.style;
           break;
         }
-    } else if (call == "SetGadgetState") {
+    } else if (which == cSetGadgetState) {
       const QString s = a.next();
       g->state = s == "#QV_Checkbox_Checked" ? 1 : int(ReadNumber(s));
       LayoutSplitterChildren(f_, o_.skin);
-    } else if (call == "HideGadget") {
+    } else if (which == cHideGadget) {
       g->hidden = ReadNumber(a.next()) != 0;
-    } else if (call == "DisableGadget") {
+    } else if (which == cDisableGadget) {
       g->disabled = ReadNumber(a.next()) != 0;
-    } else if (call == "GadgetToolTip") {
+    } else if (which == cGadgetToolTip) {
       const QString t = a.next();
       if (t.startsWith('"')) {
         g->tooltip = literal(t);
@@ -847,7 +869,7 @@ class Reader {
         g->tooltip = t;
         g->tooltipvariable = true;
       }
-    } else if (call == "ResizeGadget") {
+    } else if (which == cResizeGadget) {
       const QString x = a.next(), y = a.next(), w = a.next(), h = a.next();
       auto has = [](const QString& t, std::initializer_list<const char*> words) {
         for (const char* wd : words)

@@ -28,7 +28,10 @@ QString TextValue(const QString& text, bool variable) {
   return text.isEmpty() ? QStringLiteral("\"\"") : text;
 }
 
-QString Rgb(int c) { return QString("RGB(%1,%2,%3)").arg(c & 255).arg((c >> 8) & 255).arg((c >> 16) & 255); }
+QString Rgb(int c) {
+  return u"RGB(" + QString::number(c & 255) + u',' + QString::number((c >> 8) & 255) + u',' +
+         QString::number((c >> 16) & 255) + u')';
+}
 
 QString FlagNames(int kind, uint32_t bits) {
   QString out;
@@ -325,8 +328,8 @@ class Writer {
     line("Procedure Open" + W_ + "(x = " + (f_.x == kIgnore ? coord(f_.x) : QString::number(ux(f_.x))) +
          ", y = " + (f_.y == kIgnore ? coord(f_.y) : QString::number(uy(f_.y))) + ", width = " +
          QString::number(ux(f_.width)) + ", height = " + QString::number(uy(f_.height)) + ")");
-    QString s = f_.qvany ? "  " + W_ + " = OpenWindow(#QV_Any, x, y, width, height, "
-                         : "  OpenWindow(#" + W_ + ", x, y, width, height, ";
+    QString s = f_.qvany ? QString("  " + W_ + " = OpenWindow(#QV_Any, x, y, width, height, ")
+                         : QString("  OpenWindow(#" + W_ + ", x, y, width, height, ");
     s += TextValue(f_.caption, f_.captionvariable);
     QString flags = FlagNames(kWindowKind, f_.flags);
     for (const QString& e : f_.extraflags) flags += (flags.isEmpty() ? "" : " | ") + e;
@@ -472,9 +475,9 @@ class Writer {
         const QString n = imageRef(g.img);
         return n.isEmpty() ? QStringLiteral(", 0") : ", ImageID(" + n + ")";
       }
-      case KindArgs::MinMax: return QString(", %1, %2").arg(g.min).arg(g.max);
-      case KindArgs::ScrollBar: return QString(", %1, %2, 0").arg(g.min).arg(g.max);
-      case KindArgs::ScrollArea: return QString(", %1, %2, 1").arg(g.min).arg(g.max);
+      case KindArgs::MinMax: return u", " + QString::number(g.min) + u", " + QString::number(g.max);
+      case KindArgs::ScrollBar: return u", " + QString::number(g.min) + u", " + QString::number(g.max) + u", 0";
+      case KindArgs::ScrollArea: return u", " + QString::number(g.min) + u", " + QString::number(g.max) + u", 1";
       case KindArgs::Hyperlink: return text + ", 0";
       case KindArgs::Date: return flags ? text + ", 0" : text;
       case KindArgs::Calendar: return ", 0";
@@ -510,8 +513,8 @@ class Writer {
     const GadgetKind* k = FindKind(g.kind);
     if (!k || !*k->call) return;
     const QString flags = FlagNames(g.kind, g.flags);
-    line("  " + (g.qvany ? g.name + " = " : QString()) + k->call + "(" + (g.qvany ? "#QV_Any" : "#" + g.name) +
-         ", " + x + ", " + y + ", " + w + ", " + h + kindArgs(g, *k) + (flags.isEmpty() ? "" : ", " + flags) + ")");
+    line("  " + (g.qvany ? g.name + " = " : QString()) + k->call + "(" + (g.qvany ? QString("#QV_Any") : QString("#" + g.name)) +
+         ", " + x + ", " + y + ", " + w + ", " + h + kindArgs(g, *k) + (flags.isEmpty() ? QString() : QString(", " + flags)) + ")");
     const QString R = gr(g);
     if (g.hidden) line("  HideGadget(" + R + ", 1)");
     if (!g.tooltip.isEmpty()) line("  GadgetToolTip(" + R + ", " + TextValue(g.tooltip, g.tooltipvariable) + ")");
