@@ -233,7 +233,13 @@ bool IsSingleArgument(const QString& s) {
 void ValidateMenu(const FormRecord& form, QStringList& problems) {
   int current = 0;  // the level the next item gets
   bool title = false;
-  for (const FormMenu& m : form.menu) {
+  for (size_t i = 0; i < form.menu.size(); ++i) {
+    const FormMenu& m = form.menu[i];
+    // Only a MenuItem line carries an id, a shortcut and so an event.
+    const bool item = !m.separator && m.level > 0 &&
+                      !(i + 1 < form.menu.size() && form.menu[i + 1].level > m.level && form.menu[i + 1].level != 5);
+    if (!item && (!m.id.isEmpty() || !m.shortcut.isEmpty() || !m.event.isEmpty()))
+      problems << QString("menu %1: a title, submenu or separator with an id, shortcut or event").arg(m.item);
     if (m.level < 0 || m.level >= 5) problems << QString("menu %1: level %2 out of range").arg(m.item).arg(m.level);
     if (m.separator) {
       if (title ? (m.level < 1 || m.level > current) : m.level != 0)
@@ -248,7 +254,6 @@ void ValidateMenu(const FormRecord& form, QStringList& problems) {
     }
     if (!title || m.level > current) problems << QString("menu %1: level %2 skips a level").arg(m.item).arg(m.level);
     current = m.level;
-    const size_t i = &m - form.menu.data();
     if (i + 1 < form.menu.size() && form.menu[i + 1].level > m.level) current = m.level + 1;
   }
 }

@@ -175,6 +175,10 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
       {"image missing", [&](FormRecord& f) { f.gadgets[0].img = 3; }},
       {"menu skips a level", [&](FormRecord& f) { f.menu = {MenuEntry(0, "T"), MenuEntry(2, "I", "#MenuItem_0")}; }},
       {"item before a title", [&](FormRecord& f) { f.menu = {MenuEntry(1, "I", "#MenuItem_0")}; }},
+      {"title with an id", [&](FormRecord& f) { f.menu = {MenuEntry(0, "T", "#MenuItem_0")}; }},
+      {"submenu with an id", [&](FormRecord& f) {
+         f.menu = {MenuEntry(0, "T"), MenuEntry(1, "S", "#MenuItem_0"), MenuEntry(2, "I", "#MenuItem_1")};
+       }},
       {"name no identifier", [&](FormRecord& f) { f.gadgets[0].name = "a b"; }},
       {"variable caption of two arguments", [&](FormRecord& f) {
          f.gadgets[0].caption = "a, b";
