@@ -229,6 +229,33 @@ bool IsSingleArgument(const QString& s) {
          FindArgumentEnd(s, 0) == s.size();
 }
 
+// A custom gadget's creation template gives its values back only when each placeholder after
+// the "(" is a whole argument, in argument order, and one before the "=" is all of that text.
+bool CustomTemplateSound(const QString& t) {
+  static const char* holders[] = {"%id%", "%x%", "%y%", "%w%", "%h%", "%txt%", "%hwnd%"};
+  std::vector<std::pair<int, QString>> found;
+  for (const char* h : holders)
+    if (const int at = t.indexOf(QLatin1String(h)); at >= 0) {
+      if (t.indexOf(QLatin1String(h), at + 1) >= 0) return false;
+      found.push_back({at, QString::fromLatin1(h)});
+    }
+  std::sort(found.begin(), found.end());
+  const int eq = t.indexOf('='), paren = t.indexOf('(');
+  if (paren < 0) return found.empty();
+  size_t next = 0;
+  if (eq >= 0 && eq < paren) {
+    if (found.empty() || found[0].first > eq || t.left(eq).trimmed() != found[0].second) return false;
+    next = 1;
+  }
+  for (int pos = paren + 1; next < found.size(); ++next) {
+    if (pos > t.size()) return false;
+    const int end = FindArgumentEnd(t, pos);
+    if (t.mid(pos, end - pos).trimmed() != found[next].second) return false;
+    pos = end + 1;
+  }
+  return true;
+}
+
 // The menu's levels as the writer's lines give them back: titles first, one level deeper at most.
 void ValidateMenu(const FormRecord& form, QStringList& problems) {
   int current = 0;  // the level the next item gets
@@ -265,6 +292,14 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
   if (!IsIdentifier(form.name)) problems << QString("window name %1 is no identifier").arg(form.name);
   if (form.captionvariable && !IsSingleArgument(form.caption)) problems << "window caption is no single expression";
   ValidateMenu(form, problems);
+  // Event procedures are read back from the events procedure only.
+  if (!form.generateevents) {
+    bool events = !form.eventproc.isEmpty();
+    for (const FormGadget& g : form.gadgets) events |= !g.event.isEmpty();
+    for (const FormMenu& m : form.menu) events |= !m.event.isEmpty();
+    for (const FormToolbar& t : form.toolbar) events |= !t.event.isEmpty();
+    if (events) problems << "event procedures without the events procedure";
+  }
   QSet<QString> menuIds;
   for (const FormMenu& m : form.menu)
     if (!m.id.isEmpty()) {
@@ -301,6 +336,8 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
     const FormGadget& g = form.gadgets[i];
     if (g.kind != kCustomKind && (!FindKind(g.kind) || !*FindKind(g.kind)->call))
       problems << QString("gadget %1: kind %2 is no gadget").arg(g.name).arg(g.kind);
+    if (g.kind == kCustomKind && !CustomTemplateSound(g.customcreate))
+      problems << QString("gadget %1: its creation template does not give its values back").arg(g.name);
     if (!imageOk(g.img)) problems << QString("gadget %1: image %2 missing").arg(g.name).arg(g.img);
     if (g.parent != 0) {
       const FormGadget* p = form.gadgetById(int(g.parent));

@@ -175,6 +175,18 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
       {"image missing", [&](FormRecord& f) { f.gadgets[0].img = 3; }},
       {"menu skips a level", [&](FormRecord& f) { f.menu = {MenuEntry(0, "T"), MenuEntry(2, "I", "#MenuItem_0")}; }},
       {"item before a title", [&](FormRecord& f) { f.menu = {MenuEntry(1, "I", "#MenuItem_0")}; }},
+      {"events without the events procedure", [&](FormRecord& f) {
+         f.generateevents = false;
+         f.eventproc = "All";
+       }},
+      {"custom template with a fixed argument first", [&](FormRecord& f) {
+         FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
+         g.customcreate = "Make(#QV_Any, %id%, %x%)";
+       }},
+      {"custom template with text around a placeholder", [&](FormRecord& f) {
+         FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
+         g.customcreate = "Make(%id%, %x% + 1)";
+       }},
       {"title with an id", [&](FormRecord& f) { f.menu = {MenuEntry(0, "T", "#MenuItem_0")}; }},
       {"submenu with an id", [&](FormRecord& f) {
          f.menu = {MenuEntry(0, "T"), MenuEntry(1, "S", "#MenuItem_0"), MenuEntry(2, "I", "#MenuItem_1")};
