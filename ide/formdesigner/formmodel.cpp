@@ -226,7 +226,7 @@ bool IsIdentifier(const QString& s) {
 // An expression written in place of a text must come back as one unquoted argument.
 bool IsSingleArgument(const QString& s) {
   return !s.isEmpty() && s.trimmed() == s && !s.startsWith('"') && !s.contains('\n') && !s.contains('\r') &&
-         FindArgumentEnd(s, 0) == s.size();
+         FindArgumentEnd(s + ')', 0) == s.size();
 }
 
 // A custom gadget's creation template gives its values back only when each placeholder after

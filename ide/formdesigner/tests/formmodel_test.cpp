@@ -109,7 +109,8 @@ TEST(FormModel, UnusedImagesGoPerForm) {
     AddImage(f, "shared.png");
     AddImage(f, "own.png");
   }
-  FormToolbar t{"#Toolbar_0"};
+  FormToolbar t;
+  t.id = "#Toolbar_0";
   t.img = 1;
   s.Forms[0].toolbar.push_back(t);
   Add(s.Forms[1], s, 64, "Image_0", 0, 0, 1, 1).img = 2;
@@ -196,6 +197,14 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
          f.gadgets[0].caption = "a, b";
          f.gadgets[0].captionvariable = true;
        }},
+      {"variable caption with an open bracket", [&](FormRecord& f) {
+         f.gadgets[0].caption = "GadgetHeight(#Container_0";
+         f.gadgets[0].captionvariable = true;
+       }},
+      {"variable tooltip with an open quote", [&](FormRecord& f) {
+         f.gadgets[0].tooltip = "x + \"y";
+         f.gadgets[0].tooltipvariable = true;
+       }},
   };
   for (const auto& c : cases) {
     FormRecord f = NewForm();
@@ -215,7 +224,7 @@ TEST(FormModel, FrameValuesFollowTheBarsAndTheSkin) {
   f.flags = 32;  // a title bar without the system menu
   EXPECT_EQ(FrameValuesFor(f, SkinMac).TitleHeight, 22);
   f.hasstatusbar = true;
-  f.toolbar.push_back(FormToolbar{"#Toolbar_0"});
+  f.toolbar.emplace_back().id = "#Toolbar_0";
   const FrameValues linux = FrameValuesFor(f, SkinLinux);
   EXPECT_EQ(linux.StatusHeight, 26);
   EXPECT_EQ(linux.ToolbarHeight, 38);
@@ -244,7 +253,9 @@ TEST(FormModel, TheGuiStandInDefinesEveryNameOfTheKindsTable) {
   ASSERT_FALSE(library.isEmpty());
   for (const GadgetKind& k : GadgetKinds()) {
     for (const GadgetFlag& f : k.flags) EXPECT_TRUE(resident.contains(QString("\n%1 = ").arg(f.name))) << f.name;
-    if (*k.call) EXPECT_TRUE(library.contains(QString("\n%1, ").arg(k.call))) << k.call;
+    if (*k.call) {
+      EXPECT_TRUE(library.contains(QString("\n%1, ").arg(k.call))) << k.call;
+    }
   }
   for (const GadgetFlag& f : FontStyles()) EXPECT_TRUE(resident.contains(QString("\n%1 = ").arg(f.name))) << f.name;
 }
