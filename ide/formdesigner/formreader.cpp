@@ -18,6 +18,21 @@ bool has(QStringView line, std::u16string_view needle) {
          std::u16string_view::npos;
 }
 
+// Whether a line holds any of the words the line rules look for: one pass, and most lines hold
+// none, so the rules' own searches run only on the few that do.
+bool hasAnyMarker(QStringView l) {
+  static constexpr std::u16string_view words[] = {u"Custom gadget", u"Case",    u"Procedure Open", u"DataSection",
+                                                  u"Default",       u"Select", u"XIncludeFile"};
+  const std::u16string_view v(reinterpret_cast<const char16_t*>(l.utf16()), size_t(l.size()));
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char16_t c = v[i];
+    if (c != u'C' && c != u'P' && c != u'D' && c != u'S' && c != u'X') continue;
+    for (std::u16string_view w : words)
+      if (w[0] == c && v.substr(i, w.size()) == w) return true;
+  }
+  return false;
+}
+
 bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
@@ -220,6 +235,10 @@ class Reader {
 
   void process(QStringView raw) {
     const QString l = trim(raw);
+    const bool marked = hasAnyMarker(l);
+    const auto has = [marked](QStringView line, std::u16string_view needle) {
+      return marked && form::has(line, needle);
+    };
     if (initPending_) {
       if (l.isEmpty()) {
         initPending_ = false;
@@ -255,7 +274,7 @@ class Reader {
     // 3.-5. Enumerations.
     if (l.startsWith(QLatin1String("Enumeration"))) {
       inEnum_ = true;
-      enumKind_ = has(l, u"FormWindow") ? 2 : has(l, u"FormGadget") ? 1 : 0;
+      enumKind_ = form::has(l, u"FormWindow") ? 2 : form::has(l, u"FormGadget") ? 1 : 0;
       return;
     }
     if (l.startsWith(QLatin1String("EndEnumeration"))) {
