@@ -469,8 +469,20 @@ class Reader {
     f_.eventfile = eventFile_;
   }
 
+  // Most positions are bare numbers, which none of the cuts below would change.
+  static bool bareNumber(const QString& t) {
+    for (QChar c : t)
+      if (c.isLetter() || c == '+' || c == '(') return false;
+    return true;
+  }
+
   // Steps 4 to 7 of the gadget head, shared with the custom gadget placeholders.
   void readX(QString t, FormGadget& g) {
+    if (bareNumber(t)) {
+      g.lockleft = true;
+      g.x1 = sx(ReadNumber(t));
+      return;
+    }
     bool found;
     t = afterWord(t, {"GadgetWidth", "WindowWidth", "GetGadgetAttribute"}, found);
     if (found) g.lockright = true;
@@ -478,6 +490,11 @@ class Reader {
     g.x1 = sx(ReadNumber(t));
   }
   void readY(QString t, FormGadget& g, bool dropTop = true) {
+    if (bareNumber(t)) {
+      g.locktop = true;
+      g.y1 = sy(ReadNumber(t));
+      return;
+    }
     removeAll(t, "MenuHeight()");
     removeAll(t, "+");
     if (dropTop) removeAll(t, "FormWindowTop");
@@ -489,6 +506,10 @@ class Reader {
     g.y1 = sy(ReadNumber(t));
   }
   void readW(QString t, FormGadget& g) {
+    if (bareNumber(t)) {
+      g.x2 = int(int64_t(g.x1) + sx(ReadNumber(t)));
+      return;
+    }
     removeAll(t, "MenuHeight()");
     bool found;
     t = afterWord(t, {"GadgetWidth", "WindowWidth", "GetGadgetAttribute"}, found);
@@ -496,6 +517,10 @@ class Reader {
     g.x2 = int(int64_t(g.x1) + sx(ReadNumber(t)));
   }
   void readH(QString t, FormGadget& g, bool dropTop = true) {
+    if (bareNumber(t)) {
+      g.y2 = int(int64_t(g.y1) + sy(ReadNumber(t)));
+      return;
+    }
     if (dropTop) {
       removeAll(t, "FormWindowTop");
       removeAll(t, "+");
@@ -509,10 +534,11 @@ class Reader {
   }
 
   void countName(const QString& name) {
-    const QStringList fields = name.split('_');
-    if (fields.size() < 2) return;
-    const QString prefix = fields[fields.size() - 2];
-    const int number = int(ReadNumber(fields.last()));
+    const int last = int(name.lastIndexOf('_'));
+    if (last < 0) return;
+    const int before = last == 0 ? -1 : int(name.lastIndexOf('_', last - 1));
+    const QStringView prefix = QStringView(name).mid(before + 1, last - before - 1);
+    const int number = int(ReadNumber(QStringView(name).mid(last + 1)));
     for (const GadgetKind& k : GadgetKinds())
       if (k.readerCounts && prefix == QLatin1String(k.prefix)) {
         if (number >= f_.counters[k.counter]) f_.counters[k.counter] = int(int64_t(number) + 1);
