@@ -291,6 +291,21 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
   QStringList problems;
   if (!IsIdentifier(form.name)) problems << QString("window name %1 is no identifier").arg(form.name);
   if (form.captionvariable && !IsSingleArgument(form.caption)) problems << "window caption is no single expression";
+  // Extra flags join the known ones with "|", so each must read back as one name of its own.
+  for (int i = 0; i < int(form.extraflags.size()); ++i) {
+    const QString& e = form.extraflags[i];
+    if (!IsSingleArgument(e) || e.contains('|') || e == "0" || KindFlagBit(kWindowKind, e) != 0 ||
+        form.extraflags.indexOf(e) != i)
+      problems << QString("window flag %1 does not read back").arg(e);
+  }
+  // A parent is a window reference, or after one "=" an expression written as it is.
+  if (!form.parent.isEmpty()) {
+    const bool expression = form.parent.startsWith('=');
+    const QString p = expression ? form.parent.mid(1) : form.parent;
+    if (!IsSingleArgument(p) || p.startsWith('=') || p.contains(QLatin1String("WindowID(")) ||
+        (!expression && (p.contains('(') || p.contains(')'))))
+      problems << QString("window parent %1 does not read back").arg(form.parent);
+  }
   ValidateMenu(form, problems);
   // Event procedures are read back from the events procedure only.
   if (!form.generateevents) {

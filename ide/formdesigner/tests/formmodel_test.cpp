@@ -197,6 +197,13 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
          f.gadgets[0].caption = "a, b";
          f.gadgets[0].captionvariable = true;
        }},
+      {"window flag with an open bracket", [&](FormRecord& f) { f.extraflags = {"Make(#Window_0"}; }},
+      {"window flag of two names", [&](FormRecord& f) { f.extraflags = {"#A | #B"}; }},
+      {"window flag that is a known one", [&](FormRecord& f) { f.extraflags = {"#QV_Window_SystemMenu"}; }},
+      {"window flag twice", [&](FormRecord& f) { f.extraflags = {"#A", "#A"}; }},
+      {"window parent with two marks", [&](FormRecord& f) { f.parent = "==height"; }},
+      {"window parent with brackets", [&](FormRecord& f) { f.parent = "Find(#Main)"; }},
+      {"window parent expression unclosed", [&](FormRecord& f) { f.parent = "=Find(#Main"; }},
       {"variable caption with an open bracket", [&](FormRecord& f) {
          f.gadgets[0].caption = "GadgetHeight(#Container_0";
          f.gadgets[0].captionvariable = true;
