@@ -1,13 +1,22 @@
 #include "formwriter.h"
 
 #include <QSet>
+#include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace tw::form {
 
 QString FormFileVersionText() { return QString("%1.%2").arg(kFormFileVersion / 100).arg(kFormFileVersion % 100, 2, 10, QChar('0')); }
 
 QString QuoteText(const QString& text) {
+  bool plain = true;
+  for (QChar c : text)
+    if (c == '"' || c == '\r' || c == '\n') {
+      plain = false;
+      break;
+    }
+  if (plain) return u'"' + text + u'"';
   QString out;
   out.reserve(text.size() + 2);
   out += '"';
@@ -23,14 +32,23 @@ QString QuoteText(const QString& text) {
 
 namespace {
 
+// Whole numbers in C form, without the locale machinery of QString::number.
+template <typename T>
+  requires std::is_integral_v<T>
+QString Num(T v) {
+  char buffer[24];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return QString::fromLatin1(buffer, int(end - buffer));
+}
+
 QString TextValue(const QString& text, bool variable) {
   if (!variable) return QuoteText(text);
   return text.isEmpty() ? QStringLiteral("\"\"") : text;
 }
 
 QString Rgb(int c) {
-  return u"RGB(" + QString::number(c & 255) + u',' + QString::number((c >> 8) & 255) + u',' +
-         QString::number((c >> 16) & 255) + u')';
+  return u"RGB(" + Num(c & 255) + u',' + Num((c >> 8) & 255) + u',' +
+         Num((c >> 16) & 255) + u')';
 }
 
 QString FlagNames(int kind, uint32_t bits) {
@@ -59,6 +77,7 @@ class Writer {
   }
 
   QString run() {
+    out_.reserve(4096 + int(f_.gadgets.size() + f_.menu.size()) * 400);
     prepare();
     header();
     globals();
@@ -92,14 +111,17 @@ class Writer {
   std::vector<FormObjectEntry> objects_;
   bool hasResize_ = false;
 
-  void line(const QString& s = {}) {
+  void line() { out_ += '\n'; }
+  // Built in place: a joined line goes straight into the text, with no copy of its own.
+  template <typename Text>
+  void line(const Text& s) {
     out_ += s;
     out_ += '\n';
   }
   QString gr(const FormGadget& g) const { return g.qvany ? g.name : "#" + g.name; }
   QString imageName(int slot) const {
     const FormImg& i = *table_[slot];
-    return (i.qvany ? "Img_" : "#Img_") + W_ + "_" + QString::number(slot);
+    return (i.qvany ? "Img_" : "#Img_") + W_ + "_" + Num(slot);
   }
   // The name of the first written image with the referenced image's path; empty for none.
   QString imageRef(int ref) const {
@@ -206,7 +228,7 @@ class Writer {
     line("EndEnumeration");
     line();
   }
-  static QString constantSuffix(int c) { return c ? "=" + QString::number(c) : QString(); }
+  static QString constantSuffix(int c) { return c ? "=" + Num(c) : QString(); }
 
   void enumerations() {
     QStringList w, g, m, im;
@@ -228,7 +250,7 @@ class Writer {
       const FormGadget& g = f_.gadgets[i];
       if (g.kind != kCustomKind || g.custominit.isEmpty()) continue;
       any = true;
-      line("; " + QString::number(i) + " Custom gadget initialisation (do Not remove this line)");
+      line("; " + Num(i) + " Custom gadget initialisation (do Not remove this line)");
       // A blank line would end the block when it is read back.
       for (const QString& l : g.custominit.split('\n'))
         if (!l.trimmed().isEmpty()) line(l);
@@ -262,7 +284,7 @@ class Writer {
     line();
   }
 
-  QString fontName(int n) const { return "#Font_" + W_ + "_" + QString::number(n); }
+  QString fontName(int n) const { return "#Font_" + W_ + "_" + Num(n); }
   int fontOf(const FormGadget& g) const {
     for (int n = 0; n < int(fonts_.size()); ++n)
       if (fonts_[n].face == g.fontname && fonts_[n].size == g.fontsize && fonts_[n].style == g.fontflags) return n;
@@ -280,7 +302,7 @@ class Writer {
       QStringList styles;
       for (const char* s : order)
         if (fonts_[n].style & FlagBit(s)) styles << s;
-      line("LoadFont(" + fontName(n) + "," + QuoteText(fonts_[n].face) + ", " + QString::number(fonts_[n].size) +
+      line("LoadFont(" + fontName(n) + "," + QuoteText(fonts_[n].face) + ", " + Num(fonts_[n].size) +
            (styles.isEmpty() ? QString() : ", " + styles.join(" | ")) + ")");
     }
     line();
@@ -322,12 +344,12 @@ class Writer {
     line();
   }
 
-  static QString coord(int v) { return v == kIgnore ? QStringLiteral("#QV_Ignore") : QString::number(v); }
+  static QString coord(int v) { return v == kIgnore ? QStringLiteral("#QV_Ignore") : Num(v); }
 
   void windowLines() {
-    line("Procedure Open" + W_ + "(x = " + (f_.x == kIgnore ? coord(f_.x) : QString::number(ux(f_.x))) +
-         ", y = " + (f_.y == kIgnore ? coord(f_.y) : QString::number(uy(f_.y))) + ", width = " +
-         QString::number(ux(f_.width)) + ", height = " + QString::number(uy(f_.height)) + ")");
+    line("Procedure Open" + W_ + "(x = " + (f_.x == kIgnore ? coord(f_.x) : Num(ux(f_.x))) +
+         ", y = " + (f_.y == kIgnore ? coord(f_.y) : Num(uy(f_.y))) + ", width = " +
+         Num(ux(f_.width)) + ", height = " + Num(uy(f_.height)) + ")");
     QString s = f_.qvany ? QString("  " + W_ + " = OpenWindow(#QV_Any, x, y, width, height, ")
                          : QString("  OpenWindow(#" + W_ + ", x, y, width, height, ");
     s += TextValue(f_.caption, f_.captionvariable);
@@ -395,12 +417,12 @@ class Writer {
     for (int i = 0; i < int(f_.statusbar.size()); ++i) {
       const FormStatusbar& s = f_.statusbar[i];
       line(s.width == -1 ? QString("  AddStatusBarField(#QV_Ignore)")
-                         : "  AddStatusBarField(" + QString::number(s.width) + ")");
+                         : "  AddStatusBarField(" + Num(s.width) + ")");
       QStringList fl;
       for (const char* n : order)
         if (s.flags & KindFlagBit(kStatusBarKind, n)) fl << n;
       const QString F = fl.isEmpty() ? QString() : ", " + fl.join(" | ");
-      const QString idx = QString::number(i);
+      const QString idx = Num(i);
       const QString img = imageRef(s.img);
       if (!s.text.isEmpty()) line("  StatusBarText(0, " + idx + ", " + QuoteText(s.text) + F + ")");
       else if (!img.isEmpty()) line("  StatusBarImage(0, " + idx + ", ImageID(" + img + ")" + F + ")");
@@ -475,15 +497,15 @@ class Writer {
         const QString n = imageRef(g.img);
         return n.isEmpty() ? QStringLiteral(", 0") : ", ImageID(" + n + ")";
       }
-      case KindArgs::MinMax: return u", " + QString::number(g.min) + u", " + QString::number(g.max);
-      case KindArgs::ScrollBar: return u", " + QString::number(g.min) + u", " + QString::number(g.max) + u", 0";
-      case KindArgs::ScrollArea: return u", " + QString::number(g.min) + u", " + QString::number(g.max) + u", 1";
+      case KindArgs::MinMax: return u", " + Num(g.min) + u", " + Num(g.max);
+      case KindArgs::ScrollBar: return u", " + Num(g.min) + u", " + Num(g.max) + u", 0";
+      case KindArgs::ScrollArea: return u", " + Num(g.min) + u", " + Num(g.max) + u", 1";
       case KindArgs::Hyperlink: return text + ", 0";
       case KindArgs::Date: return flags ? text + ", 0" : text;
       case KindArgs::Calendar: return ", 0";
       case KindArgs::ListIcon:
         if (g.columns.empty()) return ", \"\", 100";
-        return ", " + QuoteText(g.columns[0].name) + ", " + QString::number(g.columns[0].width);
+        return ", " + QuoteText(g.columns[0].name) + ", " + Num(g.columns[0].width);
       case KindArgs::Scintilla:
         return g.caption.isEmpty() || g.caption == "0" ? QStringLiteral(", 0") : ", @" + g.caption;
       case KindArgs::Splitter: {
@@ -496,14 +518,14 @@ class Writer {
   }
 
   QString yText(const FormGadget& g, int depth) const {
-    return (depth == 1 && toolbarOffset() ? QString("ToolBarHeight(0) + ") : QString()) + QString::number(uy(g.y1));
+    return (depth == 1 && toolbarOffset() ? QString("ToolBarHeight(0) + ") : QString()) + Num(uy(g.y1));
   }
 
   void gadget(const FormGadget& g, int index, int depth) {
-    const QString x = QString::number(ux(g.x1)), y = yText(g, depth);
-    const QString w = QString::number(ux(int64_t(g.x2) - g.x1)), h = QString::number(uy(int64_t(g.y2) - g.y1));
+    const QString x = Num(ux(g.x1)), y = yText(g, depth);
+    const QString w = Num(ux(int64_t(g.x2) - g.x1)), h = Num(uy(int64_t(g.y2) - g.y1));
     if (g.kind == kCustomKind) {
-      line("  ; " + QString::number(index) + " Custom gadget creation (do not remove this line) " + g.customcreate);
+      line("  ; " + Num(index) + " Custom gadget creation (do not remove this line) " + g.customcreate);
       QString c = g.customcreate;
       c.replace("%id%", gr(g)).replace("%x%", x).replace("%y%", y).replace("%w%", w).replace("%h%", h);
       c.replace("%hwnd%", gr(g)).replace("%txt%", TextValue(g.caption, g.captionvariable));
@@ -520,12 +542,12 @@ class Writer {
     if (!g.tooltip.isEmpty()) line("  GadgetToolTip(" + R + ", " + TextValue(g.tooltip, g.tooltipvariable) + ")");
     if (g.kind == 59)
       for (size_t c = 1; c < g.columns.size(); ++c)
-        line("  AddGadgetColumn(" + R + ", " + QString::number(c) + ", " + QuoteText(g.columns[c].name) + ", " +
-             QString::number(g.columns[c].width) + ")");
+        line("  AddGadgetColumn(" + R + ", " + Num(c) + ", " + QuoteText(g.columns[c].name) + ", " +
+             Num(g.columns[c].width) + ")");
     if (g.state != 0) {
       if (g.kind == 53) line("  SetGadgetState(" + R + ", #QV_Checkbox_Checked)");
       else if (g.kind == 56) line("  SetGadgetState(" + R + ", 1)");
-      else if (g.kind == 83) line("  SetGadgetState(" + R + ", " + QString::number(g.state) + ")");
+      else if (g.kind == 83) line("  SetGadgetState(" + R + ", " + Num(g.state) + ")");
     }
     if (g.frontcolor >= 0) line("  SetGadgetColor(" + R + ", #QV_Gadget_FrontColor," + Rgb(g.frontcolor) + ")");
     if (g.backcolor >= 0) line("  SetGadgetColor(" + R + ", #QV_Gadget_BackColor," + Rgb(g.backcolor) + ")");
@@ -537,7 +559,7 @@ class Writer {
     QString t = QuoteText(text);
     if (g.kind != 80) t.replace("|", "\" + Chr(10) + \"");
     const int level = g.items[index].level;
-    line("  AddGadgetItem(" + gr(g) + ", -1, " + t + (level >= 1 ? ", 0, " + QString::number(level) : QString()) +
+    line("  AddGadgetItem(" + gr(g) + ", -1, " + t + (level >= 1 ? ", 0, " + Num(level) : QString()) +
          ")");
   }
 
@@ -604,16 +626,16 @@ class Writer {
       const FormGadget& g = f_.gadgets[e.gadget];
       if (g.kind == kCustomKind || !resizes(g)) continue;
       const Parent p = parentOf(g);
-      const QString x = g.lockleft ? QString::number(ux(g.x1)) : widthWord(p) + QString::number(ux(p.innerW - g.x1));
-      const QString y = g.locktop ? yText(g, e.depth) : heightWord(p) + QString::number(uy(p.innerH - g.y1));
-      const QString w = g.lockleft && g.lockright ? widthWord(p) + QString::number(ux(p.innerW + g.x1 - g.x2))
-                                                  : QString::number(ux(int64_t(g.x2) - g.x1));
+      const QString x = g.lockleft ? Num(ux(g.x1)) : widthWord(p) + Num(ux(p.innerW - g.x1));
+      const QString y = g.locktop ? yText(g, e.depth) : heightWord(p) + Num(uy(p.innerH - g.y1));
+      const QString w = g.lockleft && g.lockright ? widthWord(p) + Num(ux(p.innerW + g.x1 - g.x2))
+                                                  : Num(ux(int64_t(g.x2) - g.x1));
       QString h;
       if (g.locktop && g.lockbottom) {
-        if (p.g) h = heightWord(p) + QString::number(uy(p.innerH + g.y1 - g.y2));
-        else h = "FormWindowHeight" + decorations() + " - " + QString::number(uy(int64_t(f_.height) + g.y1 - g.y2 - designDecorations()));
+        if (p.g) h = heightWord(p) + Num(uy(p.innerH + g.y1 - g.y2));
+        else h = "FormWindowHeight" + decorations() + " - " + Num(uy(int64_t(f_.height) + g.y1 - g.y2 - designDecorations()));
       } else {
-        h = QString::number(uy(int64_t(g.y2) - g.y1));
+        h = Num(uy(int64_t(g.y2) - g.y1));
       }
       line("  ResizeGadget(" + gr(g) + ", " + x + ", " + y + ", " + w + ", " + h + ")");
     }
