@@ -329,7 +329,7 @@ class Reader {
     }
     if (gadgetBlock_ && has(l, u"EndSelect")) return;
     const int paren = l.indexOf('(');
-    const QString beforeParen = paren < 0 ? QString() : l.left(paren);
+    const auto beforeParen = [&] { return paren < 0 ? QString() : l.left(paren); };
     if (menuBlock_) {
       if (has(l, u"Case")) {
         pendingCase_ = trim(QStringView(l).mid(5));
@@ -339,12 +339,12 @@ class Reader {
       if (casePending_) {
         for (FormMenu& m : f_.menu)
           if (m.id == pendingCase_) {
-            m.event = beforeParen;
+            m.event = beforeParen();
             break;
           }
         for (FormToolbar& t : f_.toolbar)
           if (t.id == pendingCase_) {
-            t.event = beforeParen;
+            t.event = beforeParen();
             break;
           }
         casePending_ = false;
@@ -364,12 +364,12 @@ class Reader {
         return;
       }
       if (defaultPending_) {
-        f_.eventproc = beforeParen;
+        f_.eventproc = beforeParen();
         defaultPending_ = false;
         eventTaken = true;
       }
       if (casePending_) {
-        if (const int i = firstNamed(pendingCase_); i >= 0) f_.gadgets[i].event = beforeParen;
+        if (const int i = firstNamed(pendingCase_); i >= 0) f_.gadgets[i].event = beforeParen();
         casePending_ = false;
         return;
       }
