@@ -294,7 +294,7 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
   // Extra flags join the known ones with "|", so each must read back as one name of its own.
   for (int i = 0; i < int(form.extraflags.size()); ++i) {
     const QString& e = form.extraflags[i];
-    if (!IsSingleArgument(e) || e.contains('|') || e == "0" || KindFlagBit(kWindowKind, e) != 0 ||
+    if (!IsSingleArgument(e) || e.contains('|') || e == QLatin1String("0") || KindFlagBit(kWindowKind, e) != 0 ||
         form.extraflags.indexOf(e) != i)
       problems << QString("window flag %1 does not read back").arg(e);
   }

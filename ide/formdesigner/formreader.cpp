@@ -413,8 +413,8 @@ class Reader {
     };
     const QString x = value(a.next(), "x =", "x="), y = value(a.next(), "y =", "y=");
     const QString w = value(a.next(), "width =", "width="), h = value(a.next(), "height =", "height=");
-    f_.x = x == "#QV_Ignore" ? kIgnore : sx(ReadNumber(x));
-    f_.y = y == "#QV_Ignore" ? kIgnore : sy(ReadNumber(y));
+    f_.x = x == QLatin1String("#QV_Ignore") ? kIgnore : sx(ReadNumber(x));
+    f_.y = y == QLatin1String("#QV_Ignore") ? kIgnore : sy(ReadNumber(y));
     f_.width = sx(ReadNumber(w));
     f_.height = sy(ReadNumber(h));
   }
@@ -436,10 +436,10 @@ class Reader {
       f_.qvany = false;
     }
     const QString x = a.next(), y = a.next(), w = a.next(), h = a.next();
-    if (x != "x") f_.x = x == "#QV_Ignore" ? kIgnore : sx(ReadNumber(x));
-    if (y != "y") f_.y = y == "#QV_Ignore" ? kIgnore : sy(ReadNumber(y));
-    if (w != "width") f_.width = sx(ReadNumber(w));
-    if (h != "height") f_.height = sy(ReadNumber(h));
+    if (x != QLatin1String("x")) f_.x = x == QLatin1String("#QV_Ignore") ? kIgnore : sx(ReadNumber(x));
+    if (y != QLatin1String("y")) f_.y = y == QLatin1String("#QV_Ignore") ? kIgnore : sy(ReadNumber(y));
+    if (w != QLatin1String("width")) f_.width = sx(ReadNumber(w));
+    if (h != QLatin1String("height")) f_.height = sy(ReadNumber(h));
     const QString caption = a.next();
     if (caption.startsWith('"')) {
       f_.caption = literal(caption);
@@ -455,7 +455,7 @@ class Reader {
       for (const QString& raw : names) {
         const QString n = trim(raw);
         if (const uint32_t bit = KindFlagBit(kWindowKind, n)) f_.flags |= bit;
-        else if (!n.isEmpty() && !f_.extraflags.contains(n) && !(names.size() == 1 && n == "0")) f_.extraflags << n;
+        else if (!n.isEmpty() && !f_.extraflags.contains(n) && !(names.size() == 1 && n == QLatin1String("0"))) f_.extraflags << n;
       }
     }
     QString parent = a.next();
@@ -630,7 +630,7 @@ class Reader {
       }
       case KindArgs::Scintilla: {
         const QString cb = a.next().mid(1);
-        g.caption = cb == "0" || cb.isEmpty() ? QString() : cb;
+        g.caption = cb == QLatin1String("0") || cb.isEmpty() ? QString() : cb;
         break;
       }
       case KindArgs::Splitter:
@@ -740,10 +740,10 @@ class Reader {
       if (open >= 0 && close > open && (comma < 0 || open < comma)) {
         t.img = resolveImage(trim(QStringView(l).mid(open + 1, close - open - 1)));
         Args rest(l, FindArgumentEnd(l, close + 1) + 1);
-        t.toggle = rest.next() == "#QV_ToolBar_Toggle";
+        t.toggle = rest.next() == QLatin1String("#QV_ToolBar_Toggle");
       } else {
         a.next();  // a button without an image: 0
-        t.toggle = a.next() == "#QV_ToolBar_Toggle";
+        t.toggle = a.next() == QLatin1String("#QV_ToolBar_Toggle");
       }
       f_.toolbar.push_back(t);
       return true;
@@ -805,7 +805,7 @@ class Reader {
     if (which == cAddStatusBarField) {
       FormStatusbar s;
       const QString w = a.next();
-      s.width = w == "#QV_Ignore" ? -1 : int(ReadNumber(w));
+      s.width = w == QLatin1String("#QV_Ignore") ? -1 : int(ReadNumber(w));
       f_.statusbar.push_back(s);
       return true;
     }
@@ -883,8 +883,8 @@ class Reader {
       g->columns.push_back({literal(title), int(ReadNumber(a.next()))});
     } else if (which == cSetGadgetColor) {
       const QString type = a.next();
-      if (type == "#QV_Gadget_BackColor") g->backcolor = colour(l, a.pos);
-      else if (type == "#QV_Gadget_FrontColor") g->frontcolor = colour(l, a.pos);
+      if (type == QLatin1String("#QV_Gadget_BackColor")) g->backcolor = colour(l, a.pos);
+      else if (type == QLatin1String("#QV_Gadget_FrontColor")) g->frontcolor = colour(l, a.pos);
     } else if (which == cSetGadgetFont) {
       const int close = l.indexOf(')', a.pos);
       QString name = l.mid(a.pos, (close < 0 ? l.size() : close) - a.pos);
@@ -899,7 +899,7 @@ class Reader {
         }
     } else if (which == cSetGadgetState) {
       const QString s = a.next();
-      g->state = s == "#QV_Checkbox_Checked" ? 1 : int(ReadNumber(s));
+      g->state = s == QLatin1String("#QV_Checkbox_Checked") ? 1 : int(ReadNumber(s));
       LayoutSplitterChildren(f_, o_.skin);
     } else if (which == cHideGadget) {
       g->hidden = ReadNumber(a.next()) != 0;

@@ -311,7 +311,7 @@ class Writer {
   void scintillaCallbacks() {
     QSet<QString> done;
     for (const FormGadget& g : f_.gadgets)
-      if (g.kind == 74 && !g.caption.isEmpty() && g.caption != "0" && !done.contains(g.caption)) {
+      if (g.kind == 74 && !g.caption.isEmpty() && g.caption != QLatin1String("0") && !done.contains(g.caption)) {
         done.insert(g.caption);
         line("ProcedureDLL " + g.caption.chopped(1) + "Gadget, *scinotify.SCNotification)");
         line("  ");
@@ -374,8 +374,8 @@ class Writer {
 
   static QString shortcutPart(const QString& field) {
     const QString t = field.trimmed(), l = t.toLower();
-    if (l == "cmd") return "Command";
-    if (l == "ctrl" || l == "strg") return "Control";
+    if (l == QLatin1String("cmd")) return "Command";
+    if (l == QLatin1String("ctrl") || l == QLatin1String("strg")) return "Control";
     return t;
   }
 
@@ -507,7 +507,7 @@ class Writer {
         if (g.columns.empty()) return ", \"\", 100";
         return ", " + QuoteText(g.columns[0].name) + ", " + Num(g.columns[0].width);
       case KindArgs::Scintilla:
-        return g.caption.isEmpty() || g.caption == "0" ? QStringLiteral(", 0") : ", @" + g.caption;
+        return g.caption.isEmpty() || g.caption == QLatin1String("0") ? QStringLiteral(", 0") : ", @" + g.caption;
       case KindArgs::Splitter: {
         const FormGadget* a = f_.gadgetById(g.gadget1);
         const FormGadget* b = f_.gadgetById(g.gadget2);
