@@ -48,6 +48,7 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
       return RunToolsForSource(trigger, source, file);
     };
     program->dropSourceFromCompare = [this](SourceFile& s) { diff.window.CloseDiffForSource(&s); };
+    program->formVersionWarnings = [this] { return prefs_.FormVersionWarnings; };
     program->isProjectFile = [](const QString& file) { return tw::ide::IsProjectFile(file); };
     program->loadProject = [this](const QString& file) { return projects.LoadProject(file) != 0; };
     program->linkSource = [this](SourceFile& source) { projects.LinkSource(source); };
