@@ -174,7 +174,7 @@ bool GadgetSnapshot::Enabled(int gadget) const {
   return it == enabled.end() || it->second != 0;
 }
 
-std::int64_t NumberValue(const QString& text) {
+std::int64_t FieldNumberValue(const QString& text) {
   int i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
@@ -302,7 +302,7 @@ int PreferencesChanged(const Preferences& p, const PreferencesEdit& e, const Gad
         if (g.State(row.gadget) != p.*row.intField) return 1;
         break;
       case K::Number:
-        if (NumberValue(g.Text(row.gadget)) * row.scale != std::int64_t(p.*row.intField)) return 1;
+        if (FieldNumberValue(g.Text(row.gadget)) * row.scale != std::int64_t(p.*row.intField)) return 1;
         break;
       case K::Text:
         if (g.Text(row.gadget) != p.*row.textField) return 1;
@@ -342,7 +342,7 @@ int PreferencesChanged(const Preferences& p, const PreferencesEdit& e, const Gad
   for (int i = 0; i < rows.size(); ++i) {
     const QStringList c = rows[i].split('\n');
     const IndentKeyword& k = p.IndentKeywords[std::size_t(i)];
-    if (c.value(0) != k.Keyword || NumberValue(c.value(1)) != k.Before || NumberValue(c.value(2)) != k.After) return 1;
+    if (c.value(0) != k.Keyword || FieldNumberValue(c.value(1)) != k.Before || FieldNumberValue(c.value(2)) != k.After) return 1;
   }
   // 13: the theme.
   if (hooks.themeChanged && hooks.themeChanged()) return 1;
@@ -396,7 +396,7 @@ void StorePreferenceGadgets(const PreferencesEdit& e, const GadgetSnapshot& g, P
     switch (row.kind) {
       case K::Check:
       case K::Combo: p.*row.intField = g.State(row.gadget); break;
-      case K::Number: p.*row.intField = toInt(NumberValue(g.Text(row.gadget))); break;
+      case K::Number: p.*row.intField = toInt(FieldNumberValue(g.Text(row.gadget))); break;
       case K::Text: p.*row.textField = g.Text(row.gadget); break;
       case K::ComboText: p.*row.textField = comboItemText(g, row.gadget); break;
     }
@@ -404,9 +404,9 @@ void StorePreferenceGadgets(const PreferencesEdit& e, const GadgetSnapshot& g, P
   p.Issues = e.issues;
 
   // Session history: the size in 64 bits, so that a large field does not wrap.
-  p.HistoryTimer = toInt(clamp64(NumberValue(g.Text(GADGET_Preferences_HistoryTimer)), 1, 1440));
+  p.HistoryTimer = toInt(clamp64(FieldNumberValue(g.Text(GADGET_Preferences_HistoryTimer)), 1, 1440));
   p.HistoryMaxFileSize =
-      toInt(clamp64(NumberValue(g.Text(GADGET_Preferences_HistoryMaxFileSize)) * 1024, 1024, 104857600));
+      toInt(clamp64(FieldNumberValue(g.Text(GADGET_Preferences_HistoryMaxFileSize)) * 1024, 1024, 104857600));
   p.HistoryMaxDays = std::max(1, p.HistoryMaxDays);
   p.HistoryMaxCount = std::max(1, p.HistoryMaxCount);
   p.HistoryPurgeMode = g.State(GADGET_Preferences_HistoryPurgeNever) ? 0 : g.State(GADGET_Preferences_HistoryPurgeByCount) ? 1 : 2;
@@ -434,8 +434,8 @@ void StorePreferenceGadgets(const PreferencesEdit& e, const GadgetSnapshot& g, P
     IndentKeyword k;
     k.Keyword = c.value(0).trimmed();
     k.Length = int(k.Keyword.size());
-    k.Before = toInt(NumberValue(c.value(1).trimmed()));
-    k.After = toInt(NumberValue(c.value(2).trimmed()));
+    k.Before = toInt(FieldNumberValue(c.value(1).trimmed()));
+    k.After = toInt(FieldNumberValue(c.value(2).trimmed()));
     p.IndentKeywords.push_back(k);
   }
 

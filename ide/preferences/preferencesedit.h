@@ -52,7 +52,7 @@ struct GadgetSnapshot {
 
 // The numeric value of a field's text: leading blanks, an optional sign and the digits that
 // follow; 0 for text that is not a number. 64 bits, so that a scale cannot overflow.
-std::int64_t NumberValue(const QString& text);
+std::int64_t FieldNumberValue(const QString& text);
 
 // The copies of the window: the values being edited that are not in a gadget.
 struct PreferencesEdit {

@@ -100,7 +100,7 @@ TEST(PreferencesPages, EveryPageGadgetChangeIsSeenAndItsUndoIsNot) {
       case PageGadgetKind::Check: w.g.state[row.gadget] = !w.g.State(row.gadget); break;
       case PageGadgetKind::Combo:
       case PageGadgetKind::ComboText: w.g.state[row.gadget] = w.g.State(row.gadget) == 1 ? 0 : 1; break;
-      case PageGadgetKind::Number: w.g.text[row.gadget] = QString::number(NumberValue(w.g.Text(row.gadget)) + 1); break;
+      case PageGadgetKind::Number: w.g.text[row.gadget] = QString::number(FieldNumberValue(w.g.Text(row.gadget)) + 1); break;
       case PageGadgetKind::Text: w.g.text[row.gadget] += "x"; break;
     }
     EXPECT_EQ(w.changed(), 1) << "gadget " << row.gadget;
