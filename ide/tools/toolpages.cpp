@@ -1,0 +1,10 @@
+// The tables of the tools that are built; a tool missing here shows an empty page. A tool's
+// file defines its table and gets one line below.
+#include "toolsregistry.h"
+#include "webviewtool.h"
+
+namespace tw::ide {
+
+void InstallToolPages() { SetToolFunctions("WebView", WebViewFunctions()); }
+
+}  // namespace tw::ide
