@@ -354,6 +354,15 @@ void TarnwickIde::ApplyPreferencesEffects() {
   UpdateFileMonitorTimer();
   LoadLanguage();
   services.editor->LoadEditorFont();
+  {
+    // The panel takes the new order; the tools' window places stay as the panel holds them.
+    Preferences live = prefs;
+    toolsRegistry().GivePreferences(live);
+    prefs.ToolWindows = live.ToolWindows;
+    toolsRegistry().TakePreferences(prefs, false);
+    SetToolsPanelStyle(prefs);
+    toolsRegistry().PreferenceApply();
+  }
   if (main_) {
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
@@ -381,6 +390,7 @@ void TarnwickIde::ApplyPreferencesEffects() {
     servers.webServerPort = prefs.WebServerPort;
     run_->Configure(servers);
   }
+  services.tools->RebuildToolsPanel();
   SavePreferences();
   UnlockWindowUpdates(true);
   services.compiler->RestartCompiler(0);
@@ -610,6 +620,17 @@ bool TarnwickIde::CreateMainGui() {
     window.showMessage = [](const QString& title, const QString& text, int flags) {
       return tw::ide::ShowMessage(title, text, flags);
     };
+    window.toolNames = [] {
+      QStringList names;
+      for (const auto& tool : toolsRegistry().tools()) names << ToolLongName(*tool);
+      return names;
+    };
+    window.toolsStart = [this] {
+      toolsRegistry().GivePreferences(prefs);
+      toolsRegistry().PreferenceStart();
+    };
+    window.toolPageChanged = [] { return toolsRegistry().PreferenceChanged(); };
+    window.toolEvents = [](int gadget) { return toolsRegistry().PreferenceEvents(gadget); };
     services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
   }
   SetEditorHost(main_.get());

@@ -221,6 +221,33 @@ void PreferencesWindow::fillLists() {
     qv::AddGadgetItem(GADGET_Preferences_ColorSchemes, -1, s.IsAccessibility ? Language("Preferences", "Accessibility") : s.Name);
 }
 
+void PreferencesWindow::fillTools() {
+  const QStringList names = c_.toolNames ? c_.toolNames() : QStringList();
+  setRows(GADGET_Preferences_AvailableTools, names);
+  qv::ClearGadgetItems(GADGET_Preferences_UsedTools);
+  for (int index : edit_.tools) qv::AddGadgetItem(GADGET_Preferences_UsedTools, -1, names.value(index));
+}
+
+// The four buttons after a selection in one list; the other list's selection is cleared.
+void PreferencesWindow::toolButtons(int list) {
+  const int used = qv::GetGadgetState(GADGET_Preferences_UsedTools);
+  const int available = qv::GetGadgetState(GADGET_Preferences_AvailableTools);
+  bool add = false, remove = false, up = false, down = false;
+  if (list == GADGET_Preferences_UsedTools && used >= 0) {
+    qv::SetGadgetState(GADGET_Preferences_AvailableTools, -1);
+    remove = true;
+    up = used > 0;
+    down = used + 1 < int(edit_.tools.size());
+  } else if (list == GADGET_Preferences_AvailableTools && available >= 0) {
+    qv::SetGadgetState(GADGET_Preferences_UsedTools, -1);
+    add = std::find(edit_.tools.begin(), edit_.tools.end(), available) == edit_.tools.end();
+  }
+  qv::DisableGadget(GADGET_Preferences_AddTool, !add);
+  qv::DisableGadget(GADGET_Preferences_RemoveTool, !remove);
+  qv::DisableGadget(GADGET_Preferences_MoveToolUp, !up);
+  qv::DisableGadget(GADGET_Preferences_MoveToolDown, !down);
+}
+
 void PreferencesWindow::OpenPreferencesWindow() {
   if (qv::IsWindow(WINDOW_Preferences)) {
     BringWindowToFront(WINDOW_Preferences);
@@ -258,6 +285,9 @@ void PreferencesWindow::OpenPreferencesWindow() {
   for (int n : {GADGET_Preferences_AddTool, GADGET_Preferences_RemoveTool, GADGET_Preferences_MoveToolUp,
                 GADGET_Preferences_MoveToolDown})
     qv::DisableGadget(n, true);
+  if (c_.toolsStart) c_.toolsStart();
+  edit_.tools = p.ActiveTools;  // as the panel holds them now
+  fillTools();
   drawSwatch(GADGET_Preferences_ToolsPanelFrontColor, frontImage_, edit_.toolsFront, 45, 21);
   drawSwatch(GADGET_Preferences_ToolsPanelBackColor, backImage_, edit_.toolsBack, 45, 21);
   for (int n : {GADGET_Preferences_ExpShortcut, GADGET_Preferences_ExpColor, GADGET_Preferences_ExpToolbar,
@@ -301,6 +331,7 @@ int PreferencesWindow::PreferencesChangedNow() {
   PreferencePageHooks hooks;
   hooks.themeChanged = [this] { return c_.ownPages->ThemeChanged(); };
   hooks.samePath = [](const QString& a, const QString& b) { return IsSamePath(a, b); };
+  hooks.toolPageChanged = c_.toolPageChanged;
   return PreferencesChanged(*c_.prefs, edit_, read(), hooks);
 }
 
@@ -633,13 +664,52 @@ void PreferencesWindow::gadgetEvent(int gadget, int type) {
       qv::SetGadgetState(GADGET_Preferences_SelectCustomCompiler, 0);
       edit_.compilers.clear();
       return;
+    case GADGET_Preferences_AvailableTools:
+    case GADGET_Preferences_UsedTools: toolButtons(gadget); return;
+    case GADGET_Preferences_AddTool: {
+      const int available = qv::GetGadgetState(GADGET_Preferences_AvailableTools);
+      if (available < 0) return;
+      const auto at = std::find(edit_.tools.begin(), edit_.tools.end(), available);
+      if (at != edit_.tools.end()) {
+        qv::SetGadgetState(GADGET_Preferences_UsedTools, int(at - edit_.tools.begin()));
+        return;
+      }
+      edit_.tools.push_back(available);
+      qv::AddGadgetItem(GADGET_Preferences_UsedTools, -1, qv::GetGadgetItemText(GADGET_Preferences_AvailableTools, available));
+      qv::DisableGadget(GADGET_Preferences_AddTool, true);
+      return;
+    }
+    case GADGET_Preferences_RemoveTool: {
+      const int used = qv::GetGadgetState(GADGET_Preferences_UsedTools);
+      if (used < 0 || used >= int(edit_.tools.size())) return;
+      edit_.tools.erase(edit_.tools.begin() + used);
+      qv::RemoveGadgetItem(GADGET_Preferences_UsedTools, used);
+      toolButtons(0);
+      return;
+    }
+    case GADGET_Preferences_MoveToolUp:
+    case GADGET_Preferences_MoveToolDown: {
+      const int used = qv::GetGadgetState(GADGET_Preferences_UsedTools);
+      const int other = used + (gadget == GADGET_Preferences_MoveToolUp ? -1 : 1);
+      if (used < 0 || other < 0 || other >= int(edit_.tools.size())) return;
+      std::swap(edit_.tools[std::size_t(used)], edit_.tools[std::size_t(other)]);
+      const QString a = qv::GetGadgetItemText(GADGET_Preferences_UsedTools, used);
+      qv::SetGadgetItemText(GADGET_Preferences_UsedTools, used, qv::GetGadgetItemText(GADGET_Preferences_UsedTools, other));
+      qv::SetGadgetItemText(GADGET_Preferences_UsedTools, other, a);
+      qv::SetGadgetState(GADGET_Preferences_UsedTools, other);
+      toolButtons(GADGET_Preferences_UsedTools);
+      return;
+    }
     case GADGET_Preferences_ImportFile:
       if (type == qv::EventTypeChange)
         for (int n : {GADGET_Preferences_ImpShortcut, GADGET_Preferences_ImpColor, GADGET_Preferences_ImpToolbar,
                       GADGET_Preferences_ImpFolding, GADGET_Preferences_Import})
           qv::DisableGadget(n, true);
       return;
-    default: return;
+    default:
+      // A gadget of a tool's own configuration page.
+      if (c_.toolEvents) c_.toolEvents(gadget);
+      return;
   }
 }
 

@@ -38,6 +38,12 @@ struct PreferencesWindowContext {
   std::function<bool(const QString& path, std::vector<CompilerInfo>& list)> addCompiler;
   std::function<QString()> historyDatabasePath;
   std::function<int(const QString& title, const QString& text, int flags)> showMessage;
+  // The tools of the tools panel: their long names in registration order (the indexes of
+  // ActiveTools), the start of their pages at opening, their pages' change and events.
+  std::function<QStringList()> toolNames;
+  std::function<void()> toolsStart;
+  std::function<bool()> toolPageChanged;
+  std::function<int(int gadget)> toolEvents;
   std::unique_ptr<PreferenceOwnPages> ownPages = std::make_unique<PreferenceOwnPages>();
 };
 
@@ -77,6 +83,8 @@ class PreferencesWindow : public PreferencesService {
   void updateApply();
   void issueSelected();
   void storeIssue(bool isNew);
+  void fillTools();
+  void toolButtons(int list);
 
   PreferencesWindowContext c_;
   std::unique_ptr<DialogWindow> dialog_;
