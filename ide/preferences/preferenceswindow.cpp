@@ -339,14 +339,14 @@ void PreferencesWindow::updateApply() {
   if (IsOpen()) qv::DisableGadget(GADGET_Preferences_Apply, PreferencesChangedNow() == 0);
 }
 
-void PreferencesWindow::ApplyPreferences() {
-  if (!IsOpen() || applyInProgress_) return;
+bool PreferencesWindow::ApplyPreferences() {
+  if (!IsOpen() || applyInProgress_) return true;
   // A restart now would kill the running compile as if it had crashed: nothing is applied.
   if (c_.compilerBusy && c_.compilerBusy()) {
     if (c_.showMessage) c_.showMessage("Tarnwick", Language("Compiler", "Busy"), 0);
-    return;
+    return false;
   }
-  if (PreferencesChangedNow() == 0) return;
+  if (PreferencesChangedNow() == 0) return true;
   applyInProgress_ = true;
   const GadgetSnapshot g = read();
   StorePreferenceGadgets(edit_, g, *c_.prefs);
@@ -362,6 +362,7 @@ void PreferencesWindow::ApplyPreferences() {
     qv::SetGadgetText(n, "");
   if (c_.applied) c_.applied();
   applyInProgress_ = false;
+  return true;
 }
 
 void PreferencesWindow::RefreshPreferencesWindow() {
@@ -405,8 +406,8 @@ void PreferencesWindow::PreferencesWindowEvents(int event) {
   else return;
   switch (gadget) {
     case GADGET_Preferences_Ok:
-      ApplyPreferences();
-      close();
+      // Refused during a compile: the window and its edits stay.
+      if (ApplyPreferences()) close();
       return;
     case GADGET_Preferences_Cancel: close(); return;
     case GADGET_Preferences_Apply:

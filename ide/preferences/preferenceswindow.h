@@ -58,7 +58,8 @@ class PreferencesWindow : public PreferencesService {
 
   bool IsOpen() const { return dialog_ != nullptr; }
   int CurrentPage() const { return currentPage_; }
-  void ApplyPreferences();
+  // False when it was refused (a compile runs); true otherwise, also when nothing differed.
+  bool ApplyPreferences();
   void RefreshPreferencesWindow();
   int PreferencesChangedNow();
   bool applyInProgress() const { return applyInProgress_; }

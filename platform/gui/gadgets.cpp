@@ -417,7 +417,10 @@ class TreeKind : public Gadget {
     auto* it = at(i);
     if (!it) return;
     it->setSelected(s & ItemSelected);
-    if (s & ItemSelected) t->setCurrentItem(it);
+    // A list of several selected rows keeps the others selected.
+    if (s & ItemSelected)
+      t->setCurrentItem(it, 0, t->selectionMode() == QAbstractItemView::ExtendedSelection ? QItemSelectionModel::NoUpdate
+                                                                                          : QItemSelectionModel::ClearAndSelect);
     if (s & ItemExpanded) it->setExpanded(true);
     if (s & ItemCollapsed) it->setExpanded(false);
     if (flags & (TreeCheckBoxes | ListIconCheckBoxes))
