@@ -363,6 +363,8 @@ class TreeKind : public Gadget {
     return out;
   }
   QTreeWidgetItem* at(int i) const {
+    // A list icon is flat: its rows are the top-level items, found without a walk.
+    if (kind == Kind::ListIcon) return i >= 0 ? t->topLevelItem(i) : nullptr;
     auto all = items();
     return i >= 0 && i < int(all.size()) ? all[i] : nullptr;
   }
