@@ -7,6 +7,7 @@
 #include "ui_utilities.h"
 #include "utilities.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace tw::ide {
@@ -78,6 +79,13 @@ void appendRow(int gadget, const QString& text) {
   const int last = qv::CountGadgetItems(gadget) - 1;
   qv::SetGadgetState(gadget, last);
   qv::SetGadgetState(gadget, -1);
+}
+
+// Executables here carry no extension: the executable pair of the pattern matches every file.
+QString executablePattern() {
+  QStringList parts = Language("Compiler", "ExePattern").split('|');
+  if (parts.size() >= 2) parts[1] = "*";
+  return parts.join('|');
 }
 
 QString priorityText(int priority) { return Language("ToolsPanel", "Prio" + QString::number(priority)); }
@@ -555,6 +563,63 @@ void PreferencesWindow::gadgetEvent(int gadget, int type) {
     case GADGET_Preferences_GetSourcePath: {
       const QString path = qv::PathRequester("", qv::GetGadgetText(GADGET_Preferences_SourcePath));
       if (!path.isEmpty()) qv::SetGadgetText(GADGET_Preferences_SourcePath, path);
+      return;
+    }
+    case GADGET_Preferences_SelectWebBrowser: {
+      const QString file = qv::OpenFileRequester("Select Web Browser", qv::GetGadgetText(GADGET_Preferences_WebBrowser),
+                                                 executablePattern());
+      if (!file.isEmpty()) qv::SetGadgetText(GADGET_Preferences_WebBrowser, file);
+      return;
+    }
+    case GADGET_Preferences_SelectJDK: {
+      const QString path = qv::PathRequester("Select JDK", qv::GetGadgetText(GADGET_Preferences_JDK));
+      if (!path.isEmpty()) qv::SetGadgetText(GADGET_Preferences_JDK, path);
+      return;
+    }
+    case GADGET_Preferences_SelectCompiler: {
+      QString start = qv::GetGadgetText(GADGET_Preferences_CompilerExe);
+      if (start.isEmpty()) start = languageSettings().installationFolder + "compilers/twcompiler";
+      const QString file = qv::OpenFileRequester(Language("Preferences", "SelectCompiler"), start, executablePattern());
+      if (!file.isEmpty()) qv::SetGadgetText(GADGET_Preferences_CompilerExe, file);
+      return;
+    }
+    case GADGET_Preferences_GetKeywordFile: {
+      const QString file = qv::OpenFileRequester(Language("Preferences", "OpenKeywordFile"),
+                                                 qv::GetGadgetText(GADGET_Preferences_KeywordFile),
+                                                 Language("Compiler", "AllFilesPattern"));
+      if (!file.isEmpty()) qv::SetGadgetText(GADGET_Preferences_KeywordFile, file);
+      return;
+    }
+    case GADGET_Preferences_GetExportFile: {
+      QString file = qv::SaveFileRequester(Language("Misc", "SaveFile"), qv::GetGadgetText(GADGET_Preferences_ExportFile),
+                                           Language("Preferences", "PrefExportPattern"));
+      if (file.isEmpty()) return;
+      if (QFileInfo(file).suffix().isEmpty()) file += ".prefs";
+      qv::SetGadgetText(GADGET_Preferences_ExportFile, file);
+      return;
+    }
+    case GADGET_Preferences_GetImportFile: {
+      const QString file = qv::OpenFileRequester(Language("Misc", "OpenFile"), qv::GetGadgetText(GADGET_Preferences_ImportFile),
+                                                 Language("Preferences", "PrefExportPattern"));
+      if (file.isEmpty()) return;
+      qv::SetGadgetText(GADGET_Preferences_ImportFile, file);
+      for (int n : {GADGET_Preferences_ImpShortcut, GADGET_Preferences_ImpColor, GADGET_Preferences_ImpToolbar,
+                    GADGET_Preferences_ImpFolding, GADGET_Preferences_Import})
+        qv::DisableGadget(n, true);
+      return;
+    }
+    case GADGET_Preferences_SelectFont:
+    case GADGET_Preferences_SelectToolsPanelFont: {
+      const bool editor = gadget == GADGET_Preferences_SelectFont;
+      QString& name = editor ? edit_.fontName : edit_.toolsFontName;
+      int& size = editor ? edit_.fontSize : edit_.toolsFontSize;
+      int& style = editor ? edit_.fontStyle : edit_.toolsFontStyle;
+      const int flags = (style & kFontBold ? qv::FontBold : 0) | (style & kFontItalic ? qv::FontItalic : 0);
+      if (!qv::FontRequester(name, size, flags) || qv::SelectedFontName().isEmpty()) return;
+      const int chosen = qv::SelectedFontStyle();
+      name = qv::SelectedFontName();
+      size = qv::SelectedFontSize();
+      style = (chosen & qv::FontBold ? kFontBold : 0) | (chosen & qv::FontItalic ? kFontItalic : 0);
       return;
     }
     case GADGET_Preferences_KeywordAdd: {

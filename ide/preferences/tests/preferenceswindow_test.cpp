@@ -246,6 +246,75 @@ TEST_F(PreferencesWindowTest, IssueEditorRefusesBadExpressionsAndASeventhLineIss
   EXPECT_TRUE(qv::IsGadgetDisabled(GADGET_Preferences_UpdateIssue));
 }
 
+// Each chooser: its title, where it starts, its pattern, and where the answer goes; an
+// empty answer (cancelled) changes nothing.
+TEST_F(PreferencesWindowTest, ChoosersFillTheirFields) {
+  struct Case {
+    int button, field;
+    qv::Requester kind;
+    const char* title;
+    const char* pattern;  // "" for none
+    const char* chosen;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {GADGET_Preferences_SelectWebBrowser, GADGET_Preferences_WebBrowser, qv::Requester::OpenFile, "Select Web Browser",
+       "Executable (*.exe)|*|All Files (*.*)|*.*", "/usr/bin/firefox", "/usr/bin/firefox"},
+      {GADGET_Preferences_SelectJDK, GADGET_Preferences_JDK, qv::Requester::Path, "Select JDK", "", "/opt/jdk/", "/opt/jdk/"},
+      {GADGET_Preferences_SelectCompiler, GADGET_Preferences_CompilerExe, qv::Requester::OpenFile,
+       "Select Quorvel compiler...", "Executable (*.exe)|*|All Files (*.*)|*.*", "/c/twcompiler", "/c/twcompiler"},
+      {GADGET_Preferences_GetKeywordFile, GADGET_Preferences_KeywordFile, qv::Requester::OpenFile,
+       "Choose keyword list file...", "All Files (*.*)|*.*", "/k/words.txt", "/k/words.txt"},
+      // A name without an extension gets ".prefs".
+      {GADGET_Preferences_GetExportFile, GADGET_Preferences_ExportFile, qv::Requester::SaveFile, "Choose File to save...",
+       "Preference settings (*.prefs)|*.prefs|Text Files (*.txt)|*.txt|All Files (*.*)|*.*", "/e/mine", "/e/mine.prefs"},
+      {GADGET_Preferences_GetExportFile, GADGET_Preferences_ExportFile, qv::Requester::SaveFile, "Choose File to save...",
+       "Preference settings (*.prefs)|*.prefs|Text Files (*.txt)|*.txt|All Files (*.*)|*.*", "/e/mine.txt", "/e/mine.txt"},
+      {GADGET_Preferences_GetSourcePath, GADGET_Preferences_SourcePath, qv::Requester::Path, "", "", "/src/", "/src/"},
+  };
+  for (const Case& c : cases) {
+    qv::SetGadgetText(c.field, "start");
+    std::vector<qv::RequesterCall> calls;
+    QString answer = "";
+    qv::SetResponder([&](const qv::RequesterCall& call) {
+      calls.push_back(call);
+      qv::RequesterAnswer a;
+      if (!answer.isEmpty()) a.files = {answer};
+      return a;
+    });
+    event(c.button);  // cancelled
+    EXPECT_EQ(qv::GetGadgetText(c.field), "start") << c.title;
+    answer = c.chosen;
+    event(c.button);
+    qv::SetResponder({});
+    ASSERT_EQ(calls.size(), 2u) << c.title;
+    EXPECT_EQ(calls[1].kind, c.kind) << c.title;
+    EXPECT_EQ(calls[1].title, c.title);
+    EXPECT_EQ(calls[1].defaultValue, "start") << c.title;
+    if (*c.pattern) EXPECT_EQ(calls[1].pattern, c.pattern) << c.title;
+    EXPECT_EQ(qv::GetGadgetText(c.field), c.shown) << c.title;
+  }
+}
+
+// A colour row's "...": a chosen colour becomes the edit value and differs; cancelled, nothing.
+TEST_F(PreferencesWindowTest, ColourButtonsEditTheirEntry) {
+  int colour = -1;
+  qv::SetResponder([&](const qv::RequesterCall&) {
+    qv::RequesterAnswer a;
+    a.result = colour;
+    return a;
+  });
+  const int before = window->edit().colors[3].EditValue;
+  event(GADGET_Preferences_FirstSelectColor + 3);
+  EXPECT_EQ(window->edit().colors[3].EditValue, before);
+  EXPECT_FALSE(applyEnabled());
+  colour = 0x123456;
+  event(GADGET_Preferences_FirstSelectColor + 3);
+  qv::SetResponder({});
+  EXPECT_EQ(window->edit().colors[3].EditValue, 0x123456);
+  EXPECT_TRUE(applyEnabled());
+}
+
 TEST_F(PreferencesWindowTest, EnablingRulesFollowTheirCheckboxes) {
   qv::SetGadgetState(GADGET_Preferences_EnableHistory, 0);
   event(GADGET_Preferences_EnableHistory);
