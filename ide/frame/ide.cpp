@@ -416,6 +416,7 @@ void TarnwickIde::LoadPreferences() {
   env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
   env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
   tw::ide::LoadPreferences(prefsFile, prefs, env);
+  SetBuildPreferences(&prefs);
   toolsRegistry().TakePreferences(prefs, prefsFile.intValue("ToolsPanel", "ActiveTools", -1) < 0);
   loadedWidth = prefs.Width;
   loadedHeight = prefs.Height;

@@ -95,6 +95,28 @@ TEST(PreferencesWindowProgram, CancelEscapeAndTheCloseBoxDropTheEdits) {
   }
 }
 
+// Auto-save taken off in the window acts on the next F5 without a restart; left on, F5 saves.
+TEST(PreferencesWindowProgram, AutoSaveOffAppliedKeepsTheModifiedFileOnCompile) {
+  for (bool untick : {true, false}) {
+    IdeRun run(false);
+    std::ofstream(run.source, std::ios::binary) << "a = 1\n";
+    std::string steps = "wait-window 2\n";
+    if (untick)
+      steps += "command 15\nwait-window 4\nkey-to 4 PageDown PageDown PageDown PageDown PageDown\n"
+               "click 181 6 8\nclick 86 10 8\npause 300\nkey-to 4 Escape\n";
+    steps += "activate\nkey Ctrl+End\ntext b = 2\nkey F5\npause 4000\nanswer 7\nclose\n";
+    const os::ProcessResult r = run.start(steps);
+    ASSERT_TRUE(r.ok()) << r.output;
+    const std::string bytes = readAll(run.source);
+    if (untick) {
+      EXPECT_EQ(bytes, "a = 1\n");
+      EXPECT_NE(readAll(run.prefs).find("AutoSave = 0\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(bytes.rfind("a = 1\nb = 2\n", 0), 0u) << bytes;
+    }
+  }
+}
+
 // As a person: every page grabbed, Real Tab ticked and the tab length typed on the Editor page,
 // the Accessibility scheme chosen, Memorize Window unticked, Apply. Without a restart the
 // editor's Tab inserts a TAB and shows the scheme; Return closes; the file holds the values.
