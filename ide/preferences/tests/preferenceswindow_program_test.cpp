@@ -118,7 +118,7 @@ TEST(PreferencesWindowProgram, AutoSaveOffAppliedKeepsTheModifiedFileOnCompile) 
 }
 
 // As a person: every page grabbed, Real Tab ticked and the tab length typed on the Editor page,
-// the Accessibility scheme chosen, Memorize Window unticked, Apply. Without a restart the
+// the Accessibility scheme chosen, Memorize Window unticked and the full path ticked, Apply. Without a restart the
 // editor's Tab inserts a TAB and shows the scheme; Return closes; the file holds the values.
 TEST(PreferencesWindowProgram, APersonChangesThreePagesAppliesAndSeesItAtOnce) {
   if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
@@ -137,7 +137,7 @@ TEST(PreferencesWindowProgram, APersonChangesThreePagesAppliesAndSeesItAtOnce) {
            "key-to 4 PageDown PageDown\nfocus 4 94\nkey-to 4 End\npause 200\n"
            "grab 4 " + png("prefs-accessibility") + "\n";
   for (int i = 0; i < 7; ++i) steps += "key-to 4 PageUp\n";  // General
-  steps += "pause 200\nclick 175 6 8\npause 100\ndump 4 " + before + "\n"
+  steps += "pause 200\nclick 175 6 8\nclick 113 6 8\npause 100\ndump 4 " + before + "\n"
            "click 86 10 8\npause 500\ndump 4 " + after + "\n"
            "activate\npause 500\nkey Home Tab\ndump-editor " + editor + "\npause 300\n"
            "grab 2 " + png("prefs-applied-editor") + "\n"
@@ -156,8 +156,11 @@ TEST(PreferencesWindowProgram, APersonChangesThreePagesAppliesAndSeesItAtOnce) {
     std::snprintf(name, sizeof name, "prefs-page-%02d", i);
     EXPECT_TRUE(os::isRegularFile(png(name))) << name;
   }
+  // The title names the source's full path at once.
+  const std::string main = readAll(windows);
+  EXPECT_NE(main.substr(0, main.find('\n')).find(run.source), std::string::npos) << main.substr(0, 200);
   const std::string saved = readAll(run.prefs);
-  for (const char* line : {"RealTab = 1\r\n", "TabLength = 8\r\n", "MemorizeWindow = 0\r\n"})
+  for (const char* line : {"RealTab = 1\r\n", "TabLength = 8\r\n", "MemorizeWindow = 0\r\n", "DisplayFullPath = 1\r\n"})
     EXPECT_NE(saved.find(line), std::string::npos) << line;
   // The accessibility scheme: white line numbers on black, red comments.
   for (const char* line : {"LineNumberColor = 16777215\r\n", "LineNumberBackColor = 0\r\n", "CommentColor = 255\r\n"})
