@@ -18,6 +18,9 @@
 #include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "preferenceswindow.h"
+#include "indentation.h"
+#include "styles.h"
 #include "programhost.h"
 #include "sourcehooks.h"
 #include "sourceservice.h"
@@ -268,38 +271,8 @@ void TarnwickIde::ParseCommandLine() {
 
 void TarnwickIde::PrepareEnvironment() { tw::ide::PrepareEnvironment(commandLine, programPath); }
 
-void TarnwickIde::LoadPreferences() {
-  prefsFile.load(commandLine.preferencesFile);
-  PreferencesEnvironment& env = prefsEnvironment;
-  env.installationFolder = environment().installationFolder;
-  env.sourceDirectory = commandLine.sourceDirectory;
-  env.sourceDirectoryGiven = commandLine.sourceDirectoryGiven;
-  if (qApp) {
-    // The system's selection colours, as the desktop's palette gives them.
-    const auto bgr = [](const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); };
-    env.system = {bgr(QGuiApplication::palette().color(QPalette::Highlight)),
-                  bgr(QGuiApplication::palette().color(QPalette::HighlightedText))};
-  }
-  // Fontconfig's name for the fixed-width family, until a display is open to ask.
-  env.fixedFontFamily = qApp ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : QStringLiteral("Monospace");
-  env.tools = RegisteredPanelTools();
-  env.preferenceLoad = [](int tool, const PreferenceFile& file) { toolsRegistry().PreferenceLoad(tool, file); };
-  env.preferenceSave = [](int tool, PreferenceFile& file) { toolsRegistry().PreferenceSave(tool, file); };
-  env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
-  env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
-  tw::ide::LoadPreferences(prefsFile, prefs, env);
-  toolsRegistry().TakePreferences(prefs, prefsFile.intValue("ToolsPanel", "ActiveTools", -1) < 0);
-  loadedWidth = prefs.Width;
-  loadedHeight = prefs.Height;
-  state.runOnce = prefs.RunOnce != 0;
-  state.noSplashScreen = prefs.NoSplashScreen != 0;
-  state.isWindowMaximized = prefs.IsWindowMaximized != 0;
-  state.autoReload = prefs.AutoReload != 0;
-  state.defaultProject = prefs.DefaultProject;
-  state.openedProject = prefs.OpenedProject;
-  state.filesToReopen = prefs.OpenedFiles;
-  state.autoHide = prefs.AutoHide != 0;
-  state.memorizeWindow = prefs.MemorizeWindow != 0;
+// The subsystems' copies of the settings, from the record: at start-up and after every Apply.
+void TarnwickIde::FillSubsystemSettings() {
   EditorSettings& editor = editorSettings();
   editor.EnableLineNumbers = prefs.EnableLineNumbers;
   editor.ShowWhiteSpace = prefs.ShowWhiteSpace;
@@ -354,17 +327,119 @@ void TarnwickIde::LoadPreferences() {
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
   PrepareIssueDefinitions(issues);
-  SharedZoom = 0;
   BuildCustomKeywordTable(editorSettings());
   BuildFoldingKeywordTables(editorSettings());
+  editor.EnableBraceMatch = prefs.EnableBraceMatch;
+  editor.EnableKeywordMatch = prefs.EnableKeywordMatch;
+  editor.UseTabIndentForSplittedLines = prefs.UseTabIndentForSplittedLines;
+  editor.BackspaceUnindent = prefs.BackspaceUnindent;
   CopyToFileSettings(prefs, fileSettings);
+  afterCompileSettings().MemorizeWindow = prefs.MemorizeWindow;
+  errorLogSettings().LogTimeStamp = prefs.LogTimeStamp;
+  errorLogSettings().AlwaysHideLog = prefs.AlwaysHideLog;
+  debuggerSettings().DisplayFullPath = prefs.DisplayFullPath;
+  frameHooks().webBrowser = prefs.WebBrowser;
+  compilerSession().ExtraCompilers = prefs.ExtraCompilers;
+  compilerSession().jdk = prefs.JDK;
+}
+
+void TarnwickIde::ApplyPreferencesEffects() {
+  LockWindowUpdates(WINDOW_Main);
+  prefs.ProcedureBackground = ApplyColorTable(prefs.Colors);
+  std::stable_sort(prefs.ExtraCompilers.begin(), prefs.ExtraCompilers.end(),
+                   [](const CompilerInfo& a, const CompilerInfo& b) { return ExtraCompilerSortKey(a) > ExtraCompilerSortKey(b); });
+  indentKeywords() = prefs.IndentKeywords;
+  BuildIndentKeywordIndex();
+  FillSubsystemSettings();
+  state.runOnce = prefs.RunOnce != 0;
+  state.autoHide = prefs.AutoHide != 0;
+  state.memorizeWindow = prefs.MemorizeWindow != 0;
+  UpdateFileMonitorTimer();
+  LoadLanguage();
+  services.editor->LoadEditorFont();
+  {
+    // The panel takes the new order; the tools' window places stay as the panel holds them.
+    Preferences live = prefs;
+    toolsRegistry().GivePreferences(live);
+    prefs.ToolWindows = live.ToolWindows;
+    toolsRegistry().TakePreferences(prefs, false);
+    SetToolsPanelStyle(prefs);
+    toolsRegistry().PreferenceApply();
+  }
+  if (main_) {
+    main_->ApplyFilesPanelOptions();
+    main_->RebuildMenusAndShortcuts();
+  }
+  // Every open source takes the new styles, tabs and word characters.
+  SourceFile* active = ActiveSource;
+  for (const auto& source : OpenSources) {
+    if (source.get() == ProjectInfoSource || !source->EditorGadget) continue;
+    ActiveSource = source.get();
+    ApplySourceStyles(*source);
+    ApplyEditorBackground(source->EditorGadget);
+    ScintillaEditor e(source->EditorGadget);
+    e.SetBackspaceUnindents(prefs.BackspaceUnindent != 0);
+  }
+  ActiveSource = active;
+  if (main_) {
+    main_->projectName = Project.ProjectOpen ? Project.ProjectName : QString();
+    main_->UpdateMainWindowTitle();
+    main_->UpdateMenuStates();
+  }
+  UpdateRunOnceMutex();
+  if (run_) {
+    WebServerSettings servers;
+    servers.installationFolder = environment().installationFolder;
+    servers.webServerPort = prefs.WebServerPort;
+    run_->Configure(servers);
+  }
+  services.tools->RebuildToolsPanel();
+  SavePreferences();
+  UnlockWindowUpdates(true);
+  services.compiler->RestartCompiler(0);
+}
+
+void TarnwickIde::LoadPreferences() {
+  prefsFile.load(commandLine.preferencesFile);
+  PreferencesEnvironment& env = prefsEnvironment;
+  env.installationFolder = environment().installationFolder;
+  env.sourceDirectory = commandLine.sourceDirectory;
+  env.sourceDirectoryGiven = commandLine.sourceDirectoryGiven;
+  if (qApp) {
+    // The system's selection colours, as the desktop's palette gives them.
+    const auto bgr = [](const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); };
+    env.system = {bgr(QGuiApplication::palette().color(QPalette::Highlight)),
+                  bgr(QGuiApplication::palette().color(QPalette::HighlightedText))};
+  }
+  // Fontconfig's name for the fixed-width family, until a display is open to ask.
+  env.fixedFontFamily = qApp ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : QStringLiteral("Monospace");
+  env.tools = RegisteredPanelTools();
+  env.preferenceLoad = [](int tool, const PreferenceFile& file) { toolsRegistry().PreferenceLoad(tool, file); };
+  env.preferenceSave = [](int tool, PreferenceFile& file) { toolsRegistry().PreferenceSave(tool, file); };
+  env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
+  env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
+  tw::ide::LoadPreferences(prefsFile, prefs, env);
+  SetBuildPreferences(&prefs);
+  toolsRegistry().TakePreferences(prefs, prefsFile.intValue("ToolsPanel", "ActiveTools", -1) < 0);
+  loadedWidth = prefs.Width;
+  loadedHeight = prefs.Height;
+  state.runOnce = prefs.RunOnce != 0;
+  state.noSplashScreen = prefs.NoSplashScreen != 0;
+  state.isWindowMaximized = prefs.IsWindowMaximized != 0;
+  state.autoReload = prefs.AutoReload != 0;
+  state.defaultProject = prefs.DefaultProject;
+  state.openedProject = prefs.OpenedProject;
+  state.filesToReopen = prefs.OpenedFiles;
+  state.autoHide = prefs.AutoHide != 0;
+  state.memorizeWindow = prefs.MemorizeWindow != 0;
+  // The neighbours read a few keys of the file as read; the record's values go over them.
+  ReadDebuggerSettings(prefsFile);
+  InstallAfterCompile(prefsFile, services);
+  FillSubsystemSettings();
+  SharedZoom = 0;
   fileSettings.versionText = compilerVersionText;
   fileSettings.buildMode = commandLine.buildMode;
   fileSettings.quiet = commandLine.quiet;
-  frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
-  ReadDebuggerSettings(prefsFile);
-  errorLogSettings().LogTimeStamp = prefsFile.intValue("Debugger", "LogTimeStamp", 1);
-  InstallAfterCompile(prefsFile, services);
 }
 
 bool TarnwickIde::HandOverToRunningInstance(int startLine) {
@@ -529,6 +604,39 @@ bool TarnwickIde::CreateMainGui() {
   services.frame = std::make_unique<FrameCommands>(*this);
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
+  {
+    PreferencesWindowContext window;
+    window.prefs = &prefs;
+    window.system = prefsEnvironment.system;
+    window.defaultCompilerVersion = [this] { return defaultCompilerVersionText(); };
+    window.defaultCompilerPath = [] { return compilerSession().DefaultCompiler.ExecutablePath; };
+    window.compilerBusy = [this] { return services.compiler->IsCompilerBusy(); };
+    window.applied = [this] { ApplyPreferencesEffects(); };
+    window.addCompiler = [](const QString& path, std::vector<CompilerInfo>& list) {
+      const std::size_t before = list.size();
+      AddCompilerToPreferences(path, list, compilerSession().DefaultCompiler);
+      return list.size() != before;
+    };
+    window.historyDatabasePath = [this] {
+      auto* files = dynamic_cast<SourceFilesService*>(services.files.get());
+      return files ? files->historyFile : QString();
+    };
+    window.showMessage = [](const QString& title, const QString& text, int flags) {
+      return tw::ide::ShowMessage(title, text, flags);
+    };
+    window.toolNames = [] {
+      QStringList names;
+      for (const auto& tool : toolsRegistry().tools()) names << ToolLongName(*tool);
+      return names;
+    };
+    window.toolsStart = [this] {
+      toolsRegistry().GivePreferences(prefs);
+      toolsRegistry().PreferenceStart();
+    };
+    window.toolPageChanged = [] { return toolsRegistry().PreferenceChanged(); };
+    window.toolEvents = [](int gadget) { return toolsRegistry().PreferenceEvents(gadget); };
+    services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
+  }
   SetEditorHost(main_.get());
   UseProjectWorkspaceForLookups();
   toolPageHost().prefs = &prefs;
@@ -1020,6 +1128,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (window == WINDOW_Find) {
     FindWindowEvents(event);
+    return;
+  }
+  if (window == WINDOW_Preferences) {
+    services.preferences->PreferencesWindowEvents(event);
     return;
   }
   if (window == WINDOW_AutoComplete) {

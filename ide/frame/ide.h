@@ -111,6 +111,10 @@ class TarnwickIde : public IdeHooks {
   bool HandleRunOnceMessage(int event) override;
   // After the preferences change: the instance lock follows RunOnce.
   void UpdateRunOnceMutex();
+  // The subsystems' copies of the record's settings.
+  void FillSubsystemSettings();
+  // After Apply of the preferences window: everything that depends on the settings, in effect at once.
+  void ApplyPreferencesEffects();
   void LoadLanguage() override;
   void OpenSplashScreen() override;
   void FlushEvents() override;
