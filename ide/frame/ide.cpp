@@ -354,7 +354,7 @@ void TarnwickIde::LoadPreferences() {
   fileSettings.buildMode = commandLine.buildMode;
   fileSettings.quiet = commandLine.quiet;
   frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
-  ReadDebuggerSettings(prefsFile);
+  SetDebuggerPreferences(&prefs);
   errorLogSettings().LogTimeStamp = prefsFile.intValue("Debugger", "LogTimeStamp", 1);
   InstallAfterCompile(prefsFile, services);
 }
@@ -607,6 +607,12 @@ bool TarnwickIde::CreateMainGui() {
   };
   debuggerHost_ = std::make_unique<IdeDebuggerHost>(std::move(debugger));
   SetDebuggerHost(debuggerHost_.get());
+  // The main loop leaves these size events to the callback (see DispatchEvent).
+  SizeEventRoutes sizes;
+  sizes.mainWindow = [this] { main_->ResizeMainWindow(); };
+  sizes.fileViewer = [this] { WindowEvents(WINDOW_FileViewer, qv::SizeWindowEvent); };
+  sizes.macroError = [this] { WindowEvents(WINDOW_MacroError, qv::SizeWindowEvent); };
+  BindSizeWindowEvent(std::move(sizes));
   return true;
 }
 
@@ -1053,13 +1059,7 @@ void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
   prefs.LastFilePattern = fileSettings.LastFilePattern;
   // The neighbours that remember window sizes keep them in the file as read.
-  WriteDebuggerSettings(prefsFile);
   const PreferenceFile& f = prefsFile;
-  prefs.DebugWindowX = f.intValue("Debugger", "DebugWindowX", prefs.DebugWindowX);
-  prefs.DebugWindowY = f.intValue("Debugger", "DebugWindowY", prefs.DebugWindowY);
-  prefs.DebugWindowWidth = f.intValue("Debugger", "DebugWindowWidth", prefs.DebugWindowWidth);
-  prefs.DebugWindowHeight = f.intValue("Debugger", "DebugWindowHeight", prefs.DebugWindowHeight);
-  prefs.DebugWindowMaximize = f.intValue("Debugger", "DebugWindowMaximize", prefs.DebugWindowMaximize);
   WindowPosition& w = prefs.WarningWindow;
   w.x = f.intValue("MiscWindows", "WarningX", w.x);
   w.y = f.intValue("MiscWindows", "WarningY", w.y);
