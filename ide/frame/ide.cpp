@@ -728,7 +728,9 @@ struct StepAnswers {
   int button = 0;
   QString log;
   QString file;
-  bool any() const { return button != 0 || !file.isEmpty(); }
+  bool inputAnswered = false;
+  QString input;  // empty cancels
+  bool any() const { return button != 0 || !file.isEmpty() || inputAnswered; }
 };
 StepAnswers& stepAnswers() {
   static StepAnswers answers;
@@ -754,6 +756,10 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
     case qv::Requester::Path:
       // Without a chosen file, a file requester is cancelled as before.
       if (!chosen.file.isEmpty()) answer.files = {chosen.file};
+      break;
+    case qv::Requester::Input:
+      answer.showDialog = !chosen.inputAnswered;
+      answer.input = chosen.input;
       break;
     default:
       break;
@@ -854,6 +860,11 @@ class ProgramStepHost : public TestStepHost {
   }
   void answerFiles(const QString& path) override {
     stepAnswers().file = path;
+    applyStepAnswers();
+  }
+  void answerInputs(const QString& text) override {
+    stepAnswers().inputAnswered = true;
+    stepAnswers().input = text;
     applyStepAnswers();
   }
   bool focusGadget(int window, int gadget) override {
