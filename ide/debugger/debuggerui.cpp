@@ -95,6 +95,10 @@ int IdeDebuggerHost::ShowMessage(const QString& title, const QString& text, int 
   return tw::ide::ShowMessage(title, text, flags);
 }
 
+QString IdeDebuggerHost::InputRequester(const QString& title, const QString& text, const QString& value) {
+  return qv::InputRequester(title, text, value);
+}
+
 QString IdeDebuggerHost::SaveFileRequester(const QString& title, const QString& file, const QString& pattern,
                                            int& chosenPattern) {
   const QString answer = qv::SaveFileRequester(title, file, pattern, 0);

@@ -38,6 +38,7 @@ class IdeDebuggerHost : public DebuggerHost {
   void BringMainWindowToFront() override;
   bool IsIdeServerPage(const QUrl& page) override;
   int ShowMessage(const QString& title, const QString& text, int flags) override;
+  QString InputRequester(const QString& title, const QString& text, const QString& value) override;
   QString SaveFileRequester(const QString& title, const QString& file, const QString& pattern,
                             int& chosenPattern) override;
   void SetClipboardText(const QString& text) override;
@@ -92,6 +93,7 @@ class IdeDebuggerService : public DebuggerService {
   void EndAllDebuggerInstances() override;
   int OnDebuggerWindowMenu(int window, int event) override;
   int DispatchDebuggerWindowEvent(int window, int event) override;
+  void AfterPreferencesChange(const std::function<void()>& takeOver) override { ApplyDebuggerPreferences(takeOver); }
 };
 
 }  // namespace tw::ide

@@ -12,6 +12,8 @@
 #include "qv.h"
 #include "weblink.h"
 #include "debuggerwindows.h"
+#include "recordinglink.h"
+#include "runcontrol.h"
 #include "numbers.h"
 #include "preferencefile.h"
 
@@ -198,6 +200,30 @@ TEST_F(DebugOutputWindow, LaysOutAtTwoWidths) {
   EXPECT_EQ(rectOf(narrow, g.Clear), QRect(2 * third + 30, 10, third, copy.height()));
 }
 
+// Step <n> asks for the count with the input requester only for a stopped program.
+TEST_F(DebugOutputWindow, StepXAsksTheCountOfAStoppedProgram) {
+  RecordingLink link;
+  v->Link = &link;
+  QStringList asked;
+  QStringList answers = {"5", ""};
+  qv::SetResponder([&](const qv::RequesterCall& call) {
+    qv::RequesterAnswer a;
+    if (call.kind == qv::Requester::Input) {
+      asked << call.title + "|" + call.text + "|" + call.defaultValue;
+      a.input = answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    return a;
+  });
+  DebuggerStepX(v);  // running: nothing asked, nothing sent
+  EXPECT_TRUE(asked.isEmpty());
+  v->State = 3;
+  DebuggerStepX(v);
+  DebuggerStepX(v);  // cancelled
+  EXPECT_EQ(asked, (QStringList{"Quorvel Debugger|Choose step|1", "Quorvel Debugger|Choose step|1"}));
+  EXPECT_EQ(link.headers(), QStringList{"1 5 0 0"});
+  v->Link = nullptr;
+}
+
 // Stop moved to Control+F6 in the preferences file: the after-preferences call moves it in
 // every open debugger window, the debug output's and one in slot 4.
 TEST_F(DebugOutputWindow, AChangedShortcutMovesInEveryDebuggerWindow) {
@@ -213,7 +239,8 @@ TEST_F(DebugOutputWindow, AChangedShortcutMovesInEveryDebuggerWindow) {
   }
   PreferenceFile file;
   file.parse("[Shortcuts]\nStop = 131189\n");
-  ApplyDebuggerPreferences([&] { LoadPreferences(file, prefs, {}); });
+  IdeDebuggerService service;
+  service.AfterPreferencesChange([&] { LoadPreferences(file, prefs, {}); });
   EXPECT_EQ(prefs.Shortcuts[62], kControlF6);
   for (int w : {window, variables}) {
     EXPECT_EQ(qv::KeyboardShortcutItem(w, kControlF6), 265) << w;
