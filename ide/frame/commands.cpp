@@ -456,7 +456,6 @@ int MainWindow::MainWindowEvents(int event) {
       }
       break;
     case qv::MenuEvent: return MainMenuHandler(qv::EventMenu());
-    case qv::SizeWindowEvent: ResizeMainWindow(); break;
     case qv::MoveWindowEvent:
       if (windowIsNormal()) windowNormalGeometry(layout_.normalGeometry);
       break;

@@ -433,7 +433,7 @@ void TarnwickIde::LoadPreferences() {
   state.autoHide = prefs.AutoHide != 0;
   state.memorizeWindow = prefs.MemorizeWindow != 0;
   // The neighbours read a few keys of the file as read; the record's values go over them.
-  ReadDebuggerSettings(prefsFile);
+  SetDebuggerPreferences(&prefs);
   InstallAfterCompile(prefsFile, services);
   FillSubsystemSettings();
   SharedZoom = 0;
@@ -723,6 +723,12 @@ bool TarnwickIde::CreateMainGui() {
   };
   debuggerHost_ = std::make_unique<IdeDebuggerHost>(std::move(debugger));
   SetDebuggerHost(debuggerHost_.get());
+  // The main loop leaves these size events to the callback (see DispatchEvent).
+  SizeEventRoutes sizes;
+  sizes.mainWindow = [this] { main_->ResizeMainWindow(); };
+  sizes.fileViewer = [this] { WindowEvents(WINDOW_FileViewer, qv::SizeWindowEvent); };
+  sizes.macroError = [this] { WindowEvents(WINDOW_MacroError, qv::SizeWindowEvent); };
+  BindSizeWindowEvent(std::move(sizes));
   return true;
 }
 
@@ -839,7 +845,9 @@ struct StepAnswers {
   QString log;
   QString file;
   int menuItem = 0;
-  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0; }
+  bool inputAnswered = false;
+  QString input;  // empty cancels
+  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered; }
 };
 StepAnswers& stepAnswers() {
   static StepAnswers answers;
@@ -868,6 +876,10 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
       break;
     case qv::Requester::PopupMenu:
       answer.result = chosen.menuItem;
+      break;
+    case qv::Requester::Input:
+      answer.showDialog = !chosen.inputAnswered;
+      answer.input = chosen.input;
       break;
     default:
       break;
@@ -977,6 +989,11 @@ class ProgramStepHost : public TestStepHost {
   }
   void answerMenus(int item) override {
     stepAnswers().menuItem = item;
+    applyStepAnswers();
+  }
+  void answerInputs(const QString& text) override {
+    stepAnswers().inputAnswered = true;
+    stepAnswers().input = text;
     applyStepAnswers();
   }
   bool focusGadget(int window, int gadget) override {
@@ -1185,13 +1202,7 @@ void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
   prefs.LastFilePattern = fileSettings.LastFilePattern;
   // The neighbours that remember window sizes keep them in the file as read.
-  WriteDebuggerSettings(prefsFile);
   const PreferenceFile& f = prefsFile;
-  prefs.DebugWindowX = f.intValue("Debugger", "DebugWindowX", prefs.DebugWindowX);
-  prefs.DebugWindowY = f.intValue("Debugger", "DebugWindowY", prefs.DebugWindowY);
-  prefs.DebugWindowWidth = f.intValue("Debugger", "DebugWindowWidth", prefs.DebugWindowWidth);
-  prefs.DebugWindowHeight = f.intValue("Debugger", "DebugWindowHeight", prefs.DebugWindowHeight);
-  prefs.DebugWindowMaximize = f.intValue("Debugger", "DebugWindowMaximize", prefs.DebugWindowMaximize);
   WindowPosition& w = prefs.WarningWindow;
   w.x = f.intValue("MiscWindows", "WarningX", w.x);
   w.y = f.intValue("MiscWindows", "WarningY", w.y);

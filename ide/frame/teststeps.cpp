@@ -306,6 +306,12 @@ const StepKind kStepKinds[] = {
        host.answerMenus(item);
        return StepResult::Done;
      }},
+    // Input requesters that follow give this text, or are cancelled.
+    {"answer-input", "answer-input <text>|cancel", 0, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString&) {
+       host.answerInputs(s.rest == QLatin1String("cancel") ? QString() : s.rest);
+       return StepResult::Done;
+     }},
     // A gadget event as a click would raise it: type 0 a click, 2 a double click (the window
     // layer's event types); the item is selected first.
     {"gadget", "gadget <window> <gadget> <type> [<item>]", 4, 1, 0,

@@ -466,6 +466,8 @@ int SelectedFilePattern();
 QString PathRequester(const QString& title, const QString& initialPath);
 int ColorRequester(int color = 0);  // -1 when cancelled
 bool FontRequester(const QString& family, int size, int style);
+// One line of text, shown preset; the typed text, or empty when cancelled.
+QString InputRequester(const QString& title, const QString& text, const QString& preset);
 QString SelectedFontName();
 int SelectedFontSize();
 int SelectedFontStyle();
@@ -476,7 +478,7 @@ int RejectRequesters();
 bool RequestersRejected();
 
 // Test side: a responder answers requesters and popup menus at once, without a modal loop.
-enum class Requester : int { Message, OpenFile, SaveFile, Path, Color, Font, PopupMenu };
+enum class Requester : int { Message, OpenFile, SaveFile, Path, Color, Font, PopupMenu, Input };
 struct RequesterCall {
   Requester kind;
   QString title, text, defaultValue, pattern;
@@ -489,6 +491,7 @@ struct RequesterAnswer {
   QString fontName;
   int fontStyle = 0;
   int patternIndex = 0;
+  QString input;            // the input requester's text; empty cancels
   bool showDialog = false;  // the responder leaves this requester to the real dialog
 };
 using Responder = std::function<RequesterAnswer(const RequesterCall&)>;
