@@ -1,5 +1,7 @@
 #include "aftercompile.h"
 
+#include "buildwindow.h"
+
 #include "catalog.h"
 #include "compilerlists.h"
 #include "compilerui.h"
@@ -280,6 +282,7 @@ bool FocusMacroErrorWindow() {
 bool AfterCompileWindowEvents(int window, int event) {
   if (window == WINDOW_Warnings) WarningsWindowEvents(event);
   else if (window == WINDOW_MacroError) MacroErrorWindowEvents(event);
+  else if (window == WINDOW_Build) BuildWindowEvents(event);
   else return false;
   return true;
 }
@@ -289,6 +292,10 @@ void InstallAfterCompile(PreferenceFile& preferences, Services& services) {
   state().services = &services;
   ReadAfterCompileSettings(preferences);
   BuildHooks& h = buildHooks();
+  h.addBuildLogLine = [](const QString& text, int data) { AddBuildLogLine(text, data); };
+  h.buildWindowOpen = [] { return IsBuildWindowOpen(); };
+  h.buildAllTargets = [] { BuildAllTargets(); };
+  h.buildSingleTarget = [](int index) { BuildSingleTarget(index); };
   h.addErrorLogLine = [](const QString& text) { AddErrorLogLine(ActiveSource, text, errorLogSettings().clock()); };
   h.clearErrorLog = [] {
     ClearErrorLogOf(ActiveSource);

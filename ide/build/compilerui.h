@@ -47,7 +47,11 @@ struct BuildHooks {
   std::function<bool()> focusMacroErrorWindow;  // false when it is not open
   std::function<void()> compilerReadyRefresh;   // lists, styles and rescans after a start
   std::function<void(const QString& versionText)> defaultCompilerReady;  // the history's session version
-  std::function<void()> compileRunProjectTarget;  // projects: a named operation until then
+  std::function<void()> refreshProjectInfo;
+  std::function<void(const QString& text, int data)> addBuildLogLine;
+  std::function<bool()> buildWindowOpen;
+  std::function<void()> buildAllTargets;
+  std::function<void(int index)> buildSingleTarget;
   std::function<bool()> projectTabActive;
   std::function<void()> regenerateFormSource;   // form designer: a named operation
 };
@@ -83,6 +87,10 @@ class IdeCompilerService : public RunService {
   void DeleteTemporaryBuildFiles() override;
   void CompileRunActiveSource(int check) override;
   void CompileRunProjectTarget(int check) override;
+  void RunProjectTarget() override;
+  void BuildAllTargets() override;
+  void BuildSingleTarget(int target) override;
+  int TargetStateImage(int target) override;
   void RestartCompiler(int quiet) override;
   void RefillErrorLog() override;
   void UpdateErrorLogActions() override;

@@ -4,6 +4,7 @@
 #include "aftercompile.h"
 #include "autocomplete.h"
 #include "buildinfo.h"
+#include "buildwindow.h"
 #include "catalog.h"
 #include "compilerprocess.h"
 #include "compilerui.h"
@@ -281,6 +282,8 @@ void TarnwickIde::LoadPreferences() {
   env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
   env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
   tw::ide::LoadPreferences(prefsFile, prefs, env);
+  buildPreferences() = {prefs.JDK,          prefs.ShowCompilerProgress, prefs.DisplayErrorWindow, prefs.AutoClearLog,
+                        prefs.AutoSave,     prefs.AutoSaveAll,          prefs.SaveSettingsMode};
   loadedWidth = prefs.Width;
   loadedHeight = prefs.Height;
   state.runOnce = prefs.RunOnce != 0;
@@ -342,6 +345,7 @@ void TarnwickIde::LoadPreferences() {
   dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
   dialogRecords().grep = &prefs.GrepWindow;
   dialogRecords().grepOutput = &prefs.GrepOutputWindow;
+  dialogRecords().build = &prefs.BuildWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -464,8 +468,10 @@ void TarnwickIde::FlushEvents() {
 }
 
 void TarnwickIde::BuildTargetsFromCommandLine() {
-  // Building comes with the compiler interface; until then nothing is built and the run fails.
-  std::fprintf(stderr, "Tarnwick: building projects is not available in this version\n");
+  state.buildSucceeded =
+      tw::ide::BuildTargetsFromCommandLine(commandLine.buildProject, commandLine.buildTargets, commandLine.quiet,
+                                           commandLine.readOnly, fileSettings.CodeFileExtensions,
+                                           defaultCompilerVersionText());
 }
 
 void TarnwickIde::DeleteRegisteredTempFiles() {
@@ -579,6 +585,7 @@ bool TarnwickIde::CreateMainGui() {
                                                     fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu),
                                                     std::move(project));
   ConnectBuildHooks(files->files, *run_);
+  buildHooks().refreshProjectInfo = [f = files.get()] { f->RefreshProjectInfo(); };
   ConnectToolRuns(*files);
   files->historyFile = commandLine.historyFile;
   files->compilerVersion = [this] { return defaultCompilerVersionText(); };
@@ -1063,6 +1070,8 @@ void TarnwickIde::DestroyPanelTools() { WebViewDestroy(); }
 void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
   prefs.LastFilePattern = fileSettings.LastFilePattern;
+  // The compile window's Details button changes it.
+  prefs.ShowCompilerProgress = buildPreferences().ShowCompilerProgress;
   // The neighbours that remember window sizes keep them in the file as read.
   WriteDebuggerSettings(prefsFile);
   const PreferenceFile& f = prefsFile;

@@ -25,6 +25,7 @@ struct DialogRecords {
   int memorizeWindow = 1;
   WindowPosition* grep = nullptr;
   WindowPosition* grepOutput = nullptr;
+  WindowPosition* build = nullptr;
   WindowPosition* onClose(WindowPosition* record) const { return memorizeWindow ? record : nullptr; }
 };
 DialogRecords& dialogRecords();

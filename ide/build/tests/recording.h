@@ -18,6 +18,7 @@ class RecordingOutput : public CompileOutput {
  public:
   explicit RecordingOutput(Mode m = Mode::Ide, bool isQuiet = false) : mode_(m), quiet_(isQuiet) {}
   Mode mode() override { return mode_; }
+  void setMode(Mode m) { mode_ = m; }
   bool quiet() override { return quiet_; }
   void printLine(const QString& t) override { calls << "print " + t; }
   void addBuildLogLine(const QString& t, int data) override { calls << "buildlog " + QString::number(data) + " " + t; }
