@@ -1,6 +1,7 @@
 #include "aftercompile.h"
 
 #include "buildwindow.h"
+#include "optionswindow.h"
 
 #include "catalog.h"
 #include "compilerlists.h"
@@ -283,6 +284,7 @@ bool AfterCompileWindowEvents(int window, int event) {
   if (window == WINDOW_Warnings) WarningsWindowEvents(event);
   else if (window == WINDOW_MacroError) MacroErrorWindowEvents(event);
   else if (window == WINDOW_Build) BuildWindowEvents(event);
+  else if (window == WINDOW_Option) CompilerOptionsWindowEvents(event);
   else return false;
   return true;
 }
@@ -296,6 +298,8 @@ void InstallAfterCompile(PreferenceFile& preferences, Services& services) {
   h.buildWindowOpen = [] { return IsBuildWindowOpen(); };
   h.buildAllTargets = [] { BuildAllTargets(); };
   h.buildSingleTarget = [](int index) { BuildSingleTarget(index); };
+  h.openCompilerOptions = [](bool project, int target) { OpenCompilerOptionsWindow(project, target); };
+  h.compilerOptionsOpen = [] { return IsCompilerOptionsWindowOpen(); };
   h.addErrorLogLine = [](const QString& text) { AddErrorLogLine(ActiveSource, text, errorLogSettings().clock()); };
   h.clearErrorLog = [] {
     ClearErrorLogOf(ActiveSource);

@@ -26,8 +26,11 @@ bool EnsureRunningCompiler(CompilerSession& session) {
   if (session.CompilerProcess.running() && session.CompilerReady) return true;
   session.CompilerReady = false;
   session.CompilerBusy = false;
+  session.RestartingForBuild = true;
   session.StartCompiler(session.CurrentCompiler ? *session.CurrentCompiler : session.DefaultCompiler);
-  return session.WaitCompilerReady(true);
+  const bool ready = session.WaitCompilerReady(true);
+  session.RestartingForBuild = false;
+  return ready;
 }
 
 }  // namespace

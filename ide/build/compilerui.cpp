@@ -17,6 +17,7 @@
 #include "qv.h"
 #include "ui_utilities.h"
 
+#include <QTimer>
 #include <unistd.h>
 
 namespace tw::ide {
@@ -100,6 +101,7 @@ class IdeHost : public CompilerHost {
     std::exit(exitCode);
   }
   void enableCompileItems(bool enable) override { EnableCompileItems(enable, true); }
+  void afterCurrentEvent(std::function<void()> call) override { QTimer::singleShot(0, std::move(call)); }
   void handleCompilerReady() override {
     EnableCompileItems(true, true);
     compilerSession().CompilerReady = true;
@@ -419,6 +421,14 @@ void IdeCompilerService::RunProjectTarget() {
   compileResults().LastOutputFile = ProjectDefaultTarget->RunOutputFile;
   host.runToolsForTrigger(5, *ProjectDefaultTarget);
   RunCompiledApp(RunTargetOf(*ProjectDefaultTarget), 0);
+}
+
+void IdeCompilerService::OpenCompilerOptionsWindow(int project, int target) {
+  if (buildHooks().openCompilerOptions) buildHooks().openCompilerOptions(project != 0, target);
+}
+
+bool IdeCompilerService::IsCompilerOptionsWindowOpen() {
+  return buildHooks().compilerOptionsOpen && buildHooks().compilerOptionsOpen();
 }
 
 void IdeCompilerService::BuildAllTargets() {

@@ -27,6 +27,13 @@ struct BuildPreferences {
 };
 BuildPreferences& buildPreferences();
 
+// An external tool as the compiler options window lists it.
+struct SourceTool {
+  QString name;
+  int trigger = 0;
+  bool deactivated = false;
+};
+
 // What the other subsystems give the compile commands; each is filled as they are built.
 struct BuildHooks {
   std::function<CompileTarget*()> activeSource;              // none: not a code source
@@ -52,6 +59,13 @@ struct BuildHooks {
   std::function<bool()> buildWindowOpen;
   std::function<void()> buildAllTargets;
   std::function<void(int index)> buildSingleTarget;
+  std::function<std::vector<SourceTool>()> sourceTools;  // the source-specific ones
+  std::function<bool()> activeSourceInProject;
+  std::function<void()> updateDebuggerMenu;
+  std::function<void()> rebuildMainMenu;
+  std::function<void()> openProjectOptions;
+  std::function<void(bool project, int target)> openCompilerOptions;
+  std::function<bool()> compilerOptionsOpen;
   std::function<bool()> projectTabActive;
   std::function<void()> regenerateFormSource;   // form designer: a named operation
 };
@@ -91,6 +105,8 @@ class IdeCompilerService : public RunService {
   void BuildAllTargets() override;
   void BuildSingleTarget(int target) override;
   int TargetStateImage(int target) override;
+  void OpenCompilerOptionsWindow(int project, int target) override;
+  bool IsCompilerOptionsWindowOpen() override;
   void RestartCompiler(int quiet) override;
   void RefillErrorLog() override;
   void UpdateErrorLogActions() override;

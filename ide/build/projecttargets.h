@@ -21,5 +21,7 @@ QString TargetStateImage(const CompileTarget& target);
 constexpr int kTargetImageBase = 172;
 // The image of such a name, 0 for another name.
 int CompilerTargetImage(const QString& name);
+// The compiler options window's target buttons 700 to 705 ("Compiler:AddTarget" ...).
+constexpr int kTargetButtonImageBase = 182;
 
 }  // namespace tw::ide

@@ -346,6 +346,8 @@ void TarnwickIde::LoadPreferences() {
   dialogRecords().grep = &prefs.GrepWindow;
   dialogRecords().grepOutput = &prefs.GrepOutputWindow;
   dialogRecords().build = &prefs.BuildWindow;
+  dialogRecords().compilerOptions = &prefs.CompilerOptionsWindow;
+  dialogRecords().projectCompilerOptions = &prefs.ProjectCompilerOptionsWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -586,6 +588,17 @@ bool TarnwickIde::CreateMainGui() {
                                                     std::move(project));
   ConnectBuildHooks(files->files, *run_);
   buildHooks().refreshProjectInfo = [f = files.get()] { f->RefreshProjectInfo(); };
+  buildHooks().projectTabActive = [] { return ActiveSource && ActiveSource == ProjectInfoSource; };
+  buildHooks().activeSourceInProject = [] { return ActiveSource && ActiveSource->ProjectFile; };
+  buildHooks().updateDebuggerMenu = [this] { main_->UpdateDebuggerMenuStates(); };
+  buildHooks().rebuildMainMenu = [this] { main_->RebuildMenusAndShortcuts(); };
+  buildHooks().openProjectOptions = [f = files.get()] { f->OpenProjectOptionsWindow(0); };
+  buildHooks().sourceTools = [f = files.get()] {
+    std::vector<SourceTool> tools;
+    for (const ExternalTool& t : f->tools)
+      if (t.SourceSpecific) tools.push_back({t.MenuItemName, t.Trigger, t.Deactivate != 0});
+    return tools;
+  };
   ConnectToolRuns(*files);
   files->historyFile = commandLine.historyFile;
   files->compilerVersion = [this] { return defaultCompilerVersionText(); };

@@ -102,6 +102,12 @@ constexpr ThemeIconName kIcons[] = {
     {kTargetImageBase + 4, "dialog-error"},               // Compiler:TargetError
     {kTargetImageBase + 5, "dialog-warning"},             // Compiler:TargetWarning
     {kTargetImageBase + 6, "dialog-ok-apply"},            // Compiler:TargetOK
+    {kTargetButtonImageBase + 0, "list-add"},             // Compiler:AddTarget
+    {kTargetButtonImageBase + 1, "document-edit"},        // Compiler:EditTarget
+    {kTargetButtonImageBase + 2, "edit-copy"},            // Compiler:CopyTarget
+    {kTargetButtonImageBase + 3, "list-remove"},          // Compiler:RemoveTarget
+    {kTargetButtonImageBase + 4, "go-up"},                // Compiler:TargetUp
+    {kTargetButtonImageBase + 5, "go-down"},              // Compiler:TargetDown
 };
 
 }  // namespace

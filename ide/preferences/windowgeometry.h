@@ -26,6 +26,8 @@ struct DialogRecords {
   WindowPosition* grep = nullptr;
   WindowPosition* grepOutput = nullptr;
   WindowPosition* build = nullptr;
+  WindowPosition* compilerOptions = nullptr;
+  WindowPosition* projectCompilerOptions = nullptr;
   WindowPosition* onClose(WindowPosition* record) const { return memorizeWindow ? record : nullptr; }
 };
 DialogRecords& dialogRecords();

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 // Readable failures for Qt texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -67,6 +68,8 @@ class RecordingOutput : public CompileOutput {
 
 class RecordingHost : public CompilerHost {
  public:
+  void afterCurrentEvent(std::function<void()> call) override { later.push_back(std::move(call)); }
+  std::vector<std::function<void()>> later;
   bool buildMode() override { return build; }
   void waitStep() override {
     ++steps;
