@@ -82,5 +82,44 @@ TEST(BuildWindowRoad, AddATargetThenBuildAllSaveTheLogAndClose) {
   EXPECT_FALSE(Has(readBytes(d + "/after.txt"), "window 21"));
 }
 
+
+// Source mode from the Compiler menu: "Main source file" disables the options, Cancel keeps the
+// source unchanged, a constant added and OK mark it changed, and saving writes it.
+TEST(BuildWindowRoad, SourceOptionsAddAConstant) {
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  QTemporaryDir config, data, work;
+  const std::string d = work.path().toStdString(), a = d + "/a.tw";
+  writeBytes(a, "Debug #ANSWER\n");
+  writeBytes(d + "/p.prefs", "[Global]\r\nNoSplashScreen = 1\r\n");
+  const std::string png = TW_BINARY_DIR "/ide-build-";
+  writeBytes(d + "/steps.txt",
+             "wait-window 2\nwait-text 2 20000 a.tw\ncommand 58\nwait-window 10\nclick 608 5 8\npause 200\n"
+             "dump 10 " + d + "/main-file.txt\ngadget 10 647 0\npause 200\ndump 2 " + d + "/cancelled.txt\n"
+             "command 58\nwait-window 10\nfocus 10 640\ntext-to 10 #ANSWER = 42\ngadget 10 636 0\n"
+             "grab 10 " + png + "source-options.png\ngadget 10 646 0\npause 300\ndump 2 " + d + "/ok.txt\n"
+             "key Ctrl+S\nwait-file 5000 " + a + "\npause 500\nclose\n");
+  test::IdeLaunch launch;
+  launch.configHome = config.path().toStdString();
+  launch.dataHome = data.path().toStdString();
+  launch.steps = d + "/steps.txt";
+  launch.arguments = {"/P", d + "/p.prefs", a};
+  launch.xvfb = true;
+  launch.windowManager = test::HaveOpenbox();
+  os::ProcessOptions o = test::IdeProcessOptions(launch);
+  o.timeoutMs = 120000;
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+
+  const std::string mainFile = readBytes(d + "/main-file.txt");
+  for (const char* g : {"620 ", "623 ", "629 ", "634 ", "635 ", "636 ", "640 "}) {
+    const std::size_t at = mainFile.find(std::string(" ") + g);
+    ASSERT_NE(at, std::string::npos) << g << mainFile;
+    EXPECT_TRUE(Has(mainFile.substr(at, mainFile.find('\n', at) - at), "disabled")) << g << mainFile;
+  }
+  EXPECT_TRUE(Has(readBytes(d + "/cancelled.txt"), "\"a.tw\" ")) << readBytes(d + "/cancelled.txt");
+  EXPECT_TRUE(Has(readBytes(d + "/ok.txt"), "\"a.tw*\" ")) << readBytes(d + "/ok.txt");
+  EXPECT_TRUE(Has(readBytes(a), "; Constant = #ANSWER = 42")) << readBytes(a);
+}
+
 }  // namespace
 }  // namespace tw::ide
