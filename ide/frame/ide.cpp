@@ -4,6 +4,7 @@
 #include "aftercompile.h"
 #include "autocomplete.h"
 #include "buildinfo.h"
+#include "buildwindow.h"
 #include "catalog.h"
 #include "compilerprocess.h"
 #include "compilerui.h"
@@ -323,6 +324,9 @@ void TarnwickIde::FillSubsystemSettings() {
   dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
   dialogRecords().grep = &prefs.GrepWindow;
   dialogRecords().grepOutput = &prefs.GrepOutputWindow;
+  dialogRecords().build = &prefs.BuildWindow;
+  dialogRecords().compilerOptions = &prefs.CompilerOptionsWindow;
+  dialogRecords().projectCompilerOptions = &prefs.ProjectCompilerOptionsWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -547,8 +551,10 @@ void TarnwickIde::FlushEvents() {
 }
 
 void TarnwickIde::BuildTargetsFromCommandLine() {
-  // Building comes with the compiler interface; until then nothing is built and the run fails.
-  std::fprintf(stderr, "Tarnwick: building projects is not available in this version\n");
+  state.buildSucceeded =
+      tw::ide::BuildTargetsFromCommandLine(commandLine.buildProject, commandLine.buildTargets, commandLine.quiet,
+                                           commandLine.readOnly, fileSettings.CodeFileExtensions,
+                                           defaultCompilerVersionText());
 }
 
 void TarnwickIde::DeleteRegisteredTempFiles() {
@@ -699,6 +705,18 @@ bool TarnwickIde::CreateMainGui() {
                                                     fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu),
                                                     std::move(project));
   ConnectBuildHooks(files->files, *run_);
+  buildHooks().refreshProjectInfo = [f = files.get()] { f->RefreshProjectInfo(); };
+  buildHooks().projectTabActive = [] { return ActiveSource && ActiveSource == ProjectInfoSource; };
+  buildHooks().activeSourceInProject = [] { return ActiveSource && ActiveSource->ProjectFile; };
+  buildHooks().updateDebuggerMenu = [this] { main_->UpdateDebuggerMenuStates(); };
+  buildHooks().rebuildMainMenu = [this] { main_->RebuildMenusAndShortcuts(); };
+  buildHooks().openProjectOptions = [f = files.get()] { f->OpenProjectOptionsWindow(0); };
+  buildHooks().sourceTools = [f = files.get()] {
+    std::vector<SourceTool> tools;
+    for (const ExternalTool& t : f->tools)
+      if (t.SourceSpecific) tools.push_back({t.MenuItemName, t.Trigger, t.Deactivate != 0});
+    return tools;
+  };
   ConnectToolRuns(*files);
   files->historyFile = commandLine.historyFile;
   files->compilerVersion = [this] { return defaultCompilerVersionText(); };
