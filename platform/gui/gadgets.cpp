@@ -1355,7 +1355,8 @@ bool ClickGadget(int gadget, int item, bool twice) {
         if (!p->isExpanded()) return false;
       tree->t->scrollToItem(it);
       target = tree->t->viewport();
-      at = tree->t->visualItemRect(it).center();
+      // The row spans every column; a hand clicks its part in view.
+      at = tree->t->visualItemRect(it).intersected(target->rect()).center();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
       const QModelIndex index = view->model()->index(item, 0);
       if (!index.isValid()) return false;
