@@ -166,8 +166,9 @@ class DragStartFilter : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
-      pressed_ = e->button() == Qt::LeftButton && object == view_->viewport() &&
-                 view_->indexAt(e->position().toPoint()).isValid();
+      QPoint at = e->position().toPoint();
+      if (object != view_->viewport()) at = view_->viewport()->mapFrom(view_, at);
+      pressed_ = e->button() == Qt::LeftButton && view_->indexAt(at).isValid();
       started_ = false;
       at_ = e->position().toPoint();
     } else if (event->type() == QEvent::MouseMove && pressed_) {
