@@ -111,6 +111,10 @@ class TarnwickIde : public IdeHooks {
   bool HandleRunOnceMessage(int event) override;
   // After the preferences change: the instance lock follows RunOnce.
   void UpdateRunOnceMutex();
+  // The subsystems' copies of the record's settings.
+  void FillSubsystemSettings();
+  // After Apply of the preferences window: everything that depends on the settings, in effect at once.
+  void ApplyPreferencesEffects();
   void LoadLanguage() override;
   void OpenSplashScreen() override;
   void FlushEvents() override;
@@ -144,7 +148,10 @@ class TarnwickIde : public IdeHooks {
   void StoreToolsPanelWidth() override;
   void CloseMainWindow() override;
   void SavePreferences() override;
-  void DestroyPanelTools() override;
+  void DestroyPanelTools() override { services.tools->DestroyPanelTools(); }
+  void CloseToolWindows() override { services.tools->CloseToolWindows(); }
+  bool IsToolWindow(int window) override { return services.tools->IsToolWindow(window); }
+  void ToolWindowEvents(int window, int event) override { services.tools->ToolWindowEvents(window, event); }
 
  private:
   void ensureApplication();

@@ -34,6 +34,7 @@ struct FakeHost : TestStepHost {
     log << QStringLiteral("answer %1 [%2]").arg(button).arg(logFile);
   }
   void answerFiles(const QString& path) override { log << "answer-file [" + path + "]"; }
+  void answerInputs(const QString& text) override { log << "answer-input [" + text + "]"; }
   std::set<std::pair<int, int>> gadgets;  // (window, gadget) pairs that exist
   bool focusGadget(int window, int gadget) override {
     log << QStringLiteral("focus %1 %2").arg(window).arg(gadget);
@@ -71,6 +72,16 @@ struct FakeHost : TestStepHost {
   }
   int editorPaints() override { return paints; }
   std::int64_t nowMs() override { return now; }
+  std::set<std::pair<int, int>> shown;  // (window, gadget) pairs that can be clicked
+  int rows = 0;                         // rows or tabs of each of them
+  bool click(int window, int gadget, int row, bool twice) override {
+    log << QStringLiteral("click %1 %2 %3%4").arg(window).arg(gadget).arg(row).arg(twice ? " twice" : "");
+    return shown.count({window, gadget}) != 0 && row < rows;
+  }
+  bool mouse(int gadget, const QList<QPoint>& points) override {
+    log << QStringLiteral("mouse %1 %2,%3").arg(gadget).arg(points.front().x()).arg(points.front().y());
+    return true;
+  }
 };
 
 QString readText(const QString& path) {
@@ -104,6 +115,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "answer 7\n"
                           "answer 6 /tmp/boxes log.txt\n"
                           "answer-file /tmp/my project.twp\n"
+                          "answer-input my web target\n"
+                          "answer-input cancel\n"
                           "text-to 25 /tmp/a b.tw\n"
                           "focus 25 849\n"
                           "gadget 19 834 2 1\n"
@@ -123,7 +136,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                                    "key 2 0x40046", "key 16 0x28", "key 16 0x9", "text 2 [Hello  World]",
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
                                    "answer 7 []", "answer 6 [/tmp/boxes log.txt]",
-                                   "answer-file [/tmp/my project.twp]", "text 25 [/tmp/a b.tw]", "focus 25 849",
+                                   "answer-file [/tmp/my project.twp]", "answer-input [my web target]",
+                                   "answer-input []", "text 25 [/tmp/a b.tw]", "focus 25 849",
                                    "gadget 19 834 2 1", "gadget 2 4 0 -1", "marker 3 22", "marker 4 0",
                                    "fold 1 0 1", "fold 10 2 0", "close 2", "close 7"}));
 }
@@ -289,6 +303,42 @@ TEST(TestSteps, AGeometryWaitNeedsThePlaceToHold) {
             "line 1 (wait-geometry): window 27 is at \"10 0 300 180 maximized\", not \"10 20 300 200 normal\", after 500 ms");
 }
 
+TEST(TestSteps, ClickAtPixelsOrOnAShownGadgetsRowOnceOrTwice) {
+  struct Case {
+    const char* line;
+    const char* done;   // what the host saw
+    const char* error;  // "" when the step does its work
+  };
+  const Case cases[] = {
+      {"click 713 5 6", "mouse 713 5,6", ""},
+      {"click 2 2", "click 2 2 -1", ""},
+      {"click 2 2 row 1", "click 2 2 1", ""},
+      {"click 2 2 double", "click 2 2 -1 twice", ""},
+      {"click 2 2 row 0 double", "click 2 2 0 twice", ""},
+      {"click 2 2 row 3", "click 2 2 3", "line 1 (click): gadget 2 of window 2 has no shown row 3"},
+      {"click 2 40", "click 2 40 -1", "line 1 (click): gadget 40 of window 2 is not shown"},
+      {"click 2 2 row", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+      {"click 2 2 row -1", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+      {"click 2 2 twice", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+      {"click 2 2 double row 1", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.shown = {{2, 2}};
+    host.rows = 2;
+    TestSteps steps;
+    QString error;
+    ASSERT_TRUE(steps.parse(c.line, &error)) << c.line << error.toStdString();
+    EXPECT_EQ(runAll(steps, host), *c.error ? StepResult::Failed : StepResult::Done) << c.line;
+    EXPECT_EQ(steps.error().toStdString(), c.error) << c.line;
+    EXPECT_EQ(host.log.join('|').toStdString(), c.done) << c.line;
+  }
+  TestSteps steps;
+  QString error;
+  EXPECT_FALSE(steps.parse("click 2", &error));
+  EXPECT_FALSE(steps.parse("click 2 2 row 1 double 5", &error));
+}
+
 TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
   struct Case {
     const char* line;
@@ -344,6 +394,7 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"close 2 3", "line 1: usage: close [<window>]"},
       {"answer", "line 1: usage: answer <button> [<log file>]"},
       {"answer-file", "line 1: usage: answer-file <path>"},
+      {"answer-input", "line 1: usage: answer-input <text>|cancel"},
       {"focus 25", "line 1: usage: focus <window> <gadget>"},
       {"text-to", "line 1: usage: text-to <window> <characters>"},
       {"gadget 19 834", "line 1: usage: gadget <window> <gadget> <type> [<item>]"},
