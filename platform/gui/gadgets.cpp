@@ -384,7 +384,9 @@ class ListViewKind : public Gadget {
   int itemState(int i) const override { auto* it = l->item(i); return it && it->isSelected() ? ItemSelected : 0; }
   void setItemData(int i, std::intptr_t d) override { if (auto* it = l->item(i)) it->setData(Qt::UserRole, QVariant::fromValue<qint64>(d)); }
   std::intptr_t itemData(int i) const override { auto* it = l->item(i); return it ? std::intptr_t(it->data(Qt::UserRole).value<qint64>()) : 0; }
-  QString dumpExtra() const override { return QStringLiteral("items=%1").arg(l->count()); }
+  QString dumpExtra() const override {
+    return QStringLiteral("items=%1").arg(l->count()) + (topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString());
+  }
   std::vector<DumpedItem> dumpItems() const override {
     std::vector<DumpedItem> out;
     for (int i = 0; i < l->count(); ++i) {
@@ -600,8 +602,10 @@ class TreeKind : public Gadget {
   }
   std::vector<int> centred;
   int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
+  // A list scrolled away from its first row says where it stands.
   QString dumpExtra() const override {
-    return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems())
+    const QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems()) + top
                                   : QStringLiteral("items=%1").arg(countItems());
   }
   std::vector<DumpedItem> dumpItems() const override {
