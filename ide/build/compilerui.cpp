@@ -215,10 +215,14 @@ void ResizeCompilerWindow(bool large) {
 
 }  // namespace
 
-BuildPreferences& buildPreferences() {
-  static BuildPreferences prefs;
-  return prefs;
-}
+namespace {
+Preferences defaultRecord;
+Preferences* buildRecord = &defaultRecord;
+}  // namespace
+
+Preferences& buildPreferences() { return *buildRecord; }
+
+void SetBuildPreferences(Preferences* prefs) { buildRecord = prefs ? prefs : &defaultRecord; }
 
 BuildHooks& buildHooks() {
   static BuildHooks hooks;

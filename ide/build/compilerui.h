@@ -5,6 +5,7 @@
 #include "compilerequest.h"
 #include "compilerprocess.h"
 #include "replies.h"
+#include "preferences.h"
 #include "services/compilerservice.h"
 
 #include <QString>
@@ -15,17 +16,11 @@ namespace tw::ide {
 
 struct CompileTarget;
 
-// The preferences read here, with their defaults until the preferences record holds them.
-struct BuildPreferences {
-  QString JDK;
-  int ShowCompilerProgress = 0;
-  int DisplayErrorWindow = 1;
-  int AutoClearLog = 0;
-  int AutoSave = 0;
-  int AutoSaveAll = 0;
-  int SaveSettingsMode = 0;
-};
-BuildPreferences& buildPreferences();
+// The settings record the compile commands read (JDK, ShowCompilerProgress, DisplayErrorWindow,
+// AutoClearLog, AutoSave, AutoSaveAll, SaveSettingsMode); the compile window's Details writes
+// ShowCompilerProgress into it. The record's defaults until the IDE gives its own.
+Preferences& buildPreferences();
+void SetBuildPreferences(Preferences* prefs);
 
 // An external tool as the compiler options window lists it.
 struct SourceTool {

@@ -39,6 +39,8 @@ class TestStepHost {
   virtual void answerMessages(int button, const QString& log) {}
   // From now on every file and path requester chooses this path at once.
   virtual void answerFiles(const QString& path) {}
+  // From now on every popup menu chooses this item at once (0 shows them again).
+  virtual void answerMenus(int item) {}
   // From now on every input requester gives this text at once; empty cancels it.
   virtual void answerInputs(const QString& text) {}
   // The gadget of that window gets the keyboard; false when the window has no such gadget.
@@ -48,6 +50,9 @@ class TestStepHost {
   // The left mouse button pressed on the gadget at the first point (gadget pixels), moved
   // through the others and released at the last; one point is a click.
   virtual bool mouse(int gadget, const QList<QPoint>& points) { return false; }
+  // A click on a shown gadget of the window (row or tab `row`, -1 its middle), twice a double
+  // click; false when it is not there to click.
+  virtual bool click(int window, int gadget, int row, bool twice) { return false; }
   // Makes the window the active one, as a click on it would (an X server without a window
   // manager activates nothing by itself).
   virtual void activateWindow(int window) {}

@@ -65,6 +65,11 @@ constexpr ThemeIconName kIcons[] = {
     {kActionImageBase + 76, "system-software-update"},  // UpdateCheck
     {kActionImageBase + 77, "help-about"},  // About
     {62, "document-properties"},  // edit target
+    {70, "folder-development"},   // project panel: the project folder's root
+    {71, "folder-remote"},        // project panel: the external files' root
+    {72, "folder"},               // project panel: a folder
+    {73, "text-x-generic"},       // project panel: a file
+    {74, "text-x-script"},        // project panel: a scanned file
     {75, "document-open"},        // project panel: open
     {76, "list-add"},             // project panel: add
     {77, "list-remove"},          // project panel: remove
