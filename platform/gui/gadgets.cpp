@@ -159,14 +159,15 @@ void resetGadgets() {
 namespace {
 
 // A press on an item of a list or tree that moves beyond the drag distance raises one drag
-// start event; what is dragged is the handler's choice (DragFiles).
+// start event; what is dragged is the handler's choice (DragFiles, DragText).
 class DragStartFilter : public QObject {
  public:
-  explicit DragStartFilter(QObject* parent) : QObject(parent) {}
+  explicit DragStartFilter(QAbstractItemView* view) : QObject(view), view_(view) {}
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
-      pressed_ = e->button() == Qt::LeftButton;
+      pressed_ = e->button() == Qt::LeftButton && object == view_->viewport() &&
+                 view_->indexAt(e->position().toPoint()).isValid();
       started_ = false;
       at_ = e->position().toPoint();
     } else if (event->type() == QEvent::MouseMove && pressed_) {
@@ -185,6 +186,7 @@ class DragStartFilter : public QObject {
   }
 
  private:
+  QAbstractItemView* view_;
   bool pressed_ = false, started_ = false;
   QPoint at_;
 };
@@ -344,38 +346,6 @@ class ComboKind : public Gadget {
   QComboBox* c;
 };
 
-// A list's rows start drags: a move of the held left button past the drag distance raises
-// one drag-start event, whose handler may then drag something (DragText).
-class DragStartFilter : public QObject {
- public:
-  explicit DragStartFilter(const Gadget* gadget, QAbstractItemView* view) : QObject(view), gadget_(gadget), view_(view) {
-    view->viewport()->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto* m = static_cast<QMouseEvent*>(event);
-      armed_ = m->button() == Qt::LeftButton && view_->indexAt(m->position().toPoint()).isValid();
-      start_ = m->position().toPoint();
-    } else if (event->type() == QEvent::MouseMove && armed_) {
-      auto* m = static_cast<QMouseEvent*>(event);
-      if ((m->buttons() & Qt::LeftButton) &&
-          (m->position().toPoint() - start_).manhattanLength() >= QApplication::startDragDistance()) {
-        armed_ = false;
-        gadget_->emitEvent(EventTypeDragStart);
-      }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-      armed_ = false;
-    }
-    return false;
-  }
-
- private:
-  const Gadget* gadget_;
-  QAbstractItemView* view_;
-  QPoint start_;
-  bool armed_ = false;
-};
-
 int topRowOf(QAbstractItemView* view) {
   const QModelIndex index = view->indexAt(QPoint(1, 1));
   return index.isValid() ? index.row() : 0;
@@ -387,7 +357,7 @@ class ListViewKind : public Gadget {
     QObject::connect(l, &QListWidget::itemClicked, [this] { emitEvent(EventTypeLeftClick); });
     QObject::connect(l, &QListWidget::itemDoubleClicked, [this] { emitEvent(EventTypeLeftDoubleClick); });
     QObject::connect(l, &QListWidget::currentRowChanged, [this] { emitEvent(EventTypeChange); });
-    new DragStartFilter(this, l);
+    watchDragStart(l);
   }
   int topItem() const override { return topRowOf(l); }
   void setTopItem(int i) override {
@@ -434,7 +404,6 @@ class TreeKind : public Gadget {
     QObject::connect(t, &QTreeWidget::currentItemChanged, [this] { emitEvent(EventTypeChange); });
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
-    new DragStartFilter(this, t);
   }
   // A list icon's rows; a tree's top items.
   int topItem() const override {
@@ -1311,7 +1280,6 @@ int ExplorerListGadget(int n, int x, int y, int w, int h, const QString& path, s
   Gadget::Quiet quiet;
   auto* l = new QListWidget;
   if (flags & ExplorerMultiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  watchDragStart(l);
   auto g = std::make_unique<ExplorerListKind>(l);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
