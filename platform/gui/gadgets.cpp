@@ -1153,6 +1153,8 @@ int ComboBoxGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
 
 int ListViewGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
   auto* l = new QListWidget;
+  // One line per item: a row added does not lay out every row again.
+  l->setUniformItemSizes(true);
   if (flags & ListViewMultiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
   return make(n, std::make_unique<ListViewKind>(l), flags, x, y, w, h);
 }
