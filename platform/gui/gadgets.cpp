@@ -166,8 +166,9 @@ class DragStartFilter : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
-      pressed_ = e->button() == Qt::LeftButton && object == view_->viewport() &&
-                 view_->indexAt(e->position().toPoint()).isValid();
+      QPoint at = e->position().toPoint();
+      if (object != view_->viewport()) at = view_->viewport()->mapFrom(view_, at);
+      pressed_ = e->button() == Qt::LeftButton && view_->indexAt(at).isValid();
       started_ = false;
       at_ = e->position().toPoint();
     } else if (event->type() == QEvent::MouseMove && pressed_) {
@@ -1152,6 +1153,8 @@ int ComboBoxGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
 
 int ListViewGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
   auto* l = new QListWidget;
+  // One line per item: a row added does not lay out every row again.
+  l->setUniformItemSizes(true);
   if (flags & ListViewMultiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
   return make(n, std::make_unique<ListViewKind>(l), flags, x, y, w, h);
 }
