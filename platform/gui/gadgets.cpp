@@ -1588,7 +1588,17 @@ int CountGadgetItems(int gadget) { WITH_GADGET(0); return g->countItems(); }
 int GetGadgetTopItem(int gadget) { WITH_GADGET(0); return g->topItem(); }
 void SetGadgetTopItem(int gadget, int item) { WITH_GADGET(); g->setTopItem(item); }
 
+namespace {
+QString& draggedText() {
+  static QString text;
+  return text;
+}
+}  // namespace
+
 int DragText(const QString& text) {
+  draggedText() = text;
+  // Offscreen no drop target exists and the drag's own loop would wait for a release.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return 0;
   QWidget* source = gadgetWidget(EventGadget());
   if (!source) source = QApplication::activeWindow();
   if (!source) return 0;
@@ -1844,6 +1854,7 @@ bool DragFiles(const QString& files) {
 }
 
 QStringList LastDraggedFiles() { return draggedFiles(); }
+QString LastDraggedText() { return draggedText(); }
 
 void CentreGadgetColumn(int gadget, int column) {
   if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget))) t->centreColumn(column);
