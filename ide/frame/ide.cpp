@@ -28,12 +28,15 @@
 #include "scintilla.h"
 #include "tabbardraw.h"
 #include "teststeps.h"
+#include "toolpagehost.h"
 #include "themeimages.h"
 #include "ui_utilities.h"
 #include "utilities.h"
 #include "weblink.h"
 #include "windowsteps.h"
 #include "webview.h"
+#include "toolspanel.h"
+#include "toolsregistry.h"
 #include "webviewtool.h"
 
 #include <QApplication>
@@ -108,7 +111,7 @@ TarnwickIde::TarnwickIde(int argc, char** argv) : argc_(argc), argv_(argv) {
   compilerVersionText = kDefaultCompilerVersionText;
   traceSteps_ = os::getEnv("TW_TRACE_STARTUP").value_or("") == "1";
   services.editor = std::make_unique<SourceEditorService>();
-  services.tools = std::make_unique<WebViewToolsService>();
+  services.tools = std::make_unique<ToolsPanel>(toolsRegistry(), prefs);
   services.debugger = std::make_unique<IdeDebuggerService>();
   auto compiler = std::make_unique<IdeCompilerService>(services);
   run_ = compiler.get();
@@ -203,8 +206,8 @@ void TarnwickIde::StopWorkerThreads() {
 void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPath.toStdString(), false}); }
 
 void TarnwickIde::RegisterTools() {
-  // The tools' own operations come with the tool panels.
   registeredTools = RegisteredToolTable();
+  toolsRegistry().RegisterTools();
 }
 
 void TarnwickIde::FillBlockKeywordTable() { blockKeywords = BlockKeywordTable(); }
@@ -227,6 +230,7 @@ void TarnwickIde::LoadActionTable() {
 void TarnwickIde::LoadThemeImages() {
   ensureApplication();
   tw::ide::LoadThemeImages();
+  tw::ide::LoadThemeImages(ToolImageNames());
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -278,9 +282,12 @@ void TarnwickIde::LoadPreferences() {
   // Fontconfig's name for the fixed-width family, until a display is open to ask.
   env.fixedFontFamily = qApp ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : QStringLiteral("Monospace");
   env.tools = RegisteredPanelTools();
+  env.preferenceLoad = [](int tool, const PreferenceFile& file) { toolsRegistry().PreferenceLoad(tool, file); };
+  env.preferenceSave = [](int tool, PreferenceFile& file) { toolsRegistry().PreferenceSave(tool, file); };
   env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
   env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
   tw::ide::LoadPreferences(prefsFile, prefs, env);
+  toolsRegistry().TakePreferences(prefs, prefsFile.intValue("ToolsPanel", "ActiveTools", -1) < 0);
   loadedWidth = prefs.Width;
   loadedHeight = prefs.Height;
   state.runOnce = prefs.RunOnce != 0;
@@ -523,6 +530,10 @@ bool TarnwickIde::CreateMainGui() {
   main_->flushEvents = [this] { FlushEvents(); };
   SetEditorHost(main_.get());
   UseProjectWorkspaceForLookups();
+  toolPageHost().prefs = &prefs;
+  toolPageHost().loadSourceFile = [this](const QString& file) {
+    return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
+  };
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {
@@ -585,13 +596,7 @@ bool TarnwickIde::CreateMainGui() {
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
-  // The web view is the panel's one tool until the tools panel comes.
-  if (PanelHoldsWebView(prefsFile)) {
-    qv::UseGadgetList(WINDOW_Main);
-    AddWebViewToolToPanel();
-    main_->layout().toolsPresent = true;
-    state.toolsPanelHasTools = true;
-  }
+  state.toolsPanelHasTools = services.tools->PanelHasTools();
   WebServerSettings servers;
   servers.installationFolder = environment().installationFolder;
   servers.webServerPort = prefsFile.intValue("CompilerDefaults", "WebServerPort", 19080);
@@ -786,7 +791,8 @@ class ProgramStepHost : public TestStepHost {
     if (window == WINDOW_AutoComplete) dump += DumpAutoComplete();
     for (const int gadget : qv::WindowGadgets(window)) {
       const qv::Kind kind = qv::GadgetKind(gadget);
-      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox)
+      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&
+          kind != qv::Kind::Panel)
         continue;
       for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
     }
@@ -836,6 +842,10 @@ class ProgramStepHost : public TestStepHost {
     if (!qv::IsGadget(gadget)) return false;
     qv::SendMouse(gadget, points);
     return true;
+  }
+  bool click(int window, int gadget, int row, bool twice) override {
+    if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
+    return qv::ClickGadget(gadget, row, twice);
   }
   void gadgetEvent(int window, int gadget, int type, int item) override {
     if (item != -1) qv::SetGadgetState(gadget, item);
@@ -1047,9 +1057,8 @@ void TarnwickIde::CloseMainWindow() {
   qv::CloseWindow(WINDOW_Main);
 }
 
-void TarnwickIde::DestroyPanelTools() { WebViewDestroy(); }
-
 void TarnwickIde::SavePreferences() {
+  toolsRegistry().GivePreferences(prefs);
   prefs.OpenedProject = state.openedProject;
   prefs.LastFilePattern = fileSettings.LastFilePattern;
   // The neighbours that remember window sizes keep them in the file as read.

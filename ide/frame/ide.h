@@ -141,7 +141,10 @@ class TarnwickIde : public IdeHooks {
   void StoreToolsPanelWidth() override;
   void CloseMainWindow() override;
   void SavePreferences() override;
-  void DestroyPanelTools() override;
+  void DestroyPanelTools() override { services.tools->DestroyPanelTools(); }
+  void CloseToolWindows() override { services.tools->CloseToolWindows(); }
+  bool IsToolWindow(int window) override { return services.tools->IsToolWindow(window); }
+  void ToolWindowEvents(int window, int event) override { services.tools->ToolWindowEvents(window, event); }
 
  private:
   void ensureApplication();

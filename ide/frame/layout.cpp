@@ -63,6 +63,7 @@ void MainWindowLayout::ResizeMainWindow() {
   in.tabBarHeight = parts_.tabBarHeight();
   const MainLayoutResult r = ComputeMainLayout(in);
   if (r.placeStrip) parts_.resizeGadget(GADGET_ToolsPanelFake, r.strip);
+  if (r.placeStripTab && stripTabGadget) parts_.resizeGadget(stripTabGadget, r.stripTab);
   parts_.resizeGadget(r.outerGadget, r.outer);
   if (panelExpanded && toolsPresent)
     parts_.resizeShownTool(parts_.gadgetWidth(GADGET_ToolsPanel), parts_.gadgetHeight(GADGET_ToolsPanel));
@@ -98,7 +99,10 @@ void MainWindowLayout::CollapseToolsPanel() {
                              : parts_.splitterPosition(GADGET_ToolsSplitter);
   parts_.setSplitterSlot(GADGET_ToolsSplitter, innerSlot(), GADGET_ToolsDummy);
   panelExpanded = false;
-  if (toolsPresent) parts_.hideGadget(GADGET_ToolsPanelFake, false);
+  if (toolsPresent) {
+    parts_.syncStripTab();
+    parts_.hideGadget(GADGET_ToolsPanelFake, false);
+  }
   ResizeMainWindow();
   parts_.suspendRedraw(false);
   parts_.hideGadget(GADGET_ToolsSplitter, true);

@@ -56,6 +56,8 @@ class LayoutParts {
   virtual void suspendRedraw(bool suspend) {}
   virtual int tabBarHeight() = 0;
   virtual void resizeShownTool(int width, int height) {}
+  // The collapsed strip's tabs show the panel's selected tab.
+  virtual void syncStripTab() {}
   virtual void resizeSourceArea() = 0;
 };
 
@@ -78,6 +80,7 @@ class MainWindowLayout {
   int rememberedPanelWidth = 0;
   int stripWidth = 0;
   bool stripHasTabControl = false;
+  int stripTabGadget = 0;  // the strip's tab control, placed by the layout
   int errorLogHeightPreference = 0;  // ErrorLogHeight, used to centre the strip button
   int width = 0, height = 0;         // stored on every layout
   LayoutRect normalGeometry;

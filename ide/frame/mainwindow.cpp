@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "toolpagehost.h"
+
 #include "catalog.h"
 #include "filenames.h"
 #include "editorhooks.h"
@@ -33,7 +35,9 @@ std::uint32_t fromQColor(const QColor& c) { return qv::RGBA(c.red(), c.green(), 
 MainWindow::MainWindow(Preferences& prefs, Services* services)
     : ownServices_(services ? nullptr : std::make_unique<Services>()),
       services_(services ? services : ownServices_.get()),
-      prefs_(prefs) {}
+      prefs_(prefs) {
+  clock = [] { return os::monotonicMs(); };
+}
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::CreateMainGui(const QString& versionText) {
@@ -90,6 +94,13 @@ bool MainWindow::CreateMainGui(const QString& versionText) {
     qv::SetGadgetAttribute(GADGET_LogSplitter, qv::AttributeSecondMinimumSize, 20);
     qv::SetGadgetAttribute(GADGET_ToolsSplitter, qv::AttributeFirstMinimumSize, 30);
     qv::SetGadgetAttribute(GADGET_ToolsSplitter, qv::AttributeSecondMinimumSize, 30);
+    ToolsPanelFrame frame;
+    frame.layout = &layout_;
+    frame.hideDeadline = &hideDeadline_;
+    frame.now = [this] { return clock(); };
+    frame.installShortcuts = [this](int window) { InstallShortcuts(window); };
+    services_->tools->AttachMainWindow(frame);
+    services_->tools->CreateToolsPanel();
     qv::CreateStatusBar(kStatusBar, WINDOW_Main);
     {
       qv::AddStatusBarField(230);
@@ -168,6 +179,8 @@ void MainWindow::ResizeSourceArea() {
 
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   if (!previous) previous = ActiveSource;
+  // The browser's scroll stays with the source it showed.
+  if (previous && previous != source && SourceIndex(previous) >= 0) previous->ProcedureBrowserScroll = ProcedureBrowserTopIndex();
   CloseAutoComplete();
   // The options windows come with the compiler interface.
   ActiveSource = source;
@@ -204,7 +217,9 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   qv::AddKeyboardShortcut(WINDOW_Main, 9, 771);
   qv::AddKeyboardShortcut(WINDOW_Main, 9 | qv::ShortcutShift, 772);
   UpdateCursorPositionStatus();
-  // Folding, tool panels, menu states and quick help come later.
+  services_->tools->UpdateProcedureBrowser(source->ProcedureBrowserScroll);
+  services_->tools->UpdateVariableViewer();
+  // Folding, menu states and quick help come later.
   ShowStatusMessage("", 0);
 }
 
@@ -305,7 +320,7 @@ void MainWindow::CheckToolsPanelAutoHide() {
   in.expanded = layout_.panelExpanded;
   in.stripWidth = layout_.stripWidth;
   in.hideDelay = prefs_.HideDelay;
-  in.now = os::monotonicMs();
+  in.now = clock();
   prefs_.ToolsPanelWidth = in.panelWidth;
   switch (CheckAutoHide(hideDeadline_, in)) {
     case AutoHideAction::Collapse: layout_.CollapseToolsPanel(); break;
@@ -341,24 +356,11 @@ void MainWindow::setSplitterPosition(int splitter, int position) { qv::SetGadget
 int MainWindow::gadgetWidth(int gadget) { return qv::GadgetWidth(gadget); }
 int MainWindow::gadgetHeight(int gadget) { return qv::GadgetHeight(gadget); }
 
-void MainWindow::setSplitterSlot(int splitter, int slot, int gadget) {
-  // The window layer has no slot swap yet; the splitter's Qt widget does it, and the part
-  // taken out goes back into the window's client area, where the layout places it.
-  auto* s = qobject_cast<QSplitter*>(qv::gadgetWidget(splitter));
-  QWidget* widget = qv::gadgetWidget(gadget);
-  if (!s || !widget || s->indexOf(widget) >= 0) return;
-  QWidget* client = qv::gadgetWidget(GADGET_ToolsSplitter)->parentWidget();
-  const QList<int> sizes = s->sizes();
-  QWidget* current = s->widget(slot);
-  const bool wasHidden = current && current->isHidden();
-  // The new part takes the old one's visibility; it must be shown whatever that was.
-  QWidget* old = s->replaceWidget(slot, widget);
-  widget->show();
-  if (old) {
-    old->setParent(client);
-    if (!wasHidden) old->show();
-  }
-  s->setSizes(sizes);
+void MainWindow::setSplitterSlot(int splitter, int slot, int gadget) { qv::SetSplitterGadget(splitter, slot, gadget); }
+
+void MainWindow::syncStripTab() {
+  if (layout_.stripTabGadget && qv::IsGadget(layout_.stripTabGadget))
+    qv::SetGadgetState(layout_.stripTabGadget, qv::GetGadgetState(GADGET_ToolsPanel));
 }
 
 void MainWindow::hideGadget(int gadget, bool hide) { qv::HideGadget(gadget, hide); }

@@ -74,6 +74,8 @@ class MainWindow : public LayoutParts, public EditorHost {
   void ShowMarkedStatus(const QString& text, int low, int high) override;
   // Called with each event that a handler dispatches while it works.
   std::function<void()> flushEvents;
+  // The clock of the tools panel's auto-hide, in milliseconds.
+  std::function<std::int64_t()> clock;
 
   Services& services() { return *services_; }
   MainWindowLayout& layout() { return layout_; }
@@ -95,6 +97,8 @@ class MainWindow : public LayoutParts, public EditorHost {
   void suspendRedraw(bool suspend) override;
   int tabBarHeight() override;
   void resizeSourceArea() override { ResizeSourceArea(); }
+  void resizeShownTool(int width, int height) override { services_->tools->ResizePanelTool(); }
+  void syncStripTab() override;
 
   // The source half of the active-source change; the steps of subsystems not built yet are
   // named hooks below. previous: the source that was active.

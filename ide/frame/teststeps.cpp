@@ -307,16 +307,31 @@ const StepKind kStepKinds[] = {
        host.gadgetEvent(window, gadget, type, item);
        return StepResult::Done;
      }},
-    // A click of the left mouse button on a gadget, at gadget pixels.
-    {"click", "click <gadget> <x> <y>", 3, 0, 0,
+    // A press and release of the left mouse button on a gadget: at gadget pixels, or on the
+    // gadget of a window, in its middle or on a row or tab, once or twice; a gadget that is
+    // not shown fails.
+    {"click", "click <gadget> <x> <y> | click <window> <gadget> [row <row>] [double]", 5, 3, 0,
      [](TestStep& s, TestStepHost& host, QString& error) {
-       int gadget = 0, x = 0, y = 0;
-       if (!toInt(s.words[0], gadget) || !toInt(s.words[1], x) || !toInt(s.words[2], y)) {
-         error = "bad number";
+       const QStringList& w = s.words;
+       int v[3] = {};
+       const bool pixels = w.size() == 3 && toInt(w[0], v[0]) && toInt(w[1], v[1]) && toInt(w[2], v[2]);
+       if (pixels) {
+         if (host.mouse(v[0], {QPoint(v[1], v[2])})) return StepResult::Done;
+         error = QStringLiteral("no gadget %1").arg(v[0]);
          return StepResult::Failed;
        }
-       if (host.mouse(gadget, {QPoint(x, y)})) return StepResult::Done;
-       error = QStringLiteral("no gadget %1").arg(gadget);
+       int window = 0, gadget = 0, row = -1;
+       qsizetype next = 2;
+       bool twice = false, ok = w.size() >= 2 && toInt(w[0], window) && toInt(w[1], gadget);
+       if (ok && next < w.size() && w[next] == "row") ok = next + 1 < w.size() && toInt(w[next + 1], row) && row >= 0, next += 2;
+       if (ok && next < w.size() && w[next] == "double") twice = true, ++next;
+       if (!ok || next != w.size()) {
+         error = "expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]";
+         return StepResult::Failed;
+       }
+       if (host.click(window, gadget, row, twice)) return StepResult::Done;
+       error = row < 0 ? QStringLiteral("gadget %1 of window %2 is not shown").arg(gadget).arg(window)
+                       : QStringLiteral("gadget %1 of window %2 has no shown row %3").arg(gadget).arg(window).arg(row);
        return StepResult::Failed;
      }},
     // Press, move and release of the left button over a gadget (a tab dragged along its bar).

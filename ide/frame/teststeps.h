@@ -46,6 +46,9 @@ class TestStepHost {
   // The left mouse button pressed on the gadget at the first point (gadget pixels), moved
   // through the others and released at the last; one point is a click.
   virtual bool mouse(int gadget, const QList<QPoint>& points) { return false; }
+  // A click on a shown gadget of the window (row or tab `row`, -1 its middle), twice a double
+  // click; false when it is not there to click.
+  virtual bool click(int window, int gadget, int row, bool twice) { return false; }
   // Makes the window the active one, as a click on it would (an X server without a window
   // manager activates nothing by itself).
   virtual void activateWindow(int window) {}

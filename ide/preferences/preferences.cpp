@@ -579,7 +579,7 @@ const std::vector<WindowGeometryRecord>& WindowGeometryRecords() {
 std::vector<PanelTool> RegisteredPanelTools() {
   std::vector<PanelTool> tools;
   for (const ToolRegistration& r : RegisteredToolTable())
-    tools.push_back({r.toolKey, r.toolKey, r.defaultPosition, r.needPreferences != 0});
+    tools.push_back({r.toolKey, r.toolNameKey, r.defaultPosition, r.needPreferences != 0});
   return tools;
 }
 

@@ -9,8 +9,8 @@
 
 #include "numbers.h"
 #include "qv.h"
-#include "preferencefile.h"
 #include "ui_utilities.h"
+#include "toolspanel.h"
 #include "weblink.h"
 #include "webview.h"
 
@@ -19,20 +19,6 @@ namespace {
 
 int gOpenBrowserImage = 0;
 bool gOpen = false;
-int gTab = -1;
-
-// Lays the tool out whenever its panel page changes size (splitter, window, side).
-class PageResize : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) {
-      auto* page = static_cast<QWidget*>(watched);
-      WebViewResize(page->width(), page->height());
-    }
-    return false;
-  }
-};
 
 // The open-in-browser picture from the desktop's icon theme.
 int openBrowserImage() {
@@ -55,15 +41,7 @@ int openBrowserImage() {
 
 }  // namespace
 
-bool PanelHoldsWebView(const PreferenceFile& preferences) {
-  const int active = preferences.intValue("ToolsPanel", "ActiveTools", -1);
-  if (active < 0) return true;
-  for (int n = 1; n <= active; ++n)
-    if (preferences.value("ToolsPanel", "Tool_" + QString::number(n), "").toUpper() == "WEBVIEW") return true;
-  return false;
-}
-
-void WebViewCreate() {
+int WebViewCreate(ToolsPanelTool&) {
   qv::StringGadget(GADGET_WebView_Url, 4, 4, 100, 25, "", qv::StringReadOnly);
   qv::ButtonImageGadget(GADGET_WebView_OpenBrowser, 100, 4, 25, 25, openBrowserImage());
   qv::WebViewGadget(GADGET_WebView_WebView, 0, 33, 100, 100);
@@ -71,62 +49,50 @@ void WebViewCreate() {
   qv::StartWebViewEngineWhenShown(GADGET_WebView_WebView);
   qv::BindWebViewCallArguments(GADGET_WebView_WebView, "tarnDebug",
                                [](const QString& arguments, const QUrl& page) { OnWebViewPageCall(arguments, page); });
+  gOpen = true;
+  return 0;
 }
 
-void WebViewResize(int width, int height) {
+int WebViewResize(ToolsPanelTool&, int width, int height) {
   qv::ResizeGadget(GADGET_WebView_Url, qv::Ignore, qv::Ignore, width - 35, qv::Ignore);
   qv::ResizeGadget(GADGET_WebView_OpenBrowser, width - 27, qv::Ignore, qv::Ignore, qv::Ignore);
   qv::ResizeGadget(GADGET_WebView_WebView, qv::Ignore, qv::Ignore, width, height - 33);
+  return 0;
 }
 
-void WebViewEvents(int gadget) {
+int WebViewEvents(ToolsPanelTool&, int gadget) {
   if (gadget == GADGET_WebView_OpenBrowser) OpenWebBrowser(qv::GetGadgetText(GADGET_WebView_Url));
+  return 0;
 }
 
-void WebViewDestroy() {
+int WebViewDestroy(ToolsPanelTool&) {
   gOpen = false;
-  gTab = -1;
+  return 0;
 }
 
-void AddWebViewToolToPanel() {
-  gTab = qv::CountGadgetItems(GADGET_ToolsPanel);
-  qv::AddGadgetItem(GADGET_ToolsPanel, -1, "Web View");
-  qv::OpenGadgetList(GADGET_ToolsPanel, gTab);
-  WebViewCreate();
-  qv::CloseGadgetList();
-  if (QWidget* field = qv::gadgetWidget(GADGET_WebView_Url); field && field->parentWidget()) {
-    QWidget* page = field->parentWidget();
-    page->installEventFilter(new PageResize(page));
-    WebViewResize(page->width(), page->height());
-  }
-  gOpen = true;
+const ToolFunctions& WebViewFunctions() {
+  static const ToolFunctions table = [] {
+    ToolFunctions f;
+    f.Create = WebViewCreate;
+    f.Destroy = WebViewDestroy;
+    f.Resize = WebViewResize;
+    f.Events = WebViewEvents;
+    // The preferences page's slots are there and do nothing: the tool has no page.
+    f.PreferenceStart = f.PreferenceApply = f.PreferenceCreate = f.PreferenceDestroy = [](ToolsPanelTool&) { return 0; };
+    f.PreferenceEvents = f.PreferenceChanged = [](ToolsPanelTool&, int) { return 0; };
+    return f;
+  }();
+  return table;
 }
 
-bool IsWebViewToolOpen() { return gOpen; }
-
-void OpenWebViewTool() {
-  if (gOpen) qv::SetGadgetState(GADGET_ToolsPanel, gTab);
-}
+bool IsWebViewToolOpen() { return gOpen && qv::IsGadget(GADGET_WebView_WebView); }
 
 void ShowUrlInWebViewTool(const QString& url) {
-  if (!gOpen) return;
+  if (!IsWebViewToolOpen()) return;
   qv::SetGadgetText(GADGET_WebView_Url, url);
   qv::SetGadgetText(GADGET_WebView_WebView, url.isEmpty() ? QString("about:blank") : url);
-  OpenWebViewTool();
+  OpenTool("WebView");
   qv::SetActiveGadget(GADGET_WebView_WebView);
-}
-
-void WebViewToolsService::OpenTool(const QString& key) {
-  if (key.compare("WebView", Qt::CaseInsensitive) == 0 && IsWebViewToolOpen()) OpenWebViewTool();
-  else ToolsService::OpenTool(key);
-}
-
-void WebViewToolsService::PanelToolEvents(int gadget, int type) {
-  if (gadget == GADGET_WebView_OpenBrowser) WebViewEvents(gadget);
-}
-
-void WebViewToolsService::ResizePanelTool() {
-  if (IsWebViewToolOpen()) WebViewResize(PanelItemWidth(GADGET_ToolsPanel), PanelItemHeight(GADGET_ToolsPanel));
 }
 
 }  // namespace tw::ide

@@ -1,9 +1,11 @@
 // Gadgets: one global number space, one class per kind over its Qt widget.
 #include "internal.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -19,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +30,9 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -298,12 +304,54 @@ class ComboKind : public Gadget {
   QComboBox* c;
 };
 
+// A list's rows start drags: a move of the held left button past the drag distance raises
+// one drag-start event, whose handler may then drag something (DragText).
+class DragStartFilter : public QObject {
+ public:
+  explicit DragStartFilter(const Gadget* gadget, QAbstractItemView* view) : QObject(view), gadget_(gadget), view_(view) {
+    view->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(event);
+      armed_ = m->button() == Qt::LeftButton && view_->indexAt(m->position().toPoint()).isValid();
+      start_ = m->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove && armed_) {
+      auto* m = static_cast<QMouseEvent*>(event);
+      if ((m->buttons() & Qt::LeftButton) &&
+          (m->position().toPoint() - start_).manhattanLength() >= QApplication::startDragDistance()) {
+        armed_ = false;
+        gadget_->emitEvent(EventTypeDragStart);
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      armed_ = false;
+    }
+    return false;
+  }
+
+ private:
+  const Gadget* gadget_;
+  QAbstractItemView* view_;
+  QPoint start_;
+  bool armed_ = false;
+};
+
+int topRowOf(QAbstractItemView* view) {
+  const QModelIndex index = view->indexAt(QPoint(1, 1));
+  return index.isValid() ? index.row() : 0;
+}
+
 class ListViewKind : public Gadget {
  public:
   explicit ListViewKind(QListWidget* l) : Gadget(Kind::ListView, l), l(l) {
     QObject::connect(l, &QListWidget::itemClicked, [this] { emitEvent(EventTypeLeftClick); });
     QObject::connect(l, &QListWidget::itemDoubleClicked, [this] { emitEvent(EventTypeLeftDoubleClick); });
     QObject::connect(l, &QListWidget::currentRowChanged, [this] { emitEvent(EventTypeChange); });
+    new DragStartFilter(this, l);
+  }
+  int topItem() const override { return topRowOf(l); }
+  void setTopItem(int i) override {
+    if (auto* it = l->item(std::clamp(i, 0, std::max(0, l->count() - 1)))) l->scrollToItem(it, QAbstractItemView::PositionAtTop);
   }
   void setState(int s) override { l->setCurrentRow(s); }
   int state() const override { return l->currentRow(); }
@@ -346,6 +394,17 @@ class TreeKind : public Gadget {
     QObject::connect(t, &QTreeWidget::currentItemChanged, [this] { emitEvent(EventTypeChange); });
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
+    new DragStartFilter(this, t);
+  }
+  // A list icon's rows; a tree's top items.
+  int topItem() const override {
+    QTreeWidgetItem* it = t->itemAt(QPoint(1, 1));
+    return it ? indexOf(it) : 0;
+  }
+  void setTopItem(int i) override {
+    const int count = countItems();
+    if (count > 0)
+      if (QTreeWidgetItem* it = at(std::clamp(i, 0, count - 1))) t->scrollToItem(it, QAbstractItemView::PositionAtTop);
   }
   // Items in display order (a tree's items depth first), as the platform numbers them.
   std::vector<QTreeWidgetItem*> items() const {
@@ -519,9 +578,93 @@ class FrameKind : public ContainerKind {
   QWidget* listParent(int) override { return nullptr; }
 };
 
+// A tab bar whose tabs can wrap onto rows as wide as the bar, as a multi-line tab control
+// shows them; Qt's own bar keeps one row and scrolls.
+class RowsTabBar : public QTabBar {
+ public:
+  bool wrap = false;
+  // Where tab i stands in wrapped rows for a bar this wide; the first row on top.
+  std::vector<QRect> rowsLayout(int width) const {
+    std::vector<QRect> rects;
+    int x = 0, y = 0, rowHeight = 0;
+    for (int i = 0; i < count(); ++i) {
+      const QSize size = tabSizeHint(i);
+      if (x > 0 && x + size.width() > width) {
+        x = 0;
+        y += rowHeight;
+        rowHeight = 0;
+      }
+      rects.emplace_back(x, y, std::min(size.width(), std::max(width, 1)), size.height());
+      x += size.width();
+      rowHeight = std::max(rowHeight, size.height());
+    }
+    return rects;
+  }
+  bool wraps() const { return wrap && (shape() == RoundedNorth || shape() == RoundedSouth); }
+  int availableWidth() const { return parentWidget() ? parentWidget()->width() : width(); }
+  QRect tabArea(int i) const {
+    if (!wraps()) return tabRect(i);
+    const std::vector<QRect> rects = rowsLayout(width());
+    return i >= 0 && i < int(rects.size()) ? rects[std::size_t(i)] : QRect();
+  }
+  QSize sizeHint() const override {
+    if (!wraps()) return QTabBar::sizeHint();
+    const int w = availableWidth();
+    int bottom = 0;
+    for (const QRect& r : rowsLayout(w)) bottom = std::max(bottom, r.bottom() + 1);
+    return {w, bottom};
+  }
+  QSize minimumSizeHint() const override { return wraps() ? QSize(0, sizeHint().height()) : QTabBar::minimumSizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (!wraps()) return QTabBar::paintEvent(e);
+    QStylePainter painter(this);
+    const std::vector<QRect> rects = rowsLayout(width());
+    for (int i = 0; i < count(); ++i) {
+      QStyleOptionTab option;
+      initStyleOption(&option, i);
+      option.rect = rects[std::size_t(i)];
+      option.position = QStyleOptionTab::Middle;
+      painter.drawControl(QStyle::CE_TabBarTab, option);
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!wraps()) return QTabBar::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    const std::vector<QRect> rects = rowsLayout(width());
+    for (int i = 0; i < int(rects.size()); ++i)
+      if (rects[std::size_t(i)].contains(e->position().toPoint()) && isTabEnabled(i)) setCurrentIndex(i);
+    e->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!wraps()) QTabBar::mouseMoveEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!wraps()) QTabBar::mouseReleaseEvent(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QTabBar::resizeEvent(e);
+    if (wraps()) update();
+  }
+};
+
+class RowsTabWidget : public QTabWidget {
+ public:
+  RowsTabWidget() : bar(new RowsTabBar) { setTabBar(bar); }
+  // The bar's height follows the width: the widget lays itself out again.
+  void relayout() {
+    bar->updateGeometry();
+    QResizeEvent event(size(), size());
+    QCoreApplication::sendEvent(this, &event);
+    update();
+  }
+  RowsTabBar* bar;
+};
+
 class PanelKind : public Gadget {
  public:
-  explicit PanelKind(QTabWidget* t) : Gadget(Kind::Panel, t), t(t) {
+  explicit PanelKind(RowsTabWidget* t) : Gadget(Kind::Panel, t), t(t) {
     QObject::connect(t, &QTabWidget::currentChanged, [this] { if (!quiet) emitEvent(EventTypeChange); });
   }
   void setState(int s) override {
@@ -555,10 +698,51 @@ class PanelKind : public Gadget {
     if (a == AttributeItemWidth) return page ? page->width() : 0;
     if (a == AttributeItemHeight) return page ? page->height() : 0;
     if (a == AttributeTabCount) return t->count();
+    if (a == AttributeTabsWrap) return t->bar->wrap ? 1 : 0;
+    if (a == AttributeTabSide) {
+      switch (t->tabPosition()) {
+        case QTabWidget::East: return 1;
+        case QTabWidget::West: return 2;
+        case QTabWidget::South: return 3;
+        default: return 0;
+      }
+    }
     return 0;
   }
-  QString dumpExtra() const override { return QStringLiteral("tabs=%1").arg(t->count()); }
-  QTabWidget* t;
+  void setAttribute(int a, int v) override {
+    if (a == AttributeTabsWrap) {
+      t->bar->wrap = v != 0;
+      t->bar->setUsesScrollButtons(!t->bar->wrap);
+      t->relayout();
+    } else if (a == AttributeTabSide) {
+      static const QTabWidget::TabPosition sides[] = {QTabWidget::North, QTabWidget::East, QTabWidget::West,
+                                                      QTabWidget::South};
+      t->setTabPosition(sides[std::clamp(v, 0, 3)]);
+      t->relayout();
+    }
+  }
+  QString dumpExtra() const override {
+    QString extra = QStringLiteral("tabs=%1").arg(t->count());
+    if (t->bar->wraps()) {
+      int rows = 0, lastY = -1;
+      for (const QRect& r : t->bar->rowsLayout(t->bar->width()))
+        if (r.y() != lastY) ++rows, lastY = r.y();
+      extra += QStringLiteral(" rows=%1").arg(rows);
+    }
+    if (const int side = attribute(AttributeTabSide)) extra += QStringLiteral(" side=%1").arg(side);
+    return extra;
+  }
+  std::vector<DumpedItem> dumpItems() const override {
+    std::vector<DumpedItem> items;
+    for (int i = 0; i < t->count(); ++i) {
+      DumpedItem item;
+      item.columns << t->tabText(i);
+      item.selected = i == t->currentIndex();
+      items.push_back(item);
+    }
+    return items;
+  }
+  RowsTabWidget* t;
   bool quiet = false;
 };
 
@@ -914,7 +1098,7 @@ int ContainerGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
 }
 
 int PanelGadget(int n, int x, int y, int w, int h) {
-  int r = make(n, std::make_unique<PanelKind>(new QTabWidget), 0, x, y, w, h);
+  int r = make(n, std::make_unique<PanelKind>(new RowsTabWidget), 0, x, y, w, h);
   if (r) OpenGadgetList(r);
   return r;
 }
@@ -1058,6 +1242,84 @@ int SplitterGadget(int n, int x, int y, int w, int h, int first, int second, std
     s->setSizes({total / 2, total - total / 2});
   }
   return r;
+}
+
+bool ClickGadget(int gadget, int item, bool twice) {
+  Gadget* g = findGadget(gadget);
+  if (!g || !g->widget || !g->widget->isVisible() || !g->widget->isEnabled()) return false;
+  QWidget* target = g->widget;
+  QPoint at = target->rect().center();
+  if (item >= 0) {
+    if (auto* tabs = dynamic_cast<RowsTabWidget*>(target)) {
+      if (item >= tabs->count()) return false;
+      target = tabs->bar;
+      at = tabs->bar->tabArea(item).center();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
+      const QModelIndex index = view->model()->index(item, 0);
+      if (!index.isValid()) return false;
+      view->scrollTo(index);
+      target = view->viewport();
+      at = view->visualRect(index).center();
+    } else {
+      return false;
+    }
+  }
+  // The deepest widget under the point gets the events, as under a hand.
+  if (QWidget* child = target->childAt(at)) {
+    at = child->mapFrom(target, at);
+    target = child;
+  }
+  QPointer<QWidget> alive(target);
+  auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    if (!alive) return;
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  if (twice) {
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  }
+  return true;
+}
+
+void SetSplitterGadget(int splitter, int slot, int gadget) {
+  Gadget* g = findGadget(splitter);
+  Gadget* part = findGadget(gadget);
+  if (!g || g->kind != Kind::Splitter || !part || (slot != 0 && slot != 1)) return;
+  QSplitter* s = static_cast<SplitterKind*>(g)->s;
+  QWidget* widget = part->widget;
+  if (s->indexOf(widget) >= 0) return;
+  const QList<int> sizes = s->sizes();
+  QWidget* current = s->widget(slot);
+  const bool wasHidden = current && current->isHidden();
+  // The new part takes the old one's visibility; it must be shown whatever that was.
+  QWidget* old = s->replaceWidget(slot, widget);
+  widget->show();
+  if (old) {
+    // A splitter would take it as a part: it goes to the first parent that is none.
+    QWidget* home = s->parentWidget();
+    while (home && qobject_cast<QSplitter*>(home)) home = home->parentWidget();
+    old->setParent(home);
+    if (!wasHidden) old->show();
+  }
+  s->setSizes(sizes);
+}
+
+void SwapSplitterGadgets(int splitter) {
+  Gadget* g = findGadget(splitter);
+  if (!g || g->kind != Kind::Splitter) return;
+  QSplitter* s = static_cast<SplitterKind*>(g)->s;
+  if (s->count() < 2) return;
+  const int first = g->attribute(AttributeFirstMinimumSize), second = g->attribute(AttributeSecondMinimumSize);
+  const QList<int> sizes = s->sizes();
+  // The stretch (the fixed side) is the part's own and goes with it; the minimum sizes stay
+  // with the slots.
+  s->insertWidget(0, s->widget(1));
+  g->setAttribute(AttributeFirstMinimumSize, first);
+  g->setAttribute(AttributeSecondMinimumSize, second);
+  s->setSizes({sizes.value(1), sizes.value(0)});
 }
 
 void TurnSplitter(int splitter, bool sideBySide) {
@@ -1217,6 +1479,19 @@ int AddGadgetItem(int gadget, int position, const QString& text, int image, int 
 void RemoveGadgetItem(int gadget, int position) { WITH_GADGET(); g->removeItem(position); }
 void ClearGadgetItems(int gadget) { WITH_GADGET(); g->clearItems(); }
 int CountGadgetItems(int gadget) { WITH_GADGET(0); return g->countItems(); }
+int GetGadgetTopItem(int gadget) { WITH_GADGET(0); return g->topItem(); }
+void SetGadgetTopItem(int gadget, int item) { WITH_GADGET(); g->setTopItem(item); }
+
+int DragText(const QString& text) {
+  QWidget* source = gadgetWidget(EventGadget());
+  if (!source) source = QApplication::activeWindow();
+  if (!source) return 0;
+  auto* drag = new QDrag(source);
+  auto* data = new QMimeData;
+  data->setText(text);
+  drag->setMimeData(data);
+  return drag->exec(Qt::CopyAction) == Qt::CopyAction ? 1 : 0;
+}
 void SetGadgetItemText(int gadget, int item, const QString& text, int column) { WITH_GADGET(); g->setItemText(item, text, column); }
 QString GetGadgetItemText(int gadget, int item, int column) { WITH_GADGET({}); return g->itemText(item, column); }
 void SetGadgetItemState(int gadget, int item, int state) { WITH_GADGET(); g->setItemState(item, state); }

@@ -117,6 +117,9 @@ class Gadget {
   virtual void removeColumn(int) {}
   virtual void setColumnWidth(int, int) {}
   virtual int columnWidth(int) const { return 0; }
+  // The item shown at the top of a list's view.
+  virtual int topItem() const { return 0; }
+  virtual void setTopItem(int) {}
   // Where child gadgets go when this gadget's list is opened; null when it takes none.
   virtual QWidget* listParent(int) { return nullptr; }
   // Natural size; the widget's own hint unless a kind knows better.

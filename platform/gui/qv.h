@@ -257,6 +257,8 @@ enum Attribute : int {
   AttributeReadOnly,            // editor and string
   AttributeImage,               // image and image button: the image number shown
   AttributeCentered,            // editor: every paragraph centred (1) or at the start (0)
+  AttributeTabsWrap,            // panel: 1 the tabs wrap onto rows, 0 one row that scrolls
+  AttributeTabSide,             // panel: the tabs on top (0), right (1), left (2) or bottom (3)
 };
 
 enum ColorKind : int { ColorFront = 1, ColorBack = 2, ColorLine = 3, ColorTitleFront = 4, ColorTitleBack = 5 };
@@ -306,6 +308,12 @@ int SplitterGadget(int gadget, int x, int y, int w, int h, int first, int second
 // Lays the splitter's two gadgets side by side (SplitterVertical) or one above the other,
 // keeping the share of the first and each part's minimum size along the new direction.
 void TurnSplitter(int splitter, bool sideBySide);
+// Puts a gadget into slot 0 or 1; the gadget it replaces goes to the first parent that is no
+// splitter.
+void SetSplitterGadget(int splitter, int slot, int gadget);
+// The two parts change places, each keeping whether it is the fixed one; the position is the
+// caller's to set.
+void SwapSplitterGadgets(int splitter);
 int CanvasGadget(int gadget, int x, int y, int w, int h, std::uint32_t flags = 0);
 int SpinGadget(int gadget, int x, int y, int w, int h, int minimum, int maximum, std::uint32_t flags = 0);
 
@@ -341,6 +349,12 @@ int AddGadgetItem(int gadget, int position, const QString& text, int image = 0, 
 void RemoveGadgetItem(int gadget, int position);
 void ClearGadgetItems(int gadget);
 int CountGadgetItems(int gadget);
+// The row (list view, list icon) at the top of the view; setting it scrolls it to the top.
+int GetGadgetTopItem(int gadget);
+void SetGadgetTopItem(int gadget, int item);
+// Drags the text (a copy) from the current event's gadget until it is dropped or given up;
+// 1 when a target took it. Called on a drag-start event.
+int DragText(const QString& text);
 void SetGadgetItemText(int gadget, int item, const QString& text, int column = 0);
 QString GetGadgetItemText(int gadget, int item, int column = 0);
 enum ItemState : int { ItemSelected = 1, ItemExpanded = 2, ItemCollapsed = 4, ItemChecked = 8, ItemInbetween = 16 };
@@ -528,6 +542,9 @@ void SendText(int window, const QString& text);
 // The left button pressed at the first point of the gadget, moved through the others and
 // released at the last, as a hand on the mouse would; one point is a click.
 void SendMouse(int gadget, const QList<QPoint>& points);
+// A left click (twice: a double click) on a shown, enabled gadget: on its middle, or on row
+// `item` of a list or tree, or on tab `item` of a panel. False when there is no such place.
+bool ClickGadget(int gadget, int item = -1, bool twice = false);
 // Delivers the key press and release to the focused widget past the shortcut filter: a
 // shortcut's handler passes its key on with this without getting it back.
 void DeliverKey(int window, int key);

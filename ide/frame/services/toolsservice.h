@@ -4,8 +4,21 @@
 #include "servicelog.h"
 
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 
 namespace tw::ide {
+class MainWindowLayout;
+
+// What the tools panel reaches of the main window.
+struct ToolsPanelFrame {
+  MainWindowLayout* layout = nullptr;
+  // The auto-hide deadline the main window's timer reads, and the clock both read.
+  std::int64_t* hideDeadline = nullptr;
+  std::function<std::int64_t()> now;
+  // The shortcut table on a tool window, so that its keys reach the main window's handler.
+  std::function<void(int window)> installShortcuts;
+};
 
 class ToolsService {
  public:
@@ -25,6 +38,15 @@ class ToolsService {
   virtual void PanelToolEvents(int gadget, int type) { NotBuilt(0, "PanelToolEvents", gadget, type); }
   virtual void ResizePanelTool() { NotBuilt(0, "ResizePanelTool"); }
   virtual void SelectPanelTool(int tab) { NotBuilt(0, "SelectPanelTool", tab); }
+  // The panel in the main window (gadgets 2 and 3) and its rebuild after the preferences.
+  virtual void AttachMainWindow(const ToolsPanelFrame& frame) {}
+  virtual void CreateToolsPanel() {}
+  virtual void RebuildToolsPanel() { NotBuilt(0, "RebuildToolsPanel"); }
+  // The tools in windows of their own.
+  virtual bool IsToolWindow(int window) { return false; }
+  virtual void ToolWindowEvents(int window, int event) {}
+  virtual void DestroyPanelTools() {}
+  virtual void CloseToolWindows() {}
   // A press of a templates tool button (773 to 781 of its popup).
   virtual void TemplatesToolEvents(int gadget) { NotBuilt(0, "TemplatesToolEvents", gadget); }
 };

@@ -71,6 +71,16 @@ struct FakeHost : TestStepHost {
   }
   int editorPaints() override { return paints; }
   std::int64_t nowMs() override { return now; }
+  std::set<std::pair<int, int>> shown;  // (window, gadget) pairs that can be clicked
+  int rows = 0;                         // rows or tabs of each of them
+  bool click(int window, int gadget, int row, bool twice) override {
+    log << QStringLiteral("click %1 %2 %3%4").arg(window).arg(gadget).arg(row).arg(twice ? " twice" : "");
+    return shown.count({window, gadget}) != 0 && row < rows;
+  }
+  bool mouse(int gadget, const QList<QPoint>& points) override {
+    log << QStringLiteral("mouse %1 %2,%3").arg(gadget).arg(points.front().x()).arg(points.front().y());
+    return true;
+  }
 };
 
 QString readText(const QString& path) {
@@ -287,6 +297,42 @@ TEST(TestSteps, AGeometryWaitNeedsThePlaceToHold) {
   EXPECT_EQ(late.advance(host), StepResult::Failed);
   EXPECT_EQ(late.error().toStdString(),
             "line 1 (wait-geometry): window 27 is at \"10 0 300 180 maximized\", not \"10 20 300 200 normal\", after 500 ms");
+}
+
+TEST(TestSteps, ClickAtPixelsOrOnAShownGadgetsRowOnceOrTwice) {
+  struct Case {
+    const char* line;
+    const char* done;   // what the host saw
+    const char* error;  // "" when the step does its work
+  };
+  const Case cases[] = {
+      {"click 713 5 6", "mouse 713 5,6", ""},
+      {"click 2 2", "click 2 2 -1", ""},
+      {"click 2 2 row 1", "click 2 2 1", ""},
+      {"click 2 2 double", "click 2 2 -1 twice", ""},
+      {"click 2 2 row 0 double", "click 2 2 0 twice", ""},
+      {"click 2 2 row 3", "click 2 2 3", "line 1 (click): gadget 2 of window 2 has no shown row 3"},
+      {"click 2 40", "click 2 40 -1", "line 1 (click): gadget 40 of window 2 is not shown"},
+      {"click 2 2 row", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+      {"click 2 2 row -1", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+      {"click 2 2 twice", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+      {"click 2 2 double row 1", "", "line 1 (click): expected click <gadget> <x> <y> or click <window> <gadget> [row <row>] [double]"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.shown = {{2, 2}};
+    host.rows = 2;
+    TestSteps steps;
+    QString error;
+    ASSERT_TRUE(steps.parse(c.line, &error)) << c.line << error.toStdString();
+    EXPECT_EQ(runAll(steps, host), *c.error ? StepResult::Failed : StepResult::Done) << c.line;
+    EXPECT_EQ(steps.error().toStdString(), c.error) << c.line;
+    EXPECT_EQ(host.log.join('|').toStdString(), c.done) << c.line;
+  }
+  TestSteps steps;
+  QString error;
+  EXPECT_FALSE(steps.parse("click 2", &error));
+  EXPECT_FALSE(steps.parse("click 2 2 row 1 double 5", &error));
 }
 
 TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {

@@ -349,7 +349,7 @@ TEST(Preferences, ToolsWithPreferencesReadAndWriteTheirGroupsAfterTheMetrics) {
     f.writeInt("Mine", tool);
   };
   const QByteArray once = loadAndSave("", env);
-  EXPECT_TRUE(once.contains("Templates_Top = 0\r\n[Tool:AsciiTable]\r\nMine = 0\r\n[Tool:Explorer]\r\nMine = 1\r\n"));
+  EXPECT_TRUE(once.contains("TemplatesLong_Top = 0\r\n[Tool:AsciiTable]\r\nMine = 0\r\n[Tool:Explorer]\r\nMine = 1\r\n"));
   EXPECT_TRUE(once.contains("[Tool:Templates]\r\nMine = 9\r\n; \r\n[FileViewer]\r\n"));
   loaded.clear();
   EXPECT_EQ(loadAndSave(once, env), once);

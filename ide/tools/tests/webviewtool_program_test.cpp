@@ -5,9 +5,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 #include "os/files.h"
 #include "os/process.h"
+#include "testsupport/files.h"
 #include "testsupport/ide_process.h"
+#include "testsupport/loopback.h"
+#include "testsupport/temp_folder.h"
 
 namespace tw::ide {
 namespace {
@@ -58,6 +64,73 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramPanelTest, testing::Values(
     Panel{"the default", "", true},
     Panel{"named among the panel's tools", "[ToolsPanel]\nActiveTools = 1\nTool_1 = WebView\n", true},
     Panel{"left out", "[ToolsPanel]\nActiveTools = 0\n", false}));
+
+// Without a preferences file the panel holds the default tools; closing writes them and every
+// tool's window keys, and a second run writes the same bytes.
+TEST(ProgramTools, TheDefaultPanelIsWrittenAndWrittenAgainTheSame) {
+  test::TempFolder home;
+  const std::string prefs = home / "config/tarnwick/Tarnwick.prefs";
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    test::writeBytes(home / "steps", "wait-window 2\ndump 2 " + home / "main.txt" + "\nclose\n");
+    os::ProcessOptions o = test::IdeProcessOptions({home / "config", home / "data", home / "steps", {"/NOEXT"}});
+    o.timeoutMs = 120000;
+    const os::ProcessResult r = os::runProcess(o);
+    ASSERT_TRUE(r.ok()) << r.output;
+    const std::string dump = test::readBytes(home / "main.txt");
+    EXPECT_NE(dump.find("gadget 2 item 0 0 \"Procedures\" image 0 selected\ngadget 2 item 1 0 \"Project\" image 0\n"
+                        "gadget 2 item 2 0 \"Explorer\" image 0\ngadget 2 item 3 0 \"WebView\" image 0\n"),
+              std::string::npos)
+        << dump;
+    const std::string text = test::readBytes(prefs);
+    if (run == 1) {
+      EXPECT_EQ(text, first);
+      break;
+    }
+    first = text;
+    EXPECT_NE(text.find("ActiveTools = 4\r\nTool_1 = ProcedureBrowser\r\nTool_2 = ProjectPanel\r\nTool_3 = Explorer\r\n"
+                        "Tool_4 = WebView\r\n"),
+              std::string::npos)
+        << text;
+    for (const char* name : {"AsciiTable", "Explorer", "ProjectPanelLong", "ColorPicker", "ProcedureBrowserLong",
+                             "VariableViewerLong", "HelpToolLong", "IssuesLong", "WebViewLong", "TemplatesLong"})
+      EXPECT_NE(text.find(std::string("\r\n") + name + "_X = 0\r\n" + name + "_Y = 0\r\n" + name + "_Width = 250\r\n" + name +
+                          "_Height = 460\r\n" + name + "_Top = 0\r\n"),
+                std::string::npos)
+          << name;
+    EXPECT_EQ(text.find("ProjectPanel_X"), std::string::npos);
+  }
+}
+
+// With the web view out of the panel, its menu item opens its window, and a run shows its
+// page there instead of in the browser.
+TEST(ProgramTools, OutOfThePanelTheWebViewsWindowShowsTheRunPage) {
+  test::TempFolder home, tmp;
+  const std::string browser = home / "browser";
+  test::writeBytes(browser, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\n");
+  ::chmod(browser.c_str(), 0755);
+  const int port = test::freeLoopbackPort();
+  std::filesystem::create_directories(home / "config/tarnwick");
+  test::writeBytes(home / "config/tarnwick/Tarnwick.prefs",
+                   "[ToolsPanel]\nActiveTools = 1\nTool_1 = Issues\n[CompilerDefaults]\nWebBrowser = " + browser +
+                       "\nWebServerPort = " + std::to_string(port) + "\n");
+  // The window layer numbers the first window it is asked to choose 100000.
+  const std::string page = "127.0.0.1:" + std::to_string(port) + "/Tarnwick_Compilation0.html?t=";
+  test::writeBytes(home / "steps", "answer 1\ntext Debug 7\nwait-text 2 60000 Tarnwick 4.00 (\ncommand 97\n"
+                                   "wait-window 100000 10000\ndump 100000 " + home / "before.txt" +
+                                   "\nkey F5\nwait-text 100000 60000 " + page + "\ndump 100000 " + home / "after.txt" +
+                                   "\ngrab 100000 " + TW_BINARY_DIR + "/ide/tools/webview-window.png\nanswer 7\nclose\n");
+  os::ProcessOptions o = test::IdeProcessOptions({home / "config", home / "data", home / "steps", {"/NOEXT"}});
+  o.timeoutMs = 120000;
+  o.setEnvironment.push_back({"TMPDIR", tmp.path()});
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string before = test::readBytes(home / "before.txt"), after = test::readBytes(home / "after.txt");
+  EXPECT_EQ(before.rfind("window 100000 \"WebView\" 250x460", 0), 0u) << before;
+  EXPECT_NE(before.find("\n  checkbox "), std::string::npos) << before;
+  EXPECT_NE(after.find("\"http://" + page), std::string::npos) << after;
+  EXPECT_FALSE(os::pathExists(browser + ".got"));
+}
 
 }  // namespace
 }  // namespace tw::ide

@@ -1,6 +1,7 @@
 // The web view tool in the main window's tools panel, showing a page that the staged
 // twmongoose serves.
 #include "webviewtool.h"
+#include "toolspanel.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,18 @@ class WebViewToolTest : public testing::Test {
     prefs_.IsWindowMaximized = 0;
     prefs_.Width = 900;
     prefs_.Height = 600;
-    window_ = std::make_unique<MainWindow>(prefs_);
+    registry_.RegisterTools();
+    registry_.PanelToolList = {registry_.find("WebView")};
+    auto panel = std::make_unique<ToolsPanel>(registry_, prefs_);
+    panel_ = panel.get();
+    services_.tools = std::move(panel);
+    window_ = std::make_unique<MainWindow>(prefs_, &services_);
     ASSERT_TRUE(window_->CreateMainGui("Tarnwick 4.00 (Linux - x64)"));
-    qv::UseGadgetList(WINDOW_Main);
-    AddWebViewToolToPanel();
-    window_->layout().toolsPresent = true;
     qv::HideWindow(WINDOW_Main, false);
     window_->ResizeMainWindow();
   }
   void TearDown() override {
-    WebViewDestroy();
+    panel_->DestroyPanelTools();
     window_.reset();
     qv::ResetAll();
   }
@@ -59,6 +62,9 @@ class WebViewToolTest : public testing::Test {
     return false;
   }
   Preferences prefs_;
+  ToolsRegistry registry_;
+  Services services_;
+  ToolsPanel* panel_ = nullptr;
   std::unique_ptr<MainWindow> window_;
 };
 
@@ -139,7 +145,7 @@ TEST_F(WebViewToolTest, TheButtonOpensTheFieldsUrlInTheBrowser) {
   frameHooks().webBrowser = QString::fromStdString(browser);
   const QString url = "http://127.0.0.1:19080/a%20b.html?t=7";
   qv::SetGadgetText(GADGET_WebView_Url, url);
-  WebViewEvents(GADGET_WebView_OpenBrowser);
+  panel_->PanelToolEvents(GADGET_WebView_OpenBrowser, qv::EventTypeLeftClick);
   QElapsedTimer t;
   t.start();
   while (!QFile::exists(QString::fromStdString(browser + ".got")) && t.elapsed() < 20000) qv::WaitWindowEvent(50);
@@ -245,29 +251,6 @@ TEST_F(WebViewLinkTest, OtherPagesDeliverNothing) {
   EXPECT_TRUE(WebViewInstance->FileNames.isEmpty());
   EXPECT_EQ(WebViewInstance->Windows[SlotDebugOutput], 0);
 }
-
-struct Held {
-  const char* preferences;
-  bool held;
-};
-
-void PrintTo(const Held& c, std::ostream* os) { *os << '"' << c.preferences << '"'; }
-
-class PanelHoldsTest : public testing::TestWithParam<Held> {};
-
-TEST_P(PanelHoldsTest, FollowsActiveTools) {
-  PreferenceFile file;
-  file.parse(GetParam().preferences);
-  EXPECT_EQ(PanelHoldsWebView(file), GetParam().held) << GetParam().preferences;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PanelHoldsTest, testing::Values(
-    Held{"", true},
-    Held{"[ToolsPanel]\nActiveTools = -1\n", true},
-    Held{"[ToolsPanel]\nActiveTools = 0\nTool_1 = WebView\n", false},
-    Held{"[ToolsPanel]\nActiveTools = 2\nTool_1 = Explorer\nTool_2 = webview\n", true},
-    Held{"[ToolsPanel]\nActiveTools = 1\nTool_1 = Explorer\nTool_2 = WebView\n", false},
-    Held{"[Other]\nActiveTools = 0\n", true}));
 
 }  // namespace
 }  // namespace tw::ide

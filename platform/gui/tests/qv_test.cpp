@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
@@ -773,6 +774,47 @@ TEST_F(Gui, ItemsAndItemData) {
   EXPECT_EQ(GetGadgetText(3), "typed");
 }
 
+TEST_F(Gui, ListsKeepTheirTopRowAndStartDragsFromRows) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ListIconGadget(1, 0, 0, 200, 100, "Name", 80);
+  ListViewGadget(2, 0, 100, 200, 100);
+  for (int i = 0; i < 60; ++i) AddGadgetItem(1, -1, QString("row %1\n%1").arg(i)), AddGadgetItem(2, -1, QString("row %1").arg(i));
+  for (int g : {1, 2}) {
+    EXPECT_EQ(GetGadgetTopItem(g), 0) << g;
+    SetGadgetTopItem(g, 20);
+    EXPECT_EQ(GetGadgetTopItem(g), 20) << g;
+    SetGadgetTopItem(g, 999);  // past the end: as far as the list scrolls
+    EXPECT_GT(GetGadgetTopItem(g), 20) << g;
+    SetGadgetTopItem(g, 0);
+  }
+  drain();
+  auto press = [](int gadget, QPoint from, QPoint to) {
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(gadgetWidget(gadget))->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), b, held, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  };
+  auto dragStarts = [&](int gadget) {
+    int count = 0;
+    while (WaitWindowEvent(50) != NoEvent)
+      if (EventGadget() == gadget && EventType() == EventTypeDragStart) ++count;
+    return count;
+  };
+  for (int g : {1, 2}) {
+    press(g, {10, 5}, {60, 5});
+    EXPECT_EQ(dragStarts(g), 1) << "a drag from a row, gadget " << g;
+    press(g, {10, 5}, {11, 5});
+    EXPECT_EQ(dragStarts(g), 0) << "a click is no drag, gadget " << g;
+  }
+  ClearGadgetItems(2);
+  press(2, {10, 5}, {60, 5});
+  EXPECT_EQ(dragStarts(2), 0) << "no row under the press";
+}
+
 TEST_F(Gui, ItemDumpShowsLevelColumnsImageColoursAndSelection) {
   ASSERT_NE(CreateImage(7, 16, 16), 0);
   OpenWindow(5, 0, 0, 400, 300, "t");
@@ -863,6 +905,85 @@ TEST_F(Gui, SplitterTurnsRoundItsGadgets) {
   FreeGadget(3);
   EXPECT_FALSE(IsGadget(1));
   EXPECT_FALSE(IsGadget(2));
+  CloseWindow(5);
+}
+
+// Swapped, the parts change places with their own fixed side: a resize still keeps the
+// fixed part's size, now on the other side.
+TEST_F(Gui, SplitterPartsSwapAndExchange) {
+  OpenWindow(5, 0, 0, 500, 400, "t");
+  for (int n : {1, 2, 4}) {
+    ContainerGadget(n, 0, 0, 10, 10);
+    CloseGadgetList();
+  }
+  SplitterGadget(3, 0, 0, 400, 300, 1, 2, SplitterVertical | SplitterSecondFixed);
+  SetGadgetAttribute(3, AttributeFirstMinimumSize, 30);
+  SetGadgetAttribute(3, AttributeSecondMinimumSize, 40);
+  SetGadgetState(3, 300);
+  QCoreApplication::processEvents();
+  const int fixed = GadgetWidth(2);
+  SwapSplitterGadgets(3);
+  QCoreApplication::processEvents();
+  EXPECT_LT(GadgetX(2), GadgetX(1));
+  EXPECT_EQ(GadgetWidth(2), fixed);
+  EXPECT_EQ(GetGadgetState(3), fixed);
+  EXPECT_EQ(GetGadgetAttribute(3, AttributeFirstMinimumSize), 30);
+  EXPECT_EQ(GetGadgetAttribute(3, AttributeSecondMinimumSize), 40);
+  ResizeGadget(3, Ignore, Ignore, 480, Ignore);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(GadgetWidth(2), fixed);
+  // The exchanged part goes back to the window, shown, where a layout can place it.
+  SetSplitterGadget(3, 1, 4);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(gadgetWidget(1)->parentWidget(), gadgetWidget(3)->parentWidget());
+  EXPECT_TRUE(IsGadget(1));
+  EXPECT_EQ(gadgetWidget(4)->parentWidget(), gadgetWidget(3));
+  CloseWindow(5);
+}
+
+// A narrow panel's tabs wrap onto rows; each tab and each row is clicked where it shows, as a
+// hand would; a hidden gadget cannot be clicked.
+TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
+  OpenWindow(5, 0, 0, 500, 400, "t");
+  PanelGadget(1, 0, 0, 150, 200);
+  for (const char* title : {"Procedures", "Project", "Explorer", "WebView"}) AddGadgetItem(1, -1, title);
+  CloseGadgetList();
+  ListIconGadget(2, 200, 0, 200, 200, "Name", 100);
+  for (int i = 0; i < 30; ++i) AddGadgetItem(2, -1, QStringLiteral("row %1").arg(i));
+  SetGadgetAttribute(1, AttributeTabsWrap, 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(DumpWindow(5).contains(QRegularExpression("panel 1 0,0 150x200 \"Procedures\" 0 tabs=4 rows=[2-4]")))
+      << DumpWindow(5).toStdString();
+  EXPECT_EQ(DumpGadgetItems(1).join('\n').toStdString(),
+            "item 0 0 \"Procedures\" image 0 selected\nitem 1 0 \"Project\" image 0\n"
+            "item 2 0 \"Explorer\" image 0\nitem 3 0 \"WebView\" image 0");
+  // The bar is as high as its rows and the page starts below them.
+  EXPECT_GT(PanelTabRowHeight(1), 40);
+  EXPECT_LE(GetGadgetAttribute(1, AttributeItemHeight), 200 - PanelTabRowHeight(1));
+  drain();
+  for (int tab : {3, 1, 2, 0}) {
+    ASSERT_TRUE(ClickGadget(1, tab)) << tab;
+    EXPECT_EQ(GetGadgetState(1), tab);
+    ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent) << tab;
+    EXPECT_EQ(EventGadget(), 1);
+  }
+  EXPECT_FALSE(ClickGadget(1, 4));
+  ASSERT_TRUE(ClickGadget(2, 25, true));
+  EXPECT_EQ(GetGadgetState(2), 25);
+  bool doubled = false;
+  for (int e; !doubled && (e = nextOf(GadgetEvent)) == GadgetEvent;)
+    doubled = EventGadget() == 2 && EventType() == EventTypeLeftDoubleClick;
+  EXPECT_TRUE(doubled);
+  ASSERT_TRUE(ClickGadget(2, 3));
+  EXPECT_EQ(GetGadgetState(2), 3);
+  EXPECT_FALSE(ClickGadget(2, 30));
+  HideGadget(2, true);
+  EXPECT_FALSE(ClickGadget(2, 3));
+  EXPECT_FALSE(ClickGadget(2));
+  EXPECT_FALSE(ClickGadget(99));
+  // Facing right, the tabs stand in one column and do not wrap.
+  SetGadgetAttribute(1, AttributeTabSide, 1);
+  EXPECT_TRUE(DumpWindow(5).contains("tabs=4 side=1\n")) << DumpWindow(5).toStdString();
   CloseWindow(5);
 }
 

@@ -1,0 +1,105 @@
+// The tools panel's tools over the 100,000-line source (about 2,500 procedures), one core:
+// the procedure browser's update per sort mode (entries, order, row texts and colours), one
+// timer tick of its highlight after a caret move, and the variable viewer's names over 20
+// such sources. Goals: 15 ms, 0.1 ms and 20 ms. A run that fails prints no figure and ends non-zero.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "procedurebrowser.h"
+#include "scanner/source100k.h"
+#include "timing.h"
+#include "variableviewer.h"
+
+using namespace tw::ide;
+using tw::bench::Clock;
+using tw::bench::Median;
+using tw::bench::MillisecondsSince;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "bench_toolspanel: %s\n", why.c_str());
+  std::exit(1);
+}
+
+std::unique_ptr<ParserData> scanned(const QByteArray& text) {
+  auto d = std::make_unique<ParserData>();
+  ScanBytesForItems(text.toStdString(), *d);
+  BuildItemIndex(*d, nullptr, true);
+  if (!d->SortedValid) fail("the source has no index");
+  return d;
+}
+
+// What one update makes: the entries in order and every row's text and colours.
+std::size_t updateOnce(const ParserData& data, const ProcedureBrowserSettings& s) {
+  std::vector<ProcedureEntry> entries = ProcedureBrowserEntries(data, s, issueDefinitions(), QString());
+  QStringList rows;
+  for (const ProcedureEntry& e : entries) rows << ProcedureRowText(e, s.Prototype != 0);
+  const std::vector<ProcedureRowColors> colours = ProcedureRowColours(entries, ProcedureColors(), ProcedurePalette{}, true, 0);
+  if (colours.size() != entries.size() || rows.size() != qsizetype(entries.size())) fail("rows and colours differ");
+  return entries.size();
+}
+
+}  // namespace
+
+int main() {
+  const std::unique_ptr<ParserData> data = scanned(tw::bench::Source100k());
+  ProcedureColors() = {{"Work1", 0xFF, -1}, {"Area", -1, 0xFF00}};
+
+  for (int sort = 0; sort < 4; ++sort) {
+    ProcedureBrowserSettings s;
+    s.Sort = sort;
+    std::vector<double> runs;
+    std::size_t count = 0;
+    for (int i = 0; i < 15; ++i) {
+      const Clock::time_point t = Clock::now();
+      count = updateOnce(*data, s);
+      runs.push_back(MillisecondsSince(t));
+    }
+    if (count < 2000) fail("only " + std::to_string(count) + " entries");
+    std::printf("procedure browser update, sort %d (%zu entries): %.2f ms (goal 15 ms)\n", sort, count, Median(runs));
+  }
+
+  // A caret move between ticks: each tick examines a new line.
+  {
+    ProcedureBrowserSettings s;
+    const std::vector<ProcedureEntry> entries = ProcedureBrowserEntries(*data, s, issueDefinitions(), QString());
+    ProcedureHighlight h;
+    std::vector<double> runs;
+    int marked = 0;
+    const int ticks = 2000;
+    for (int i = 0; i < ticks; ++i) {
+      const int line = 1 + int((std::size_t(i) * 48271u) % 100000u);
+      const Clock::time_point t = Clock::now();
+      const HighlightChange c = h.Update(entries, s, line);
+      runs.push_back(MillisecondsSince(t));
+      if (c.mark >= 0) ++marked;
+    }
+    if (marked < ticks / 2) fail("the highlight marked only " + std::to_string(marked) + " of " + std::to_string(ticks) + " ticks");
+    std::printf("procedure browser highlight tick (%zu entries): %.4f ms (goal 0.1 ms)\n", entries.size(), Median(runs));
+  }
+
+  {
+    std::vector<std::unique_ptr<ParserData>> sources;
+    for (unsigned seed = 0; seed < 20; ++seed) sources.push_back(scanned(tw::bench::MakeSource100k(seed + 11)));
+    std::vector<ScanSource> others;
+    for (std::size_t i = 1; i < sources.size(); ++i) others.push_back({sources[i].get(), nullptr, true});
+    for (const char* kind : {"Structure", "Prototype", "Variable"}) {
+      const int itemKind = kVariableViewerKinds[std::size_t(VariableViewerKindIndex(kind))].itemKind;
+      std::vector<double> runs;
+      qsizetype names = 0;
+      for (int i = 0; i < 9; ++i) {
+        const Clock::time_point t = Clock::now();
+        names = VariableViewerNames(*sources[0], nullptr, others, itemKind, QString()).size();
+        runs.push_back(MillisecondsSince(t));
+      }
+      if (itemKind == ItemStructure && names < 20) fail("only " + std::to_string(names) + " structures");
+      std::printf("variable viewer update, %s over 20 sources (%lld names): %.2f ms (goal 20 ms)\n", kind,
+                  static_cast<long long>(names), Median(runs));
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,104 @@
+#include "tooldumps.h"
+
+#include "asciitable.h"
+#include "issuestool.h"
+#include "procedurebrowser.h"
+#include "variableviewer.h"
+
+#include <QFile>
+#include <memory>
+
+namespace tw::ide {
+
+namespace {
+
+struct Scanned {
+  QString name;
+  ParserData data;
+};
+
+std::unique_ptr<Scanned> scan(const QString& name) {
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly)) return nullptr;
+  auto s = std::make_unique<Scanned>();
+  s->name = name;
+  ScanBytesForItems(f.readAll().toStdString(), s->data);
+  BuildItemIndex(s->data, nullptr, true);
+  return s;
+}
+
+std::string rows(const std::vector<ProcedureEntry>& entries, bool prototype) {
+  std::string out;
+  for (const ProcedureEntry& e : entries) out += ProcedureRowText(e, prototype).toStdString() + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string DumpTool(const QStringList& args) {
+  const QString what = args.value(0);
+  if (what == "ascii") {
+    std::string out;
+    for (int code = 0; code < 256; ++code) {
+      const AsciiRow r = AsciiTableRow(code);
+      out += (r.columns[0] + "\t" + r.columns[1] + "\t" + r.columns[2] + "\t" + r.columns[3]).toStdString() + "\n";
+    }
+    return out;
+  }
+  if (args.size() < 2) return "usage\n";
+  if (what == "procedures" || what == "highlight") {
+    std::unique_ptr<Scanned> s = scan(args[1]);
+    if (!s) return "cannot read " + args[1].toStdString() + "\n";
+    ProcedureBrowserSettings settings;
+    if (what == "procedures") settings.Sort = args.value(2).toInt();
+    const std::vector<ProcedureEntry> entries =
+        ProcedureBrowserEntries(s->data, settings, issueDefinitions(), what == "procedures" ? args.value(3) : QString());
+    if (what == "procedures") return rows(entries, false);
+    std::string out;
+    for (int i = 2; i < args.size(); ++i) {
+      const int k = FindCaretEntry(entries, args[i].toInt(), settings.Sort);
+      out += args[i].toStdString() + " " + (k < 0 ? std::string("none") : ProcedureRowText(entries[std::size_t(k)], false).toStdString()) + "\n";
+    }
+    return out;
+  }
+  if (what == "issues") {
+    bool csv = false;
+    std::vector<DisplayIssue> issues;
+    int files = 0;
+    for (int i = 1; i < args.size(); ++i) {
+      if (args[i] == "--csv") {
+        csv = true;
+        continue;
+      }
+      std::unique_ptr<Scanned> s = scan(args[i]);
+      if (!s) return "cannot read " + args[i].toStdString() + "\n";
+      CollectIssues(s->name, s->data, 0, issueDefinitions(), issues);
+      ++files;
+    }
+    SortIssues(issues, files > 1);
+    if (csv) return IssueListCsv(issues).toStdString();
+    std::string out;
+    for (const DisplayIssue& i : issues)
+      out += (i.name + " | " + i.text + " | " + QString::number(i.line) + " | " + IssueFileColumn(i, QString()) + " | " +
+              IssuePriorityText(i.priority))
+                 .toStdString() +
+             "\n";
+    return out;
+  }
+  if (what == "variables" && args.size() >= 3) {
+    const int kind = kVariableViewerKinds[std::size_t(VariableViewerKindIndex(args[1]))].itemKind;
+    std::vector<std::unique_ptr<Scanned>> sources;
+    for (int i = 2; i < args.size(); ++i) {
+      sources.push_back(scan(args[i]));
+      if (!sources.back()) return "cannot read " + args[i].toStdString() + "\n";
+    }
+    std::vector<ScanSource> others;
+    for (std::size_t i = 1; i < sources.size(); ++i) others.push_back({&sources[i]->data, nullptr, true});
+    std::string out;
+    for (const QString& n : VariableViewerNames(sources[0]->data, nullptr, others, kind, QString())) out += n.toStdString() + "\n";
+    return out;
+  }
+  return "usage\n";
+}
+
+}  // namespace tw::ide
