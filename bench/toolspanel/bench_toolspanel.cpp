@@ -1,14 +1,23 @@
 // The tools panel's tools over the 100,000-line source (about 2,500 procedures), one core:
 // the procedure browser's update per sort mode (entries, order, row texts and colours), one
 // timer tick of its highlight after a caret move, and the variable viewer's names over 20
-// such sources. Goals: 15 ms, 0.1 ms and 20 ms. A run that fails prints no figure and ends non-zero.
+// such sources. Goals: 15 ms, 0.1 ms and 20 ms. Then the staged IDE under Xvfb with openbox on
+// the same source: the browser's rows redone by its hide-module toggle, until they show (the
+// step's polls of the window's dump count too). A run that fails prints no figure and ends non-zero.
+#include <sched.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "os/files.h"
+#include "os/process.h"
 #include "procedurebrowser.h"
+#include "testsupport/ide_process.h"
+#include "testsupport/temp_folder.h"
 #include "scanner/source100k.h"
 #include "timing.h"
 #include "variableviewer.h"
@@ -43,9 +52,60 @@ std::size_t updateOnce(const ParserData& data, const ProcedureBrowserSettings& s
   return entries.size();
 }
 
+// The browser's update as the staged IDE shows it: the median ms from the toggle's click
+// until the list shows its new rows.
+double stagedToggle(const QByteArray& source) {
+  if (!tw::test::HaveXvfb() || !tw::test::HaveOpenbox()) fail("xvfb-run and openbox are needed");
+  tw::test::TempFolder home("tw-bench-tools-");
+  const std::string file = home / "big.tw", times = home / "times";
+  if (!tw::os::writeFileAtomic(file, std::string_view(source.constData(), std::size_t(source.size()))) ||
+      !tw::os::createFolderChain(home / "config/tarnwick") || !tw::os::createFolderChain(home / "runtime") ||
+      !tw::os::writeFileAtomic(home / "config/tarnwick/Tarnwick.prefs",
+                               "[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n"))
+    fail("cannot write the run's files");
+  std::string steps = "wait-window 2\nwait-text 2 120000 \"Mod0::Area0\"\npause 1000\n";
+  for (int i = 0; i < 5; ++i)
+    steps += "click 2 43\ntime-text 2 30000 " + times + " \"Area0\"\nclick 2 43\ntime-text 2 30000 " + times +
+             " \"Mod0::Area0\"\n";
+  steps += "close\n";
+  if (!tw::os::writeFileAtomic(home / "steps", steps)) fail("cannot write the steps");
+  tw::test::IdeLaunch launch;
+  launch.configHome = home / "config";
+  launch.dataHome = home / "data";
+  launch.runtimeDir = home / "runtime";
+  launch.steps = home / "steps";
+  launch.arguments = {"/NOEXT", file};
+  launch.xvfb = true;
+  launch.windowManager = true;
+  launch.screen = "1400x900x24";
+  tw::os::ProcessOptions o = tw::test::IdeProcessOptions(launch);
+  o.timeoutMs = 300000;
+  const tw::os::ProcessResult r = tw::os::runProcess(o);
+  if (!r.ok()) fail("the staged IDE's run failed: " + r.output);
+  std::string text;
+  if (!tw::os::readFile(times, text)) fail("the run wrote no times");
+  std::vector<double> runs;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty()) runs.push_back(std::atof(line.c_str()));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  if (runs.size() != 10) fail("the run timed " + std::to_string(runs.size()) + " of 10 updates");
+  return Median(runs);
+}
+
 }  // namespace
 
 int main() {
+  // One core, the last unless TW_BENCH_CORE names another.
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const char* wanted = std::getenv("TW_BENCH_CORE");
+  const int core = wanted ? std::atoi(wanted) : int(cores - 1);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(core, &set);
+  if (sched_setaffinity(0, sizeof set, &set) != 0) fail("cannot run on core " + std::to_string(core));
   const std::unique_ptr<ParserData> data = scanned(tw::bench::Source100k());
   ProcedureColors() = {{"Work1", 0xFF, -1}, {"Area", -1, 0xFF00}};
 
@@ -101,5 +161,8 @@ int main() {
                   static_cast<long long>(names), Median(runs));
     }
   }
+  const double staged = stagedToggle(tw::bench::Source100k());
+  std::printf("procedure browser update in the staged IDE under Xvfb, sort 0, until its rows show: %.1f ms (goal 15 ms)\n",
+              staged);
   return 0;
 }

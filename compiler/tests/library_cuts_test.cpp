@@ -25,6 +25,7 @@ const std::string kStaged = std::string(TW_HOME_DIR) + "/";
 // only the debugger compiles.
 const std::map<std::string, std::string> kProgramOf = {
     {"Array", "Dim a.i(4)\nn = ArraySize(a())\nFreeArray(a())\nDebug n\nDebug ArraySize(a())\n"},
+    {"Gui", "c = RGB(1, 2, 3)\nDebug c\n"},
     {"LinkedList", "NewList l.i()\nAddElement(l()) : l() = 5\nAddElement(l())\nn = ListSize(l())\nDebug n\n"},
     {"Map", "NewMap m.i()\nAddMapElement(m(), \"k\") : m() = 2\nn = MapSize(m())\nDebug n\n"},
     {"Math", "x.d = Abs(-2.5) + Sqr(16) + Pow(2, 3)\nDebug x\n"},

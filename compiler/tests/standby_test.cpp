@@ -200,7 +200,7 @@ Lines WithoutBuiltins(const Lines& answer) {
     const std::string name = line.substr(2, line.find('\t', 2) - 2);
     if (name.rfind("QV_Compiler_", 0) == 0 || name == "Null$") continue;
     // The staged installation's resident constants.
-    if (name == "True" || name == "False") continue;
+    if (name == "True" || name == "False" || name.rfind("QV_", 0) == 0) continue;
     kept.push_back(line);
   }
   std::sort(kept.begin(), kept.end());
@@ -301,7 +301,9 @@ TEST_F(StandbyTest, ListAnswers) {
 
   for (const char* request : {"IMPORTLIST", "STRUCTURELIST", "INTERFACELIST"}) {
     Send(std::string(request) + "\n");
-    EXPECT_EQ(LinesThrough({"OUTPUT\tCOMPLETE"}), (Lines{"0", "OUTPUT\tCOMPLETE"})) << request;
+    // The staged GUI resident brings the one structure.
+    const Lines none = {"0", "OUTPUT\tCOMPLETE"}, gui = {"1", "SCNotification", "OUTPUT\tCOMPLETE"};
+    EXPECT_EQ(LinesThrough({"OUTPUT\tCOMPLETE"}), std::string(request) == "STRUCTURELIST" ? gui : none) << request;
   }
   Send("STRUCTURE\tNoSuchName\nINTERFACE\tNoSuchName\n");
   EXPECT_EQ(Line(), "OUTPUT\tCOMPLETE");

@@ -1,5 +1,8 @@
 #include "aftercompile.h"
 
+#include "buildwindow.h"
+#include "optionswindow.h"
+
 #include "catalog.h"
 #include "compilerlists.h"
 #include "compilerui.h"
@@ -280,6 +283,8 @@ bool FocusMacroErrorWindow() {
 bool AfterCompileWindowEvents(int window, int event) {
   if (window == WINDOW_Warnings) WarningsWindowEvents(event);
   else if (window == WINDOW_MacroError) MacroErrorWindowEvents(event);
+  else if (window == WINDOW_Build) BuildWindowEvents(event);
+  else if (window == WINDOW_Option) CompilerOptionsWindowEvents(event);
   else return false;
   return true;
 }
@@ -289,6 +294,12 @@ void InstallAfterCompile(PreferenceFile& preferences, Services& services) {
   state().services = &services;
   ReadAfterCompileSettings(preferences);
   BuildHooks& h = buildHooks();
+  h.addBuildLogLine = [](const QString& text, int data) { AddBuildLogLine(text, data); };
+  h.buildWindowOpen = [] { return IsBuildWindowOpen(); };
+  h.buildAllTargets = [] { BuildAllTargets(); };
+  h.buildSingleTarget = [](int index) { BuildSingleTarget(index); };
+  h.openCompilerOptions = [](bool project, int target) { OpenCompilerOptionsWindow(project, target); };
+  h.compilerOptionsOpen = [] { return IsCompilerOptionsWindowOpen(); };
   h.addErrorLogLine = [](const QString& text) { AddErrorLogLine(ActiveSource, text, errorLogSettings().clock()); };
   h.clearErrorLog = [] {
     ClearErrorLogOf(ActiveSource);

@@ -36,8 +36,10 @@ class CompileRequestHost {
   virtual CompileTarget* openSource(const QString& path) { return nullptr; }
   virtual void markSourceCounted(CompileTarget& source) {}  // "*" in its tab, or saved
   virtual void registerTempFile(const QString& path) {}
+  virtual void refreshProjectInfo() {}
   virtual void runCompiledApp(CompileTarget& target, int compiled) {}
   virtual QString temporaryFolder() = 0;  // with a trailing "/"
+  virtual QString projectFolder() { return {}; }  // the open project file's, with a trailing "/"
   virtual QString environment(const QString& name) { return SystemEnvironment(name); }
   // Preferences read here.
   virtual bool autoClearLog() { return false; }

@@ -116,8 +116,7 @@ void ReadNames(const QStringList& answer, std::vector<QString>& out, int& count,
 bool AskList(CompilerSession& session, const QString& request, QStringList& answer) {
   answer.clear();
   if (!session.CompilerReady || session.CompilerBusy) return false;
-  return session.CompilerProcess.query(request, kListTimeoutMs, [](const QString& l) { return l == kComplete; },
-                                       answer);
+  return session.Query(request, kListTimeoutMs, [](const QString& l) { return l == kComplete; }, answer);
 }
 
 }  // namespace
@@ -348,7 +347,7 @@ bool QueryCompilerMembers(CompilerSession& session, int kind, const QString& nam
   session.UseDefaultCompiler();
   if (!session.CompilerReady || session.CompilerBusy) return false;
   const QString request = (kind == 11 ? QStringLiteral("INTERFACE\t") : QStringLiteral("STRUCTURE\t")) + name.trimmed();
-  if (!session.CompilerProcess.query(request, kMembersTimeoutMs, [](const QString& l) { return l == kComplete; }, lines))
+  if (!session.Query(request, kMembersTimeoutMs, [](const QString& l) { return l == kComplete; }, lines))
     return false;
   if (lines.isEmpty() || lines.back() != kComplete) {
     lines.clear();

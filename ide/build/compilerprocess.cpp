@@ -97,7 +97,7 @@ void CompilerSession::StartCompiler(CompilerInfo& info) {
   const QString text = LanguagePattern("Compiler", "ResponseError", "%product%", "Tarnwick");
   if (host.buildMode()) {
     host.printLine(text);
-    host.endProgram(1);
+    if (!RestartingForBuild) host.endProgram(1);
   } else {
     host.showMessage(QStringLiteral("Tarnwick"), text, 16);
   }
@@ -263,6 +263,21 @@ class SessionReplies : public ReplySource {
 };
 
 }  // namespace
+
+bool CompilerSession::Query(const QString& request, int timeoutMs, const std::function<bool(const QString&)>& isLast,
+                            QStringList& lines) {
+  if (CompilerProcess.query(request, timeoutMs, isLast, lines)) return true;
+  if (CompilerProcess.exists()) return false;  // refused: another exchange runs
+  CompilerReady = false;
+  CompilerHost& host = h();
+  host.enableCompileItems(false);
+  host.afterCurrentEvent([this] {
+    if (CompilerReady || CompilerProcess.exists()) return;
+    RestartCompiler(CurrentCompiler ? *CurrentCompiler : DefaultCompiler, true);
+    if (CompilerReady) h().enableCompileItems(true);
+  });
+  return false;
+}
 
 int CompilerSession::ReadCompilerResult(CompileTarget& target, CompileOutput& out) {
   CompileAbortRequested = false;

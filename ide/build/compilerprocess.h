@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,8 @@ class CompilerHost {
   virtual void handleCompilerReady() {}
   // The compile window's own part of a restart after a crash or an Abort.
   virtual CompileOutput* compileOutput() { return nullptr; }
+  // Runs the call once the current event is handled (the IDE: from the event loop).
+  virtual void afterCurrentEvent(std::function<void()> call) {}
 };
 
 class CompilerSession {
@@ -65,6 +68,7 @@ class CompilerSession {
   bool CompilerBusy = false;
   bool CompileAbortRequested = false;
   bool BuildInProgress = false;
+  bool RestartingForBuild = false;  // a start that fails under /BUILD fails the target, not the run
   QString CurrentSubsystem;
   std::optional<int> LastExitCode;  // of the compiler that StopCompiler ended
   QStringList* transcript = nullptr;  // when set, every line sent is added (test side)
@@ -83,6 +87,11 @@ class CompilerSession {
   void UseDefaultCompiler();
   bool SelectCompilerForTarget(const CompileTarget& target);
   CompilerInfo* FindCompiler(const QString& versionText);
+
+  // A query outside a compile. A compiler that does not answer in time is killed: the session
+  // is then not ready, the compile items are off, and a quiet restart follows the current event.
+  bool Query(const QString& request, int timeoutMs, const std::function<bool(const QString&)>& isLast,
+             QStringList& lines);
 
   // Sends one line of a compile; a compiler that no longer reads counts as crashed.
   bool Send(const QString& line);

@@ -1,5 +1,10 @@
 #include "compilerui.h"
 
+#include "buildtargets.h"
+#include "project.h"
+#include "projecttargets.h"
+#include "targetfile.h"
+
 #include "buildtext.h"
 #include "catalog.h"
 #include "compiletarget.h"
@@ -12,6 +17,7 @@
 #include "qv.h"
 #include "ui_utilities.h"
 
+#include <QTimer>
 #include <unistd.h>
 
 namespace tw::ide {
@@ -62,6 +68,10 @@ void AddErrorLogLine(const QString& text) {
 
 class IdeHost : public CompilerHost {
  public:
+  bool buildWindowOpen() override { return buildHooks().buildWindowOpen && buildHooks().buildWindowOpen(); }
+  void addBuildLogLine(const QString& text, int data) override {
+    if (buildHooks().addBuildLogLine) buildHooks().addBuildLogLine(text, data);
+  }
   bool buildMode() override { return runMode().build; }
   bool quiet() override { return runMode().quiet; }
   void waitStep() override {
@@ -91,6 +101,7 @@ class IdeHost : public CompilerHost {
     std::exit(exitCode);
   }
   void enableCompileItems(bool enable) override { EnableCompileItems(enable, true); }
+  void afterCurrentEvent(std::function<void()> call) override { QTimer::singleShot(0, std::move(call)); }
   void handleCompilerReady() override {
     EnableCompileItems(true, true);
     compilerSession().CompilerReady = true;
@@ -109,6 +120,13 @@ class IdeOutput : public CompileOutput {
   }
   bool quiet() override { return runMode().quiet; }
   void printLine(const QString& text) override { std::printf("%s\n", text.toUtf8().constData()); }
+  void addBuildLogLine(const QString& text, int data) override {
+    if (buildHooks().addBuildLogLine) buildHooks().addBuildLogLine(text, data);
+  }
+  int addBuildWarning(const QString& file, int line, int isWarning) override {
+    BuildWarnings().push_back({file, line, isWarning});
+    return int(BuildWarnings().size()) - 1;
+  }
   void setCompilerStatus(const QString& text) override {
     if (qv::IsGadget(GADGET_Compiler_Text)) qv::SetGadgetText(GADGET_Compiler_Text, text);
   }
@@ -181,6 +199,10 @@ class IdeRequests : public CompileRequestHost {
     if (buildHooks().runCompiledApp) buildHooks().runCompiledApp(target, compiled);
   }
   QString temporaryFolder() override { return tw::ide::environment().temporaryFolder; }
+  QString projectFolder() override { return Project.ProjectOpen ? Project.ProjectFolder() : QString(); }
+  void refreshProjectInfo() override {
+    if (buildHooks().refreshProjectInfo) buildHooks().refreshProjectInfo();
+  }
   bool autoClearLog() override { return buildPreferences().AutoClearLog != 0; }
   bool autoSave() override { return buildPreferences().AutoSave != 0; }
   int saveSettingsMode() override { return buildPreferences().SaveSettingsMode; }
@@ -193,10 +215,14 @@ void ResizeCompilerWindow(bool large) {
 
 }  // namespace
 
-BuildPreferences& buildPreferences() {
-  static BuildPreferences prefs;
-  return prefs;
-}
+namespace {
+Preferences defaultRecord;
+Preferences* buildRecord = &defaultRecord;
+}  // namespace
+
+Preferences& buildPreferences() { return *buildRecord; }
+
+void SetBuildPreferences(Preferences* prefs) { buildRecord = prefs ? prefs : &defaultRecord; }
 
 BuildHooks& buildHooks() {
   static BuildHooks hooks;
@@ -382,9 +408,44 @@ void IdeCompilerService::CompileRunActiveSource(int check) {
 }
 
 void IdeCompilerService::CompileRunProjectTarget(int check) {
-  // Compiling a target to a file comes with the builds; until then this names the step.
-  if (buildHooks().compileRunProjectTarget) buildHooks().compileRunProjectTarget();
-  else CompilerService::CompileRunProjectTarget(check);
+  if (!ProjectDefaultTarget) return;
+  tw::ide::CompileRunProjectTarget(ideCompileRequests(), compilerSession(), *ProjectDefaultTarget, check != 0);
+}
+
+void IdeCompilerService::RunProjectTarget() {
+  CompilerSession& session = compilerSession();
+  session.BuildInProgress = false;
+  if (!session.CompilerReady || session.CompilerBusy) {
+    tw::ide::ShowMessage(QStringLiteral("Tarnwick"), CompilerText("NotReady"), 0);
+    return;
+  }
+  if (!ProjectDefaultTarget) return;
+  CompileRequestHost& host = ideCompileRequests();
+  if (host.autoClearLog()) host.clearErrorLog();
+  compileResults().LastOutputFile = ProjectDefaultTarget->RunOutputFile;
+  host.runToolsForTrigger(5, *ProjectDefaultTarget);
+  RunCompiledApp(RunTargetOf(*ProjectDefaultTarget), 0);
+}
+
+void IdeCompilerService::OpenCompilerOptionsWindow(int project, int target) {
+  if (buildHooks().openCompilerOptions) buildHooks().openCompilerOptions(project != 0, target);
+}
+
+bool IdeCompilerService::IsCompilerOptionsWindowOpen() {
+  return buildHooks().compilerOptionsOpen && buildHooks().compilerOptionsOpen();
+}
+
+void IdeCompilerService::BuildAllTargets() {
+  if (buildHooks().buildAllTargets) buildHooks().buildAllTargets();
+}
+
+void IdeCompilerService::BuildSingleTarget(int target) {
+  if (buildHooks().buildSingleTarget) buildHooks().buildSingleTarget(target);
+}
+
+int IdeCompilerService::TargetStateImage(int target) {
+  if (target < 0 || target >= int(ProjectTargets.size())) return 0;
+  return CompilerTargetImage(tw::ide::TargetStateImage(*ProjectTargets[std::size_t(target)]));
 }
 
 void IdeCompilerService::RestartCompiler(int quiet) {

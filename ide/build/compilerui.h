@@ -5,6 +5,7 @@
 #include "compilerequest.h"
 #include "compilerprocess.h"
 #include "replies.h"
+#include "preferences.h"
 #include "services/compilerservice.h"
 
 #include <QString>
@@ -15,17 +16,18 @@ namespace tw::ide {
 
 struct CompileTarget;
 
-// The preferences read here, with their defaults until the preferences record holds them.
-struct BuildPreferences {
-  QString JDK;
-  int ShowCompilerProgress = 0;
-  int DisplayErrorWindow = 1;
-  int AutoClearLog = 0;
-  int AutoSave = 0;
-  int AutoSaveAll = 0;
-  int SaveSettingsMode = 0;
+// The settings record the compile commands read (JDK, ShowCompilerProgress, DisplayErrorWindow,
+// AutoClearLog, AutoSave, AutoSaveAll, SaveSettingsMode); the compile window's Details writes
+// ShowCompilerProgress into it. The record's defaults until the IDE gives its own.
+Preferences& buildPreferences();
+void SetBuildPreferences(Preferences* prefs);
+
+// An external tool as the compiler options window lists it.
+struct SourceTool {
+  QString name;
+  int trigger = 0;
+  bool deactivated = false;
 };
-BuildPreferences& buildPreferences();
 
 // What the other subsystems give the compile commands; each is filled as they are built.
 struct BuildHooks {
@@ -47,7 +49,18 @@ struct BuildHooks {
   std::function<bool()> focusMacroErrorWindow;  // false when it is not open
   std::function<void()> compilerReadyRefresh;   // lists, styles and rescans after a start
   std::function<void(const QString& versionText)> defaultCompilerReady;  // the history's session version
-  std::function<void()> compileRunProjectTarget;  // projects: a named operation until then
+  std::function<void()> refreshProjectInfo;
+  std::function<void(const QString& text, int data)> addBuildLogLine;
+  std::function<bool()> buildWindowOpen;
+  std::function<void()> buildAllTargets;
+  std::function<void(int index)> buildSingleTarget;
+  std::function<std::vector<SourceTool>()> sourceTools;  // the source-specific ones
+  std::function<bool()> activeSourceInProject;
+  std::function<void()> updateDebuggerMenu;
+  std::function<void()> rebuildMainMenu;
+  std::function<void()> openProjectOptions;
+  std::function<void(bool project, int target)> openCompilerOptions;
+  std::function<bool()> compilerOptionsOpen;
   std::function<bool()> projectTabActive;
   std::function<void()> regenerateFormSource;   // form designer: a named operation
 };
@@ -83,6 +96,12 @@ class IdeCompilerService : public RunService {
   void DeleteTemporaryBuildFiles() override;
   void CompileRunActiveSource(int check) override;
   void CompileRunProjectTarget(int check) override;
+  void RunProjectTarget() override;
+  void BuildAllTargets() override;
+  void BuildSingleTarget(int target) override;
+  int TargetStateImage(int target) override;
+  void OpenCompilerOptionsWindow(int project, int target) override;
+  bool IsCompilerOptionsWindowOpen() override;
   void RestartCompiler(int quiet) override;
   void RefillErrorLog() override;
   void UpdateErrorLogActions() override;

@@ -33,6 +33,8 @@ bool CompilerConnection::start(const QString& program, const QStringList& argume
 
 bool CompilerConnection::running() { return child_ && child_->running(); }
 
+int CompilerConnection::pid() const { return child_ ? child_->pid() : -1; }
+
 bool CompilerConnection::send(const QString& line) {
   if (!child_) return false;
   const QByteArray bytes = line.toUtf8() + '\n';

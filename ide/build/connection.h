@@ -30,6 +30,7 @@ class CompilerConnection {
              const std::vector<std::pair<QString, QString>>& environment, const QString& workingDirectory = {},
              QString* error = nullptr);
   bool exists() const { return child_ != nullptr; }  // a process handle is held
+  int pid() const;  // -1 without a process
   bool running();                                   // held, and the process has not ended
   // The line and "\n"; false when there is no process or it no longer reads.
   bool send(const QString& line);

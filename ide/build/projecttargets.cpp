@@ -37,3 +37,16 @@ QString TargetStateImage(const CompileTarget& target) {
 }
 
 }  // namespace tw::ide
+
+namespace tw::ide {
+
+int CompilerTargetImage(const QString& name) {
+  static const char* const names[] = {"Compiler:DefaultTarget", "Compiler:NormalTarget", "Compiler:DisabledTarget",
+                                      "Compiler:TargetNotDone", "Compiler:TargetError",  "Compiler:TargetWarning",
+                                      "Compiler:TargetOK"};
+  for (int i = 0; i < 7; ++i)
+    if (name == QLatin1String(names[i])) return kTargetImageBase + i;
+  return 0;
+}
+
+}  // namespace tw::ide

@@ -16,4 +16,12 @@ void EnsureDefaultTarget(const CompilerDefaults& defaults);
 // "Compiler:NormalTarget" or "Compiler:DisabledTarget".
 QString TargetStateImage(const CompileTarget& target);
 
+// The images of the theme's "Compiler:..." target names, in this order from kTargetImageBase:
+// default, normal, disabled, then the build states not built, error, warnings, built.
+constexpr int kTargetImageBase = 172;
+// The image of such a name, 0 for another name.
+int CompilerTargetImage(const QString& name);
+// The compiler options window's target buttons 700 to 705 ("Compiler:AddTarget" ...).
+constexpr int kTargetButtonImageBase = 182;
+
 }  // namespace tw::ide

@@ -3,12 +3,15 @@
 namespace tw::ide {
 namespace {
 DebuggerHost* gHost = nullptr;
+Preferences* gPrefs = nullptr;
 }  // namespace
 
-DebuggerSettings& debuggerSettings() {
-  static DebuggerSettings settings;
-  return settings;
+Preferences& debuggerSettings() {
+  static Preferences defaults;
+  return gPrefs ? *gPrefs : defaults;
 }
+
+void SetDebuggerPreferences(Preferences* prefs) { gPrefs = prefs; }
 
 DebuggerHost* debuggerHost() { return gHost; }
 void SetDebuggerHost(DebuggerHost* host) { gHost = host; }

@@ -9,22 +9,14 @@
 #include <cstdint>
 
 #include "instances.h"
+#include "preferences.h"
 
 namespace tw::ide {
 
-// The preferences of group "Debugger" (and Global/DisplayFullPath) that the debugger reads;
-// LogTimeStamp is the error log's.
-struct DebuggerSettings {
-  int KillOnError = 1;  // 1 at every start
-  int KeepErrorMarks = 1;
-  int MemorizeWindows = 1;
-  int StayOnTop = 1;
-  int AutoBringToTop = 0;
-  int DisplayFullPath = 0;
-  int DebugWindowX = 50, DebugWindowY = 50, DebugWindowWidth = 300, DebugWindowHeight = 300;
-  int DebugWindowMaximize = 0;
-};
-DebuggerSettings& debuggerSettings();
+// The settings the debugger reads and the geometry its windows write back: the IDE's own
+// record once it is set, else a record of defaults (tests).
+Preferences& debuggerSettings();
+void SetDebuggerPreferences(Preferences* prefs);
 
 // A window's place as the close handler stores it.
 struct DebuggerWindowGeometry {
@@ -48,6 +40,8 @@ class DebuggerHost {
   // Opens the file or switches to its tab; true when it is the active source afterwards.
   virtual bool LoadSourceFile(const QString& path) = 0;
   virtual void ApplyReadOnlyAppearance(SourceFile& source, bool readOnly) {}
+  // The first line from `line` on with breakpoint marker 15, -1 when none.
+  virtual int FindNextBreakpoint(SourceFile& source, int line) = 0;
 
   // The frame.
   virtual void ShowStatusMessage(const QString& text, int displayMs) = 0;
@@ -56,6 +50,8 @@ class DebuggerHost {
   // Whether the page comes from a server the IDE started.
   virtual bool IsIdeServerPage(const QUrl& page) = 0;
   virtual int ShowMessage(const QString& title, const QString& text, int flags) = 0;
+  // A line of text from the user; empty when cancelled.
+  virtual QString InputRequester(const QString& title, const QString& text, const QString& value) { return {}; }
   // Empty: cancelled. chosenPattern: the pattern the user picked.
   virtual QString SaveFileRequester(const QString& title, const QString& file, const QString& pattern,
                                     int& chosenPattern) = 0;
@@ -70,8 +66,17 @@ class DebuggerHost {
   virtual void HideWindow(int window) = 0;
   virtual void RaiseWindow(int window) {}
   virtual DebuggerWindowGeometry WindowGeometry(int window) = 0;
-  // The debug output window: its window and gadgets, created hidden; 0 when it cannot open.
-  virtual int OpenDebugOutputWindow(DebuggerInstance& instance) = 0;
+  // A debugger window at its place (inner size), invisible, with system menu, minimise,
+  // maximise and size boxes; 0 when it cannot open.
+  virtual int OpenDebuggerWindow(int x, int y, int width, int height, bool maximized, const QString& title) = 0;
+  virtual void ShowWindow(int window) {}
+  virtual void BringWindowToFront(int window) {}
+  virtual void SetWindowStayOnTop(int window, bool onTop) {}
+  virtual void AddShortcut(int window, int key, int menuItem) {}
+  virtual void RemoveShortcut(int window, int key) {}
+  // The debug output window's gadgets in its new window; false when they cannot be made.
+  virtual bool CreateDebugOutputGadgets(DebuggerInstance& instance, int window) = 0;
+  virtual void UpdateDebugOutputTexts(DebuggerInstance& instance) {}
   // Shown without activation, moved onto a desktop, then activated (or only raised).
   virtual void ShowDebugOutputWindow(DebuggerInstance& instance, bool bringToFront) = 0;
   virtual void LayoutDebugOutputWindow(DebuggerInstance& instance) {}

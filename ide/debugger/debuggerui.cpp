@@ -14,9 +14,9 @@
 #include "os/files.h"
 #include "qv.h"
 #include "sourceeditor.h"
-#include "preferencefile.h"
 #include "ui_utilities.h"
 #include "debuggerwindows.h"
+#include "runcontrol.h"
 
 namespace tw::ide {
 namespace {
@@ -79,6 +79,7 @@ void IdeDebuggerHost::DeleteAllMarkers(SourceFile& source, int marker) { EditorO
 void IdeDebuggerHost::RedrawEditor(SourceFile& source) { RedrawGadget(source.EditorGadget); }
 void IdeDebuggerHost::GoToLine(int line1, int context) { tw::ide::GoToLine(line1, context); }
 void IdeDebuggerHost::FocusEditor() { tw::ide::FocusEditor(); }
+int IdeDebuggerHost::FindNextBreakpoint(SourceFile& source, int line) { return tw::ide::FindNextBreakpoint(&source, line); }
 bool IdeDebuggerHost::LoadSourceFile(const QString& path) { return hooks_.loadSourceFile && hooks_.loadSourceFile(path); }
 
 void IdeDebuggerHost::ShowStatusMessage(const QString& text, int displayMs) {
@@ -92,6 +93,10 @@ bool IdeDebuggerHost::IsIdeServerPage(const QUrl& page) { return hooks_.isIdeSer
 
 int IdeDebuggerHost::ShowMessage(const QString& title, const QString& text, int flags) {
   return tw::ide::ShowMessage(title, text, flags);
+}
+
+QString IdeDebuggerHost::InputRequester(const QString& title, const QString& text, const QString& value) {
+  return qv::InputRequester(title, text, value);
 }
 
 QString IdeDebuggerHost::SaveFileRequester(const QString& title, const QString& file, const QString& pattern,
@@ -134,14 +139,21 @@ DebuggerWindowGeometry IdeDebuggerHost::WindowGeometry(int window) {
   return g;
 }
 
-int IdeDebuggerHost::OpenDebugOutputWindow(DebuggerInstance& instance) {
-  const DebuggerSettings& s = debuggerSettings();
+int IdeDebuggerHost::OpenDebuggerWindow(int x, int y, int width, int height, bool maximized, const QString& title) {
   std::uint32_t flags = qv::WindowSystemMenu | qv::WindowTitleBar | qv::WindowMinimizeGadget |
                         qv::WindowMaximizeGadget | qv::WindowSizeGadget | qv::WindowInvisible;
-  if (s.DebugWindowMaximize) flags |= qv::WindowMaximize;
-  const int window = qv::OpenWindow(qv::Any, s.DebugWindowX, s.DebugWindowY, s.DebugWindowWidth,
-                                    s.DebugWindowHeight, DebugOutputTitle(&instance), flags);
-  if (!window) return 0;
+  if (maximized) flags |= qv::WindowMaximize;
+  return qv::OpenWindow(qv::Any, x, y, width, height, title, flags);
+}
+
+void IdeDebuggerHost::ShowWindow(int window) { qv::HideWindow(window, false); }
+void IdeDebuggerHost::BringWindowToFront(int window) { tw::ide::BringWindowToFront(window); }
+void IdeDebuggerHost::SetWindowStayOnTop(int window, bool onTop) { tw::ide::SetWindowStayOnTop(window, onTop); }
+void IdeDebuggerHost::AddShortcut(int window, int key, int menuItem) { qv::AddKeyboardShortcut(window, key, menuItem); }
+void IdeDebuggerHost::RemoveShortcut(int window, int key) { qv::RemoveKeyboardShortcut(window, key); }
+void IdeDebuggerHost::UpdateDebugOutputTexts(DebuggerInstance& instance) { tw::ide::UpdateDebugOutputTexts(&instance); }
+
+bool IdeDebuggerHost::CreateDebugOutputGadgets(DebuggerInstance& instance, int window) {
   qv::UseGadgetList(window);
   DebugOutputGadgets& g = instance.Output;
   g = {};
@@ -158,10 +170,8 @@ int IdeDebuggerHost::OpenDebugOutputWindow(DebuggerInstance& instance) {
   qv::AddStatusBarField(qv::Ignore);
   qv::DisableGadget(g.Entry, true);
   qv::DisableGadget(g.Display, true);
-  layout(instance, window);
-  SetWindowStayOnTop(window, s.StayOnTop != 0);
   qv::AddKeyboardShortcut(window, kReturnKey, 0);
-  return window;
+  return g.Output && g.StatusBar;
 }
 
 void IdeDebuggerHost::ShowDebugOutputWindow(DebuggerInstance& instance, bool bringToFront) {
@@ -223,32 +233,13 @@ void UpdateDebugOutputTexts(DebuggerInstance* instance) {
   layout(*instance, window);
 }
 
-void ReadDebuggerSettings(const PreferenceFile& f) {
-  DebuggerSettings& s = debuggerSettings();
-  const DebuggerSettings d;
-  const QString g = QStringLiteral("Debugger");
-  s.KeepErrorMarks = f.intValue(g, "KeepErrorMarks", d.KeepErrorMarks);
-  s.MemorizeWindows = f.intValue(g, "MemorizeWindows", d.MemorizeWindows);
-  s.StayOnTop = f.intValue(g, "StayOnTop", d.StayOnTop);
-  s.AutoBringToTop = f.intValue(g, "AutoBringToTop", d.AutoBringToTop);
-  s.DebugWindowX = f.intValue(g, "DebugWindowX", d.DebugWindowX);
-  s.DebugWindowY = f.intValue(g, "DebugWindowY", d.DebugWindowY);
-  s.DebugWindowWidth = f.intValue(g, "DebugWindowWidth", d.DebugWindowWidth);
-  s.DebugWindowHeight = f.intValue(g, "DebugWindowHeight", d.DebugWindowHeight);
-  s.DebugWindowMaximize = f.intValue(g, "DebugWindowMaximize", d.DebugWindowMaximize);
-  // Read, then set: every start of the IDE begins with it on.
-  s.KillOnError = 1;
-  s.DisplayFullPath = f.intValue("Global", "DisplayFullPath", d.DisplayFullPath);
-}
-
-void WriteDebuggerSettings(PreferenceFile& f) {
-  const DebuggerSettings& s = debuggerSettings();
-  const QString g = QStringLiteral("Debugger");
-  f.set(g, "DebugWindowX", s.DebugWindowX);
-  f.set(g, "DebugWindowY", s.DebugWindowY);
-  f.set(g, "DebugWindowWidth", s.DebugWindowWidth);
-  f.set(g, "DebugWindowHeight", s.DebugWindowHeight);
-  f.set(g, "DebugWindowMaximize", s.DebugWindowMaximize);
+void BindSizeWindowEvent(SizeEventRoutes routes) {
+  static SizeEventRoutes bound;
+  static int binding = 0;
+  bound = std::move(routes);
+  // One binding at any time: a size event reaches each route once.
+  if (binding) qv::UnbindEvent(binding);
+  binding = qv::BindEvent(qv::SizeWindowEvent, qv::Any, [] { OnSizeWindowEvent(qv::EventWindow(), bound); });
 }
 
 DebuggerView IdeDebuggerService::GetDebuggerOfSource() {
@@ -259,6 +250,16 @@ DebuggerView IdeDebuggerService::GetDebuggerOfSource() {
   }
   return view;
 }
+
+// The main window's actions 62 to 67 pass no instance: the active source's is taken.
+void IdeDebuggerService::StopProgram() { tw::ide::StopProgram(nullptr); }
+void IdeDebuggerService::ContinueProgram() { tw::ide::ContinueProgram(nullptr); }
+void IdeDebuggerService::DebuggerStep() { tw::ide::DebuggerStep(nullptr); }
+void IdeDebuggerService::DebuggerStepX() { tw::ide::DebuggerStepX(nullptr); }
+void IdeDebuggerService::DebuggerStepOver() { tw::ide::DebuggerStepOver(nullptr); }
+void IdeDebuggerService::DebuggerStepOut() { tw::ide::DebuggerStepOut(nullptr); }
+void IdeDebuggerService::ToggleBreakpoint(int line) { tw::ide::ToggleBreakpoint(line); }
+void IdeDebuggerService::ClearAllBreakpoints() { tw::ide::ClearAllBreakpoints(); }
 
 void IdeDebuggerService::ClearDebuggerMarkers() {
   if (ActiveSource && ActiveSource != ProjectInfoSource) tw::ide::ClearDebuggerMarkers(ActiveSource);
@@ -274,13 +275,13 @@ void IdeDebuggerService::OpenDebuggerWindow(const char* operation) {
   DebuggerInstance* instance = tw::ide::GetDebuggerOfSource(ActiveSource);
   if (!instance) return;
   if (QLatin1String(operation) == QLatin1String("ShowDebugOutputWindow")) ShowDebugOutputWindow(instance, true);
-  else DebuggerService::OpenDebuggerWindow(operation);
+  else if (!RunDebuggerWindowOpener(instance, operation)) DebuggerService::OpenDebuggerWindow(operation);
 }
 
 void IdeDebuggerService::EndAllDebuggerInstances() { tw::ide::EndAllDebuggerInstances(); }
 
 int IdeDebuggerService::OnDebuggerWindowMenu(int window, int event) {
-  return tw::ide::OnDebuggerWindowMenu(window, event) ? 1 : 0;
+  return tw::ide::OnDebuggerWindowMenu(window, event, qv::EventMenu()) ? 1 : 0;
 }
 
 int IdeDebuggerService::DispatchDebuggerWindowEvent(int window, int event) {

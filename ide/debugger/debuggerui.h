@@ -7,11 +7,10 @@
 #include <functional>
 
 #include "debuggerhost.h"
+#include "debuggerwindows.h"
 #include "services/debuggerservice.h"
 
 namespace tw::ide {
-
-class PreferenceFile;
 
 // The frame's parts that the host reaches through the IDE's own objects.
 struct DebuggerFrameHooks {
@@ -33,11 +32,13 @@ class IdeDebuggerHost : public DebuggerHost {
   void GoToLine(int line1, int context) override;
   void FocusEditor() override;
   bool LoadSourceFile(const QString& path) override;
+  int FindNextBreakpoint(SourceFile& source, int line) override;
   void ShowStatusMessage(const QString& text, int displayMs) override;
   void UpdateDebuggerMenuStates() override;
   void BringMainWindowToFront() override;
   bool IsIdeServerPage(const QUrl& page) override;
   int ShowMessage(const QString& title, const QString& text, int flags) override;
+  QString InputRequester(const QString& title, const QString& text, const QString& value) override;
   QString SaveFileRequester(const QString& title, const QString& file, const QString& pattern,
                             int& chosenPattern) override;
   void SetClipboardText(const QString& text) override;
@@ -48,7 +49,14 @@ class IdeDebuggerHost : public DebuggerHost {
   void HideWindow(int window) override;
   void RaiseWindow(int window) override;
   DebuggerWindowGeometry WindowGeometry(int window) override;
-  int OpenDebugOutputWindow(DebuggerInstance& instance) override;
+  int OpenDebuggerWindow(int x, int y, int width, int height, bool maximized, const QString& title) override;
+  void ShowWindow(int window) override;
+  void BringWindowToFront(int window) override;
+  void SetWindowStayOnTop(int window, bool onTop) override;
+  void AddShortcut(int window, int key, int menuItem) override;
+  void RemoveShortcut(int window, int key) override;
+  bool CreateDebugOutputGadgets(DebuggerInstance& instance, int window) override;
+  void UpdateDebugOutputTexts(DebuggerInstance& instance) override;
   void ShowDebugOutputWindow(DebuggerInstance& instance, bool bringToFront) override;
   void LayoutDebugOutputWindow(DebuggerInstance& instance) override;
   void AppendOutputLine(DebuggerInstance& instance, const QString& line) override;
@@ -63,13 +71,21 @@ class IdeDebuggerHost : public DebuggerHost {
 // The title, button texts and layout again, after a change of the language.
 void UpdateDebugOutputTexts(DebuggerInstance* instance);
 
-// The preferences of group "Debugger" that the debugger keeps, and their writing back.
-void ReadDebuggerSettings(const PreferenceFile& file);
-void WriteDebuggerSettings(PreferenceFile& file);
+// Binds OnSizeWindowEvent to every window's size events; a second call replaces the binding.
+// It runs as each event is taken from the queue.
+void BindSizeWindowEvent(SizeEventRoutes routes);
 
 class IdeDebuggerService : public DebuggerService {
  public:
   DebuggerView GetDebuggerOfSource() override;
+  void StopProgram() override;
+  void ContinueProgram() override;
+  void DebuggerStep() override;
+  void DebuggerStepX() override;
+  void DebuggerStepOver() override;
+  void DebuggerStepOut() override;
+  void ToggleBreakpoint(int line) override;
+  void ClearAllBreakpoints() override;
   void ClearDebuggerMarkers() override;
   void ClearDebuggerMarkersOfAllSources() override;
   void EnsureWebViewInstance() override;
@@ -77,6 +93,7 @@ class IdeDebuggerService : public DebuggerService {
   void EndAllDebuggerInstances() override;
   int OnDebuggerWindowMenu(int window, int event) override;
   int DispatchDebuggerWindowEvent(int window, int event) override;
+  void AfterPreferencesChange(const std::function<void()>& takeOver) override { ApplyDebuggerPreferences(takeOver); }
 };
 
 }  // namespace tw::ide

@@ -7,6 +7,7 @@
 #include "catalog.h"
 #include "debuggerhost.h"
 #include "debuggerwindows.h"
+#include "runcontrol.h"
 
 namespace tw::ide {
 namespace {
@@ -53,11 +54,9 @@ QString DebugOutputTitle(const DebuggerInstance* instance) {
 }
 
 void CreateDebugOutputWindow(DebuggerInstance* instance) {
-  DebuggerHost* host = debuggerHost();
-  if (!host || !instance) return;
-  const int window = host->OpenDebugOutputWindow(*instance);
-  if (!window) return;
-  instance->Windows[SlotDebugOutput] = window;
+  if (!instance) return;
+  // Created hidden: the first debug line shows it.
+  if (!OpenDebuggerWindow(instance, kDebugOutputWindow, false)) return;
   instance->OutputNotShown = true;
   instance->OutputVisible = false;
 }
@@ -131,7 +130,6 @@ void SaveDebugOutput(DebuggerInstance* instance) {
 void DebugOutputWindowEvents(DebuggerInstance* instance, int event) {
   DebuggerHost* host = debuggerHost();
   if (!host || !instance) return;
-  const int window = instance->Windows[SlotDebugOutput];
   switch (event) {
     case kSizeWindowEvent: host->LayoutDebugOutputWindow(*instance); break;
     case kGadgetEvent: {
@@ -141,34 +139,22 @@ void DebugOutputWindowEvents(DebuggerInstance* instance, int event) {
       else if (gadget && gadget == instance->Output.Save) SaveDebugOutput(instance);
       break;
     }
-    case kCloseWindowEvent: {
-      DebuggerSettings& s = debuggerSettings();
-      if (window && host->IsWindow(window) && s.MemorizeWindows) {
-        const DebuggerWindowGeometry g = host->WindowGeometry(window);
-        if (!g.minimized) {
-          s.DebugWindowMaximize = g.maximized;
-          if (!g.maximized) {
-            s.DebugWindowX = g.x;
-            s.DebugWindowY = g.y;
-            s.DebugWindowWidth = g.width;
-            s.DebugWindowHeight = g.height;
-          }
-        }
-      }
-      instance->OutputVisible = false;
-      if (window) host->HideWindow(window);
-      ReleaseDebuggerInstance(instance);
-      break;
-    }
+    case kCloseWindowEvent: CloseDebuggerWindow(instance, SlotDebugOutput, kDebugOutputWindow.place); break;
     default: break;  // the entry line and its Display button stay disabled
   }
 }
 
 void RequestVariableCallTip(DebuggerInstance* instance, const QString& expression, int line) {
   if (!instance || expression.isEmpty()) return;
-  // Command 34 with the tag 0x5343494E would go to instance->Link; the web-view instance has
-  // none, so the request ends here.
-  (void)line;
+  // UTF-16 with its terminator. No answer comes from a program in the web view, so no call
+  // tip is shown.
+  std::u16string text = expression.toStdU16String();
+  DebuggerCommand command;
+  command.Command = CommandVariableCallTip;
+  command.Value1 = 0x5343494E;
+  command.Value2 = int((std::uint32_t(DebuggerFileIndexOfSource(instance, ActiveSource)) << 20) | std::uint32_t(line));
+  command.DataSize = int((text.size() + 1) * sizeof(char16_t));
+  SendDebuggerData(instance, command, text.c_str());
 }
 
 DebugOutputRects DebugOutputLayout(int W, int H, const DebugOutputMeasures& m) {

@@ -23,8 +23,8 @@ void SaveDebugOutput(DebuggerInstance* instance);
 // The output's whole text as the clipboard and a control-report save take it.
 QString DebugOutputText(DebuggerInstance* instance);
 
-// The hover request for a variable's value: command 34 to the program's link, which a
-// program in the web view does not have, so nothing is sent and no call tip is shown.
+// The hover request for a variable's value at a 0-based line of the active source: command
+// 34 to the program's link, which a program in the web view does not have.
 void RequestVariableCallTip(DebuggerInstance* instance, const QString& expression, int line);
 
 // The window's layout at inner size W × H from the gadgets' natural sizes.

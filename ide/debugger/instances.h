@@ -29,6 +29,21 @@ enum DebuggerSlot : int {
 };
 constexpr int kDebuggerSlots = 11;
 
+// One command for a program: its number, the length of its data and two values, and the date
+// (seconds) when it was sent.
+struct DebuggerCommand {
+  int Command = 0, DataSize = 0, Value1 = 0, Value2 = 0;
+  std::int64_t TimeStamp = 0;
+};
+
+// Where an instance's commands go to its program. The data (DataSize bytes, or none) stays
+// the caller's.
+class DebuggerLink {
+ public:
+  virtual ~DebuggerLink() = default;
+  virtual void Deliver(const DebuggerCommand& command, const void* data) = 0;
+};
+
 // The debug output window's gadgets, in their order.
 struct DebugOutputGadgets {
   int StatusBar = 0, Output = 0, Copy = 0, Clear = 0, Save = 0, Label = 0, Entry = 0, Display = 0;
@@ -36,7 +51,7 @@ struct DebugOutputGadgets {
 
 struct DebuggerInstance {
   int ID = 0;              // 0: no key (the web-view instance)
-  void* Link = nullptr;    // none for the web-view instance
+  DebuggerLink* Link = nullptr;  // not owned; none for the web-view instance
   // The last report: command, data length, two values, and when it arrived (seconds).
   int Command = 0, DataSize = 0, Value1 = 0, Value2 = 0;
   std::int64_t TimeStamp = 0;

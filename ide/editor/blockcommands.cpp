@@ -207,10 +207,10 @@ void HighlightKeywordMatches(std::intptr_t position, int selectionEmpty) {
   }
   e.SetHighlightGuide(0);
   const MarkColors c = markColors();
-  if (!editorSettings().EnableKeywordMatch || !selectionEmpty || !s->IsCode || !(c.GoodBraceEnabled || c.BadBraceEnabled) ||
-      IsPositionInCommentOrString(position))
-    return;
   const int line = e.LineFromPosition(position);
+  if (!editorSettings().EnableKeywordMatch || !selectionEmpty || !s->IsCode || !(c.GoodBraceEnabled || c.BadBraceEnabled) ||
+      IsLongLine(e, line) || IsPositionInCommentOrString(position))
+    return;
   const std::intptr_t lineStart = e.PositionFromLine(line);
   const QString text = DecodeEditorBytes(e.LineBytes(line));
   if (text.isEmpty()) return;

@@ -338,6 +338,7 @@ BraceMatch FindBracePartner(EditorDocument& doc, bool isCode, std::intptr_t posi
   };
   for (int retry = 0; retry < 2; ++retry) {
     const int line = LineOfPosition(doc, position);
+    if (IsLongLine(doc, line)) return {};
     const std::intptr_t lineStart = doc.PositionFromLine(line);
     const std::intptr_t at = position > lineStart ? position - 1 : position;
     const QByteArray bytes = doc.LineBytes(line);

@@ -68,6 +68,20 @@ void FreeIssueExpressions(std::vector<IssueDefinition>& list) {
   for (IssueDefinition& d : list) d.Regex.reset();
 }
 
+QString IssueExpressionError(const QString& expression) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.utf16()), PCRE2_SIZE(expression.size()),
+                                   PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+  if (code) {
+    pcre2_code_free(code);
+    return {};
+  }
+  char16_t message[256] = {};
+  pcre2_get_error_message(error, reinterpret_cast<PCRE2_UCHAR*>(message), 256);
+  return QString::fromUtf16(message) + " (" + QString::number(offset) + ")";
+}
+
 void PrepareIssueDefinitions(std::vector<IssueDefinition>& list) {
   FreeIssueExpressions(list);
   int style = 40, marker = 5;

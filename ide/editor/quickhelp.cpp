@@ -264,6 +264,7 @@ namespace {
 
 QuickHelp computeQuickHelp(ParserData& d, EditorDocument& doc, int line, int column, bool accessibility) {
   QuickHelp q;
+  if (IsLongLine(doc, line)) return q;
   int offset = 0;
   const QString text = GetLogicalLineText(doc, true, line, &offset);
   lineOffset = offset;

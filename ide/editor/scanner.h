@@ -71,6 +71,8 @@ std::vector<IssueDefinition>& issueDefinitions();
 // The two built-in definitions.
 std::vector<IssueDefinition> BuiltInIssueDefinitions();
 void PrepareIssueDefinitions(std::vector<IssueDefinition>& list);
+// The engine's error text for an expression that does not compile, "" for one that does.
+QString IssueExpressionError(const QString& expression);
 void FreeIssueExpressions(std::vector<IssueDefinition>& list);
 
 struct IssueMatch {

@@ -17,6 +17,13 @@ int TextColumnWidth(const QString& text, int tabLength);
 int ClassifyLinePrefix(const QString& text);
 inline int Min(int a, int b) { return a < b ? a : b; }
 
+// A line longer than this gets no caret decorations (brace partner, keyword matches, quick
+// help): each would read the whole line at every key.
+constexpr std::intptr_t kLongLineBytes = std::intptr_t(1) << 20;
+inline bool IsLongLine(EditorDocument& doc, int line) {
+  return doc.LineEndPosition(line) - doc.PositionFromLine(line) > kLongLineBytes;
+}
+
 // The statement that the line belongs to, joined over continued lines with their line breaks;
 // offset gets the characters before the line's own start. A plain-text source: the line.
 QString GetLogicalLineText(EditorDocument& doc, bool isCode, int line, int* offset = nullptr);

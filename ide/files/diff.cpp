@@ -398,23 +398,156 @@ void DiffTexts(DiffContext& c, const char* textA, std::size_t lengthA, const cha
   std::vector<DiffRun>().swap(c.matchRuns);
 }
 
-std::optional<std::string> MakeHistoryDelta(std::string_view newText, std::string_view oldText) {
+namespace {
+
+struct DeltaOp {
+  char op;
+  std::size_t count;
+  const char* bytes;  // the appended bytes of 'A'
+};
+
+// Lines wholly inside the bytes both texts start with: the end of the last one.
+std::size_t CommonLinesFront(const char* a, const char* b, std::size_t most) {
+  std::size_t same = 0;
+  while (same < most && a[same] == b[same]) {
+    const std::size_t piece = std::min<std::size_t>(most - same, 4096);
+    if (std::memcmp(a + same, b + same, piece) == 0) {
+      same += piece;
+    } else {
+      while (a[same] == b[same]) ++same;
+    }
+  }
+  // A '\r' as the last common byte may still be followed by a '\n' of its line.
+  for (std::size_t k = same; k > 0; --k) {
+    const char c = a[k - 1];
+    if (c == '\n' || (c == '\r' && k < same)) return k;
+  }
+  return 0;
+}
+
+// Lines wholly inside the bytes both texts end with (at most `most`): their length.
+std::size_t CommonLinesBack(const char* aEnd, const char* bEnd, std::size_t most) {
+  std::size_t same = 0;
+  while (same < most && aEnd[-1 - std::ptrdiff_t(same)] == bEnd[-1 - std::ptrdiff_t(same)]) ++same;
+  // A line starts after a '\n', or after a '\r' that no '\n' follows; both bytes common.
+  for (std::size_t e = same; e > 0; --e) {
+    const char before = aEnd[-1 - std::ptrdiff_t(e)];
+    if (e + 1 > same) continue;
+    if (before == '\n' || (before == '\r' && aEnd[-std::ptrdiff_t(e)] != '\n')) return e;
+  }
+  return 0;
+}
+
+void PushOp(std::vector<DeltaOp>& ops, char op, std::size_t count, const char* bytes = nullptr) {
+  if (count == 0) return;
+  if (!ops.empty() && ops.back().op == op && op != 'A') {
+    ops.back().count += count;
+    return;
+  }
+  ops.push_back({op, count, bytes});
+}
+
+std::optional<std::string> MakeDelta(std::string_view newText, std::string_view oldText, bool narrow) {
   if (newText.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+  // The lines both texts share at their start and end need no diff: only the middle is split.
+  const std::size_t shorter = std::min(newText.size(), oldText.size());
+  const std::size_t front = CommonLinesFront(oldText.data(), newText.data(), shorter);
+  const std::size_t back =
+      CommonLinesBack(oldText.data() + oldText.size(), newText.data() + newText.size(), shorter - front);
   DiffContext c;
-  DiffTexts(c, oldText.data(), oldText.size(), newText.data(), newText.size(), 0);
+  DiffTexts(c, oldText.data() + front, oldText.size() - front - back, newText.data() + front,
+            newText.size() - front - back, 0);
+
+  std::vector<DeltaOp> ops;
+  PushOp(ops, 'C', front);
+  const char* old = oldText.data() + front;
+  for (std::size_t r = 0; r < c.runs.size(); ++r) {
+    const DiffRun& run = c.runs[r];
+    const auto bytes = static_cast<std::size_t>(run.bytes);
+    if (run.kind == DiffSame) {
+      PushOp(ops, 'C', bytes);
+      old += bytes;
+      continue;
+    }
+    const DiffRun* other = r + 1 < c.runs.size() ? &c.runs[r + 1] : nullptr;
+    if (!narrow || !other || other->kind == DiffSame || other->kind == run.kind) {
+      if (run.kind == DiffDeleted) PushOp(ops, 'D', bytes), old += bytes;
+      else PushOp(ops, 'A', bytes, run.start);
+      continue;
+    }
+    // Changed lines: only the bytes between what they start and end with are skipped and added.
+    const DiffRun& added = run.kind == DiffAdded ? run : *other;
+    const DiffRun& deleted = run.kind == DiffAdded ? *other : run;
+    const auto addedBytes = static_cast<std::size_t>(added.bytes), deletedBytes = static_cast<std::size_t>(deleted.bytes);
+    const std::size_t most = std::min(addedBytes, deletedBytes);
+    std::size_t head = 0, tail = 0;
+    while (head < most && old[head] == added.start[head]) ++head;
+    while (tail < most - head && old[deletedBytes - 1 - tail] == added.start[addedBytes - 1 - tail]) ++tail;
+    const std::size_t skipped = deletedBytes - head - tail, appended = addedBytes - head - tail;
+    const std::size_t narrowSize = (head ? 5 : 0) + (skipped ? 5 : 0) + (appended ? 5 + appended : 0) + (tail ? 5 : 0);
+    if (narrowSize > 10 + addedBytes) head = tail = 0;  // a few common bytes cost more than they save
+    PushOp(ops, 'C', head);
+    PushOp(ops, 'D', deletedBytes - head - tail);
+    PushOp(ops, 'A', addedBytes - head - tail, added.start + head);
+    PushOp(ops, 'C', tail);
+    old += deletedBytes;
+    ++r;
+  }
+  PushOp(ops, 'C', back);
+
   const std::size_t limit = newText.size() + 4;
   std::string delta;
   PutInt(delta, static_cast<std::int64_t>(newText.size()));
-  for (const DiffRun& run : c.runs) {
-    if (limit - delta.size() < 5 || run.bytes > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    delta.push_back(run.kind == DiffSame ? 'C' : run.kind == DiffDeleted ? 'D' : 'A');
-    PutInt(delta, run.bytes);
-    if (run.kind == DiffAdded) {
-      if (limit - delta.size() < static_cast<std::size_t>(run.bytes)) return std::nullopt;
-      delta.append(run.start, static_cast<std::size_t>(run.bytes));
+  for (const DeltaOp& op : ops) {
+    if (limit - delta.size() < 5 || op.count > std::size_t(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+    delta.push_back(op.op);
+    PutInt(delta, static_cast<std::int64_t>(op.count));
+    if (op.op == 'A') {
+      if (limit - delta.size() < op.count) return std::nullopt;
+      delta.append(op.bytes, op.count);
     }
   }
   return delta;
+}
+
+}  // namespace
+
+std::optional<std::string> MakeHistoryDelta(std::string_view newText, std::string_view oldText) {
+  return MakeDelta(newText, oldText, false);
+}
+
+std::optional<std::string> MakeNarrowHistoryDelta(std::string_view newText, std::string_view oldText) {
+  return MakeDelta(newText, oldText, true);
+}
+
+bool HistoryDeltaGives(std::string_view oldText, std::string_view delta, std::string_view newText) {
+  if (delta.size() < 4 || GetInt(delta.data()) < 0 || static_cast<std::size_t>(GetInt(delta.data())) != newText.size())
+    return false;
+  std::size_t at = 4, old = 0, out = 0;
+  while (at < delta.size()) {
+    if (delta.size() - at < 5) return false;
+    const char op = delta[at];
+    const std::int32_t count = GetInt(delta.data() + at + 1);
+    at += 5;
+    if (count < 0) return false;
+    const auto n = static_cast<std::size_t>(count);
+    if (op == 'C' || op == 'D') {
+      if (oldText.size() - old < n) return false;
+      if (op == 'C') {
+        if (newText.size() - out < n || std::memcmp(oldText.data() + old, newText.data() + out, n) != 0) return false;
+        out += n;
+      }
+      old += n;
+    } else if (op == 'A') {
+      if (delta.size() - at < n || newText.size() - out < n) return false;
+      if (std::memcmp(delta.data() + at, newText.data() + out, n) != 0) return false;
+      out += n;
+      at += n;
+    } else {
+      return false;
+    }
+  }
+  return out == newText.size();
 }
 
 std::optional<std::string> ApplyHistoryDelta(std::string_view oldText, std::string_view delta) {

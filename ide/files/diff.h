@@ -74,11 +74,16 @@ void AddDiffRun(DiffContext& context, int kind, DiffSide side, std::int32_t firs
 // and 'A' n bytes (append), counts 32-bit little-endian. None when it would be longer than the
 // new text plus 4 bytes or a count does not fit.
 std::optional<std::string> MakeHistoryDelta(std::string_view newText, std::string_view oldText);
+// The same script, with each changed line narrowed to its changed bytes: copied the bytes it
+// starts and ends with, skipped and appended only those between.
+std::optional<std::string> MakeNarrowHistoryDelta(std::string_view newText, std::string_view oldText);
 
 // None on an unknown operation, a count past either text, or a length that is not the one at
 // offset 0.
 std::optional<std::string> ApplyHistoryDelta(std::string_view oldText, std::string_view delta);
 // The same into `out`, whose memory is used again; false as above.
 bool ApplyHistoryDelta(std::string_view oldText, std::string_view delta, std::string& out);
+// Whether the delta applied to the old text gives exactly the new text; nothing is built.
+bool HistoryDeltaGives(std::string_view oldText, std::string_view delta, std::string_view newText);
 
 }  // namespace tw::ide

@@ -30,6 +30,9 @@ bool IsSourceFileName(const QString& fileName, const QString& codeFileExtensions
   return false;
 }
 
-bool IsFormFileName(const QString& fileName) { return ExtensionPart(fileName).toLower() == "qvf"; }
+bool IsFormFileName(const QString& fileName) {
+  const QString e = ExtensionPart(fileName).toLower();
+  return e == "twf" || e == "qvf";
+}
 
 }  // namespace tw::ide

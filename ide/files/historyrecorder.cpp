@@ -235,9 +235,9 @@ void StoreHistoryEvent(HistoryRecorder& recorder, std::unique_ptr<HistoryEvent> 
   } else {
     e->deltaCount = p->deltaCount + 1;
     type = StoreFull;
-    data = MakeHistoryDelta(*e->text, *p->text);
+    data = MakeNarrowHistoryDelta(*e->text, *p->text);
     // A delta that does not give the text back is no delta.
-    if (data && ApplyHistoryDelta(*p->text, *data) == e->text) {
+    if (data && HistoryDeltaGives(*p->text, *data, *e->text)) {
       type = StoreDelta;
       previous = p->eventId;
     } else {

@@ -73,6 +73,10 @@ class ProgramSourceHost : public SourceHost {
   void ShowFileInFileViewer(const QString& file) override {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
+  FormFileOpening OpenFormFile(const QString& file) override {
+    return CheckFormFileBeforeOpening(*this, file, formVersionWarnings ? formVersionWarnings() : 7);
+  }
+  std::function<int()> formVersionWarnings;
   bool IsProjectFile(const QString& file) override { return isProjectFile && isProjectFile(file); }
   bool LoadProject(const QString& file) override { return loadProject && loadProject(file); }
   void LinkSourceToProject(SourceFile& source) override {

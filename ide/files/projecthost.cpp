@@ -57,6 +57,7 @@ void ProgramProjectHost::CreateProjectInfoPanel() {
   qv::ContainerGadget(GADGET_ProjectInfo, 0, 0, 1, 1, qv::ContainerBorderLess);
   qv::CloseGadgetList();
   qv::CloseGadgetList();
+  if (buildProjectInfoPanel) buildProjectInfoPanel();
   qv::HideGadget(GADGET_ProjectInfo, true);
 }
 

@@ -46,12 +46,14 @@ class ProgramProjectHost : public ProjectHost {
     if (refreshProjectPanel) refreshProjectPanel();
   }
   void ResizeMainWindow() override;
+  ProjectPanel* Panel() override { return panel; }
+  ProjectPanel* panel = nullptr;  // while the project panel tool exists
   void ResetProjectLog(int showLog) override;
   int ProjectShowLogNow() override;
   void AddMenuItem(int item, const QString& text, bool checked) override;
 
   std::function<void(const QString&)> addRecentProject;
-  std::function<void()> refreshProjectInfo, refreshProjectPanel;
+  std::function<void()> refreshProjectInfo, refreshProjectPanel, buildProjectInfoPanel;
   QString creator = "Tarnwick";  // the default compiler's version text
 
  private:

@@ -1,5 +1,9 @@
 #include "sources.h"
 
+#include "formversion.h"
+
+#include <QFile>
+
 #include "catalog.h"
 #include "filenames.h"
 #include "foldstate.h"
@@ -219,14 +223,18 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
     }
     return 1;
   }
-  // The form designer takes its own files once it exists; until then they open as sources.
-  if (IsFormFileName(fileName) && host_.OpenFormFile(fileName)) {
-    if (ActiveSource) {
-      host_.AddRecentFile(fileName);
-      host_.RunToolsForTrigger(8, ActiveSource);
-      host_.LinkSourceToProject(*ActiveSource);
+  if (IsFormFileName(fileName)) {
+    switch (host_.OpenFormFile(fileName)) {
+      case FormFileOpening::Declined: return 0;
+      case FormFileOpening::Taken:
+        if (ActiveSource) {
+          host_.AddRecentFile(fileName);
+          host_.RunToolsForTrigger(8, ActiveSource);
+          host_.LinkSourceToProject(*ActiveSource);
+        }
+        return 1;
+      case FormFileOpening::AsSource: break;
     }
-    return 1;
   }
 
   if (const auto size = os::fileSize(fileName.toStdString()); size && *size > kMaxSourceFileBytes) {
@@ -597,6 +605,14 @@ void SourceFiles::OfferRecoveryCopies(const QString& folder, const std::function
     }
     os::deleteFile(copy.path.toStdString());
   }
+}
+
+FormFileOpening CheckFormFileBeforeOpening(SourceHost& host, const QString& file, int versionWarnings) {
+  QFile f(file);
+  const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  if (const auto question = form::CheckFormFileVersion(bytes, versionWarnings))
+    if (host.ShowMessage(kTitle, question->text, 52) == 7) return FormFileOpening::Declined;
+  return FormFileOpening::AsSource;
 }
 
 }  // namespace tw::ide

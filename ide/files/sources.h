@@ -36,6 +36,10 @@ struct FileSettings {
   OptionsSettings options() const;
 };
 
+// What opening a form file comes to: the user declined after the version check, the file opens
+// as a source, or the form designer took it.
+enum class FormFileOpening { Declined, AsSource, Taken };
+
 class SourceHost {
  public:
   virtual ~SourceHost() = default;
@@ -90,12 +94,17 @@ class SourceHost {
   virtual void RecordHistoryEvent(SourceFile* source, int kind) {}                   // history
   virtual void AddRecentFile(const QString& file) {}                                 // recent files
   virtual void ShowFileInFileViewer(const QString& file) {}                          // file viewer
-  virtual bool OpenFormFile(const QString& file) { return false; }                   // form designer
+  // The form designer takes its files once it has a tab for them; until then they open as sources.
+  virtual FormFileOpening OpenFormFile(const QString& file) { return FormFileOpening::AsSource; }
   virtual void CloseCompilerOptionsWindow() {}                                       // compiler options
   virtual void CloseWarningsWindowOf(SourceFile& source) {}                          // warnings window
   virtual void DropSourceFromCompare(SourceFile& source) {}                          // compare window
   virtual void CopyDebuggerLog(SourceFile& source) {}                                // debugger
 };
+
+// The version check before a form file opens, asking through the host's message box
+// (title "Tarnwick", Yes and No) as far as `versionWarnings` asks for it.
+FormFileOpening CheckFormFileBeforeOpening(SourceHost& host, const QString& file, int versionWarnings);
 
 class SourceFiles {
  public:

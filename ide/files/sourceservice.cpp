@@ -14,6 +14,7 @@
 #include "qv.h"
 #include "windowgeometry.h"
 #include "compilerequest.h"
+#include "projecttargets.h"
 
 #include <cstdio>
 
@@ -35,6 +36,9 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
       diff(prefs),
       projectHost(files, *menu_, std::move(projectAccess)),
       projects(files, *host_, projectHost, ProjectSettings{}),
+      infoPage(prefs),
+      optionsWindow(files, *host_, projectHost, projects, prefs),
+      panel(files, *host_, projectHost, infoPage, prefs),
       prefs_(prefs) {
   if (auto* program = dynamic_cast<ProgramSourceHost*>(host_.get())) {
     program->addRecentFile = [this](const QString& file) { AddRecentFile(file, false); };
@@ -44,6 +48,7 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
       return RunToolsForSource(trigger, source, file);
     };
     program->dropSourceFromCompare = [this](SourceFile& s) { diff.window.CloseDiffForSource(&s); };
+    program->formVersionWarnings = [this] { return prefs_.FormVersionWarnings; };
     program->isProjectFile = [](const QString& file) { return tw::ide::IsProjectFile(file); };
     program->loadProject = [this](const QString& file) { return projects.LoadProject(file) != 0; };
     program->linkSource = [this](SourceFile& source) { projects.LinkSource(source); };
@@ -53,6 +58,29 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
   projectHost.addRecentProject = [this](const QString& file) { AddRecentFile(file, true); };
   projectHost.refreshProjectInfo = [this] { RefreshProjectInfo(); };
   projectHost.refreshProjectPanel = [this] { RefreshProjectPanel(); };
+  projectHost.buildProjectInfoPanel = [this] { infoPage.Build(); };
+  ProjectOptionsAccess& options = optionsWindow.access;
+  options.buildFilePatternLists = [this] { BuildFilePatternLists(); };
+  options.explorerPattern = [this](int index) { return ExplorerPatternAt(ExplorerPatterns, index); };
+  options.explorerPatternIndex = [this] { return ProjectExplorerPatternIndex; };
+  options.setExplorerPatternIndex = [this](int index) { ProjectExplorerPatternIndex = index; };
+  options.showInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
+  options.ensureDefaultTarget = [this] {
+    static const CompilerDefaults none{};
+    EnsureDefaultTarget(projects.settings().defaults ? projects.settings().defaults() : none);
+  };
+  options.afterClose = [this] {
+    RefreshProjectInfo();
+    RefreshProjectPanel();
+    host_->UpdateMenuStates();
+  };
+  SetProjectPanelTool(&panel);
+  projectHost.panel = &panel;
+  panel.showInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
+  panel.showFolder = [this](const QString& folder) { ShowFolder(folder); };
+  infoPage.setTabTitle = [this] {
+    if (ProjectInfoSource) files.RefreshSourceTab(*ProjectInfoSource);
+  };
   ProjectSettings& p = projects.settings();
   p.defaults = [&settings]() -> const CompilerDefaults& { return settings.defaults; };
   p.console = [](const QString& line) { std::fprintf(stdout, "%s\n", line.toUtf8().constData()); };
@@ -75,6 +103,7 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
 }
 
 SourceFilesService::~SourceFilesService() {
+  SetProjectPanelTool(nullptr);
   SetFindPreferences(nullptr);
   SetGrepHost({});
 }
@@ -181,8 +210,23 @@ bool SourceFilesService::RunToolsForSource(int trigger, SourceFile* source, cons
                                      toolRuns.triggerFileName, toolRuns);
 }
 
+void SourceFilesService::AddSourceToProject() {
+  SourceFile* s = tw::ide::ActiveSource;
+  if (tw::ide::Project.ProjectOpen && s && s != ProjectInfoSource && !s->ProjectFile && !s->FileName.isEmpty() &&
+      optionsWindow.AddSource(s->FileName))
+    return;
+  projects.AddSourceToProject();
+}
+
+void SourceFilesService::RemoveSourceFromProject() {
+  SourceFile* s = tw::ide::ActiveSource;
+  if (tw::ide::Project.ProjectOpen && s && s != ProjectInfoSource && s->ProjectFile && optionsWindow.RemoveSource(s->FileName)) return;
+  projects.RemoveSourceFromProject();
+}
+
 bool SourceFilesService::WindowEvents(int window, int event) {
-  if (window == WINDOW_FileMonitor) FileMonitorWindowEvents(monitor, event);
+  if (window == WINDOW_ProjectOptions) optionsWindow.ProjectOptionsWindowEvents(event);
+  else if (window == WINDOW_FileMonitor) FileMonitorWindowEvents(monitor, event);
   else if (window == WINDOW_Goto) GotoWindowEvents(event);
   else if (window == WINDOW_Grep) GrepWindowEvents(event);
   else if (window == WINDOW_GrepOutput) GrepOutputWindowEvents(event);

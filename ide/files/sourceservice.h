@@ -8,6 +8,9 @@
 #include "filemonitor.h"
 #include "fileviewerwindow.h"
 #include "projecthost.h"
+#include "projectoptionswindow.h"
+#include "projectpage.h"
+#include "projectpanel.h"
 #include "historydb.h"
 #include "historyrecorder.h"
 #include "historywindow.h"
@@ -104,17 +107,27 @@ class SourceFilesService : public FilesService {
     syncProjectSettings();
     projects.OpenProjectDialog();
   }
-  void AddSourceToProject() override { projects.AddSourceToProject(); }
-  void RemoveSourceFromProject() override { projects.RemoveSourceFromProject(); }
+  void AddSourceToProject() override;
+  void RemoveSourceFromProject() override;
+  void OpenProjectOptionsWindow(int newProject) override {
+    syncProjectSettings();
+    optionsWindow.OpenProjectOptionsWindow(newProject);
+  }
   void UpdateDefaultTargetMenu() override { projects.UpdateDefaultTargetMenu(); }
   void UpdateBuildTargetMenu() override { projects.UpdateBuildTargetMenu(); }
   std::vector<TargetView> ProjectTargets() override;
   void SetTargetFlags(int target, int isDefault, int enabled) override;
   // The information page's and the project panel's content: the named steps that the page's
   // gadgets and the panel fill.
-  void RefreshProjectInfo() override {}
-  void ResizeProjectInfo(int width, int height) override {}
-  void RefreshProjectPanel() {}
+  void RefreshProjectInfo() override { infoPage.RefreshProjectInfo(); }
+  void ResizeProjectInfo(int width, int height) override { infoPage.ResizeProjectInfo(width, height); }
+  void SetProjectInfoFilter(const QString& text) override { infoPage.SetProjectInfoFilter(text); }
+  void SetProjectFilesSort(int sorted) override { infoPage.SetFilesSort(sorted); }
+  QString ProjectInfoSelectedFile() override { return infoPage.SelectedFile(); }
+  int SelectedTarget() override { return infoPage.SelectedTarget(); }
+  void RefreshProjectPanel() { panel.RefreshProjectPanel(); }
+  void ProjectPanelMenuCommand(int item) override { panel.ProjectPanelMenuCommand(item); }
+  void UpdateProjectPanelMenu(int tool, int gadget) override { panel.UpdateProjectPanelMenu(tool != 0, gadget); }
   // The session history.
   bool HistoryInUse() override { return history.open; }
   void OpenHistoryDatabase() override;
@@ -152,6 +165,9 @@ class SourceFilesService : public FilesService {
   DiffCompare diff;
   ProgramProjectHost projectHost;
   ProjectFlows projects;
+  ProjectInfoPage infoPage;
+  ProjectOptionsWindow optionsWindow;
+  ProjectPanelTool panel;
   QString ExplorerPatterns;
   int ExplorerPatternIndex = 0, ProjectExplorerPatternIndex = 0;
 

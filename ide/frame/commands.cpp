@@ -456,7 +456,6 @@ int MainWindow::MainWindowEvents(int event) {
       }
       break;
     case qv::MenuEvent: return MainMenuHandler(qv::EventMenu());
-    case qv::SizeWindowEvent: ResizeMainWindow(); break;
     case qv::MoveWindowEvent:
       if (windowIsNormal()) windowNormalGeometry(layout_.normalGeometry);
       break;
@@ -538,8 +537,7 @@ int MainWindow::MainWindowEvents(int event) {
           if (type == qv::EventTypeChange) s.files->SetProjectInfoFilter(qv::GetGadgetText(gadget));
           break;
         case GADGET_ProjectInfo_SortFiles:
-          // The sort preference belongs to the preferences subsystem, which stores it.
-          s.files->RefreshProjectInfo();
+          s.files->SetProjectFilesSort(qv::GetGadgetState(gadget));
           break;
         case GADGET_ProjectInfo_Files:
           if (type == qv::EventTypeLeftDoubleClick) {

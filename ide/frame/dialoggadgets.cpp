@@ -29,6 +29,7 @@ const FlagRow kGadgetFlags[] = {
     {DialogKindText, 1, qv::TextCenter},
     {DialogKindText, 2, qv::TextRight},
     {DialogKindText, 0x20000, qv::TextBorder},
+    {DialogKindString, 2, qv::StringNumeric},
     {DialogKindEditor, 1, qv::EditorReadOnly},
     {DialogKindHyperLink, 1, qv::HyperLinkUnderline},
     {DialogKindComboBox, 66, qv::ComboBoxEditable},
@@ -43,6 +44,8 @@ const FlagRow kGadgetFlags[] = {
     {DialogKindListIcon, 4, qv::ListIconGridLines},
     {DialogKindListIcon, 8, qv::ListIconFullRowSelect},
     {DialogKindListIcon, 16, qv::ListIconAlwaysShowSelection},
+    {DialogKindCheckBox, 4, qv::CheckBoxThreeState},
+    {DialogKindExplorerList, 2, qv::ExplorerMultiSelect},
 };
 
 template <std::size_t N>

@@ -4,6 +4,7 @@
 #include "aftercompile.h"
 #include "autocomplete.h"
 #include "buildinfo.h"
+#include "buildwindow.h"
 #include "catalog.h"
 #include "compilerprocess.h"
 #include "compilerui.h"
@@ -18,6 +19,9 @@
 #include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "preferenceswindow.h"
+#include "indentation.h"
+#include "styles.h"
 #include "programhost.h"
 #include "sourcehooks.h"
 #include "sourceservice.h"
@@ -207,6 +211,7 @@ void TarnwickIde::InstallCrashReport() { tw::ide::InstallCrashReport({programPat
 
 void TarnwickIde::RegisterTools() {
   registeredTools = RegisteredToolTable();
+  SetToolFunctions("ProjectPanel", ProjectPanelFunctions());
   toolsRegistry().RegisterTools();
 }
 
@@ -267,38 +272,8 @@ void TarnwickIde::ParseCommandLine() {
 
 void TarnwickIde::PrepareEnvironment() { tw::ide::PrepareEnvironment(commandLine, programPath); }
 
-void TarnwickIde::LoadPreferences() {
-  prefsFile.load(commandLine.preferencesFile);
-  PreferencesEnvironment& env = prefsEnvironment;
-  env.installationFolder = environment().installationFolder;
-  env.sourceDirectory = commandLine.sourceDirectory;
-  env.sourceDirectoryGiven = commandLine.sourceDirectoryGiven;
-  if (qApp) {
-    // The system's selection colours, as the desktop's palette gives them.
-    const auto bgr = [](const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); };
-    env.system = {bgr(QGuiApplication::palette().color(QPalette::Highlight)),
-                  bgr(QGuiApplication::palette().color(QPalette::HighlightedText))};
-  }
-  // Fontconfig's name for the fixed-width family, until a display is open to ask.
-  env.fixedFontFamily = qApp ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : QStringLiteral("Monospace");
-  env.tools = RegisteredPanelTools();
-  env.preferenceLoad = [](int tool, const PreferenceFile& file) { toolsRegistry().PreferenceLoad(tool, file); };
-  env.preferenceSave = [](int tool, PreferenceFile& file) { toolsRegistry().PreferenceSave(tool, file); };
-  env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
-  env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
-  tw::ide::LoadPreferences(prefsFile, prefs, env);
-  toolsRegistry().TakePreferences(prefs, prefsFile.intValue("ToolsPanel", "ActiveTools", -1) < 0);
-  loadedWidth = prefs.Width;
-  loadedHeight = prefs.Height;
-  state.runOnce = prefs.RunOnce != 0;
-  state.noSplashScreen = prefs.NoSplashScreen != 0;
-  state.isWindowMaximized = prefs.IsWindowMaximized != 0;
-  state.autoReload = prefs.AutoReload != 0;
-  state.defaultProject = prefs.DefaultProject;
-  state.openedProject = prefs.OpenedProject;
-  state.filesToReopen = prefs.OpenedFiles;
-  state.autoHide = prefs.AutoHide != 0;
-  state.memorizeWindow = prefs.MemorizeWindow != 0;
+// The subsystems' copies of the settings, from the record: at start-up and after every Apply.
+void TarnwickIde::FillSubsystemSettings() {
   EditorSettings& editor = editorSettings();
   editor.EnableLineNumbers = prefs.EnableLineNumbers;
   editor.ShowWhiteSpace = prefs.ShowWhiteSpace;
@@ -349,21 +324,126 @@ void TarnwickIde::LoadPreferences() {
   dialogRecords() = {&prefs.FindWindow, &prefs.AboutWindow, prefs.MemorizeWindow};
   dialogRecords().grep = &prefs.GrepWindow;
   dialogRecords().grepOutput = &prefs.GrepOutputWindow;
+  dialogRecords().build = &prefs.BuildWindow;
+  dialogRecords().compilerOptions = &prefs.CompilerOptionsWindow;
+  dialogRecords().projectCompilerOptions = &prefs.ProjectCompilerOptionsWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
   PrepareIssueDefinitions(issues);
-  SharedZoom = 0;
   BuildCustomKeywordTable(editorSettings());
   BuildFoldingKeywordTables(editorSettings());
+  editor.EnableBraceMatch = prefs.EnableBraceMatch;
+  editor.EnableKeywordMatch = prefs.EnableKeywordMatch;
+  editor.UseTabIndentForSplittedLines = prefs.UseTabIndentForSplittedLines;
+  editor.BackspaceUnindent = prefs.BackspaceUnindent;
   CopyToFileSettings(prefs, fileSettings);
+  afterCompileSettings().MemorizeWindow = prefs.MemorizeWindow;
+  errorLogSettings().LogTimeStamp = prefs.LogTimeStamp;
+  errorLogSettings().AlwaysHideLog = prefs.AlwaysHideLog;
+  debuggerSettings().DisplayFullPath = prefs.DisplayFullPath;
+  frameHooks().webBrowser = prefs.WebBrowser;
+  compilerSession().ExtraCompilers = prefs.ExtraCompilers;
+  compilerSession().jdk = prefs.JDK;
+}
+
+void TarnwickIde::ApplyPreferencesEffects() {
+  LockWindowUpdates(WINDOW_Main);
+  prefs.ProcedureBackground = ApplyColorTable(prefs.Colors);
+  std::stable_sort(prefs.ExtraCompilers.begin(), prefs.ExtraCompilers.end(),
+                   [](const CompilerInfo& a, const CompilerInfo& b) { return ExtraCompilerSortKey(a) > ExtraCompilerSortKey(b); });
+  indentKeywords() = prefs.IndentKeywords;
+  BuildIndentKeywordIndex();
+  FillSubsystemSettings();
+  state.runOnce = prefs.RunOnce != 0;
+  state.autoHide = prefs.AutoHide != 0;
+  state.memorizeWindow = prefs.MemorizeWindow != 0;
+  UpdateFileMonitorTimer();
+  LoadLanguage();
+  services.editor->LoadEditorFont();
+  {
+    // The panel takes the new order; the tools' window places stay as the panel holds them.
+    Preferences live = prefs;
+    toolsRegistry().GivePreferences(live);
+    prefs.ToolWindows = live.ToolWindows;
+    toolsRegistry().TakePreferences(prefs, false);
+    SetToolsPanelStyle(prefs);
+    toolsRegistry().PreferenceApply();
+  }
+  if (main_) {
+    main_->ApplyFilesPanelOptions();
+    main_->RebuildMenusAndShortcuts();
+  }
+  // Every open source takes the new styles, tabs and word characters.
+  SourceFile* active = ActiveSource;
+  for (const auto& source : OpenSources) {
+    if (source.get() == ProjectInfoSource || !source->EditorGadget) continue;
+    ActiveSource = source.get();
+    ApplySourceStyles(*source);
+    ApplyEditorBackground(source->EditorGadget);
+    ScintillaEditor e(source->EditorGadget);
+    e.SetBackspaceUnindents(prefs.BackspaceUnindent != 0);
+  }
+  ActiveSource = active;
+  if (main_) {
+    main_->projectName = Project.ProjectOpen ? Project.ProjectName : QString();
+    main_->UpdateMainWindowTitle();
+    main_->UpdateMenuStates();
+  }
+  UpdateRunOnceMutex();
+  if (run_) {
+    WebServerSettings servers;
+    servers.installationFolder = environment().installationFolder;
+    servers.webServerPort = prefs.WebServerPort;
+    run_->Configure(servers);
+  }
+  services.tools->RebuildToolsPanel();
+  SavePreferences();
+  UnlockWindowUpdates(true);
+  services.compiler->RestartCompiler(0);
+}
+
+void TarnwickIde::LoadPreferences() {
+  prefsFile.load(commandLine.preferencesFile);
+  PreferencesEnvironment& env = prefsEnvironment;
+  env.installationFolder = environment().installationFolder;
+  env.sourceDirectory = commandLine.sourceDirectory;
+  env.sourceDirectoryGiven = commandLine.sourceDirectoryGiven;
+  if (qApp) {
+    // The system's selection colours, as the desktop's palette gives them.
+    const auto bgr = [](const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); };
+    env.system = {bgr(QGuiApplication::palette().color(QPalette::Highlight)),
+                  bgr(QGuiApplication::palette().color(QPalette::HighlightedText))};
+  }
+  // Fontconfig's name for the fixed-width family, until a display is open to ask.
+  env.fixedFontFamily = qApp ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : QStringLiteral("Monospace");
+  env.tools = RegisteredPanelTools();
+  env.preferenceLoad = [](int tool, const PreferenceFile& file) { toolsRegistry().PreferenceLoad(tool, file); };
+  env.preferenceSave = [](int tool, PreferenceFile& file) { toolsRegistry().PreferenceSave(tool, file); };
+  env.fingerprint = [](const QString& path) { return FileFingerprint(path); };
+  env.queryCompilerVersion = [](const QString& path, CompilerInfo& info) { return QueryCompilerVersion(path, info); };
+  tw::ide::LoadPreferences(prefsFile, prefs, env);
+  SetBuildPreferences(&prefs);
+  toolsRegistry().TakePreferences(prefs, prefsFile.intValue("ToolsPanel", "ActiveTools", -1) < 0);
+  loadedWidth = prefs.Width;
+  loadedHeight = prefs.Height;
+  state.runOnce = prefs.RunOnce != 0;
+  state.noSplashScreen = prefs.NoSplashScreen != 0;
+  state.isWindowMaximized = prefs.IsWindowMaximized != 0;
+  state.autoReload = prefs.AutoReload != 0;
+  state.defaultProject = prefs.DefaultProject;
+  state.openedProject = prefs.OpenedProject;
+  state.filesToReopen = prefs.OpenedFiles;
+  state.autoHide = prefs.AutoHide != 0;
+  state.memorizeWindow = prefs.MemorizeWindow != 0;
+  // The neighbours read a few keys of the file as read; the record's values go over them.
+  SetDebuggerPreferences(&prefs);
+  InstallAfterCompile(prefsFile, services);
+  FillSubsystemSettings();
+  SharedZoom = 0;
   fileSettings.versionText = compilerVersionText;
   fileSettings.buildMode = commandLine.buildMode;
   fileSettings.quiet = commandLine.quiet;
-  frameHooks().webBrowser = prefsFile.value("CompilerDefaults", "WebBrowser", "");
-  ReadDebuggerSettings(prefsFile);
-  errorLogSettings().LogTimeStamp = prefsFile.intValue("Debugger", "LogTimeStamp", 1);
-  InstallAfterCompile(prefsFile, services);
 }
 
 bool TarnwickIde::HandOverToRunningInstance(int startLine) {
@@ -471,8 +551,10 @@ void TarnwickIde::FlushEvents() {
 }
 
 void TarnwickIde::BuildTargetsFromCommandLine() {
-  // Building comes with the compiler interface; until then nothing is built and the run fails.
-  std::fprintf(stderr, "Tarnwick: building projects is not available in this version\n");
+  state.buildSucceeded =
+      tw::ide::BuildTargetsFromCommandLine(commandLine.buildProject, commandLine.buildTargets, commandLine.quiet,
+                                           commandLine.readOnly, fileSettings.CodeFileExtensions,
+                                           defaultCompilerVersionText());
 }
 
 void TarnwickIde::DeleteRegisteredTempFiles() {
@@ -528,6 +610,39 @@ bool TarnwickIde::CreateMainGui() {
   services.frame = std::make_unique<FrameCommands>(*this);
   main_ = std::make_unique<MainWindow>(prefs, &services);
   main_->flushEvents = [this] { FlushEvents(); };
+  {
+    PreferencesWindowContext window;
+    window.prefs = &prefs;
+    window.system = prefsEnvironment.system;
+    window.defaultCompilerVersion = [this] { return defaultCompilerVersionText(); };
+    window.defaultCompilerPath = [] { return compilerSession().DefaultCompiler.ExecutablePath; };
+    window.compilerBusy = [this] { return services.compiler->IsCompilerBusy(); };
+    window.applied = [this] { ApplyPreferencesEffects(); };
+    window.addCompiler = [](const QString& path, std::vector<CompilerInfo>& list) {
+      const std::size_t before = list.size();
+      AddCompilerToPreferences(path, list, compilerSession().DefaultCompiler);
+      return list.size() != before;
+    };
+    window.historyDatabasePath = [this] {
+      auto* files = dynamic_cast<SourceFilesService*>(services.files.get());
+      return files ? files->historyFile : QString();
+    };
+    window.showMessage = [](const QString& title, const QString& text, int flags) {
+      return tw::ide::ShowMessage(title, text, flags);
+    };
+    window.toolNames = [] {
+      QStringList names;
+      for (const auto& tool : toolsRegistry().tools()) names << ToolLongName(*tool);
+      return names;
+    };
+    window.toolsStart = [this] {
+      toolsRegistry().GivePreferences(prefs);
+      toolsRegistry().PreferenceStart();
+    };
+    window.toolPageChanged = [] { return toolsRegistry().PreferenceChanged(); };
+    window.toolEvents = [](int gadget) { return toolsRegistry().PreferenceEvents(gadget); };
+    services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
+  }
   SetEditorHost(main_.get());
   UseProjectWorkspaceForLookups();
   toolPageHost().prefs = &prefs;
@@ -590,9 +705,23 @@ bool TarnwickIde::CreateMainGui() {
                                                     fileSettings, prefs, std::make_unique<ProgramRecentMenu>(menu),
                                                     std::move(project));
   ConnectBuildHooks(files->files, *run_);
+  buildHooks().refreshProjectInfo = [f = files.get()] { f->RefreshProjectInfo(); };
+  buildHooks().projectTabActive = [] { return ActiveSource && ActiveSource == ProjectInfoSource; };
+  buildHooks().activeSourceInProject = [] { return ActiveSource && ActiveSource->ProjectFile; };
+  buildHooks().updateDebuggerMenu = [this] { main_->UpdateDebuggerMenuStates(); };
+  buildHooks().rebuildMainMenu = [this] { main_->RebuildMenusAndShortcuts(); };
+  buildHooks().openProjectOptions = [f = files.get()] { f->OpenProjectOptionsWindow(0); };
+  buildHooks().sourceTools = [f = files.get()] {
+    std::vector<SourceTool> tools;
+    for (const ExternalTool& t : f->tools)
+      if (t.SourceSpecific) tools.push_back({t.MenuItemName, t.Trigger, t.Deactivate != 0});
+    return tools;
+  };
   ConnectToolRuns(*files);
   files->historyFile = commandLine.historyFile;
   files->compilerVersion = [this] { return defaultCompilerVersionText(); };
+  files->infoPage.targetStateImage = [this](int target) { return services.compiler->TargetStateImage(target); };
+  files->optionsWindow.access.openCompilerOptions = [this] { services.compiler->OpenCompilerOptionsWindow(1, 0); };
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
@@ -612,6 +741,12 @@ bool TarnwickIde::CreateMainGui() {
   };
   debuggerHost_ = std::make_unique<IdeDebuggerHost>(std::move(debugger));
   SetDebuggerHost(debuggerHost_.get());
+  // The main loop leaves these size events to the callback (see DispatchEvent).
+  SizeEventRoutes sizes;
+  sizes.mainWindow = [this] { main_->ResizeMainWindow(); };
+  sizes.fileViewer = [this] { WindowEvents(WINDOW_FileViewer, qv::SizeWindowEvent); };
+  sizes.macroError = [this] { WindowEvents(WINDOW_MacroError, qv::SizeWindowEvent); };
+  BindSizeWindowEvent(std::move(sizes));
   return true;
 }
 
@@ -727,7 +862,10 @@ struct StepAnswers {
   int button = 0;
   QString log;
   QString file;
-  bool any() const { return button != 0 || !file.isEmpty(); }
+  int menuItem = 0;
+  bool inputAnswered = false;
+  QString input;  // empty cancels
+  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered; }
 };
 StepAnswers& stepAnswers() {
   static StepAnswers answers;
@@ -753,6 +891,13 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
     case qv::Requester::Path:
       // Without a chosen file, a file requester is cancelled as before.
       if (!chosen.file.isEmpty()) answer.files = {chosen.file};
+      break;
+    case qv::Requester::PopupMenu:
+      answer.result = chosen.menuItem;
+      break;
+    case qv::Requester::Input:
+      answer.showDialog = !chosen.inputAnswered;
+      answer.input = chosen.input;
       break;
     default:
       break;
@@ -792,7 +937,7 @@ class ProgramStepHost : public TestStepHost {
     for (const int gadget : qv::WindowGadgets(window)) {
       const qv::Kind kind = qv::GadgetKind(gadget);
       if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&
-          kind != qv::Kind::Panel)
+          kind != qv::Kind::Panel && kind != qv::Kind::ExplorerList)
         continue;
       for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
     }
@@ -858,6 +1003,15 @@ class ProgramStepHost : public TestStepHost {
   }
   void answerFiles(const QString& path) override {
     stepAnswers().file = path;
+    applyStepAnswers();
+  }
+  void answerMenus(int item) override {
+    stepAnswers().menuItem = item;
+    applyStepAnswers();
+  }
+  void answerInputs(const QString& text) override {
+    stepAnswers().inputAnswered = true;
+    stepAnswers().input = text;
     applyStepAnswers();
   }
   bool focusGadget(int window, int gadget) override {
@@ -1011,6 +1165,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
     FindWindowEvents(event);
     return;
   }
+  if (window == WINDOW_Preferences) {
+    services.preferences->PreferencesWindowEvents(event);
+    return;
+  }
   if (window == WINDOW_AutoComplete) {
     if (const int quit = AutoCompleteWindowEvents(event, [this](int e) { return MainWindowEvents(e); })) state.quitRequested = quit;
     return;
@@ -1062,13 +1220,7 @@ void TarnwickIde::SavePreferences() {
   prefs.OpenedProject = state.openedProject;
   prefs.LastFilePattern = fileSettings.LastFilePattern;
   // The neighbours that remember window sizes keep them in the file as read.
-  WriteDebuggerSettings(prefsFile);
   const PreferenceFile& f = prefsFile;
-  prefs.DebugWindowX = f.intValue("Debugger", "DebugWindowX", prefs.DebugWindowX);
-  prefs.DebugWindowY = f.intValue("Debugger", "DebugWindowY", prefs.DebugWindowY);
-  prefs.DebugWindowWidth = f.intValue("Debugger", "DebugWindowWidth", prefs.DebugWindowWidth);
-  prefs.DebugWindowHeight = f.intValue("Debugger", "DebugWindowHeight", prefs.DebugWindowHeight);
-  prefs.DebugWindowMaximize = f.intValue("Debugger", "DebugWindowMaximize", prefs.DebugWindowMaximize);
   WindowPosition& w = prefs.WarningWindow;
   w.x = f.intValue("MiscWindows", "WarningX", w.x);
   w.y = f.intValue("MiscWindows", "WarningY", w.y);

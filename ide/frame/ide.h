@@ -3,6 +3,7 @@
 #pragma once
 #include "commandline.h"
 #include "debuggerhost.h"
+#include "formmodel.h"
 #include "mainwindow.h"
 #include "runservice.h"
 #include "services/services.h"
@@ -43,6 +44,7 @@ class TarnwickIde : public IdeHooks {
   std::span<const ToolRegistration> registeredTools;
   std::span<const BlockKeyword> blockKeywords;
   std::span<const ActionRow> actions;
+  std::span<const form::GadgetKind> formKinds;
   // The neighbours that are not built yet answer through their do-nothing services.
   Services services;
   FileSettings fileSettings;
@@ -50,6 +52,7 @@ class TarnwickIde : public IdeHooks {
   void trace(const QString& step) override;
 
   void RegisterWindowAndGadgetNames() override;
+  void FillFormDesignerTables() override { formKinds = form::GadgetKinds(); }
   void SetupTabBarSettings() override;
   void StartTabRepeatThread() override;
   void StopWorkerThreads() override;
@@ -108,6 +111,10 @@ class TarnwickIde : public IdeHooks {
   bool HandleRunOnceMessage(int event) override;
   // After the preferences change: the instance lock follows RunOnce.
   void UpdateRunOnceMutex();
+  // The subsystems' copies of the record's settings.
+  void FillSubsystemSettings();
+  // After Apply of the preferences window: everything that depends on the settings, in effect at once.
+  void ApplyPreferencesEffects();
   void LoadLanguage() override;
   void OpenSplashScreen() override;
   void FlushEvents() override;

@@ -401,4 +401,16 @@ void MainWindow::UpdateFindSelectionOnly(bool selection) {
   qv::DisableGadget(GADGET_Find_SelectionOnly, !selection);
 }
 
+void MainWindow::ApplyFilesPanelOptions() {
+  TabBar& bar = tabBar();
+  bar.RemoveItem(TabBarNewItemRef);
+  if (prefs_.FilesPanelNewButton) bar.SetItem(TabBarNewItemRef, "", kFilePanelNewImage, 0);
+  bar.SetAttribute(TabBarMultiline, prefs_.FilesPanelMultiline ? 1 : 0, true);
+  bar.SetAttribute(TabBarListButton, prefs_.FilesPanelMultiline ? 0 : 1, true);
+  bar.SetAttribute(TabBarCloseButtons, prefs_.FilesPanelCloseButtons ? 1 : 0, true);
+  RedrawTabBar();
+  ShowStatusMessage("", -1);
+  ResizeMainWindow();
+}
+
 }  // namespace tw::ide

@@ -57,6 +57,8 @@ class MainWindow : public LayoutParts, public EditorHost {
   void DisableMenuAndToolbarItem(int item, bool disabled);
   // After a change of the language, the shortcuts, the tools or the preferences.
   void RebuildMenusAndShortcuts();
+  // The tab bar's options after the preferences changed.
+  void ApplyFilesPanelOptions();
   // Shortcuts of window 2: the fixed 770 to 772, the table, the external tools.
   void InstallMainShortcuts();
   bool IsShortcutUsed(int key, int ownIndex, int ownTool);

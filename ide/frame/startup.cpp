@@ -150,6 +150,9 @@ int DispatchEvent(IdeHooks& hooks, int event) {
   if (STEP(HandleRunOnceMessage, event)) return 1;
   STEP(FormDesignerEvents, event);
   const int window = hooks.EventWindow();
+  // The size callback lays these out as the event is taken from the queue.
+  if (event == 13118 && (window == WINDOW_Main || window == WINDOW_FileViewer || window == WINDOW_MacroError))
+    return event;
   if (window == WINDOW_Main) {
     hooks.state.quitRequested = STEP(MainWindowEvents, event);
   } else if (hasHandler(window)) {

@@ -61,7 +61,7 @@ class IdeHooks {
   virtual void CreateActionAndEditorArrays() {}
   virtual void InstallCrashReport() {}
   virtual void CreateRemainingCollections() {}
-  virtual void RegisterTools() {}               // tool panels: not built yet
+  virtual void RegisterTools() {}
   virtual void FillBlockKeywordTable() {}
   // Configured.
   virtual void ParseCommandLine() {}
@@ -121,7 +121,7 @@ class IdeHooks {
   virtual bool HandleRunOnceMessage(int event) { return false; }
   virtual bool OnDebuggerWindowMenu(int window, int event) { return false; }      // debugger: not built yet
   virtual bool DispatchDebuggerWindowEvent(int window, int event) { return false; }  // debugger: not built yet
-  virtual bool IsToolWindow(int window) { return false; }  // tool panels: not built yet
+  virtual bool IsToolWindow(int window) { return false; }
   virtual void ToolWindowEvents(int window, int event) {}
   virtual void HandlePendingEditorClick() {}    // editor: not built yet
   // Shutdown. At a session end nobody is asked: modified sources are kept for the next start.
@@ -133,8 +133,8 @@ class IdeHooks {
   virtual void ClearDefaultProject() {}
   virtual void RecordCloseHistoryForAll() {}    // history: not built yet
   virtual bool IsWindowOpen(int window) { return false; }
-  virtual void DestroyPanelTools() {}           // tool panels: not built yet
-  virtual void CloseToolWindows() {}            // tool panels: not built yet
+  virtual void DestroyPanelTools() {}
+  virtual void CloseToolWindows() {}
   virtual void StoreMainWindowGeometry() {}
   virtual void StoreErrorLogHeight() {}
   virtual void StoreToolsPanelWidth() {}

@@ -294,6 +294,24 @@ const StepKind kStepKinds[] = {
        host.answerFiles(s.rest);
        return StepResult::Done;
      }},
+    // Popup menus that follow choose this item, as a person would click it; a disabled item
+    // cannot be chosen and the menu closes without a choice.
+    {"answer-menu", "answer-menu <item>", 1, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int item = 0;
+       if (!toInt(s.words[0], item)) {
+         error = "not a menu item: " + s.words[0];
+         return StepResult::Failed;
+       }
+       host.answerMenus(item);
+       return StepResult::Done;
+     }},
+    // Input requesters that follow give this text, or are cancelled.
+    {"answer-input", "answer-input <text>|cancel", 0, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString&) {
+       host.answerInputs(s.rest == QLatin1String("cancel") ? QString() : s.rest);
+       return StepResult::Done;
+     }},
     // A gadget event as a click would raise it: type 0 a click, 2 a double click (the window
     // layer's event types); the item is selected first.
     {"gadget", "gadget <window> <gadget> <type> [<item>]", 4, 1, 0,

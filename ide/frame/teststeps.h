@@ -39,6 +39,10 @@ class TestStepHost {
   virtual void answerMessages(int button, const QString& log) {}
   // From now on every file and path requester chooses this path at once.
   virtual void answerFiles(const QString& path) {}
+  // From now on every popup menu chooses this item at once (0 shows them again).
+  virtual void answerMenus(int item) {}
+  // From now on every input requester gives this text at once; empty cancels it.
+  virtual void answerInputs(const QString& text) {}
   // The gadget of that window gets the keyboard; false when the window has no such gadget.
   virtual bool focusGadget(int window, int gadget) { return false; }
   // A gadget event of the given type, with the item (row) selected first when it is not -1.

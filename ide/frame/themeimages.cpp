@@ -1,6 +1,7 @@
 #include "themeimages.h"
 
 #include "mainwindow.h"
+#include "projecttargets.h"
 #include "qv.h"
 
 #include <QGuiApplication>
@@ -64,6 +65,11 @@ constexpr ThemeIconName kIcons[] = {
     {kActionImageBase + 76, "system-software-update"},  // UpdateCheck
     {kActionImageBase + 77, "help-about"},  // About
     {62, "document-properties"},  // edit target
+    {70, "folder-development"},   // project panel: the project folder's root
+    {71, "folder-remote"},        // project panel: the external files' root
+    {72, "folder"},               // project panel: a folder
+    {73, "text-x-generic"},       // project panel: a file
+    {74, "text-x-script"},        // project panel: a scanned file
     {75, "document-open"},        // project panel: open
     {76, "list-add"},             // project panel: add
     {77, "list-remove"},          // project panel: remove
@@ -94,6 +100,19 @@ constexpr ThemeIconName kIcons[] = {
     {kDiffImageBase + 9, "go-down"},                      // compare: Down
     {kDiffImageBase + 10, "list-add"},                    // compare: FileAdd
     {kDiffImageBase + 11, "list-remove"},                 // compare: FileDelete
+    {kTargetImageBase + 0, "favorite"},                   // Compiler:DefaultTarget
+    {kTargetImageBase + 1, "view-task"},                  // Compiler:NormalTarget
+    {kTargetImageBase + 2, "emblem-unavailable"},         // Compiler:DisabledTarget
+    {kTargetImageBase + 3, "media-playback-pause"},       // Compiler:TargetNotDone
+    {kTargetImageBase + 4, "dialog-error"},               // Compiler:TargetError
+    {kTargetImageBase + 5, "dialog-warning"},             // Compiler:TargetWarning
+    {kTargetImageBase + 6, "dialog-ok-apply"},            // Compiler:TargetOK
+    {kTargetButtonImageBase + 0, "list-add"},             // Compiler:AddTarget
+    {kTargetButtonImageBase + 1, "document-edit"},        // Compiler:EditTarget
+    {kTargetButtonImageBase + 2, "edit-copy"},            // Compiler:CopyTarget
+    {kTargetButtonImageBase + 3, "list-remove"},          // Compiler:RemoveTarget
+    {kTargetButtonImageBase + 4, "go-up"},                // Compiler:TargetUp
+    {kTargetButtonImageBase + 5, "go-down"},              // Compiler:TargetDown
 };
 
 }  // namespace

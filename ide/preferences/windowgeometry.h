@@ -25,6 +25,9 @@ struct DialogRecords {
   int memorizeWindow = 1;
   WindowPosition* grep = nullptr;
   WindowPosition* grepOutput = nullptr;
+  WindowPosition* build = nullptr;
+  WindowPosition* compilerOptions = nullptr;
+  WindowPosition* projectCompilerOptions = nullptr;
   WindowPosition* onClose(WindowPosition* record) const { return memorizeWindow ? record : nullptr; }
 };
 DialogRecords& dialogRecords();

@@ -4,6 +4,7 @@
 #include "scanner.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tw::ide {
 
@@ -84,8 +85,15 @@ std::vector<ProcedureEntry> CollectProcedureEntries(const ParserData& data, cons
     e.text = text;
     out.push_back(std::move(e));
   };
-  for (int i = 0; i < data.SourceItemCount && std::size_t(i) < data.SourceItemArray.size(); ++i) {
-    for (const SourceItem* it = data.SourceItemArray[std::size_t(i)].First; it; it = it->Next) {
+  // Most items are keywords, names and calls: one test skips them.
+  constexpr std::uint32_t kWanted = 1u << ItemModule | 1u << ItemDeclareModule | 1u << ItemEndModule |
+                                    1u << ItemEndDeclareModule | 1u << ItemProcedure | 1u << ItemEndProcedure |
+                                    1u << ItemMacro | 1u << ItemEndMacro | 1u << ItemMarker | 1u << ItemIssue;
+  const std::size_t lines = std::min(std::size_t(std::max(0, data.SourceItemCount)), data.SourceItemArray.size());
+  for (std::size_t line = 0; line < lines; ++line) {
+    const int i = int(line);
+    for (const SourceItem* it = data.SourceItemArray[line].First; it; it = it->Next) {
+      if (it->Type < 0 || it->Type >= 32 || !(kWanted >> it->Type & 1)) continue;
       if (!inMacro) {
         switch (it->Type) {
           case ItemModule:

@@ -191,6 +191,8 @@ void ToolsPanel::OpenTool(const QString& key) {
   t->ToolWindow = window;
   qv::UseGadgetList(window);
   t->Functions->Create(*t);
+  // The box belongs to the window, whatever list the tool left open.
+  qv::UseGadgetList(window);
   const int W = qv::WindowWidth(window), H = qv::WindowHeight(window);
   t->StayOnTopGadget = qv::CheckBoxGadget(qv::Any, 5, 0, W - 10, 20, Language("Misc", "StayOnTop"));
   int w = 0, h = 0;
@@ -200,6 +202,8 @@ void ToolsPanel::OpenTool(const QString& key) {
   SetWindowStayOnTop(window, t->StayOnTop != 0);
   if (frame_.installShortcuts) frame_.installShortcuts(window);
   t->Functions->Resize(*t, W, H - h - 5);
+  // Gadgets made later without naming a list go to the main window, as before.
+  if (qv::IsWindow(WINDOW_Main)) qv::UseGadgetList(WINDOW_Main);
 }
 
 void ToolsPanel::ResizeToolWindow(ToolsPanelTool& t) {

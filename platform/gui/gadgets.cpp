@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QDir>
@@ -41,6 +43,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace qv {
 namespace detail {
@@ -154,6 +157,45 @@ void resetGadgets() {
 }
 
 namespace {
+
+// A press on an item of a list or tree that moves beyond the drag distance raises one drag
+// start event; what is dragged is the handler's choice (DragFiles, DragText).
+class DragStartFilter : public QObject {
+ public:
+  explicit DragStartFilter(QAbstractItemView* view) : QObject(view), view_(view) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      pressed_ = e->button() == Qt::LeftButton && object == view_->viewport() &&
+                 view_->indexAt(e->position().toPoint()).isValid();
+      started_ = false;
+      at_ = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove && pressed_) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!started_ && (e->position().toPoint() - at_).manhattanLength() >= QApplication::startDragDistance()) {
+        started_ = true;
+        int n = 0;
+        for (auto* w = qobject_cast<QWidget*>(object); w && !n; w = w->parentWidget()) n = gadgetFromWidget(w);
+        if (Gadget* g = findGadget(n)) g->emitEvent(EventTypeDragStart);
+      }
+      return started_;  // past the start the view's own drag selection stays out of it
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      pressed_ = false;
+    }
+    return false;
+  }
+
+ private:
+  QAbstractItemView* view_;
+  bool pressed_ = false, started_ = false;
+  QPoint at_;
+};
+
+void watchDragStart(QAbstractItemView* view) {
+  auto* filter = new DragStartFilter(view);
+  view->installEventFilter(filter);
+  view->viewport()->installEventFilter(filter);
+}
 
 // ---- the kinds -----------------------------------------------------------------------------
 
@@ -304,38 +346,6 @@ class ComboKind : public Gadget {
   QComboBox* c;
 };
 
-// A list's rows start drags: a move of the held left button past the drag distance raises
-// one drag-start event, whose handler may then drag something (DragText).
-class DragStartFilter : public QObject {
- public:
-  explicit DragStartFilter(const Gadget* gadget, QAbstractItemView* view) : QObject(view), gadget_(gadget), view_(view) {
-    view->viewport()->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto* m = static_cast<QMouseEvent*>(event);
-      armed_ = m->button() == Qt::LeftButton && view_->indexAt(m->position().toPoint()).isValid();
-      start_ = m->position().toPoint();
-    } else if (event->type() == QEvent::MouseMove && armed_) {
-      auto* m = static_cast<QMouseEvent*>(event);
-      if ((m->buttons() & Qt::LeftButton) &&
-          (m->position().toPoint() - start_).manhattanLength() >= QApplication::startDragDistance()) {
-        armed_ = false;
-        gadget_->emitEvent(EventTypeDragStart);
-      }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-      armed_ = false;
-    }
-    return false;
-  }
-
- private:
-  const Gadget* gadget_;
-  QAbstractItemView* view_;
-  QPoint start_;
-  bool armed_ = false;
-};
-
 int topRowOf(QAbstractItemView* view) {
   const QModelIndex index = view->indexAt(QPoint(1, 1));
   return index.isValid() ? index.row() : 0;
@@ -347,7 +357,7 @@ class ListViewKind : public Gadget {
     QObject::connect(l, &QListWidget::itemClicked, [this] { emitEvent(EventTypeLeftClick); });
     QObject::connect(l, &QListWidget::itemDoubleClicked, [this] { emitEvent(EventTypeLeftDoubleClick); });
     QObject::connect(l, &QListWidget::currentRowChanged, [this] { emitEvent(EventTypeChange); });
-    new DragStartFilter(this, l);
+    watchDragStart(l);
   }
   int topItem() const override { return topRowOf(l); }
   void setTopItem(int i) override {
@@ -394,7 +404,6 @@ class TreeKind : public Gadget {
     QObject::connect(t, &QTreeWidget::currentItemChanged, [this] { emitEvent(EventTypeChange); });
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
-    new DragStartFilter(this, t);
   }
   // A list icon's rows; a tree's top items.
   int topItem() const override {
@@ -406,22 +415,28 @@ class TreeKind : public Gadget {
     if (count > 0)
       if (QTreeWidgetItem* it = at(std::clamp(i, 0, count - 1))) t->scrollToItem(it, QAbstractItemView::PositionAtTop);
   }
-  // Items in display order (a tree's items depth first), as the platform numbers them.
-  std::vector<QTreeWidgetItem*> items() const {
-    std::vector<QTreeWidgetItem*> out;
+  // Items in display order (a tree's items depth first), as the platform numbers them. Kept
+  // between changes of the item structure, which only the program makes, so that a numbered
+  // item is found at once in a large tree.
+  const std::vector<QTreeWidgetItem*>& items() const {
+    if (cacheValid) return cache;
+    cache.clear();
     std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
-      out.push_back(i);
+      cache.push_back(i);
       for (int c = 0; c < i->childCount(); ++c) walk(i->child(c));
     };
     for (int c = 0; c < t->topLevelItemCount(); ++c) walk(t->topLevelItem(c));
-    return out;
+    cacheValid = true;
+    return cache;
   }
+  mutable std::vector<QTreeWidgetItem*> cache;
+  mutable bool cacheValid = false;
   QTreeWidgetItem* at(int i) const {
-    auto all = items();
+    const auto& all = items();
     return i >= 0 && i < int(all.size()) ? all[i] : nullptr;
   }
   int indexOf(QTreeWidgetItem* item) const {
-    auto all = items();
+    const auto& all = items();
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i] == item) return int(i);
     return -1;
@@ -441,37 +456,73 @@ class TreeKind : public Gadget {
     if (image) item->setIcon(0, QIcon(pixmapOf(image)));
     item->setData(0, kImageRole, image);
     if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) item->setCheckState(0, Qt::Unchecked);
+    for (const int c : centred) item->setTextAlignment(c, Qt::AlignCenter);
     if (kind == Kind::ListIcon) lvl = 0;
-    auto all = items();
-    if (pos < 0 || pos >= int(all.size())) {
-      // Append: under the last item of level lvl - 1.
-      QTreeWidgetItem* parent = nullptr;
-      for (auto it = all.rbegin(); lvl > 0 && it != all.rend(); ++it) {
-        int l = level(*it);
-        if (l < lvl) {
-          parent = *it;
-          break;
-        }
+    const auto& all = items();
+    const int count = int(all.size());
+    if (pos < 0 || pos > count) pos = count;
+    // The item goes at that place with its level: under the nearest item above of a lower
+    // level, after that parent's children that come before the place.
+    QTreeWidgetItem* parent = nullptr;
+    for (int i = pos - 1; lvl > 0 && i >= 0; --i)
+      if (level(all[size_t(i)]) < lvl) {
+        parent = all[size_t(i)];
+        break;
       }
+    QTreeWidgetItem* next = pos < count ? all[size_t(pos)] : nullptr;
+    const bool nextIsSibling = next && next->parent() == parent;
+    if (pos == count) {
       if (parent) parent->addChild(item);
       else t->addTopLevelItem(item);
-    } else {
-      QTreeWidgetItem* before = all[pos];
-      if (auto* p = before->parent()) p->insertChild(p->indexOfChild(before), item);
-      else t->insertTopLevelItem(t->indexOfTopLevelItem(before), item);
+      // Every item after the parent is below it, so the new last child ends the walk.
+      if (cacheValid) cache.push_back(item);
+      return count;
     }
-    return indexOf(item);
+    if (nextIsSibling) {
+      if (parent) parent->insertChild(parent->indexOfChild(next), item);
+      else t->insertTopLevelItem(t->indexOfTopLevelItem(next), item);
+    } else if (parent) {
+      parent->addChild(item);
+      // Before a next item of a lower level the parent's subtree ends at the place; before a
+      // deeper one the new last child comes after that item's subtree.
+      if (level(next) >= lvl) {
+        cacheValid = false;
+        return indexOf(item);
+      }
+    } else {
+      t->addTopLevelItem(item);
+      cacheValid = false;
+      return indexOf(item);
+    }
+    // The new item has no children: in the walk it takes the place and moves the rest down.
+    if (cacheValid) cache.insert(cache.begin() + pos, item);
+    return pos;
   }
-  void removeItem(int i) override { delete at(i); }
-  void clearItems() override { t->clear(); }
+  void removeItem(int i) override {
+    QTreeWidgetItem* it = at(i);
+    if (!it) return;
+    if (cacheValid && it->childCount() == 0) cache.erase(cache.begin() + i);
+    else cacheValid = false;
+    delete it;
+  }
+  void clearItems() override {
+    cacheValid = false;
+    t->clear();
+  }
   int countItems() const override { return int(items().size()); }
   void setItemText(int i, const QString& text, int c) override { if (auto* it = at(i)) it->setText(c, text); }
   QString itemText(int i, int c) const override { auto* it = at(i); return it ? it->text(c) : QString(); }
   void setItemState(int i, int s) override {
     auto* it = at(i);
     if (!it) return;
-    it->setSelected(s & ItemSelected);
-    if (s & ItemSelected) t->setCurrentItem(it);
+    // In a list of several selectable rows, selecting one row keeps the others selected.
+    if (t->selectionMode() == QAbstractItemView::ExtendedSelection) {
+      if (s & ItemSelected) t->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+      it->setSelected(s & ItemSelected);
+    } else {
+      it->setSelected(s & ItemSelected);
+      if (s & ItemSelected) t->setCurrentItem(it);
+    }
     if (s & ItemExpanded) it->setExpanded(true);
     if (s & ItemCollapsed) it->setExpanded(false);
     if (flags & (TreeCheckBoxes | ListIconCheckBoxes))
@@ -541,6 +592,12 @@ class TreeKind : public Gadget {
     }
   }
   int columnWidth(int c) const override { return t->columnWidth(c); }
+  void centreColumn(int c) {
+    if (std::find(centred.begin(), centred.end(), c) == centred.end()) centred.push_back(c);
+    t->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    for (QTreeWidgetItem* it : items()) it->setTextAlignment(c, Qt::AlignCenter);
+  }
+  std::vector<int> centred;
   int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
   QString dumpExtra() const override {
     return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems())
@@ -893,32 +950,46 @@ QStringList sortedEntries(const QString& path, QDir::Filters filters) {
   return names;
 }
 
+// A folder's entries: ".." (but at "/"), its folders with a trailing "/", then its files
+// that match the pattern, each group sorted. The text set is a folder, or a folder and a
+// pattern ("/src/*.tw;*.twi"); the text read is the folder shown, with its trailing "/".
+// A double click on a folder or on ".." enters it before its event is seen.
 class ExplorerListKind : public ListViewKind {
  public:
-  explicit ExplorerListKind(QListWidget* l) : ListViewKind(l) { kind = Kind::ExplorerList; }
-  void setText(const QString& p) override {
-    path = p;
-    l->clear();
-    QDir::Filters f = QDir::Filters();
-    if (!(flags & ExplorerNoFolders)) f |= QDir::Dirs;
-    if (!(flags & ExplorerNoFiles)) f |= QDir::Files;
-    QString folder = p.section('/', 0, -2);
-    QString pattern = p.section('/', -1);
-    if (!QFileInfo(p).isDir() && !pattern.isEmpty()) {
-      for (const auto& n : sortedEntries(folder, f & QDir::Dirs)) l->addItem(n + '/');
-      QDir d(folder);
-      d.setNameFilters(pattern.split(';'));
-      for (const auto& n : d.entryList(QDir::Files)) l->addItem(n);
-      return;
-    }
-    // Folders first, then files, each sorted.
-    if (f & QDir::Dirs)
-      for (const auto& n : sortedEntries(p, QDir::Dirs)) l->addItem(n + '/');
-    if (f & QDir::Files)
-      for (const auto& n : sortedEntries(p, QDir::Files)) l->addItem(n);
+  explicit ExplorerListKind(QListWidget* l) : ListViewKind(l) {
+    kind = Kind::ExplorerList;
+    QObject::connect(l, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* item) {
+      const QString name = item->text();
+      if (name == QLatin1String("..")) {
+        QString up = folder.left(folder.size() - 1);
+        show(up.left(up.lastIndexOf('/') + 1), pattern);
+      } else if (name.endsWith('/')) {
+        show(folder + name, pattern);
+      }
+    });
   }
-  QString text() const override { return path; }
-  QString path;
+  void setText(const QString& p) override {
+    if (QFileInfo(p).isDir() || p.endsWith('/')) show(p, {});
+    else show(p.left(p.lastIndexOf('/') + 1), p.mid(p.lastIndexOf('/') + 1));
+  }
+  void show(QString f, const QString& pat) {
+    Gadget::Quiet quiet;
+    if (f.isEmpty()) f = QStringLiteral("/");
+    if (!f.endsWith('/')) f += '/';
+    folder = f;
+    pattern = pat;
+    l->clear();
+    if (folder != QLatin1String("/") && !(flags & ExplorerNoFolders)) l->addItem(QStringLiteral(".."));
+    if (!(flags & ExplorerNoFolders))
+      for (const auto& n : sortedEntries(folder, QDir::Dirs)) l->addItem(n + '/');
+    if (flags & ExplorerNoFiles) return;
+    const QStringList filters = pattern.split(';', Qt::SkipEmptyParts);
+    const bool all = filters.isEmpty() || filters.contains("*") || filters.contains("*.*");
+    for (const auto& n : sortedEntries(folder, QDir::Files))
+      if (all || QDir::match(filters, n)) l->addItem(n);
+  }
+  QString text() const override { return folder; }
+  QString folder, pattern;
 };
 
 class ExplorerTreeKind : public Gadget {
@@ -1021,8 +1092,20 @@ int ButtonImageGadget(int n, int x, int y, int w, int h, int image, std::uint32_
   return make(n, std::move(g), flags, x, y, w, h);
 }
 
+namespace {
+// A three-state box shows the mixed state only when the program sets it: a click goes from
+// mixed to checked, so the user never stores "mixed" (Qt's own box cycles through it).
+class ClickTwoStateBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+};
+}  // namespace
+
 int CheckBoxGadget(int n, int x, int y, int w, int h, const QString& text, std::uint32_t flags) {
-  auto* c = new QCheckBox(text);
+  auto* c = flags & CheckBoxThreeState ? new ClickTwoStateBox(text) : new QCheckBox(text);
   c->setTristate(flags & CheckBoxThreeState);
   return make(n, std::make_unique<CheckKind>(c), flags, x, y, w, h);
 }
@@ -1072,10 +1155,13 @@ int ListViewGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
 int ListIconGadget(int n, int x, int y, int w, int h, const QString& firstColumn, int columnWidth, std::uint32_t flags) {
   auto* t = new QTreeWidget;
   t->setRootIsDecorated(false);
+  // One row height for all: placing a row then costs nothing, not a walk over those above it.
+  t->setUniformRowHeights(true);
   t->setHeaderLabels({firstColumn});
   t->setColumnWidth(0, columnWidth);
   t->setAllColumnsShowFocus(flags & ListIconFullRowSelect);
   if (flags & ListIconMultiSelect) t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  watchDragStart(t);
   return make(n, std::make_unique<TreeKind>(t, Kind::ListIcon), flags, x, y, w, h);
 }
 
@@ -1083,6 +1169,7 @@ int TreeGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
   auto* t = new QTreeWidget;
   t->setHeaderHidden(true);
   if (flags & TreeNoButtons) t->setRootIsDecorated(false);
+  watchDragStart(t);
   return make(n, std::make_unique<TreeKind>(t, Kind::Tree), flags, x, y, w, h);
 }
 
@@ -1189,7 +1276,9 @@ int ShortcutGadget(int n, int x, int y, int w, int h, int key) {
 
 int ExplorerListGadget(int n, int x, int y, int w, int h, const QString& path, std::uint32_t flags) {
   Gadget::Quiet quiet;
-  auto g = std::make_unique<ExplorerListKind>(new QListWidget);
+  auto* l = new QListWidget;
+  if (flags & ExplorerMultiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  auto g = std::make_unique<ExplorerListKind>(l);
   auto* k = g.get();
   int r = make(n, std::move(g), flags, x, y, w, h);
   if (r) k->setText(path);
@@ -1254,6 +1343,15 @@ bool ClickGadget(int gadget, int item, bool twice) {
       if (item >= tabs->count()) return false;
       target = tabs->bar;
       at = tabs->bar->tabArea(item).center();
+    } else if (auto* tree = dynamic_cast<TreeKind*>(g)) {
+      // Rows are numbered as the platform numbers a tree's items, children included.
+      QTreeWidgetItem* it = tree->at(item);
+      if (!it) return false;
+      for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+        if (!p->isExpanded()) return false;
+      tree->t->scrollToItem(it);
+      target = tree->t->viewport();
+      at = tree->t->visualItemRect(it).center();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
       const QModelIndex index = view->model()->index(item, 0);
       if (!index.isValid()) return false;
@@ -1708,6 +1806,39 @@ void SetContainerResizeCallback(int container, std::function<void()> callback) {
   for (QObject* old : g->widget->findChildren<QObject*>(QStringLiteral("qv_resize_watch"), Qt::FindDirectChildrenOnly))
     delete old;
   if (callback) new ResizeWatch(g->widget, std::move(callback));
+}
+
+namespace {
+QStringList& draggedFiles() {
+  static QStringList files;
+  return files;
+}
+}  // namespace
+
+bool DragFiles(const QString& files) {
+  const QStringList names = files.split('\n', Qt::SkipEmptyParts);
+  if (names.isEmpty()) return false;
+  draggedFiles() = names;
+  // Offscreen no drop target exists and the drag's own loop would wait for a release.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return true;
+  QWidget* source = QApplication::focusWidget();
+  if (!source) source = QApplication::activeWindow();
+  if (!source) return false;
+  auto* mime = new QMimeData;
+  QList<QUrl> urls;
+  for (const QString& n : names) urls << QUrl::fromLocalFile(n);
+  mime->setUrls(urls);
+  mime->setText(names.join('\n'));
+  auto* drag = new QDrag(source);
+  drag->setMimeData(mime);
+  drag->exec(Qt::CopyAction);
+  return true;
+}
+
+QStringList LastDraggedFiles() { return draggedFiles(); }
+
+void CentreGadgetColumn(int gadget, int column) {
+  if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget))) t->centreColumn(column);
 }
 
 }  // namespace qv

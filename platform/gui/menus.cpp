@@ -263,7 +263,10 @@ void DisplayPopupMenu(int menu, int window, int x, int y) {
   m->window = window;
   if (auto& r = responders().responder)
     if (const RequesterAnswer a = r({Requester::PopupMenu, {}, {}, {}, {}, 0, menu}); !a.showDialog) {
-      if (a.result && m->items.count(a.result)) queueEvent({MenuEvent, window, a.result, 0, 0, {}});
+      // A disabled item is not chosen, as with a hand on the mouse.
+      bool enabled = false;
+      for (auto [it, end] = m->items.equal_range(a.result); it != end; ++it) enabled = enabled || (it->second && it->second->isEnabled());
+      if (a.result && enabled) queueEvent({MenuEvent, window, a.result, 0, 0, {}});
       return;
     }
   QPoint at = (x == Ignore || y == Ignore) ? QCursor::pos() : QPoint(x, y);

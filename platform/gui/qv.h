@@ -370,6 +370,8 @@ void RemoveGadgetColumn(int gadget, int column);
 // list's right edge.
 constexpr int ColumnFit = -2;
 void SetGadgetColumnWidth(int gadget, int column, int width);
+// The column's header and cells centred (list icon).
+void CentreGadgetColumn(int gadget, int column);
 int GetGadgetColumnWidth(int gadget, int column);
 
 // Geometry relative to the gadget list; Ignore keeps a value.
@@ -386,6 +388,11 @@ bool IsGadgetDisabled(int gadget);
 void SetActiveGadget(int gadget);  // keyboard focus; -1 takes it away
 int GetActiveGadget();
 void EnableGadgetDrop(int gadget, bool enable);
+// Starts a drag of the files (one path a line) as a person's drag from the gadget under the
+// mouse; false when there is nothing to drag.
+bool DragFiles(const QString& files);
+// The files of the last drag (test side).
+QStringList LastDraggedFiles();
 
 // Fonts: numbered, loaded from the system by family, point size and style.
 enum FontStyle : int { FontBold = 1, FontItalic = 2, FontUnderline = 4, FontStrikeOut = 8 };
@@ -459,6 +466,8 @@ int SelectedFilePattern();
 QString PathRequester(const QString& title, const QString& initialPath);
 int ColorRequester(int color = 0);  // -1 when cancelled
 bool FontRequester(const QString& family, int size, int style);
+// One line of text, shown preset; the typed text, or empty when cancelled.
+QString InputRequester(const QString& title, const QString& text, const QString& preset);
 QString SelectedFontName();
 int SelectedFontSize();
 int SelectedFontStyle();
@@ -469,7 +478,7 @@ int RejectRequesters();
 bool RequestersRejected();
 
 // Test side: a responder answers requesters and popup menus at once, without a modal loop.
-enum class Requester : int { Message, OpenFile, SaveFile, Path, Color, Font, PopupMenu };
+enum class Requester : int { Message, OpenFile, SaveFile, Path, Color, Font, PopupMenu, Input };
 struct RequesterCall {
   Requester kind;
   QString title, text, defaultValue, pattern;
@@ -482,6 +491,7 @@ struct RequesterAnswer {
   QString fontName;
   int fontStyle = 0;
   int patternIndex = 0;
+  QString input;            // the input requester's text; empty cancels
   bool showDialog = false;  // the responder leaves this requester to the real dialog
 };
 using Responder = std::function<RequesterAnswer(const RequesterCall&)>;

@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
@@ -244,6 +245,20 @@ bool FontRequester(const QString& family, int size, int style) {
   selection.fontStyle = (f.bold() ? FontBold : 0) | (f.italic() ? FontItalic : 0) | (f.underline() ? FontUnderline : 0) |
                         (f.strikeOut() ? FontStrikeOut : 0);
   return true;
+}
+
+QString InputRequester(const QString& title, const QString& text, const QString& preset) {
+  if (rejecting) return {};
+  if (auto& r = responders().responder)
+    if (const RequesterAnswer a = r({Requester::Input, title, text, preset, {}, 0, 0}); !a.showDialog) return a.input;
+  QPointer<QInputDialog> dialog = new QInputDialog(parentWindow());
+  dialog->setWindowTitle(title);
+  dialog->setLabelText(text);
+  dialog->setTextValue(preset);
+  QString answer;
+  if (runModal(dialog) == QDialog::Accepted && dialog) answer = dialog->textValue();
+  delete dialog.data();
+  return answer;
 }
 
 QString SelectedFontName() { return selection.fontName; }

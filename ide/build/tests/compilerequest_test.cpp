@@ -1,6 +1,8 @@
 // Compile requests against the staged standby compiler: the lines sent are compared with
 // golden transcripts (folders written as <tmp> and <src>), and the pages made are run.
 #include "compilerequest.h"
+#include "targetfile.h"
+#include "buildtargets.h"
 
 #include "catalog.h"
 #include "compiletarget.h"
@@ -14,6 +16,8 @@
 #include "testsupport/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace tw::ide {
 namespace {
@@ -61,6 +65,8 @@ class FakeSources : public CompileRequestHost {
   CompileTarget* active = nullptr;
   QString text;
   QString tmp;
+  QString project;
+  QString projectFolder() override { return project; }
   QStringList calls, temps;
   struct Output : RecordingOutput {
     CompilerSession* session = nullptr;
@@ -69,6 +75,11 @@ class FakeSources : public CompileRequestHost {
       session->CompilerBusy = false;
     }
     void clearCompilerBusy() override { session->CompilerBusy = false; }
+    int addBuildWarning(const QString& file, int line, int isWarning) override {
+      RecordingOutput::addBuildWarning(file, line, isWarning);
+      BuildWarnings().push_back({file, line, isWarning});
+      return int(BuildWarnings().size()) - 1;
+    }
   } out;
 };
 
@@ -329,6 +340,379 @@ TEST_F(Requests, AnOptionWithALineBreakIsNotSent) {
   // The compiler is still in step.
   QStringList items;
   EXPECT_TRUE(session.CompilerProcess.queryList("STRUCTURELIST", kGuardMs, items));
+}
+
+
+// ---- a target compiled into its own file ----------------------------------------------------
+
+class TargetFiles : public Requests {
+ protected:
+  void SetUp() override {
+    Requests::SetUp();
+    sources.project = QString::fromStdString(src.path()) + "/";
+    sources.active = nullptr;
+    target.IsProject = 1;
+    target.Name = "web";
+    target.MainFile = "main.tw";
+    target.DPIAware = 1;
+    test::writeBytes(src / "main.tw", "Debug 42\n");
+  }
+  CompileTarget target;
+};
+
+struct TargetFileCase {
+  const char* name;
+  std::function<void(CompileTarget&)> set;
+  int settingsMode;
+  QStringList transcript;
+};
+void PrintTo(const TargetFileCase& c, std::ostream* os) { *os << c.name; }
+
+class TargetFileTranscripts : public TargetFiles, public testing::WithParamInterface<TargetFileCase> {};
+TEST_P(TargetFileTranscripts, SendTheLinesInOrder) {
+  const TargetFileCase& c = GetParam();
+  c.set(target);
+  sources.settingsMode = c.settingsMode;
+  CreateExecutable(sources, session, target, OwnOutput, true, false);
+  EXPECT_EQ(Transcript(), c.transcript);
+  // The copy that was compiled: the file as it is, with the target's block only when the
+  // settings are kept outside the sources.
+  const std::string copy = test::readBytes(tmp / "QV_EditorOutput.qv");
+  EXPECT_EQ(copy.rfind("Debug 42\n", 0), 0u);
+  EXPECT_EQ(copy.size() > 9, c.settingsMode != 0) << copy;
+  EXPECT_EQ(sources.calls.contains("append settings"), c.settingsMode != 0);
+  EXPECT_EQ(compileResults().CompileFile, sources.tmp + "QV_EditorOutput.qv");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Golden, TargetFileTranscripts,
+    testing::Values(
+        TargetFileCase{"web_library_copied",
+                       [](CompileTarget& t) {
+                         t.HtmlFilename = "out/page.html";
+                         t.JavaScriptFilename = "page.js";
+                         t.CopyJavaScriptLibrary = 1;
+                         t.WebAppName = "Game";
+                         t.WindowTheme = "Blue";
+                         t.WebAppEnableDebugger = 1;
+                         t.EnableDebugger = 0;
+                       },
+                       0,
+                       {"JAVASCRIPTNAME\tpage.js", "JAVASCRIPTLIBRARYPATH\ttarnwick",
+                        "COPYJAVASCRIPTLIBRARYPATH\ttarnwick", "WINDOWTHEME\tBlue", "APPNAME\tGame",
+                        "SOURCE\t<tmp>/QV_EditorOutput.qv", "TARGET\t<src>/out/page.html", "INCLUDEPATH\t<src>/",
+                        "SOURCEALIAS\t<src>/main.tw", "COMPILE\tPROGRESS\tWARNINGS\tDEBUGGER\tDPIAWARE"}},
+        TargetFileCase{"web_own_library_settings_outside",
+                       [](CompileTarget& t) {
+                         t.HtmlFilename = "/abs/page.html";
+                         t.JavaScriptPath = "lib/";
+                         t.EnableResourceDirectory = 1;
+                         t.ResourceDirectory = "res";
+                         t.LinkerOptions = "link.txt";
+                         t.EnableExeConstant = 1;
+                       },
+                       1,
+                       {"JAVASCRIPTLIBRARYPATH\tlib/", "RESOURCEDIRECTORY\tres", "SOURCE\t<tmp>/QV_EditorOutput.qv",
+                        "TARGET\t/abs/page.html", "INCLUDEPATH\t<src>/", "SOURCEALIAS\t<src>/main.tw",
+                        "LINKER\t<src>/link.txt", "CONSTANT\tQV_Editor_CreateExecutable=1",
+                        "COMPILE\tPROGRESS\tWARNINGS\tDPIAWARE"}},
+        TargetFileCase{"android",
+                       [](CompileTarget& t) {
+                         t.AppKind = 2;
+                         t.AndroidAppOutput = "game.apk";
+                         t.AndroidAppName = "Game";
+                         t.AndroidAppIcon = "icon.png";
+                         t.AndroidAppVersion = "1.2";
+                         t.AndroidAppCode = 3;
+                         t.AndroidAppPackageID = "com.example.game";
+                         t.AndroidAppStartupColor = "#FFFFFF";
+                         t.AndroidAppOrientation = 2;
+                         t.AndroidAppResourceDirectory = "unused";
+                         t.GadgetTheme = "claro";
+                         t.HtmlFilename = "not/this.html";
+                       },
+                       0,
+                       {"APPCODE\t3", "STARTUPCOLOR\t#FFFFFF", "GADGETTHEME\tclaro", "APPNAME\tGame", "ICON\ticon.png",
+                        "APPVERSION\t1.2", "PACKAGEID\tcom.example.game", "ORIENTATION\tLANDSCAPE",
+                        "SOURCE\t<tmp>/QV_EditorOutput.qv", "TARGET\t<src>/game.apk", "INCLUDEPATH\t<src>/",
+                        "SOURCEALIAS\t<src>/main.tw", "COMPILE\tPROGRESS\tWARNINGS\tANDROID\tDPIAWARE"}},
+        TargetFileCase{"shared_library_format",
+                       [](CompileTarget& t) {
+                         t.HtmlFilename = "lib.html";
+                         t.ExecutableFormat = 2;
+                         t.Optimizer = 1;
+                       },
+                       1,
+                       {"JAVASCRIPTLIBRARYPATH\ttarnwick", "SOURCE\t<tmp>/QV_EditorOutput.qv", "TARGET\t<src>/lib.html",
+                        "INCLUDEPATH\t<src>/", "SOURCEALIAS\t<src>/main.tw",
+                        "COMPILE\tPROGRESS\tWARNINGS\tOPTIMIZER\tDPIAWARE\tDLL"}}));
+
+TEST_F(TargetFiles, AWebExportMakesItsPageAndScript) {
+  target.HtmlFilename = "page.html";
+  target.JavaScriptFilename = "page.js";
+  target.WebAppEnableDebugger = 1;  // Debug prints only with it
+  const QString output = CreateExecutable(sources, session, target, OwnOutput, true, false);
+  EXPECT_EQ(output, Src("page.html"));
+  EXPECT_EQ(target.Executable, output);
+  EXPECT_EQ(sources.calls, (QStringList{"tools 6", "open window"}));
+  EXPECT_EQ(Run(output), "42\n");
+  // A project target leaves the last output and the after-export tools to its caller.
+  EXPECT_NE(compileResults().LastOutputFile, output);
+}
+
+TEST_F(TargetFiles, ATemporaryCompileRunsTheCompileTools) {
+  target.HtmlFilename = "page.html";
+  target.IsProject = 0;
+  target.FileName = Src("main.tw");
+  const QString output = CreateExecutable(sources, session, target, TemporaryOutput, false, true);
+  EXPECT_EQ(output, sources.tmp + "Tarnwick_Compilation0.html");
+  EXPECT_TRUE(target.Executable.isEmpty());
+  EXPECT_EQ(sources.calls, (QStringList{"tools 3", "open window", "tools 7"}));
+  EXPECT_EQ(compileResults().LastOutputFile, output);
+  EXPECT_EQ(sources.out.shown().last(), "log [COMPILER] Syntax check finished (1 lines)");
+  const QStringList sentLines = Transcript();
+  EXPECT_EQ(sentLines.first(), "JAVASCRIPTNAME\tTarnwick_Compilation0.js");
+  EXPECT_TRUE(sentLines.last().endsWith("\tCHECKSYNTAX"));
+}
+
+TEST_F(TargetFiles, TheProjectsCompileRunMakesATemporaryPageAndRunsIt) {
+  target.EnableCompileCount = 1;
+  target.EnableDebugger = 1;
+  CompileRunProjectTarget(sources, session, target, false);
+  const QString page = sources.tmp + "Tarnwick_Compilation0.html";
+  EXPECT_EQ(target.RunOutputFile, page);
+  EXPECT_EQ(target.RunCompilerFolder, QString(TW_HOME_DIR) + "/compilers/");
+  EXPECT_EQ(target.CompileCount, 1);
+  EXPECT_EQ(sources.calls, (QStringList{"tools 3", "open window", "tools 4", "tools 5", "run " + page}));
+  EXPECT_EQ(sources.temps, (QStringList{page, sources.tmp + "Tarnwick_Compilation0.js"}));
+  EXPECT_EQ(Run(page), "42\n");
+
+  // The next one deletes the last page first; a syntax check neither counts nor runs.
+  sources.calls.clear();
+  CompileRunProjectTarget(sources, session, target, true);
+  EXPECT_EQ(target.RunOutputFile, page);
+  EXPECT_EQ(target.CompileCount, 1);
+  EXPECT_EQ(sources.calls, (QStringList{"tools 3", "open window", "tools 4"}));
+
+  // A busy compiler compiles nothing.
+  session.CompilerBusy = true;
+  sources.out.calls.clear();
+  CompileRunProjectTarget(sources, session, target, false);
+  EXPECT_EQ(sources.out.calls, (QStringList{"box Tarnwick [" + C("NotReady") + "] 0", "focus editor"}));
+  session.CompilerBusy = false;
+}
+
+// Its reasons go where a person sees them: a box in the IDE, the build log while a build runs,
+// the console under /BUILD, which also opens no compile window.
+TEST_F(TargetFiles, ReasonsGoToTheBoxTheBuildLogOrTheConsole) {
+  using Mode = CompileOutput::Mode;
+  struct Case {
+    Mode mode;
+    bool building;
+    std::function<void(CompileTarget&)> set;
+    QString call;
+  };
+  const QString noInput = C("NoInputFile").replace("%target%", "web");
+  const QString noOutput = C("NoOutputFile").replace("%target%", "web");
+  const Case cases[] = {
+      {Mode::Ide, false, [](CompileTarget& t) { t.MainFile.clear(); }, "box Tarnwick [" + noInput + "] 16"},
+      {Mode::BuildLog, true, [](CompileTarget& t) { t.MainFile.clear(); }, "buildlog -1 " + noInput},
+      {Mode::Console, false, [](CompileTarget& t) { t.MainFile.clear(); }, "print " + noInput},
+      {Mode::Ide, false, [](CompileTarget& t) { t.AppKind = 1; t.HtmlFilename = "x.html"; }, "box Tarnwick [" + noOutput + "] 16"},
+      {Mode::Console, false, [](CompileTarget& t) { t.AppKind = 2; }, "print " + noOutput},
+  };
+  for (const Case& c : cases) {
+    CompileTarget t = target;
+    c.set(t);
+    sources.out.setMode(c.mode);
+    sources.out.calls.clear();
+    sources.calls.clear();
+    session.BuildInProgress = c.building;
+    EXPECT_TRUE(CreateExecutable(sources, session, t, OwnOutput, true, false).isEmpty()) << c.call.toStdString();
+    EXPECT_EQ(sources.out.calls, QStringList{c.call});
+    EXPECT_TRUE(sources.calls.isEmpty()) << sources.calls.join(',').toStdString();
+    EXPECT_TRUE(Transcript().isEmpty());
+  }
+  session.BuildInProgress = false;
+  // A build compiles without the compile window.
+  sources.out.setMode(Mode::Console);
+  target.HtmlFilename = "page.html";
+  EXPECT_FALSE(CreateExecutable(sources, session, target, OwnOutput, true, false).isEmpty());
+  EXPECT_EQ(sources.calls, QStringList{"tools 6"});
+}
+
+TEST_F(TargetFiles, AFailedCompileStillNamesTheOutput) {
+  test::writeBytes(src / "main.tw", "Debug (\n");
+  target.AppKind = 2;
+  target.AndroidAppOutput = "apps/game.apk";
+  EXPECT_TRUE(CreateExecutable(sources, session, target, OwnOutput, true, false).isEmpty());
+  EXPECT_EQ(target.Executable, Src("apps/game.apk"));
+}
+
+// A value that would split into lines of its own fails the target before anything is sent, in
+// every line the target's own fields make.
+TEST_F(TargetFiles, AValueWithATabOrLineBreakFailsTheTarget) {
+  const std::pair<std::function<void(CompileTarget&)>, const char*> cases[] = {
+      {[](CompileTarget& t) { t.HtmlFilename = "a\tb.html"; }, "TARGET"},
+      {[](CompileTarget& t) { t.JavaScriptPath = "lib\n"; }, "JAVASCRIPTLIBRARYPATH"},
+      {[](CompileTarget& t) { t.LinkerOptions = "link\r.txt"; }, "LINKER"},
+      {[](CompileTarget& t) { t.AppKind = 2; t.AndroidAppOutput = "g.apk"; t.AndroidAppIAPKey = "k\nCOMPILE"; }, "IAPKEY"},
+  };
+  for (const auto& [set, key] : cases) {
+    CompileTarget t = target;
+    t.HtmlFilename = "page.html";
+    set(t);
+    sources.out.calls.clear();
+    EXPECT_TRUE(CreateExecutable(sources, session, t, OwnOutput, true, false).isEmpty()) << key;
+    EXPECT_TRUE(Transcript().isEmpty()) << key;
+    ASSERT_FALSE(sources.out.calls.isEmpty());
+    EXPECT_TRUE(sources.out.calls[0].contains(QString(" ") + key + " ")) << sources.out.calls[0].toStdString();
+    EXPECT_FALSE(session.CompilerBusy);
+  }
+  QStringList items;
+  EXPECT_TRUE(session.CompilerProcess.queryList("STRUCTURELIST", kGuardMs, items));
+}
+
+
+// ---- building targets ------------------------------------------------------------------------
+
+class LinesSink : public BuildSink {
+ public:
+  void line(const QString& text) override { lines << text; }
+  void targetStarted(int index) override {
+    if (onStart) onStart(index);
+  }
+  void targetDone(int index, int state, const QString& status) override {
+    rows << QString("%1 %2 %3").arg(index).arg(state).arg(status);
+    if (onDone) onDone(index);
+  }
+  std::function<void(int)> onStart, onDone;
+  QStringList lines, rows;
+};
+
+class Builds : public TargetFiles {
+ protected:
+  void SetUp() override {
+    TargetFiles::SetUp();
+    test::writeBytes(src / "ok.tw", "Debug 1\n");
+    test::writeBytes(src / "warn.tw", "CompilerWarning \"one\"\nCompilerWarning \"two\"\n");
+    test::writeBytes(src / "bad.tw", "a = = 1\n");
+    for (const char* name : {"ok", "warn", "bad"}) {
+      auto t = std::make_unique<CompileTarget>(target);
+      t->Name = name;
+      t->MainFile = QString(name) + ".tw";
+      t->HtmlFilename = QString(name) + ".html";
+      t->EnableBuildCount = 1;
+      owned.push_back(std::move(t));
+      targets.push_back(owned.back().get());
+    }
+  }
+  std::vector<std::unique_ptr<CompileTarget>> owned;
+  std::vector<CompileTarget*> targets;
+  LinesSink sink;
+};
+
+TEST_F(Builds, ConsoleLinesRowsAndCounters) {
+  host.build = true;
+  sources.out.setMode(CompileOutput::Mode::Console);
+  const BuildTotals totals = BuildTargets(sources, session, targets, sink, true, false);
+  EXPECT_EQ(totals.built, 2);
+  EXPECT_EQ(totals.failed, 1);
+  EXPECT_EQ(totals.warnings, 2);
+  EXPECT_EQ(sink.rows, (QStringList{"0 3 Ok", "1 2 Warnings: 2", "2 1 Error"}));
+  EXPECT_EQ(targets[0]->BuildCount, 1);
+  EXPECT_EQ(targets[2]->BuildCount, 0);
+  EXPECT_EQ(compileResults().LastOutputFile, Src("warn.html"));
+  const QString dashes(78, '-');
+  QStringList expected;
+  auto head = [&](const char* name) {
+    expected << dashes << "  " + C("BuildStart").replace("%target%", name) << dashes;
+  };
+  head("ok");
+  expected << C("BuildSuccess") << "";
+  head("warn");
+  expected << "";
+  head("bad");
+  expected << "" << dashes << "" << BuildResultLine("ok", "Ok") << BuildResultLine("warn", "Warnings: 2")
+           << BuildResultLine("bad", "Error") << ""
+           << "  " + C("BuildStatsNoError").replace("%count%", "2") << "  " + C("BuildStatsError").replace("%count%", "1")
+           << "  " + C("BuildStatsWarning").replace("%count%", "2") << "";
+  EXPECT_EQ(sink.lines, expected);
+  // The compiler's own lines (the warnings, the error) are printed between them.
+  EXPECT_EQ(sources.out.calls.filter("print ").size(), 5) << sources.out.calls.join("\n").toStdString();
+}
+
+TEST_F(Builds, QuietConsoleNamesOnlyTheFailedTargets) {
+  host.build = true;
+  sources.out = {};
+  sources.out.session = &session;
+  sources.out.setMode(CompileOutput::Mode::Console);
+  BuildTargets(sources, session, targets, sink, true, true);
+  EXPECT_EQ(sink.lines, QStringList{"-- " + C("TargetBuildError").replace("%target%", "bad")});
+}
+
+TEST_F(Builds, TheWindowsLogHasLongerLinesAndStopsOnAbort) {
+  session.BuildInProgress = true;
+  sources.out.setMode(CompileOutput::Mode::BuildLog);
+  BuildTargets(sources, session, targets, sink, false, false);
+  EXPECT_EQ(sink.lines.first(), QString(80, '-'));
+  EXPECT_FALSE(sink.lines.join('\n').contains("[ Ok ]"));
+  EXPECT_EQ(sources.out.calls.filter("buildwarning ").size(), 3);
+
+  // An abort asked for while the first target compiles ends the loop after it.
+  sink.lines.clear();
+  sink.rows.clear();
+  sink.onDone = [this](int) { session.CompileAbortRequested = true; };
+  std::vector<CompileTarget*> two = {targets[2], targets[0]};
+  const BuildTotals totals = BuildTargets(sources, session, two, sink, false, false);
+  session.BuildInProgress = false;
+  session.CompileAbortRequested = false;
+  EXPECT_TRUE(totals.aborted);
+  EXPECT_EQ(sink.rows, QStringList{"0 1 Error"});
+  EXPECT_EQ(sink.lines.mid(sink.lines.size() - 3),
+            (QStringList{"  " + C("BuildStatsError").replace("%count%", "1"), "  " + C("BuildStatsAborted"), ""}));
+}
+
+// A compiler that dies under /BUILD fails its target; the next target starts it again.
+TEST_F(Builds, AConsoleBuildOutlivesACrashedCompiler) {
+  host.build = true;
+  sources.out.setMode(CompileOutput::Mode::Console);
+  // Killed as a crash kills it: the connection still holds the ended process.
+  sink.onStart = [this](int index) {
+    if (const int pid = session.CompilerProcess.pid(); index == 0 && pid > 0) ::kill(pid, SIGKILL);
+  };
+  std::vector<CompileTarget*> three = {targets[0], targets[0], targets[0]};
+  const BuildTotals totals = BuildTargets(sources, session, three, sink, true, false);
+  EXPECT_EQ(sink.rows, (QStringList{"0 1 Error", "1 3 Ok", "2 3 Ok"}))
+      << (sink.lines + sources.out.calls + host.calls).join('\n').toStdString();
+  EXPECT_EQ(totals.failed, 1);
+  EXPECT_TRUE(session.CompilerReady);
+
+  // A compiler that cannot start again fails the rest with the not-ready text.
+  sink.rows.clear();
+  sink.lines.clear();
+  sink.onStart = [&](int index) {
+    if (const int pid = session.CompilerProcess.pid(); index == 0 && pid > 0) {
+      ::kill(pid, SIGKILL);
+      session.installationFolder = Src("nowhere/");
+    }
+  };
+  BuildTargets(sources, session, three, sink, true, false);
+  EXPECT_EQ(sink.rows, (QStringList{"0 1 Error", "1 1 Error", "2 1 Error"})) << sink.rows.join('|').toStdString();
+  EXPECT_EQ(sink.lines.filter(C("NotReady")).size(), 2);
+}
+
+TEST(BuildLines, ResultNamesAreCutOrPaddedSoTheStatusLinesUp) {
+  const QString sixty(60, 'n');
+  const std::pair<QString, QString> cases[] = {
+      {sixty, "  " + sixty.left(58) + "[ Ok ]"},
+      {"ten chars!", "  ten chars!" + QString(48, ' ') + "[ Ok ]"},
+      {QString(58, 'e'), "  " + QString(58, 'e') + "[ Ok ]"},
+      {"", "  " + QString(58, ' ') + "[ Ok ]"},
+  };
+  for (const auto& [name, line] : cases) {
+    EXPECT_EQ(BuildResultLine(name, "Ok"), line);
+    EXPECT_EQ(BuildResultLine(name, "Ok").indexOf("[ "), 60);
+  }
 }
 
 }  // namespace

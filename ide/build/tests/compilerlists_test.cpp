@@ -408,6 +408,7 @@ TEST_F(EditorMembers, ACompilerThatDoesNotAnswerInTimeIsLeftAndItsLateAnswerNeve
       "Structure C Extends Quick\n  c.l\nEndStructure\n");
 
   ASSERT_TRUE(Start());
+  QStringList lines;
   ASSERT_EQ(model.StructureCount, 3);
   EXPECT_EQ(src.members("C"), (std::vector<std::string>{"quick.l", "c.l"}));
 
@@ -424,6 +425,15 @@ TEST_F(EditorMembers, ACompilerThatDoesNotAnswerInTimeIsLeftAndItsLateAnswerNeve
   QCoreApplication::sendPostedEvents(&counter);
   EXPECT_EQ(counter.events, 1);
   EXPECT_FALSE(s.CompilerProcess.running()) << "a compiler out of step is ended";
+  // Nothing is sent to no process: not ready until the quiet restart after the event.
+  EXPECT_FALSE(s.CompilerReady);
+  EXPECT_FALSE(QueryCompilerMembers(s, 10, "Quick", lines));
+  ASSERT_EQ(host.later.size(), 1u);
+  host.later[0]();
+  host.later.clear();
+  EXPECT_TRUE(s.CompilerReady);
+  EXPECT_TRUE(s.CompilerProcess.running());
+  EXPECT_TRUE(QueryCompilerMembers(s, 10, "Quick", lines));
 
   // Started again: the late answer of B's base comes while C's base is asked, and is not
   // taken for it.

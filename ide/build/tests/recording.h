@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 // Readable failures for Qt texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -18,6 +19,7 @@ class RecordingOutput : public CompileOutput {
  public:
   explicit RecordingOutput(Mode m = Mode::Ide, bool isQuiet = false) : mode_(m), quiet_(isQuiet) {}
   Mode mode() override { return mode_; }
+  void setMode(Mode m) { mode_ = m; }
   bool quiet() override { return quiet_; }
   void printLine(const QString& t) override { calls << "print " + t; }
   void addBuildLogLine(const QString& t, int data) override { calls << "buildlog " + QString::number(data) + " " + t; }
@@ -66,6 +68,8 @@ class RecordingOutput : public CompileOutput {
 
 class RecordingHost : public CompilerHost {
  public:
+  void afterCurrentEvent(std::function<void()> call) override { later.push_back(std::move(call)); }
+  std::vector<std::function<void()>> later;
   bool buildMode() override { return build; }
   void waitStep() override {
     ++steps;

@@ -237,7 +237,7 @@ TEST_F(DebuggerTest, ClosingRemembersThePlaceByTheWindowsState) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DebuggerSettings& s = debuggerSettings();
+    Preferences& s = debuggerSettings();
     s.MemorizeWindows = c.memorize;
     s.DebugWindowX = 11, s.DebugWindowY = 22, s.DebugWindowWidth = 333, s.DebugWindowHeight = 444;
     s.DebugWindowMaximize = 1;

@@ -12,6 +12,10 @@
 #include "qv.h"
 #include "weblink.h"
 #include "debuggerwindows.h"
+#include "recordinglink.h"
+#include "runcontrol.h"
+#include "numbers.h"
+#include "preferencefile.h"
 
 namespace tw::ide {
 namespace {
@@ -194,6 +198,91 @@ TEST_F(DebugOutputWindow, LaysOutAtTwoWidths) {
   EXPECT_EQ(rectOf(narrow, g.Copy), QRect(10, 10, third, copy.height()));
   EXPECT_EQ(rectOf(narrow, g.Save), QRect(third + 20, 10, third, copy.height()));
   EXPECT_EQ(rectOf(narrow, g.Clear), QRect(2 * third + 30, 10, third, copy.height()));
+}
+
+// Step <n> asks for the count with the input requester only for a stopped program.
+TEST_F(DebugOutputWindow, StepXAsksTheCountOfAStoppedProgram) {
+  RecordingLink link;
+  v->Link = &link;
+  QStringList asked;
+  QStringList answers = {"5", ""};
+  qv::SetResponder([&](const qv::RequesterCall& call) {
+    qv::RequesterAnswer a;
+    if (call.kind == qv::Requester::Input) {
+      asked << call.title + "|" + call.text + "|" + call.defaultValue;
+      a.input = answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    return a;
+  });
+  DebuggerStepX(v);  // running: nothing asked, nothing sent
+  EXPECT_TRUE(asked.isEmpty());
+  v->State = 3;
+  DebuggerStepX(v);
+  DebuggerStepX(v);  // cancelled
+  EXPECT_EQ(asked, (QStringList{"Quorvel Debugger|Choose step|1", "Quorvel Debugger|Choose step|1"}));
+  EXPECT_EQ(link.headers(), QStringList{"1 5 0 0"});
+  v->Link = nullptr;
+}
+
+// Stop moved to Control+F6 in the preferences file: the after-preferences call moves it in
+// every open debugger window, the debug output's and one in slot 4.
+TEST_F(DebugOutputWindow, AChangedShortcutMovesInEveryDebuggerWindow) {
+  Preferences prefs;
+  SetDebuggerPreferences(&prefs);
+  const int variables = qv::OpenWindow(qv::Any, 0, 0, 200, 100, "slot 4", qv::WindowInvisible);
+  v->Windows[SlotVariableViewer] = variables;
+  RestoreDebuggerShortcuts();
+  constexpr int kF6 = 0x75, kControlF6 = 0x20000 | kF6;
+  for (int w : {window, variables}) {
+    EXPECT_EQ(qv::KeyboardShortcutItem(w, kF6), 265) << w;
+    EXPECT_EQ(qv::KeyboardShortcutItem(w, kControlF6), -1) << w;
+  }
+  PreferenceFile file;
+  file.parse("[Shortcuts]\nStop = 131189\n");
+  IdeDebuggerService service;
+  service.AfterPreferencesChange([&] { LoadPreferences(file, prefs, {}); });
+  EXPECT_EQ(prefs.Shortcuts[62], kControlF6);
+  for (int w : {window, variables}) {
+    EXPECT_EQ(qv::KeyboardShortcutItem(w, kControlF6), 265) << w;
+    EXPECT_EQ(qv::KeyboardShortcutItem(w, kF6), -1) << w;
+    EXPECT_EQ(qv::KeyboardShortcutItem(w, 0x76), 266) << w;  // Continue stays on F7
+  }
+  // The Return shortcut of the entry line is not the debugger's and stays.
+  EXPECT_EQ(qv::KeyboardShortcutItem(window, 13), 0);
+  v->Windows[SlotVariableViewer] = 0;
+  qv::CloseWindow(variables);
+  SetDebuggerPreferences(nullptr);
+}
+
+// Kill from the debug output window's shortcut ends the instance and closes the window while
+// a size event for that window is still queued: neither the size callback nor the dispatch
+// may reach the freed instance (the sanitizer build catches any access).
+TEST_F(DebugOutputWindow, AKillFromItsShortcutLeavesNothingForAQueuedSizeEvent) {
+  constexpr int kShiftF6 = 0x10000 | 0x75;
+  debuggerSettings().Shortcuts[68] = kShiftF6;
+  OnWebViewDebugMessage(R"([{"command": 0, "filename": "/src/road.tw", "sourcePath": "/src/", "includes": []}])");
+  window = v->Windows[SlotDebugOutput];
+  send(R"([{"command": 5, "text": "start"}])");
+  ASSERT_EQ(qv::KeyboardShortcutItem(window, kShiftF6), 271);
+  int mainSizes = 0;
+  BindSizeWindowEvent({[&] { ++mainSizes; }, {}, {}, {}});
+  qv::PostEvent(qv::MenuEvent, window, 271);
+  qv::PostEvent(qv::SizeWindowEvent, window, 0);
+  qv::PostEvent(qv::SizeWindowEvent, WINDOW_Main, 0);
+  QStringList handled;
+  // As the main loop passes the events of a window that is none of the IDE's fixed ones.
+  for (int event; (event = qv::WaitWindowEvent(200));) {
+    const int w = qv::EventWindow();
+    const bool menu = event == qv::MenuEvent && OnDebuggerWindowMenu(w, event, qv::EventMenu());
+    handled << QString("%1 %2").arg(event).arg(menu || DispatchDebuggerWindowEvent(w, event));
+  }
+  EXPECT_EQ(WebViewInstance, nullptr);
+  EXPECT_TRUE(RunningDebuggers.empty());
+  EXPECT_FALSE(qv::IsWindow(window));
+  EXPECT_EQ(handled.value(0), "13101 1");
+  EXPECT_TRUE(handled.contains("13118 0"));
+  EXPECT_EQ(mainSizes, 1);
+  BindSizeWindowEvent({});
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ class RecordingHost : public DebuggerHost {
   struct Window {
     bool visible = false;
     QStringList lines;
+    QString title;
+    bool onTop = false;
+    std::map<int, int> shortcuts;  // key -> menu item
   };
   std::int64_t now = 1000;
   QStringList calls;  // editor and frame calls, one a line
@@ -44,6 +47,20 @@ class RecordingHost : public DebuggerHost {
   void DeleteAllMarkers(SourceFile& s, int marker) override {
     auto& set = markers[&s];
     for (auto it = set.begin(); it != set.end();) it = it->second == marker ? set.erase(it) : std::next(it);
+  }
+  int FindNextBreakpoint(SourceFile& s, int line) override {
+    for (auto [at, marker] : markers[&s])
+      if (at >= line && marker == 15) return at;
+    return -1;
+  }
+  void ApplyReadOnlyAppearance(SourceFile& s, bool readOnly) override {
+    calls << QString("readonly %1 %2").arg(s.FileName).arg(readOnly);
+  }
+  void UpdateDebuggerMenuStates() override { calls << "menu states"; }
+  QStringList inputAnswers;  // the input requester's answers in turn; empty: cancelled
+  QString InputRequester(const QString& title, const QString& text, const QString& value) override {
+    calls << QString("input %1|%2|%3").arg(title, text, value);
+    return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
   }
   void GoToLine(int line1, int context) override { calls << QString("goto %1 %2").arg(line1).arg(context); }
   bool LoadSourceFile(const QString& path) override {
@@ -81,10 +98,20 @@ class RecordingHost : public DebuggerHost {
   void HideWindow(int window) override { windows[window].visible = false; }
   DebuggerWindowGeometry geometry{60, 70, 320, 240};  // what every window reports
   DebuggerWindowGeometry WindowGeometry(int) override { return geometry; }
-  int OpenDebugOutputWindow(DebuggerInstance&) override {
+  int OpenDebuggerWindow(int, int, int, int, bool, const QString& title) override {
     if (!windowsOpen) return 0;
     windows[nextWindow] = {};
+    windows[nextWindow].title = title;
     return nextWindow++;
+  }
+  void ShowWindow(int window) override { windows[window].visible = true; }
+  void BringWindowToFront(int window) override { calls << QString("front %1").arg(window); }
+  void SetWindowStayOnTop(int window, bool onTop) override { windows[window].onTop = onTop; }
+  void AddShortcut(int window, int key, int item) override { windows[window].shortcuts[key] = item; }
+  void RemoveShortcut(int window, int key) override { windows[window].shortcuts.erase(key); }
+  bool CreateDebugOutputGadgets(DebuggerInstance&, int) override { return true; }
+  void UpdateDebugOutputTexts(DebuggerInstance& instance) override {
+    calls << QString("texts %1").arg(instance.Windows[SlotDebugOutput]);
   }
   void ShowDebugOutputWindow(DebuggerInstance& instance, bool front) override {
     windows[instance.Windows[SlotDebugOutput]].visible = true;

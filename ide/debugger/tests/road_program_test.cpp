@@ -218,6 +218,115 @@ TEST(Road, TabsFollowTheMouseAndTheDebugWindowKeepsItsPlace) {
   ASSERT_TRUE(r.ok()) << r.output;
 }
 
+// Whether the "marks" line of an editor dump (" <line>:<m>,<m>...") holds the marker.
+bool hasMarker(const std::string& marks, int line, int marker) {
+  const std::string head = " " + std::to_string(line) + ":";
+  const std::size_t at = marks.find(head);
+  if (at == std::string::npos) return false;
+  const std::string list = "," + marks.substr(at + head.size(), marks.find(' ', at + 1) - at - head.size()) + ",";
+  return list.find("," + std::to_string(marker) + ",") != std::string::npos;
+}
+
+// A person's road under openbox: F9 marks a line, F5 runs the program to its end, the
+// run-control keys change nothing for a page in the web view, Kill in the debug output window
+// ends the instance, the next F5 makes a new one, and Kill in the main window empties the web
+// view. A grab at each step.
+TEST(Road, BreakpointsAndRunControlForAPageInTheWebView) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run and openbox are needed";
+  test::TempFolder home, tmp, src;
+  const std::string road = src / "road.tw";
+  test::writeBytes(road, "Procedure Twice(n)\n  ProcedureReturn n * 2\nEndProcedure\nDebug \"start\"\n"
+                         "For i = 1 To 3\n  x = Twice(i)\n  Debug x\nNext\nDebug \"end\"\n");
+  const std::string out = std::string(TW_BINARY_DIR) + "/ide/debugger/runcontrol";
+  os::createFolderChain(out);
+  const std::string steps = home / "steps";
+  test::writeBytes(
+      steps,
+      "wait-text 2 60000 Tarnwick 4.00 (\n"
+      "key Down Down Down Down Down\n"
+      "key F9\n"
+      "dump-editor " + out + "/set.txt\n"
+      "grab 2 " + out + "/1-set.png\n"
+      "key F9\n"
+      "dump-editor " + out + "/removed.txt\n"
+      "grab 2 " + out + "/2-removed.png\n"
+      "key F9\n"
+      "dump-editor " + out + "/again.txt\n"
+      "key F5\n"
+      "wait-text " + kOutputWindow + " 90000 \\nend\"\n"
+      "pause 1000\n"
+      "dump " + kOutputWindow + " " + out + "/output.txt\n"
+      "dump 2 " + out + "/before.txt\n"
+      "dump-editor " + out + "/before-editor.txt\n"
+      "grab-screen " + out + "/3-ran.png\n"
+      "key F6 F7 F8 F10 F11\n"
+      "pause 1000\n"
+      "dump " + kOutputWindow + " " + out + "/output-after.txt\n"
+      "dump 2 " + out + "/after.txt\n"
+      "dump-editor " + out + "/after-editor.txt\n"
+      "grab-screen " + out + "/4-keys.png\n"
+      // An error mark as a runtime error leaves it, which the kill keeps.
+      "marker 2 18\n"
+      "key-to " + kOutputWindow + " Shift+F6\n"
+      "wait-text 2 10000 The Program was killed.\n"
+      "dump 2 " + out + "/killed.txt\n"
+      "dump-editor " + out + "/killed-editor.txt\n"
+      "grab-screen " + out + "/5-killed.png\n"
+      "key F5\n"
+      "wait-text " + kNextOutputWindow + " 90000 \\nend\"\n"
+      "dump " + kNextOutputWindow + " " + out + "/fresh.txt\n"
+      "grab-screen " + out + "/6-fresh.png\n"
+      "key Shift+F6\n"
+      "pause 1000\n"
+      "dump 2 " + out + "/emptied.txt\n"
+      "grab-screen " + out + "/7-emptied.png\n"
+      "close\n");
+  os::createFolderChain(home / "config/tarnwick");
+  test::writeBytes(home / "config/tarnwick/Tarnwick.prefs",
+                   "[CompilerDefaults]\nWebServerPort = " + std::to_string(test::freeLoopbackPort()) +
+                       "\n[Shortcuts]\nKill = " + std::to_string(0x10000 | 0x75) + "\n");
+  test::IdeLaunch launch{home / "config", home / "data", steps, {"/NOEXT", road}, true, "1600x1000x24", true};
+  os::ProcessOptions o = test::IdeProcessOptions(launch);
+  o.timeoutMs = 300000;
+  o.setEnvironment.push_back({"TMPDIR", tmp.path()});
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+
+  auto marks = [&](const std::string& file) {
+    const std::string dump = read(out + "/" + file);
+    const std::size_t at = dump.find("marks");
+    return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+  };
+  // Line 6 carries breakpoint markers 15 and 21, then none, then again.
+  EXPECT_NE(marks("set.txt").find(" 6:15,21"), std::string::npos) << marks("set.txt");
+  EXPECT_EQ(marks("removed.txt").find(" 6:"), std::string::npos) << marks("removed.txt");
+  EXPECT_NE(marks("again.txt").find(" 6:15,21"), std::string::npos) << marks("again.txt");
+  // The program ran through; the marker stayed.
+  // The output's lines, as the dump shows them with "\n" between them.
+  const std::string output = read(out + "/output.txt");
+  EXPECT_NE(output.find("\"start\\n2\\n4\\n6\\nend\""), std::string::npos) << output;
+  EXPECT_NE(marks("before-editor.txt").find(" 6:15,21"), std::string::npos);
+  // The run-control keys changed nothing.
+  EXPECT_EQ(read(out + "/before.txt"), read(out + "/after.txt"));
+  EXPECT_EQ(read(out + "/before-editor.txt"), read(out + "/after-editor.txt"));
+  EXPECT_EQ(output, read(out + "/output-after.txt"));
+  // Kill in the debug output window: the log line with its time, the status bar, the window
+  // gone, the breakpoint and the error mark kept.
+  const std::string killed = read(out + "/killed.txt");
+  const std::size_t log = killed.find("] The Program was killed.\"");
+  ASSERT_NE(log, std::string::npos) << killed;
+  EXPECT_EQ(killed.substr(log - 9, 1), "[") << killed.substr(log - 12, 40);
+  EXPECT_NE(killed.find("statusbar 1 \"The Program was killed.\""), std::string::npos) << killed;
+  EXPECT_TRUE(hasMarker(marks("killed-editor.txt"), 2, 18)) << marks("killed-editor.txt");
+  EXPECT_NE(marks("killed-editor.txt").find(" 6:15,21"), std::string::npos) << marks("killed-editor.txt");
+  // The next run has a window of its own.
+  EXPECT_NE(read(out + "/fresh.txt").find("\"start\\n2\\n4\\n6\\nend\""), std::string::npos) << read(out + "/fresh.txt");
+  // Kill in the main window empties the web view's address.
+  const std::string emptied = read(out + "/emptied.txt");
+  EXPECT_EQ(emptied.find("\"http://127.0.0.1:"), std::string::npos) << emptied;
+  EXPECT_NE(read(out + "/before.txt").find("\"http://127.0.0.1:"), std::string::npos);
+}
+
 bool waitFor(const std::function<bool()>& done, int ms) {
   for (int waited = 0; waited < ms; waited += 100) {
     if (done()) return true;

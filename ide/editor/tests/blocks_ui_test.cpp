@@ -17,6 +17,7 @@
 #include "sources.h"
 #include "sourcescan.h"
 #include "styles.h"
+#include "texthelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,25 @@ TEST_F(BlockEditor, BraceHighlightStates) {
   EXPECT_EQ(m.brace, at(2, 13));
   EXPECT_EQ(m.partner, at(2, 11));
   HighlightBraces(at(2, 13), 0);
+}
+
+// Brace partner and keyword matches read the caret's whole line: a line up to the long-line
+// bound still gets both, one byte more gets neither.
+TEST_F(BlockEditor, NoCaretDecorationsOnALineOverTheLongLineBound) {
+  const std::string head = "If a : x = (b)";
+  for (const std::intptr_t length : {kLongLineBytes, kLongLineBytes + 1}) {
+    const bool lit = length <= kLongLineBytes;
+    load(QByteArray::fromStdString(head + std::string(std::size_t(length) - head.size(), ' ') + "\r\nEndIf\r\n"));
+    auto e = editor();
+    EXPECT_EQ(FindBracePartner(e, true, at(1, 14)).state, lit ? BraceMatch::Good : BraceMatch::None) << length;
+    caret(1, 1);
+    HighlightKeywordMatches(editor().CurrentPosition(), 1);
+    EXPECT_EQ(indicatorRuns(0), lit ? "1:1 2:1" : "") << length;
+    // From the short line after it the matches stay, the long line's keyword among them.
+    caret(2, 1);
+    HighlightKeywordMatches(editor().CurrentPosition(), 1);
+    EXPECT_EQ(indicatorRuns(0), "1:1 2:1") << length;
+  }
 }
 
 TEST_F(BlockEditor, SwitchingToPlainTextDropsFoldsMarkersAndTheScan) {

@@ -5,6 +5,7 @@
 #include "keywords.h"
 #include "memorydocument.h"
 #include "quickhelp.h"
+#include "texthelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +219,17 @@ TEST(QuickHelp, AnEditedDeclarationShowsAtTheNextVisit) {
   const QuickHelp q = ComputeQuickHelp(s.data, s.doc, 2, 8, false);
   EXPECT_EQ(QString(q.text).remove(' '), "Area(w,h,d)");
   EXPECT_EQ(q.text.mid(q.markStart, q.markEnd - q.markStart), "h");
+}
+
+// A line up to the long-line bound still shows its help; one byte more shows none.
+TEST(QuickHelp, NoneOnALineOverTheLongLineBound) {
+  const std::string call = "Area(1, 2)";
+  for (const std::intptr_t length : {kLongLineBytes, kLongLineBytes + 1}) {
+    const std::string line = call + std::string(std::size_t(length) - call.size(), ' ');
+    Source s(QByteArray::fromStdString("Procedure Area(w, h)\nEndProcedure\n" + line + "\nx = 1\n"));
+    const QString help = ComputeQuickHelp(s.data, s.doc, 2, 8, false).text.remove(' ');
+    EXPECT_EQ(help, length > kLongLineBytes ? "" : "Area(w,h)") << length;
+  }
 }
 
 // Declarations that change where no rescan of the open sources sees it: a closed project

@@ -451,6 +451,92 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDelta{"NoLength", "ab"}),
     [](const auto& info) { return info.param.name; });
 
+TEST_P(DiffDeltaRefused, IsNeverFoundToGiveAText) {
+  for (const char* text : {"", "abc\n", "abcd", "abc\nabc\n"}) EXPECT_FALSE(HistoryDeltaGives("abc\n", GetParam().delta, text)) << text;
+}
+
+const std::string kLines = "first line\r\nsecond line\r\nthird line\r\n";
+const std::string kTail = "and a line after it\n";
+
+TEST(DiffDelta, GivesOnlyTheTextItRebuilds) {
+  const std::string oldText = kLines + kTail, newText = kLines + "2\n" + kTail;
+  const auto delta = MakeHistoryDelta(newText, oldText);
+  ASSERT_TRUE(delta.has_value());
+  EXPECT_TRUE(HistoryDeltaGives(oldText, *delta, newText));
+  for (const std::string& other : {kLines + "3\n" + kTail, kLines + "2\n" + kTail + "\n", std::string(), "F" + newText.substr(1),
+                                   newText.substr(0, newText.size() - 1) + "!"})
+    EXPECT_FALSE(HistoryDeltaGives(oldText, *delta, other)) << other;
+  EXPECT_FALSE(HistoryDeltaGives("F" + oldText.substr(1), *delta, newText));  // another old text
+}
+
+// A changed line is narrowed to its changed bytes, wherever it lies and whatever ends it.
+struct NarrowCase {
+  const char* name;
+  std::string oldText, newText, ops;  // ops: "C4 D1 A1 C3", appended bytes not shown
+};
+
+std::string Ops(const std::string& delta) {
+  std::string ops;
+  for (std::size_t at = 4; at + 5 <= delta.size();) {
+    const char op = delta[at];
+    std::uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= std::uint32_t(static_cast<unsigned char>(delta[at + 1 + i])) << (8 * i);
+    if (!ops.empty()) ops += ' ';
+    ops += op + std::to_string(n);
+    at += 5 + (op == 'A' ? n : 0);
+  }
+  return ops;
+}
+
+class DiffNarrowDelta : public ::testing::TestWithParam<NarrowCase> {};
+
+TEST_P(DiffNarrowDelta, CopiesWhatAChangedLineKeeps) {
+  const NarrowCase& c = GetParam();
+  const auto delta = MakeNarrowHistoryDelta(c.newText, c.oldText);
+  ASSERT_TRUE(delta.has_value());
+  EXPECT_EQ(Ops(*delta), c.ops);
+  EXPECT_EQ(ApplyHistoryDelta(c.oldText, *delta), c.newText);
+  EXPECT_EQ(check::CheckDiff(c.oldText, c.newText, 0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DiffNarrowDelta,
+    ::testing::Values(
+        NarrowCase{"FirstLine", kLines, "firsT line\r\nsecond line\r\nthird line\r\n", "C4 D1 A1 C32"},
+        NarrowCase{"MiddleLine", kLines, "first line\r\nsecond lime\r\nthird line\r\n", "C21 D1 A1 C15"},
+        NarrowCase{"LastLine", kLines, "first line\r\nsecond line\r\nthird line!\r\n", "C35 A1 C2"},
+        NarrowCase{"LastLineUnended", kLines + "the last line of all", kLines + "the lost line of all", "C42 D1 A1 C14"},
+        NarrowCase{"LineEndOnly", kLines + kTail, "first line\nsecond line\r\nthird line\r\n" + kTail, "C10 D1 C46"},
+        NarrowCase{"LoneCrBecomesCrLf", "first line\rsecond line\n" + kTail, "first line\r\nsecond line\n" + kTail,
+                   "C11 A1 C32"},
+        NarrowCase{"CharacterInserted", kLines, "first line\r\nseconds line\r\nthird line\r\n", "C18 A1 C19"},
+        NarrowCase{"CharacterDeleted", kLines, "first line\r\nsecod line\r\nthird line\r\n", "C16 D1 C20"},
+        NarrowCase{"TwoLinesOfOneRun", kLines + kTail, "first line\r\nSecond line\r\nthirD line\r\n" + kTail,
+                   "C12 D18 A18 C27"},
+        NarrowCase{"TwoRunsApart", "line a1 here\nb\nc\nd\nline e1 here\n" + kTail,
+                   "line a2 here\nb\nc\nd\nline e2 here\n" + kTail, "C6 D1 A1 C18 D1 A1 C26"},
+        // Few common bytes would cost more than they save: the lines stay whole.
+        NarrowCase{"FewBytesInCommon", kLines + "ab\n" + kTail, kLines + "xb\n" + kTail, "C37 D3 A3 C20"},
+        NarrowCase{"LineAddedBeside", kLines, "first line\r\nnew\r\nsecond line\r\nthird line\r\n", "C12 A5 C25"}),
+    [](const auto& info) { return info.param.name; });
+
+// One byte changed in the middle of a large text costs a delta of fixed size, at every place.
+TEST(DiffNarrowDelta, OneByteEditIsTwentyFiveBytesAnywhere) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + " = value + " + std::to_string(i * 7) + "\r\n";
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string edited = text;
+    std::size_t at = random() % text.size();
+    while (edited[at] == '\r' || edited[at] == '\n') at = random() % text.size();
+    edited[at] = edited[at] == 'x' ? 'y' : 'x';
+    const auto delta = MakeNarrowHistoryDelta(edited, text);
+    ASSERT_TRUE(delta.has_value());
+    EXPECT_LE(delta->size(), 25u) << "at " << at;
+    EXPECT_TRUE(HistoryDeltaGives(text, *delta, edited)) << "at " << at;
+  }
+}
+
 TEST(DiffDelta, IsRefusedWhenLongerThanTheNewTextAndFourBytes) {
   // every line changed: the delta would hold the new text and two operations more
   EXPECT_FALSE(MakeHistoryDelta("b\n", "a\n").has_value());

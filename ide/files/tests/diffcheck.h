@@ -87,6 +87,14 @@ inline std::string CheckDelta(const std::vector<DiffRun>& runs, std::string_view
   const auto out = ApplyHistoryDelta(a, *delta);
   if (!out) return "the delta does not apply";
   if (*out != b) return "the delta does not rebuild B";
+  if (!HistoryDeltaGives(a, *delta, b)) return "the delta is not found to give B";
+  // The narrowed delta is never longer, and rebuilds B as well.
+  const auto narrow = MakeNarrowHistoryDelta(b, a);
+  if (!narrow) return "no narrow delta, though the line delta fits";
+  if (narrow->size() > delta->size())
+    return "the narrow delta has " + std::to_string(narrow->size()) + " bytes, the line delta " + std::to_string(delta->size());
+  if (ApplyHistoryDelta(a, *narrow) != std::optional<std::string>(std::string(b))) return "the narrow delta does not rebuild B";
+  if (!HistoryDeltaGives(a, *narrow, b)) return "the narrow delta is not found to give B";
   return {};
 }
 

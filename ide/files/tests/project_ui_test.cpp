@@ -267,8 +267,8 @@ TEST_F(ProjectMenu, EditorCommandsOnTheInformationPageChangeNothing) {
     post(command);
     ASSERT_EQ(ActiveSource, ProjectInfoSource) << command;
   }
-  // Ctrl+A, Ctrl+E, Ctrl+K, F2, Ctrl+Space, Ctrl+Z, Return, a letter.
-  for (int key : {0x20041, 0x20045, 0x2004B, 0x71, 0x20020, 0x2005A, 13, int('X')}) {
+  // Ctrl+A, Ctrl+E, Ctrl+K, F2, Ctrl+Space, Ctrl+Z, a letter.
+  for (int key : {0x20041, 0x20045, 0x2004B, 0x71, 0x20020, 0x2005A, int('X')}) {
     qv::SendKey(WINDOW_Main, key);
     for (int e; (e = qv::WaitWindowEvent(20)) != 0;) DispatchEvent(*ide, e);
     ASSERT_EQ(ActiveSource, ProjectInfoSource) << key;
@@ -277,6 +277,13 @@ TEST_F(ProjectMenu, EditorCommandsOnTheInformationPageChangeNothing) {
   EXPECT_EQ(Project.ProjectFiles.size(), 4u);
   EXPECT_EQ(readBytes(path("a.tw")), a);
   EXPECT_EQ(tabs(), "[Project [Demo]], b.tw, a.tw");
+  // Return on the page's file list is its double click: the selected row's file, unchanged.
+  ASSERT_EQ(qv::GetActiveGadget(), GADGET_ProjectInfo_Files);
+  qv::SendKey(WINDOW_Main, 13);
+  for (int e; (e = qv::WaitWindowEvent(20)) != 0;) DispatchEvent(*ide, e);
+  ASSERT_NE(ActiveSource, ProjectInfoSource);
+  EXPECT_EQ(ActiveSource->FileName, files().ProjectInfoSelectedFile());
+  EXPECT_EQ(readBytes(path("a.tw")), a);
 }
 
 // A closed file of the project is known by its kept scan: completion offers its procedure

@@ -651,3 +651,73 @@ TEST_F(RecoveryFlows, AFileChangedOrDeletedOnDiskIsSaid) {
 
 }  // namespace
 }  // namespace tw::ide
+
+namespace tw::ide {
+namespace {
+
+// Form files go through the version check before they open as sources.
+class FormHost : public FakeHost {
+ public:
+  int versionWarnings = 7;
+  QStringList recent;
+  FormFileOpening OpenFormFile(const QString& file) override {
+    return CheckFormFileBeforeOpening(*this, file, versionWarnings);
+  }
+  void AddRecentFile(const QString& file) override { recent << file; }
+};
+
+class FormFlows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenSources.clear();
+    ActiveSource = nullptr;
+    ProjectInfoSource = nullptr;
+  }
+  void TearDown() override {
+    OpenSources.clear();
+    ActiveSource = nullptr;
+  }
+  TempFolder t;
+  FormHost host;
+  FileSettings settings;
+  SourceFiles files{host, settings};
+};
+
+TEST_F(FormFlows, AnOldFormAsksAndOpensAsASourceOnlyAfterYes) {
+  const struct {
+    const char* file;
+    int answer;
+    int result;
+    bool asked, opened;
+  } cases[] = {
+      {"old.twf", 6, 1, true, true}, {"old.TWF", 6, 1, true, true}, {"old.qvf", 6, 1, true, true},
+      {"old.twf", 7, 0, true, false}, {"old.qvf", 7, 0, true, false}, {"old.tw", 7, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    host = FormHost{};
+    writeBytes(t / c.file, "; Form Designer for Quorvel - 6.10\r\n");
+    host.answers = {c.answer};
+    const QString path = QString::fromStdString(t / c.file);
+    EXPECT_EQ(files.LoadSourceFile(path, true, true), c.result) << c.file << " " << c.answer;
+    EXPECT_EQ(host.messages.size(), c.asked ? 1u : 0u) << c.file;
+    if (c.asked) {
+      EXPECT_EQ(host.messages[0].flags, 52);
+      EXPECT_TRUE(host.messages[0].text.contains("(6.10)"));
+      EXPECT_TRUE(host.messages[0].text.endsWith("Do you want to continue?"));
+    }
+    EXPECT_EQ(host.tabs.size(), c.opened ? 1 : 0) << c.file;
+    EXPECT_EQ(host.recent.size(), c.opened ? 1 : 0) << c.file;
+    TearDown();
+  }
+}
+
+TEST_F(FormFlows, TheWarningsPreferenceDecidesWhetherToAsk) {
+  writeBytes(t / "old.twf", "; Form Designer for Quorvel - 6.10\r\n");
+  host.versionWarnings = 0;
+  EXPECT_EQ(files.LoadSourceFile(QString::fromStdString(t / "old.twf"), true, true), 1);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+}  // namespace
+}  // namespace tw::ide

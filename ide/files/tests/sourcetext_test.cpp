@@ -142,7 +142,7 @@ TEST_P(Names, Classified) {
 INSTANTIATE_TEST_SUITE_P(
     Files, Names,
     ::testing::Values(NameCase{"/a/b.tw", true, true, false}, NameCase{"/a/b.TWI", true, true, false},
-                      NameCase{"b.twf", true, true, false}, NameCase{"b.twp", true, false, false},
+                      NameCase{"b.twf", true, true, true}, NameCase{"b.TWF", true, true, true}, NameCase{"b.twp", true, false, false},
                       NameCase{"b.qv", false, true, false}, NameCase{"b.QVI", false, true, false},
                       NameCase{"b.qvf", false, true, true}, NameCase{"b.bas", false, true, false},
                       NameCase{"b.inc", false, true, false}, NameCase{"b.txt", false, false, false},

@@ -82,11 +82,13 @@ const FlagName kFlagNames[] = {
     {1, "minimize", 0x20000},    {1, "maximize", 0x10000},   {1, "centered", 1},
     {1, "invisible", 0x10000000},
     {12, "center", 1},           {12, "right", 2},           {12, "border", 0x20000},
+    {13, "numeric", 2},
     {20, "readonly", 1},         {31, "underline", 1},       {11, "editable", 66},
     {10, "flat", 1},             {10, "raised", 2},          {10, "single", 4},
     {10, "double", 8},           {27, "vertical", 1},        {27, "separator", 2},
     {8, "checkboxes", 1},        {8, "multiselect", 2},      {8, "gridlines", 4},
     {8, "fullrowselect", 8},     {8, "alwaysshowselection", 16},
+    {4, "threestate", 4},        {24, "multiselect", 2},
 };
 
 std::string lower(std::string s) {
@@ -250,10 +252,25 @@ std::string quoted(const std::string& s) {
 }
 
 // Windows and gadgets share numbers: a window record names a window, everything else a gadget.
+// The Last... name of a First... name, "" when the name has no such pair.
+std::string lastOfFirst(const std::string& first) {
+  const std::size_t at = first.find("_First");
+  if (at == std::string::npos) return {};
+  std::string last = first;
+  last.replace(at, 6, "_Last");
+  return numberNames().count(last) ? last : std::string();
+}
+
 std::string numberName(int number, bool window) {
   const std::string prefix = window ? "#WINDOW_" : "#GADGET_";
   for (const auto& [name, value] : numberNames())
     if (value == number && name.compare(0, prefix.size(), prefix) == 0) return name;
+  // A gadget of a numbered series, named as the description writes it.
+  for (const auto& [name, value] : numberNames()) {
+    const std::string last = lastOfFirst(name);
+    if (!last.empty() && number > value && number <= numberNames().at(last))
+      return name + "+" + std::to_string(number - value);
+  }
   return std::to_string(number);
 }
 
@@ -298,13 +315,37 @@ struct Parser {
     XML_StopParser(xml, XML_FALSE);
   }
 
+  // A whole name, or a First... name of a numbered series plus an offset that stays within
+  // its Last....
   bool resolveNumber(const std::string& name, int& value) {
-    auto it = numberNames().find(trim(name));
+    std::string base = trim(name);
+    int offset = 0;
+    const std::size_t plus = base.find('+');
+    if (plus != std::string::npos) {
+      const std::string count = trim(base.substr(plus + 1));
+      base = trim(base.substr(0, plus));
+      if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || !parseInt(count, offset)) {
+        fail("the offset of \"" + name + "\" is not a whole number");
+        return false;
+      }
+    }
+    auto it = numberNames().find(base);
     if (it == numberNames().end()) {
-      fail("unknown window or gadget name \"" + name + "\"");
+      fail("unknown window or gadget name \"" + base + "\"");
       return false;
     }
     value = it->second;
+    if (plus == std::string::npos) return true;
+    const std::string last = lastOfFirst(base);
+    if (last.empty()) {
+      fail("\"" + base + "\" takes no offset; only a First... name of a numbered series does");
+      return false;
+    }
+    if (value + offset > numberNames().at(last)) {
+      fail("\"" + name + "\" is past " + last);
+      return false;
+    }
+    value += offset;
     return true;
   }
 

@@ -1,6 +1,8 @@
 // What the frame calls of the debugger. Not built yet: no program runs, every operation
 // does nothing.
 #pragma once
+#include <functional>
+
 #include "servicelog.h"
 #include "views.h"
 
@@ -27,6 +29,11 @@ class DebuggerService {
   virtual void EndAllDebuggerInstances() { NotBuilt(0, "EndAllDebuggerInstances"); }
   virtual void UnloadLibraryViewerPlugins() { NotBuilt(0, "UnloadLibraryViewerPlugins"); }
   virtual int OnDebuggerWindowMenu(int window, int event) { return NotBuilt(0, "OnDebuggerWindowMenu", window, event); }
+  // After a preference change: `takeOver` puts the new settings in place (shortcut table,
+  // catalog, menus) between the debugger windows' old shortcuts coming off and the new ones.
+  virtual void AfterPreferencesChange(const std::function<void()>& takeOver) {
+    if (takeOver) takeOver();
+  }
   virtual int DispatchDebuggerWindowEvent(int window, int event) {
     return NotBuilt(0, "DispatchDebuggerWindowEvent", window, event);
   }

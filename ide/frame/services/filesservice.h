@@ -80,6 +80,8 @@ class FilesService {
   virtual void ProjectPanelMenuCommand(int item) { NotBuilt(0, "ProjectPanelMenuCommand", item); }
   virtual void UpdateProjectPanelMenu(int tool, int gadget) { NotBuilt(0, "UpdateProjectPanelMenu", tool, gadget); }
   virtual void SetProjectInfoFilter(const QString& text) { NotBuilt(0, "SetProjectInfoFilter", text); }
+  // The information page's sort box changed: the preference, then the page.
+  virtual void SetProjectFilesSort(int sorted) { NotBuilt(0, "SetProjectFilesSort", sorted); }
   virtual void RefreshProjectInfo() { NotBuilt(0, "RefreshProjectInfo"); }
   // Lays out the information page in the source area's size below the tab bar.
   virtual void ResizeProjectInfo(int width, int height) { NotBuilt(0, "ResizeProjectInfo", width, height); }

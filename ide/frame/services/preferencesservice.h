@@ -1,5 +1,5 @@
 // What the frame calls of the preferences subsystem. The frame reads the record itself; the
-// window and the edit copy do not exist yet.
+// window comes with the preferences module.
 #pragma once
 #include "servicelog.h"
 #include "shortcuts.h"
@@ -10,6 +10,7 @@ class PreferencesService {
  public:
   virtual ~PreferencesService() = default;
   virtual void OpenPreferencesWindow() { NotBuilt(0, "OpenPreferencesWindow"); }
+  virtual void PreferencesWindowEvents(int event) {}
   // The shortcut table being edited while the preferences window is open, else null.
   virtual const ShortcutKeys* EditedShortcuts() { return nullptr; }
   virtual QString ConvertLegacyToolbarItem(const QString& icon) { return icon; }

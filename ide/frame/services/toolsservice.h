@@ -1,5 +1,5 @@
-// What the frame calls of the tool panels and the help tool. Not built yet: there are no
-// tools and no external help files; every operation does nothing.
+// What the frame calls of the tool panels and the help tool. The defaults do nothing; the
+// tools panel (ide/tools) gives the panel's part, the help tool is not built yet.
 #pragma once
 #include "servicelog.h"
 

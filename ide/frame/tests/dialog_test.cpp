@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
 #include <set>
 
 namespace tw::ide {
@@ -184,6 +185,53 @@ TEST_F(BuiltinDialog, UpdatesLinksTakeTheirColour) {
   EXPECT_EQ(qv::GetWindowTitle(WINDOW_Updates), Language("Updates", "Title"));
   EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Updates, 13), GADGET_Updates_Ok);
   EXPECT_EQ(qv::KeyboardShortcutItem(WINDOW_Updates, 27), GADGET_Updates_Ok);
+}
+
+
+// The build window and the two compiler options layouts: every gadget their owners fill, and
+// the shortcuts of each as the button they stand for.
+TEST_F(BuiltinDialog, BuildAndCompilerOptionsLayoutsHoldTheirGadgets) {
+  struct Case {
+    int description, window;
+    std::vector<int> gadgets, absent, hidden;
+    std::vector<std::pair<int, int>> shortcuts;  // key, gadget
+  };
+  std::vector<int> options;
+  for (int g = GADGET_Option_UseMainFile; g <= GADGET_Option_ConstantLine; ++g)
+    if (g != GADGET_Option_Purifier && (g < GADGET_Option_SelectDebugger || g > GADGET_Option_WarningMode) &&
+        (g < GADGET_Option_OutputFileLabel || g > GADGET_Option_SelectOutputFile))
+      options.push_back(g);
+  for (int g : {GADGET_Option_ToolsList, GADGET_Option_Ok, GADGET_Option_Cancel, GADGET_Option_Panel}) options.push_back(g);
+  std::vector<int> targets;
+  for (int g = GADGET_Option_AddTarget; g <= GADGET_Option_TargetEnabled; ++g) targets.push_back(g);
+  targets.push_back(GADGET_Option_OpenProject);
+  std::vector<int> project = options, source = options;
+  project.erase(std::find(project.begin(), project.end(), int(GADGET_Option_UseMainFile)));
+  project.insert(project.end(), targets.begin(), targets.end());
+  for (int g : {GADGET_Option_OutputFileLabel, GADGET_Option_OutputFile, GADGET_Option_SelectOutputFile}) project.push_back(g);
+  std::vector<int> sourceAbsent = targets;
+  for (int g : {GADGET_Option_OutputFileLabel, GADGET_Option_OutputFile, GADGET_Option_SelectOutputFile}) sourceAbsent.push_back(g);
+  std::vector<int> build;
+  for (int g = GADGET_Build_Targets; g <= GADGET_Build_Close; ++g) build.push_back(g);
+  const Case cases[] = {
+      {13, WINDOW_Build, build, {}, {GADGET_Build_DoneContainer}, {{27, GADGET_Build_Close}}},
+      {19, WINDOW_Option, source, sourceAbsent, {GADGET_Option_Optimizer}, {{13, GADGET_Option_Ok}, {27, GADGET_Option_Cancel}}},
+      {20, WINDOW_Option, project, {GADGET_Option_UseMainFile}, {GADGET_Option_Optimizer},
+       {{13, GADGET_Option_Ok}, {27, GADGET_Option_Cancel}}},
+  };
+  for (const Case& c : cases) {
+    dialog = OpenDialogWindow(c.description, 0, nullptr);
+    ASSERT_TRUE(dialog) << c.description;
+    EXPECT_EQ(dialog->Window(), c.window);
+    const QString dump = qv::DumpWindow(c.window);
+    const std::set<int> found = numbers(dump);
+    for (int g : c.gadgets) EXPECT_TRUE(found.count(g)) << c.description << " " << g << "\n" << dump.toStdString();
+    for (int g : c.absent) EXPECT_FALSE(found.count(g)) << c.description << " " << g;
+    for (int g : c.hidden) EXPECT_TRUE(qv::IsGadget(g) && !qv::gadgetWidget(g)->isVisibleTo(qv::gadgetWidget(g)->window()))
+        << c.description << " " << g;
+    for (auto [key, gadget] : c.shortcuts) EXPECT_EQ(qv::KeyboardShortcutItem(c.window, key), gadget) << c.description;
+    CloseDialog(dialog, nullptr);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace tw::dialoggen {
 namespace {
@@ -121,7 +122,7 @@ TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
   for (auto [file, number, count] : {std::tuple{"find.xml", 1, 20}, std::tuple{"about.xml", 8, 5},
                                      std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9},
                                      std::tuple{"grep.xml", 2, 22}, std::tuple{"grepoutput.xml", 3, 5},
-                                     std::tuple{"goto.xml", 5, 5}}) {
+                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 558}}) {
     std::string xml, error;
     ASSERT_TRUE(os::readFile(kDialogs + file, xml));
     Description d;
@@ -192,6 +193,14 @@ const Refusal kRefusals[] = {
     {"GridSpanPastSeventyRows", "<gridbox COLUMNS='15'>\n" + many("<empty/>", 15 * 65) + "\n<empty ROWSPAN='6'/></gridbox>",
      5, "a grid box over 70 rows (a row span reaches row 71)"},
     {"ChildOfAGadget", "<button>\n<empty/>\n</button>", 4, "<button> takes no child elements, found <empty>"},
+    {"OffsetPastTheLast", "<image id='#GADGET_Preferences_FirstColor+38'/>", 3,
+     "\"#GADGET_Preferences_FirstColor+38\" is past #GADGET_Preferences_LastColor"},
+    {"OffsetOnAPlainName", "<button id='#GADGET_Preferences_Ok+1'/>", 3,
+     "\"#GADGET_Preferences_Ok\" takes no offset; only a First... name of a numbered series does"},
+    {"OffsetNotANumber", "<button id='#GADGET_Preferences_FirstColor+x'/>", 3,
+     "the offset of \"#GADGET_Preferences_FirstColor+x\" is not a whole number"},
+    {"NegativeOffset", "<button id='#GADGET_Preferences_FirstColor+-1'/>", 3,
+     "the offset of \"#GADGET_Preferences_FirstColor+-1\" is not a whole number"},
 };
 
 class DialogGenRefusal : public ::testing::TestWithParam<Refusal> {};
@@ -213,6 +222,104 @@ TEST_P(DialogGenRefusal, NamesFileAndLineAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(All, DialogGenRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Offsets reach every gadget of a series, its last one included, and the dump names them so.
+TEST(DialogGen, OffsetsOfASeriesResolveUpToItsLast) {
+  Description d;
+  std::string error;
+  const std::string xml =
+      "<dialog number='9'><window id='#WINDOW_Preferences'><vbox>"
+      "<image id='#GADGET_Preferences_FirstColor'/><image id='#GADGET_Preferences_FirstColor + 6'/>"
+      "<image id='#GADGET_Preferences_FirstColor+37'/><container id='#GADGET_Preferences_FirstContainer+23'/>"
+      "</vbox></window></dialog>";
+  ASSERT_TRUE(Compile(xml, "t.xml", {}, d, error)) << error;
+  const auto& v = d.window.children.at(0).children;
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(v[0].number, 278);
+  EXPECT_EQ(v[1].number, 284);
+  EXPECT_EQ(v[2].number, 315);
+  EXPECT_EQ(v[3].number, 454);
+  const std::string dump = Dump(d);
+  EXPECT_NE(dump.find("image id=#GADGET_Preferences_FirstColor+6\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("image id=#GADGET_Preferences_LastColor\n"), std::string::npos) << dump;
+}
+
+void collectNumbers(const Record& r, std::map<int, int>& seen) {
+  if (r.number != -1 && r.type != 1) ++seen[r.number];
+  for (const Record& c : r.children) collectNumbers(c, seen);
+}
+
+// The preferences window: its dump is the golden, and every gadget that the pages read or write
+// stands exactly once in it, the 38 colour rows and the 24 containers included.
+TEST(DialogGen, PreferencesDescriptionHasEveryPageGadgetOnce) {
+  const os::ProcessResult dump = runTool({"--catalog", kCatalog, "--dump", kDialogs + "preferences.xml"});
+  ASSERT_TRUE(dump.ok()) << dump.output;
+  std::string golden;
+  ASSERT_TRUE(os::readFile(std::string(TW_TESTDATA_DIR) + "/frame/preferences.dump", golden));
+  EXPECT_EQ(dump.output, golden);
+
+  std::string xml, error;
+  ASSERT_TRUE(os::readFile(kDialogs + "preferences.xml", xml));
+  Description d;
+  ASSERT_TRUE(Compile(xml, "preferences.xml", {}, d, error)) << error;
+  std::map<int, int> seen;
+  collectNumbers(d.window, seen);
+  // The gadgets that the page tables and the list editors name, then the numbered series.
+  const std::map<std::string, int> numbers = [] {
+    std::map<std::string, int> m;
+#define TW_NUMBER(value, identifier) m[#identifier] = value;
+#include "numbers.def"
+#undef TW_NUMBER
+    return m;
+  }();
+  std::vector<int> wanted;
+  for (const char* name : {
+      "Tree", "Ok", "Cancel", "Apply", "RunOnce", "NoSplashScreen", "MemorizeWindow", "AutoReload",
+      "DisplayFullPath", "EnableAccessibility", "FileHistorySize", "FindHistorySize", "UpdateCheckInterval",
+      "UpdateCheckVersions", "Languages", "LanguageInfo", "ShortcutList", "SelectShortcut", "ShortcutSet", "Themes",
+      "EnableMenuIcons", "ShowMainToolbar", "ToolbarList", "FilesPanelMultiline", "FilesPanelCloseButtons",
+      "FilesPanelNewButton", "MonitorFileChanges", "AutoSave", "AutoSaveAll", "MemorizeCursor", "MemorizeMarkers",
+      "AlwaysHideLog", "SaveProjectSettings", "TabLength", "RealTab", "SourcePath", "GetSourcePath",
+      "CodeFileExtensions", "SelectFont", "CurrentFont", "EnableBolding", "EnableCaseCorrection", "EnableBraceMatch",
+      "EnableKeywordMatch", "EnableLineNumbers", "ExtraWordChars", "ColorSchemes", "KeywordList", "KeywordText",
+      "KeywordAdd", "KeywordRemove", "KeywordFile", "GetKeywordFile", "EnableFolding", "FoldStartList",
+      "FoldStartText", "FoldStartAdd", "FoldStartRemove", "FoldEndList", "FoldEndText", "FoldEndAdd",
+      "FoldEndRemove", "IndentNo", "IndentBlock", "IndentSensitive", "ShowIndentGuides", "ShowWhiteSpace",
+      "UseTabIndentForSplittedLines", "BackspaceUnindent", "IndentList", "IndentKeyword", "IndentBefore",
+      "IndentAfter", "IndentAdd", "IndentRemove", "AddBrackets", "AddSpaces", "AddEndKeywords", "BoxWidth",
+      "BoxHeight", "StructureItems", "ModulePrefix", "AutoPopup", "AutoPopupLength", "AutoPopupText", "CodeOptions",
+      "QVOptions", "SourceOnly", "ProjectOnly", "ProjectAllFiles", "AllFiles", "IssueList", "NewIssue",
+      "UpdateIssue", "DeleteIssue", "IssueName", "IssueExpr", "IssuePriority", "IssueColor", "SelectIssueColor",
+      "IssueCodeNoColor", "IssueCodeBack", "IssueCodeLine", "IssueInTool", "IssueInBrowser", "EnableHistory",
+      "HistoryTimer", "HistoryMaxFileSize", "HistoryPurgeNever", "HistoryPurgeByCount", "HistoryCount",
+      "HistoryPurgeByCount2", "HistoryPurgeByDays", "HistoryDays", "HistoryPurgeByDays2", "HistoryFile",
+      "WebBrowser", "SelectWebBrowser", "WebServerPort", "JDK", "SelectJDK", "AppleTeamID", "DefaultCompiler",
+      "CompilerList", "AddCompiler", "RemoveCompiler", "ClearCompilers", "CompilerExe", "SelectCompiler", "ErrorLog",
+      "UseCompileCount", "Debugger", "UseBuildCount", "CustomCompiler", "SelectCustomCompiler", "SubSystem",
+      "Encoding", "NewLineType", "AvailableTools", "UsedTools", "AddTool", "RemoveTool", "MoveToolUp",
+      "MoveToolDown", "ToolSettingsTitle", "ToolSettingsContainer", "ToolsPanelSide", "UseToolsPanelFont",
+      "SelectToolsPanelFont", "UseToolsPanelColors", "ToolsPanelFrontColor", "ToolsPanelFrontColorText",
+      "ToolsPanelFrontColorSelect", "ToolsPanelBackColor", "ToolsPanelBackColorText", "ToolsPanelBackColorSelect",
+      "NoIndependentToolsColors", "AutoHidePanel", "ToolsPanelDelay", "ToolsPanelDelayText", "ExpShortcut",
+      "ExpColor", "ExpToolbar", "ExpFolding", "ExportFile", "GetExportFile", "Export", "ImportFile", "GetImportFile",
+      "OpenImport", "ImpShortcut", "ImpColor", "ImpToolbar", "ImpFolding", "Import",
+       }) {
+    const auto it = numbers.find(std::string("GADGET_Preferences_") + name);
+    ASSERT_NE(it, numbers.end()) << name;
+    wanted.push_back(it->second);
+  }
+  for (int n = 278; n <= 429; ++n) wanted.push_back(n);  // the colour rows
+  for (int n = 431; n <= 454; ++n) wanted.push_back(n);  // the page containers
+  for (int n : wanted) EXPECT_EQ(seen[n], 1) << "gadget " << n;
+  for (const auto& [n, count] : seen) EXPECT_EQ(count, 1) << "gadget " << n << " stands twice";
+  // The four shortcuts: Return, Escape, Page Up, Page Down.
+  ASSERT_EQ(d.shortcuts.size(), 4u);
+  const std::pair<int, int> keys[] = {{13, 84}, {27, 85}, {33, 87}, {34, 88}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d.shortcuts[i].key, keys[i].first);
+    EXPECT_EQ(d.shortcuts[i].event, keys[i].second);
+  }
+}
 
 // A bad file among good ones leaves the earlier output as it was.
 TEST(DialogGen, RefusalKeepsAnOlderOutput) {

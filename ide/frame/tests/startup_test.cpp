@@ -217,6 +217,13 @@ TEST(Dispatch, RoutesByWindow) {
       {2, 13100, hook + QStringList{"MainWindowEvents"}},
       {3, 13116, hook + QStringList{"WindowEvents 3"}},
       {113, 13118, hook + QStringList{"WindowEvents 113"}},
+      // The size callback lays these out: the loop passes their size events to no handler.
+      {2, 13118, hook},
+      {5, 13118, hook},
+      {18, 13118, hook},
+      {5, 13116, hook + QStringList{"WindowEvents 5"}},
+      {18, 13100, hook + QStringList{"WindowEvents 18"}},
+      {200, 13118, hook + QStringList{"DispatchDebuggerWindowEvent", "IsToolWindow"}},
       // Windows without a handler: only the form designer's hook sees the event.
       {1, 13100, hook},
       {22, 13100, hook},

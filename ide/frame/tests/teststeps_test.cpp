@@ -34,6 +34,7 @@ struct FakeHost : TestStepHost {
     log << QStringLiteral("answer %1 [%2]").arg(button).arg(logFile);
   }
   void answerFiles(const QString& path) override { log << "answer-file [" + path + "]"; }
+  void answerInputs(const QString& text) override { log << "answer-input [" + text + "]"; }
   std::set<std::pair<int, int>> gadgets;  // (window, gadget) pairs that exist
   bool focusGadget(int window, int gadget) override {
     log << QStringLiteral("focus %1 %2").arg(window).arg(gadget);
@@ -114,6 +115,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "answer 7\n"
                           "answer 6 /tmp/boxes log.txt\n"
                           "answer-file /tmp/my project.twp\n"
+                          "answer-input my web target\n"
+                          "answer-input cancel\n"
                           "text-to 25 /tmp/a b.tw\n"
                           "focus 25 849\n"
                           "gadget 19 834 2 1\n"
@@ -133,7 +136,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                                    "key 2 0x40046", "key 16 0x28", "key 16 0x9", "text 2 [Hello  World]",
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
                                    "answer 7 []", "answer 6 [/tmp/boxes log.txt]",
-                                   "answer-file [/tmp/my project.twp]", "text 25 [/tmp/a b.tw]", "focus 25 849",
+                                   "answer-file [/tmp/my project.twp]", "answer-input [my web target]",
+                                   "answer-input []", "text 25 [/tmp/a b.tw]", "focus 25 849",
                                    "gadget 19 834 2 1", "gadget 2 4 0 -1", "marker 3 22", "marker 4 0",
                                    "fold 1 0 1", "fold 10 2 0", "close 2", "close 7"}));
 }
@@ -390,6 +394,7 @@ TEST(TestSteps, BadLinesAreRefusedWithTheirLine) {
       {"close 2 3", "line 1: usage: close [<window>]"},
       {"answer", "line 1: usage: answer <button> [<log file>]"},
       {"answer-file", "line 1: usage: answer-file <path>"},
+      {"answer-input", "line 1: usage: answer-input <text>|cancel"},
       {"focus 25", "line 1: usage: focus <window> <gadget>"},
       {"text-to", "line 1: usage: text-to <window> <characters>"},
       {"gadget 19 834", "line 1: usage: gadget <window> <gadget> <type> [<item>]"},

@@ -225,5 +225,31 @@ TEST_F(GeometryProgram, ALevelZeroRecordGetsItsDefaultSizeAfterARestart) {
   run("command 101\n" + at(3, "200 150" + first.substr(7, first.size() - 8)) + "close 3\n");
 }
 
+// The project options window (resizable, group "Projects"): a remembered size below what it
+// asks for opens at the request; moved and resized, it reopens there three times.
+TEST_F(GeometryProgram, TheProjectOptionsWindowOpensAtLeastAtItsRequestAndKeepsItsPlace) {
+  writePrefs("");
+  const std::string requested = home / "requested", small = home / "small";
+  run("command 41\nwait-window 20\nmove-window 20 150 120\n" + at(20, "150 120 * * normal") + "dump-geometry 20 " +
+      requested + "\nclose 20\n");
+  const std::string request = readAll(requested);
+  ASSERT_EQ(request.rfind("150 120 ", 0), 0u) << request;
+  writePrefs("[Projects]\r\nProjectOptionsX = 170\r\nProjectOptionsY = 140\r\nProjectOptionsWidth = 300\r\n"
+             "ProjectOptionsHeight = 200\r\n");
+  run("command 41\n" + at(20, "170 140" + request.substr(7, request.size() - 8)) + "dump-geometry 20 " + small + "\n" +
+      "move-window 20 210 160\n" + at(20, "210 160 * * normal") + "size-window 20 900 600\n" +
+      at(20, "210 160 900 600 normal") + "close 20\n" +
+      [] {
+        std::string rounds;
+        for (int i = 0; i < 3; ++i) rounds += "activate 2\ncommand 41\n" + at(20, "210 160 900 600 normal") + "close 20\n";
+        return rounds;
+      }());
+  const auto keys = groupKeys(readAll(prefs), "Projects");
+  EXPECT_EQ(keys.at("ProjectOptionsX"), "210");
+  EXPECT_EQ(keys.at("ProjectOptionsY"), "160");
+  EXPECT_EQ(keys.at("ProjectOptionsWidth"), "900");
+  EXPECT_EQ(keys.at("ProjectOptionsHeight"), "600");
+}
+
 }  // namespace
 }  // namespace tw::ide

@@ -205,6 +205,11 @@ TEST_F(ToolsPanelTest, OpeningACollapsedPanelsToolKeepsItOpenForTheHideDelay) {
     EXPECT_EQ(qv::GetGadgetState(GADGET_ToolsPanel), 1);
     EXPECT_EQ(panel_->CurrentTool, registry_.find("AsciiTable"));
     settle();
+    // With the mouse outside the window nothing changes, however late.
+    mouseAt(-40, 200);
+    now_ = 1000000 + c.kept + 5000;
+    window_->CheckToolsPanelAutoHide();
+    EXPECT_TRUE(window_->layout().panelExpanded);
     mouseAt(5, 200);
     for (std::int64_t at : {std::int64_t(0), c.kept - 1, c.kept}) {
       now_ = 1000000 + at;

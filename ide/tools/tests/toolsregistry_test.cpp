@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "preferences.h"
 #include "startuptables.h"
 
@@ -116,6 +118,23 @@ TEST_F(ToolsRegistryTest, NamedToolsKeepTheirOrderAndTheToolListItsOwn) {
     EXPECT_EQ(registry_.ToolList.front()->ToolKey, "AsciiTable") << c.text;
     EXPECT_EQ(registry_.ToolList.back()->ToolKey, "Templates") << c.text;
   }
+}
+
+// The built tools' own groups follow the metrics, in registration order, and a second save
+// writes the same bytes.
+TEST_F(ToolsRegistryTest, TheToolsGroupsFollowTheMetricsAndSaveTheSameTwice) {
+  Preferences p = read("");
+  const QByteArray once = SavePreferences(p, environmentOf(registry_), &file_).serialize();
+  const QList<qsizetype> at = {once.indexOf("[ToolsPanelMetrics]"), once.indexOf("[AsciiTable]"),
+                               once.indexOf("[ProcedureBrowser]"), once.indexOf("[VariableViewer]"),
+                               once.indexOf("[FileViewer]")};
+  for (qsizetype i = 0; i < at.size(); ++i) EXPECT_GE(at[i], 0) << i;
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << once.toStdString();
+  PreferenceFile again;
+  again.parse(once);
+  Preferences q;
+  LoadPreferences(again, q, environmentOf(registry_));
+  EXPECT_EQ(SavePreferences(q, environmentOf(registry_), &again).serialize(), once);
 }
 
 TEST_F(ToolsRegistryTest, WindowFieldsGoThroughTheRecord) {

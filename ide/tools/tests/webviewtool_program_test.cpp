@@ -99,6 +99,10 @@ TEST(ProgramTools, TheDefaultPanelIsWrittenAndWrittenAgainTheSame) {
                 std::string::npos)
           << name;
     EXPECT_EQ(text.find("ProjectPanel_X"), std::string::npos);
+    for (const char* group : {"[AsciiTable]", "[ProcedureBrowser]", "[VariableViewer]"}) {
+      ASSERT_NE(text.find(group), std::string::npos) << group;
+      EXPECT_GT(text.find(group), text.find("[ToolsPanelMetrics]")) << group;
+    }
   }
 }
 

@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QAction>
@@ -580,9 +582,10 @@ TEST_F(Gui, EveryKindDumpsAsExpected) {
     f.write(dump.toUtf8());
   }
   EXPECT_EQ(dump.toStdString(), readFile(golden).toStdString());
-  EXPECT_EQ(GetGadgetItemText(25, 0), "sub/");  // folders first, then files by folded name
-  EXPECT_EQ(GetGadgetItemText(25, 1), "A.tw");
-  EXPECT_EQ(GetGadgetItemText(25, 2), "b.tw");
+  EXPECT_EQ(GetGadgetItemText(25, 0), "..");  // up, folders, then files by folded name
+  EXPECT_EQ(GetGadgetItemText(25, 1), "sub/");
+  EXPECT_EQ(GetGadgetItemText(25, 2), "A.tw");
+  EXPECT_EQ(GetGadgetItemText(25, 3), "b.tw");
   // Markup stays text.
   auto* label = qobject_cast<QLabel*>(gadgetWidget(5));
   ASSERT_NE(label, nullptr);
@@ -1103,7 +1106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectCase{"save_file", [] { return SaveFileRequester("Save", "/", "All|*", 0); }, ""},
                     RejectCase{"path", [] { return PathRequester("Folder", "/"); }, ""},
                     RejectCase{"color", [] { return QString::number(ColorRequester(0)); }, "-1"},
-                    RejectCase{"font", [] { return QString::number(FontRequester("Sans", 10, 0)); }, "0"}));
+                    RejectCase{"font", [] { return QString::number(FontRequester("Sans", 10, 0)); }, "0"},
+                    RejectCase{"input", [] { return InputRequester("Add", "Name", "New"); }, ""}));
 
 // A window closed under an open message box deletes the box with it: the requester reads the
 // cancelling answer from its guard instead of freeing a dialog that is gone.
@@ -1180,10 +1184,14 @@ TEST_F(Gui, RespondersAnswerWithoutAModalLoop) {
       case Requester::Path: a.files = {"/tmp"}; break;
       case Requester::Color: a.result = int(RGB(1, 2, 3)); break;
       case Requester::Font: a.fontName = "Mono"; a.result = 11; a.fontStyle = FontBold; break;
+      case Requester::Input: a.input = call.defaultValue + " 2"; break;
       default: break;
     }
     return a;
   });
+  EXPECT_EQ(InputRequester("Add", "Enter name", "web"), "web 2");
+  EXPECT_EQ(calls.back().title, "Add");
+  EXPECT_EQ(calls.back().text, "Enter name");
   EXPECT_EQ(MessageRequester("T", "Sure?", 36), 6);
   EXPECT_EQ(calls.back().flags, 36);
   EXPECT_EQ(OpenFileRequester("Open", "/", "Sources|*.tw|All|*", 0, true), "/a.tw");
@@ -1218,6 +1226,43 @@ TEST_F(Gui, AResponderCanLeaveARequesterToItsDialog) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ColorRequester(0), 6);
   SetResponder({});
+}
+
+// The real dialog, typed into as a person would: Return gives the edited text, Escape and the
+// close box give the empty, cancelling text.
+TEST_F(Gui, TheInputDialogGivesTheTypedTextOrNothing) {
+  struct Case {
+    const char* name;
+    QString typed;
+    Qt::Key finish;
+    QString expected;
+  };
+  const Case cases[] = {{"return", "x y", Qt::Key_Return, "Newx y"},
+                        {"escape", "abc", Qt::Key_Escape, ""},
+                        {"preset", "", Qt::Key_Return, "New"}};
+  for (const Case& c : cases) {
+    QString label, title;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      typist.stop();
+      label = dialog->labelText();
+      title = dialog->windowTitle();
+      QWidget* field = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+      if (auto* line = qobject_cast<QLineEdit*>(field)) line->end(false);
+      for (QChar ch : c.typed) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+      }
+      QKeyEvent key(QEvent::KeyPress, c.finish, Qt::NoModifier);
+      QApplication::sendEvent(field, &key);
+    });
+    typist.start(10);
+    EXPECT_EQ(InputRequester("Add new target", "Enter target name", "New"), c.expected) << c.name;
+    EXPECT_EQ(title, "Add new target") << c.name;
+    EXPECT_EQ(label, "Enter target name") << c.name;
+  }
 }
 
 // ---- images and drawing ---------------------------------------------------------------------

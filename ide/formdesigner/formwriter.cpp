@@ -1,0 +1,725 @@
+#include "formwriter.h"
+
+#include <QSet>
+#include <charconv>
+#include <cmath>
+#include <type_traits>
+
+namespace tw::form {
+
+QString FormFileVersionText() { return QString("%1.%2").arg(kFormFileVersion / 100).arg(kFormFileVersion % 100, 2, 10, QChar('0')); }
+
+QString QuoteText(const QString& text) {
+  bool plain = true;
+  for (QChar c : text)
+    if (c == '"' || c == '\r' || c == '\n') {
+      plain = false;
+      break;
+    }
+  if (plain) return u'"' + text + u'"';
+  QString out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (QChar c : text) {
+    if (c == '"') out += QStringLiteral("\" + Chr(34) + \"");
+    else if (c == '\r') out += QStringLiteral("\" + Chr(13) + \"");
+    else if (c == '\n') out += QStringLiteral("\" + Chr(10) + \"");
+    else out += c;
+  }
+  out += '"';
+  return out;
+}
+
+namespace {
+
+// Whole numbers in C form, without the locale machinery of QString::number.
+template <typename T>
+  requires std::is_integral_v<T>
+QString Num(T v) {
+  char buffer[24];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return QString::fromLatin1(buffer, int(end - buffer));
+}
+
+QString TextValue(const QString& text, bool variable) {
+  if (!variable) return QuoteText(text);
+  return text.isEmpty() ? QStringLiteral("\"\"") : text;
+}
+
+QString Rgb(int c) {
+  return u"RGB(" + Num(c & 255) + u',' + Num((c >> 8) & 255) + u',' +
+         Num((c >> 16) & 255) + u')';
+}
+
+QString FlagNames(int kind, uint32_t bits) {
+  QString out;
+  if (const GadgetKind* k = FindKind(kind))
+    for (const GadgetFlag& f : k->flags)
+      if (bits & f.bit) {
+        if (!out.isEmpty()) out += " | ";
+        out += QLatin1String(f.name);
+      }
+  return out;
+}
+
+struct Font {
+  QString face;
+  int size;
+  uint32_t style;
+};
+
+class Writer {
+ public:
+  Writer(const FormRecord& form, const WriterOptions& o) : f_(form), o_(o), m_(SkinMetricsFor(o.skin)) {
+    fv_ = FrameValuesFor(form, o.skin);
+    W_ = f_.name;
+    WR_ = f_.qvany ? W_ : "#" + W_;
+  }
+
+  QString run() {
+    out_.reserve(4096 + int(f_.gadgets.size() + f_.menu.size()) * 400);
+    prepare();
+    header();
+    globals();
+    enumerations();
+    customInit();
+    images();
+    fonts();
+    if (o_.standalone) scintillaCallbacks();
+    declares();
+    openProcedure();
+    if (hasResize_) resizeProcedure();
+    if ((f_.generateevents && o_.eventProcedure) || o_.standalone) eventsProcedure();
+    if (o_.standalone) mainLoop();
+    dataSection();
+    return out_;
+  }
+
+ private:
+  const FormRecord& f_;
+  const WriterOptions& o_;
+  SkinMetrics m_;
+  FrameValues fv_;
+  QString W_, WR_, out_;
+  std::vector<int> imageSlot_;       // per form image: its slot in the written table, -1 unused
+  std::vector<const FormImg*> table_;
+  std::vector<Font> fonts_;
+  struct MenuEvent {
+    QString id, event;
+  };
+  std::vector<MenuEvent> events_;
+  std::vector<FormObjectEntry> objects_;
+  bool hasResize_ = false;
+
+  void line() { out_ += '\n'; }
+  // Built in place: a joined line goes straight into the text, with no copy of its own.
+  template <typename Text>
+  void line(const Text& s) {
+    out_ += s;
+    out_ += '\n';
+  }
+  QString gr(const FormGadget& g) const { return g.qvany ? g.name : "#" + g.name; }
+  QString imageName(int slot) const {
+    const FormImg& i = *table_[slot];
+    return (i.qvany ? "Img_" : "#Img_") + W_ + "_" + Num(slot);
+  }
+  // The name of the first written image with the referenced image's path; empty for none.
+  QString imageRef(int ref) const {
+    if (ref < 1 || ref > int(f_.images.size())) return {};
+    const QString& path = f_.images[ref - 1].img;
+    for (int s = 0; s < int(table_.size()); ++s)
+      if (table_[s]->img == path) return imageName(s);
+    return {};
+  }
+  int ux(int64_t v) const { return o_.scaleX == 1.0 ? int(v) : int(std::floor(v / o_.scaleX + 0.5)); }
+  int uy(int64_t v) const { return o_.scaleY == 1.0 ? int(v) : int(std::floor(v / o_.scaleY + 0.5)); }
+  bool toolbarOffset() const { return o_.skin == SkinWindows && !f_.toolbar.empty(); }
+  // A menu entry written as a MenuItem line (not a title, separator or submenu).
+  bool menuItemAt(size_t i) const {
+    const FormMenu& m = f_.menu[i];
+    if (m.separator || m.level == 0) return false;
+    return !(i + 1 < f_.menu.size() && f_.menu[i + 1].level > m.level && f_.menu[i + 1].level != 5);
+  }
+  static bool resizes(const FormGadget& g) {
+    return (g.lockleft && g.lockright) || (g.locktop && g.lockbottom) || (g.lockbottom && !g.locktop) ||
+           (g.lockright && !g.lockleft);
+  }
+
+  void prepare() {
+    std::vector<char> used(f_.images.size() + 1, 0);
+    auto use = [&](int r) {
+      if (r >= 1 && r <= int(f_.images.size())) used[r] = 1;
+    };
+    // Only references that are written count: an image nothing written names would be lost
+    // when the text is read back, and the next write would differ.
+    for (const FormGadget& g : f_.gadgets)
+      if (g.kind == 51 || g.kind == 64) use(g.img);
+    for (size_t i = 0; i < f_.menu.size(); ++i)
+      if (menuItemAt(i)) use(f_.menu[i].icon);
+    for (const FormToolbar& t : f_.toolbar)
+      if (!t.separator) use(t.img);
+    for (const FormStatusbar& s : f_.statusbar)
+      if (s.text.isEmpty()) use(s.img);
+    for (int i = 1; i <= int(f_.images.size()); ++i)
+      if (used[i]) table_.push_back(&f_.images[i - 1]);
+    for (const FormGadget& g : f_.gadgets) {
+      if (g.fontname.isEmpty() || g.kind == kCustomKind) continue;
+      bool known = false;
+      for (const Font& ft : fonts_) known |= ft.face == g.fontname && ft.size == g.fontsize && ft.style == g.fontflags;
+      if (!known) fonts_.push_back({g.fontname, g.fontsize, g.fontflags});
+      }
+    QSet<QString> menuIds;
+    for (const FormMenu& m : f_.menu)
+      if (!m.id.isEmpty()) {
+        QString ev = m.event;
+        if (ev.isEmpty())
+          for (const FormToolbar& t : f_.toolbar)
+            if (t.id == m.id && !t.event.isEmpty()) {
+              ev = t.event;
+              break;
+            }
+        events_.push_back({m.id, ev});
+        menuIds.insert(m.id);
+      }
+    for (const FormToolbar& t : f_.toolbar)
+      if (!t.id.isEmpty() && !t.separator && !menuIds.contains(t.id)) events_.push_back({t.id, t.event});
+    objects_ = RefreshFormObjectList(f_);
+    for (const FormGadget& g : f_.gadgets) hasResize_ |= g.kind != kCustomKind && resizes(g);
+  }
+
+  void header() {
+    line("; Form Designer for Quorvel - " + FormFileVersionText());
+    line("; Warning: this file uses a strict syntax, if you edit it, make sure to respect the Form Designer "
+         "limitation or it won't be opened again.");
+    line();
+    line(";");
+    line("; This code is automatically generated by the Form Designer.");
+    line("; Manual modification is possible to adjust existing commands, but anything else will be dropped when "
+         "the code is compiled.");
+    line("; Event procedures need to be put in another source file.");
+    line(";");
+    line();
+  }
+
+  void globals() {
+    if (f_.qvany) {
+      line("Global " + W_);
+      line();
+    }
+    QStringList g, i;
+    for (const FormGadget& x : f_.gadgets)
+      if (x.qvany) g << x.name;
+    for (int s = 0; s < int(table_.size()); ++s)
+      if (table_[s]->qvany) i << imageName(s);
+    if (!g.isEmpty()) {
+      line("Global " + g.join(", "));
+      line();
+    }
+    if (!i.isEmpty()) {
+      line("Global " + i.join(", "));
+      line();
+    }
+  }
+
+  void block(const char* name, const QStringList& entries) {
+    if (entries.isEmpty()) return;
+    line(QString("Enumeration ") + name);
+    for (const QString& e : entries) line(e);
+    line("EndEnumeration");
+    line();
+  }
+  static QString constantSuffix(int c) { return c ? "=" + Num(c) : QString(); }
+
+  void enumerations() {
+    QStringList w, g, m, im;
+    if (!f_.qvany) w << "  #" + W_ + constantSuffix(f_.constant);
+    for (const FormGadget& x : f_.gadgets)
+      if (!x.qvany) g << "  #" + x.name + constantSuffix(x.constant);
+    for (const MenuEvent& e : events_) m << "  " + e.id;
+    for (int s = 0; s < int(table_.size()); ++s)
+      if (!table_[s]->qvany) im << "  " + imageName(s);
+    block("FormWindow", w);
+    block("FormGadget", g);
+    block("FormMenu", m);
+    block("FormImage", im);
+  }
+
+  void customInit() {
+    bool any = false;
+    for (int i = 0; i < int(f_.gadgets.size()); ++i) {
+      const FormGadget& g = f_.gadgets[i];
+      if (g.kind != kCustomKind || g.custominit.isEmpty()) continue;
+      any = true;
+      line("; " + Num(i) + " Custom gadget initialisation (do Not remove this line)");
+      // A blank line would end the block when it is read back.
+      for (const QString& l : g.custominit.split('\n'))
+        if (!l.trimmed().isEmpty()) line(l);
+    }
+    if (any) line();
+  }
+
+  void images() {
+    if (table_.empty()) return;
+    bool jpeg = false, png = false, tga = false, tiff = false;
+    for (const FormImg* i : table_) {
+      const QString p = i->img.toLower();
+      jpeg |= p.contains("jpg") || p.contains("jpeg");
+      png |= p.contains("png");
+      tga |= p.contains("tga");
+      tiff |= p.contains("tiff");
+    }
+    if (jpeg) line("UseJPEGImageDecoder()");
+    if (png) line("UsePNGImageDecoder()");
+    if (tga) line("UseJTAImageDecoder()");
+    if (tiff) line("UseTIFFImageDecoder()");
+    if (jpeg || png || tga || tiff) line();
+    for (int s = 0; s < int(table_.size()); ++s) {
+      const FormImg& i = *table_[s];
+      const QString name = imageName(s), label = name.mid(name.startsWith('#') ? 1 : 0);
+      if (i.qvany && i.isInline) line(name + " = CatchImage(#QV_Any,?" + label + ")");
+      else if (i.qvany) line(name + " = LoadImage(#QV_Any," + QuoteText(i.img) + ")");
+      else if (i.isInline) line("CatchImage(" + name + ",?" + label + ")");
+      else line("LoadImage(" + name + "," + QuoteText(i.img) + ")");
+    }
+    line();
+  }
+
+  QString fontName(int n) const { return "#Font_" + W_ + "_" + Num(n); }
+  int fontOf(const FormGadget& g) const {
+    for (int n = 0; n < int(fonts_.size()); ++n)
+      if (fonts_[n].face == g.fontname && fonts_[n].size == g.fontsize && fonts_[n].style == g.fontflags) return n;
+    return -1;
+  }
+
+  void fonts() {
+    if (fonts_.empty()) return;
+    line("Enumeration FormFont");
+    for (int n = 0; n < int(fonts_.size()); ++n) line("  " + fontName(n));
+    line("EndEnumeration");
+    line();
+    static const char* order[] = {"#QV_Font_Bold", "#QV_Font_Italic", "#QV_Font_StrikeOut", "#QV_Font_Underline"};
+    for (int n = 0; n < int(fonts_.size()); ++n) {
+      QStringList styles;
+      for (const char* s : order)
+        if (fonts_[n].style & FlagBit(s)) styles << s;
+      line("LoadFont(" + fontName(n) + "," + QuoteText(fonts_[n].face) + ", " + Num(fonts_[n].size) +
+           (styles.isEmpty() ? QString() : ", " + styles.join(" | ")) + ")");
+    }
+    line();
+  }
+
+  void scintillaCallbacks() {
+    QSet<QString> done;
+    for (const FormGadget& g : f_.gadgets)
+      if (g.kind == 74 && !g.caption.isEmpty() && g.caption != QLatin1String("0") && !done.contains(g.caption)) {
+        done.insert(g.caption);
+        line("ProcedureDLL " + g.caption.chopped(1) + "Gadget, *scinotify.SCNotification)");
+        line("  ");
+        line("EndProcedure");
+        line();
+      }
+  }
+
+  QStringList menuEventProcs() const {
+    QStringList out;
+    for (const MenuEvent& e : events_)
+      if (!e.event.isEmpty() && !out.contains(e.event)) out << e.event;
+    return out;
+  }
+  QStringList gadgetEventProcs() const {
+    QStringList out;
+    for (const FormGadget& g : f_.gadgets)
+      if (!g.event.isEmpty() && !out.contains(g.event)) out << g.event;
+    return out;
+  }
+
+  void declares() {
+    if (hasResize_) {
+      line("Declare ResizeGadgets" + W_ + "()");
+      line();
+    }
+    for (const QString& p : menuEventProcs()) line("Declare " + p + "(Event)");
+    for (const QString& p : gadgetEventProcs()) line("Declare " + p + "(EventType)");
+    if (!f_.eventproc.isEmpty()) line("Declare " + f_.eventproc + "(Event, Window)");
+    line();
+  }
+
+  static QString coord(int v) { return v == kIgnore ? QStringLiteral("#QV_Ignore") : Num(v); }
+
+  void windowLines() {
+    line("Procedure Open" + W_ + "(x = " + (f_.x == kIgnore ? coord(f_.x) : Num(ux(f_.x))) +
+         ", y = " + (f_.y == kIgnore ? coord(f_.y) : Num(uy(f_.y))) + ", width = " +
+         Num(ux(f_.width)) + ", height = " + Num(uy(f_.height)) + ")");
+    QString s = f_.qvany ? QString("  " + W_ + " = OpenWindow(#QV_Any, x, y, width, height, ")
+                         : QString("  OpenWindow(#" + W_ + ", x, y, width, height, ");
+    s += TextValue(f_.caption, f_.captionvariable);
+    QString flags = FlagNames(kWindowKind, f_.flags);
+    for (const QString& e : f_.extraflags) flags += (flags.isEmpty() ? "" : " | ") + e;
+    if (!flags.isEmpty()) s += ", " + flags;
+    if (!f_.parent.isEmpty()) {
+      s += flags.isEmpty() ? ", 0, " : ", ";
+      if (f_.parent.startsWith('=')) {
+        int n = 0;
+        while (n < f_.parent.size() && f_.parent[n] == '=') ++n;
+        s += f_.parent.mid(n);
+      } else {
+        s += "WindowID(" + f_.parent + ")";
+      }
+    }
+    line(s + ")");
+    if (f_.hidden) line("  HideWindow(" + WR_ + ", 1)");
+    if (f_.disabled) line("  DisableWindow(" + WR_ + ", 1)");
+    if (f_.color >= 0) line("  SetWindowColor(" + WR_ + ", " + Rgb(f_.color) + ")");
+  }
+
+  static QString shortcutPart(const QString& field) {
+    const QString t = field.trimmed(), l = t.toLower();
+    if (l == QLatin1String("cmd")) return "Command";
+    if (l == QLatin1String("ctrl") || l == QLatin1String("strg")) return "Control";
+    return t;
+  }
+
+  void shortcuts() {
+    bool any = false;
+    for (const FormMenu& m : f_.menu) {
+      if (m.shortcut.isEmpty()) continue;
+      any = true;
+      // Every modifier is kept: "Ctrl+Shift+S" needs its Shift.
+      const QStringList parts = m.shortcut.split('+');
+      QStringList names;
+      for (const QString& p : parts) names << "#QV_Shortcut_" + shortcutPart(p);
+      line("  AddKeyboardShortcut(" + WR_ + ", " + names.join(" | ") + ", " + m.id + ")");
+    }
+    if (any) line();
+  }
+
+  void toolbar() {
+    if (f_.toolbar.empty()) return;
+    line("  CreateToolbar(0, WindowID(" + WR_ + "))");
+    for (const FormToolbar& t : f_.toolbar) {
+      if (t.separator) {
+        line("  ToolBarSeparator()");
+        continue;
+      }
+      // A button without an image gets 0: "ImageID()" would not compile.
+      const QString img = imageRef(t.img);
+      line("  ToolBarImageButton(" + t.id + "," + (img.isEmpty() ? QString("0") : "ImageID(" + img + ")") +
+           (t.toggle ? ", #QV_ToolBar_Toggle" : "") + ")");
+      if (!t.tooltip.isEmpty()) line("  ToolBarToolTip(0, " + t.id + ", " + QuoteText(t.tooltip) + ")");
+    }
+  }
+
+  void statusbar() {
+    if (f_.statusbar.empty()) return;
+    line("  CreateStatusBar(0, WindowID(" + WR_ + "))");
+    static const char* order[] = {"#QV_StatusBar_BorderLess", "#QV_StatusBar_Center", "#QV_StatusBar_Raised",
+                                  "#QV_StatusBar_Right"};
+    for (int i = 0; i < int(f_.statusbar.size()); ++i) {
+      const FormStatusbar& s = f_.statusbar[i];
+      line(s.width == -1 ? QString("  AddStatusBarField(#QV_Ignore)")
+                         : "  AddStatusBarField(" + Num(s.width) + ")");
+      QStringList fl;
+      for (const char* n : order)
+        if (s.flags & KindFlagBit(kStatusBarKind, n)) fl << n;
+      const QString F = fl.isEmpty() ? QString() : ", " + fl.join(" | ");
+      const QString idx = Num(i);
+      const QString img = imageRef(s.img);
+      if (!s.text.isEmpty()) line("  StatusBarText(0, " + idx + ", " + QuoteText(s.text) + F + ")");
+      else if (!img.isEmpty()) line("  StatusBarImage(0, " + idx + ", ImageID(" + img + ")" + F + ")");
+      else if (s.progressbar) line("  StatusBarProgress(0, " + idx + ", 0" + F + ")");
+    }
+  }
+
+  void menu() {
+    if (f_.menu.empty()) return;
+    bool icons = false;
+    for (const FormMenu& m : f_.menu) icons |= !imageRef(m.icon).isEmpty();
+    line(QString(icons ? "  CreateImageMenu(0" : "  CreateMenu(0") + ", WindowID(" + WR_ + "))");
+    int prev = 1;
+    auto close = [&](int to) {
+      for (int l = prev; l > to; --l) line("  CloseSubMenu()");
+    };
+    for (size_t i = 0; i < f_.menu.size(); ++i) {
+      const FormMenu& m = f_.menu[i];
+      if (m.separator) {
+        if (m.level >= 1 && m.level < prev) {
+          close(m.level);
+          prev = m.level;
+        }
+        line("  MenuBar()");
+        continue;
+      }
+      if (m.level == 0) {
+        close(1);
+        line("  MenuTitle(" + QuoteText(m.item) + ")");
+      } else {
+        // One CloseSubMenu per level left, however many levels the menu drops.
+        if (m.level < prev) close(m.level);
+        if (!menuItemAt(i)) {
+          line("  OpenSubMenu(" + QuoteText(m.item) + ")");
+        } else {
+          QString s = "  MenuItem(" + m.id + ", " + QuoteText(m.item);
+          if (!m.shortcut.isEmpty()) s += " + Chr(9) + " + QuoteText(m.shortcut);
+          const QString img = imageRef(m.icon);
+          if (!img.isEmpty()) s += ", ImageID(" + img + ")";
+          line(s + ")");
+        }
+      }
+      prev = m.level;
+    }
+    close(1);
+  }
+
+  struct Parent {
+    const FormGadget* g = nullptr;
+    int64_t innerW = 0, innerH = 0;
+  };
+  Parent parentOf(const FormGadget& g) const {
+    Parent p;
+    p.g = f_.gadgetById(int(g.parent));
+    if (p.g) {
+      p.innerW = int64_t(p.g->x2) - p.g->x1;
+      p.innerH = int64_t(p.g->y2) - p.g->y1 - (p.g->kind == 80 ? m_.PanelTabHeight : 0);
+    } else {
+      p.innerW = f_.width;
+      p.innerH = f_.height;
+    }
+    return p;
+  }
+
+  QString kindArgs(const FormGadget& g, const GadgetKind& k) const {
+    const QString text = ", " + TextValue(g.caption, g.captionvariable);
+    const bool flags = !FlagNames(g.kind, g.flags).isEmpty();
+    switch (k.args) {
+      case KindArgs::Text:
+      case KindArgs::TextOnly: return text;
+      case KindArgs::Image: {
+        const QString n = imageRef(g.img);
+        return n.isEmpty() ? QStringLiteral(", 0") : ", ImageID(" + n + ")";
+      }
+      case KindArgs::MinMax: return u", " + Num(g.min) + u", " + Num(g.max);
+      case KindArgs::ScrollBar: return u", " + Num(g.min) + u", " + Num(g.max) + u", 0";
+      case KindArgs::ScrollArea: return u", " + Num(g.min) + u", " + Num(g.max) + u", 1";
+      case KindArgs::Hyperlink: return text + ", 0";
+      case KindArgs::Date: return flags ? text + ", 0" : text;
+      case KindArgs::Calendar: return ", 0";
+      case KindArgs::ListIcon:
+        if (g.columns.empty()) return ", \"\", 100";
+        return ", " + QuoteText(g.columns[0].name) + ", " + Num(g.columns[0].width);
+      case KindArgs::Scintilla:
+        return g.caption.isEmpty() || g.caption == QLatin1String("0") ? QStringLiteral(", 0") : ", @" + g.caption;
+      case KindArgs::Splitter: {
+        const FormGadget* a = f_.gadgetById(g.gadget1);
+        const FormGadget* b = f_.gadgetById(g.gadget2);
+        return ", " + (a ? gr(*a) : QString("0")) + ", " + (b ? gr(*b) : QString("0"));
+      }
+      default: return {};
+    }
+  }
+
+  QString yText(const FormGadget& g, int depth) const {
+    return (depth == 1 && toolbarOffset() ? QString("ToolBarHeight(0) + ") : QString()) + Num(uy(g.y1));
+  }
+
+  void gadget(const FormGadget& g, int index, int depth) {
+    const QString x = Num(ux(g.x1)), y = yText(g, depth);
+    const QString w = Num(ux(int64_t(g.x2) - g.x1)), h = Num(uy(int64_t(g.y2) - g.y1));
+    if (g.kind == kCustomKind) {
+      line("  ; " + Num(index) + " Custom gadget creation (do not remove this line) " + g.customcreate);
+      QString c = g.customcreate;
+      c.replace("%id%", gr(g)).replace("%x%", x).replace("%y%", y).replace("%w%", w).replace("%h%", h);
+      c.replace("%hwnd%", gr(g)).replace("%txt%", TextValue(g.caption, g.captionvariable));
+      line("  " + c);
+      return;
+    }
+    const GadgetKind* k = FindKind(g.kind);
+    if (!k || !*k->call) return;
+    const QString flags = FlagNames(g.kind, g.flags);
+    line("  " + (g.qvany ? g.name + " = " : QString()) + k->call + "(" + (g.qvany ? QString("#QV_Any") : QString("#" + g.name)) +
+         ", " + x + ", " + y + ", " + w + ", " + h + kindArgs(g, *k) + (flags.isEmpty() ? QString() : QString(", " + flags)) + ")");
+    const QString R = gr(g);
+    if (g.hidden) line("  HideGadget(" + R + ", 1)");
+    if (!g.tooltip.isEmpty()) line("  GadgetToolTip(" + R + ", " + TextValue(g.tooltip, g.tooltipvariable) + ")");
+    if (g.kind == 59)
+      for (size_t c = 1; c < g.columns.size(); ++c)
+        line("  AddGadgetColumn(" + R + ", " + Num(c) + ", " + QuoteText(g.columns[c].name) + ", " +
+             Num(g.columns[c].width) + ")");
+    if (g.state != 0) {
+      if (g.kind == 53) line("  SetGadgetState(" + R + ", #QV_Checkbox_Checked)");
+      else if (g.kind == 56) line("  SetGadgetState(" + R + ", 1)");
+      else if (g.kind == 83) line("  SetGadgetState(" + R + ", " + Num(g.state) + ")");
+    }
+    if (g.frontcolor >= 0) line("  SetGadgetColor(" + R + ", #QV_Gadget_FrontColor," + Rgb(g.frontcolor) + ")");
+    if (g.backcolor >= 0) line("  SetGadgetColor(" + R + ", #QV_Gadget_BackColor," + Rgb(g.backcolor) + ")");
+    if (const int n = fontOf(g); n >= 0) line("  SetGadgetFont(" + R + ", FontID(" + fontName(n) + "))");
+    if (g.disabled) line("  DisableGadget(" + R + ", 1)");
+  }
+
+  void item(const FormGadget& g, int index, const QString& text) {
+    QString t = QuoteText(text);
+    if (g.kind != 80) t.replace("|", "\" + Chr(10) + \"");
+    const int level = g.items[index].level;
+    line("  AddGadgetItem(" + gr(g) + ", -1, " + t + (level >= 1 ? ", 0, " + Num(level) : QString()) +
+         ")");
+  }
+
+  void openProcedure() {
+    std::vector<int> open;  // depths of the open containers
+    for (const FormObjectEntry& e : objects_) {
+      while (!open.empty() && open.back() >= e.depth) {
+        open.pop_back();
+        line("  CloseGadgetList()");
+      }
+      if (e.gadget < 0) {
+        windowLines();
+        shortcuts();
+        toolbar();
+        statusbar();
+        menu();
+        continue;
+      }
+      const FormGadget& g = f_.gadgets[e.gadget];
+      if (e.item >= 0) {
+        item(g, e.item, e.text);
+        continue;
+      }
+      gadget(g, e.gadget, e.depth);
+      if (g.kind != kCustomKind && IsContainer(g)) open.push_back(e.depth);
+    }
+    for (size_t i = 0; i < open.size(); ++i) line("  CloseGadgetList()");
+    line("EndProcedure");
+    line();
+  }
+
+  QString decorations() const {
+    QString d;
+    if (!f_.menu.empty()) d += " - MenuHeight()";
+    if (o_.skin == SkinWindows && !f_.toolbar.empty()) d += " - ToolBarHeight(0)";
+    if (!f_.statusbar.empty()) d += " - StatusBarHeight(0)";
+    return d;
+  }
+  int designDecorations() const {
+    const int menu = f_.menu.empty() ? 0 : m_.MenuBarHeight;
+    if (o_.skin == SkinWindows) return fv_.StatusHeight + fv_.ToolbarHeight + menu;
+    if (o_.skin == SkinLinux) return fv_.StatusHeight + menu;
+    return fv_.StatusHeight;
+  }
+
+  QString widthWord(const Parent& p) const {
+    if (!p.g) return "FormWindowWidth - ";
+    if (p.g->kind == 80) return "GetGadgetAttribute(" + gr(*p.g) + ",#QV_Panel_ItemWidth) - ";
+    return "GadgetWidth(" + gr(*p.g) + ") - ";
+  }
+  QString heightWord(const Parent& p) const {
+    if (!p.g) return "FormWindowHeight - ";
+    if (p.g->kind == 80) return "GetGadgetAttribute(" + gr(*p.g) + ",#QV_Panel_ItemHeight) - ";
+    return "GadgetHeight(" + gr(*p.g) + ") - ";
+  }
+
+  void resizeProcedure() {
+    line("Procedure ResizeGadgets" + W_ + "()");
+    line("  Protected FormWindowWidth, FormWindowHeight");
+    line("  FormWindowWidth = WindowWidth(" + WR_ + ")");
+    line("  FormWindowHeight = WindowHeight(" + WR_ + ")");
+    for (const FormObjectEntry& e : objects_) {
+      if (e.gadget < 0 || e.item >= 0) continue;
+      const FormGadget& g = f_.gadgets[e.gadget];
+      if (g.kind == kCustomKind || !resizes(g)) continue;
+      const Parent p = parentOf(g);
+      const QString x = g.lockleft ? Num(ux(g.x1)) : widthWord(p) + Num(ux(p.innerW - g.x1));
+      const QString y = g.locktop ? yText(g, e.depth) : heightWord(p) + Num(uy(p.innerH - g.y1));
+      const QString w = g.lockleft && g.lockright ? widthWord(p) + Num(ux(p.innerW + g.x1 - g.x2))
+                                                  : Num(ux(int64_t(g.x2) - g.x1));
+      QString h;
+      if (g.locktop && g.lockbottom) {
+        if (p.g) h = heightWord(p) + Num(uy(p.innerH + g.y1 - g.y2));
+        else h = "FormWindowHeight" + decorations() + " - " + Num(uy(int64_t(f_.height) + g.y1 - g.y2 - designDecorations()));
+      } else {
+        h = Num(uy(int64_t(g.y2) - g.y1));
+      }
+      line("  ResizeGadget(" + gr(g) + ", " + x + ", " + y + ", " + w + ", " + h + ")");
+    }
+    line("EndProcedure");
+    line();
+  }
+
+  void eventsProcedure() {
+    line("Procedure " + W_ + "_Events(event)");
+    line("  Select event");
+    if (hasResize_) {
+      line("    Case #QV_Event_SizeWindow");
+      line("      ResizeGadgets" + W_ + "()");
+    }
+    line("    Case #QV_Event_CloseWindow");
+    line("      ProcedureReturn #False");
+    line();
+    line("    Case #QV_Event_Menu");
+    line("      Select EventMenu()");
+    for (const MenuEvent& e : events_) {
+      line("        Case " + e.id);
+      if (!e.event.isEmpty()) line("          " + e.event + "(EventMenu())");
+    }
+    line("      EndSelect");
+    line();
+    line("    Case #QV_Event_Gadget");
+    line("      Select EventGadget()");
+    for (const FormGadget& g : f_.gadgets)
+      if (!g.event.isEmpty()) {
+        line("        Case " + gr(g));
+        line("          " + g.event + "(EventType())          ");
+      }
+    line("      EndSelect");
+    if (!f_.eventproc.isEmpty()) {
+      line("    Default");
+      line("      " + f_.eventproc + "(event," + WR_ + ")");
+    }
+    line("  EndSelect");
+    line("  ProcedureReturn #True");
+    line("EndProcedure");
+    line();
+  }
+
+  void mainLoop() {
+    // One stub per procedure: a second one with the same name would not compile.
+    QSet<QString> done;
+    for (const QString& p : menuEventProcs())
+      if (!done.contains(p)) {
+        done.insert(p);
+        line("Procedure " + p + "(Event) : EndProcedure");
+      }
+    for (const QString& p : gadgetEventProcs())
+      if (!done.contains(p)) {
+        done.insert(p);
+        line("Procedure " + p + "(EventType) : EndProcedure");
+      }
+    if (!f_.eventproc.isEmpty() && !done.contains(f_.eventproc))
+      line("Procedure " + f_.eventproc + "(Event, Window) : EndProcedure");
+    line("Open" + W_ + "()");
+    line();
+    line("Repeat");
+    line("  event = WaitWindowEvent()");
+    line("Until " + W_ + "_Events(event) = #False");
+    line();
+    out_ += "End";
+  }
+
+  void dataSection() {
+    bool any = false;
+    for (const FormImg* i : table_) any |= i->isInline;
+    if (!any) return;
+    out_ += "\n\n";
+    line("DataSection");
+    for (int s = 0; s < int(table_.size()); ++s)
+      if (table_[s]->isInline) {
+        const QString name = imageName(s), label = name.mid(name.startsWith('#') ? 1 : 0);
+        line("  " + label + ": : IncludeBinary " + QuoteText(table_[s]->img));
+      }
+    out_ += "EndDataSection";
+  }
+};
+
+}  // namespace
+
+QString WriteFormCode(const FormRecord& form, const WriterOptions& options) { return Writer(form, options).run(); }
+
+}  // namespace tw::form
