@@ -53,14 +53,23 @@ int WheelRingColor(int x, int y, int width) {
   return HueToColor(Degrees(static_cast<float>(y - c), static_cast<float>(x - c)));
 }
 
-int WheelTriangleColor(const ColorModeValues& v, int x, int y, int width) {
-  const int c = width / 2;
-  float px = static_cast<float>(x - c), py = static_cast<float>(y - c);
-  RotatePoint(-(v.Hue + 30.0f), px, py);
-  const float value = 1.0f - (py + v.TriangleHeight / 3.0f) / v.TriangleHeight;
-  const float side = v.TriangleSide * value;
+int WheelTriangleColor(const ColorModeValues& v, int x, int y, int width) { return WheelTriangleShader(v, width)(x, y); }
+
+WheelTriangleShader::WheelTriangleShader(const ColorModeValues& v, int width) : v_(v), c_(width / 2) {
+  // RotatePoint's own cosine and sine of the angle, so that a pixel turns exactly as there.
+  float x = 1, y = 0;
+  RotatePoint(-(v.Hue + 30.0f), x, y);
+  cos_ = x;
+  sin_ = y;
+}
+
+int WheelTriangleShader::operator()(int x, int y) const {
+  const float px0 = static_cast<float>(x - c_), py0 = static_cast<float>(y - c_);
+  const float px = px0 * cos_ - py0 * sin_, py = px0 * sin_ + py0 * cos_;
+  const float value = 1.0f - (py + v_.TriangleHeight / 3.0f) / v_.TriangleHeight;
+  const float side = v_.TriangleSide * value;
   const float s = side == 0.0f ? 0.0f : (px + side / 2.0f) / side;
-  return HSVToRGB(v.Hue, s, value);
+  return HSVToRGB(v_.Hue, s, value);
 }
 
 int WheelMouse(ColorModeValues& v, WheelEvent event, int mx, int my, int width) {
@@ -107,6 +116,61 @@ std::vector<std::pair<int, int>> WheelTriangleCorners(const ColorModeValues& v, 
     corners.emplace_back(static_cast<int>(std::lround(c + std::cos(t) * r)), static_cast<int>(std::lround(c + std::sin(t) * r)));
   }
   return corners;
+}
+
+void FillColorField(std::uint32_t* pixels, int width, int height, int stride,
+                    const std::function<int(int, int, int, int)>& color) {
+  for (int y = 0; y < height; ++y) std::fill_n(pixels + std::ptrdiff_t(y) * stride, width, 0xFF000000u);
+  for (int j = 0; j <= height - 3; ++j) {
+    std::uint32_t* row = pixels + std::ptrdiff_t(j + 1) * stride;
+    for (int i = 0; i <= width - 3; ++i) {
+      const std::uint32_t c = static_cast<std::uint32_t>(color(i, j, width, height));
+      row[i + 1] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    }
+  }
+}
+
+void FillHSVField(float hue, std::uint32_t* pixels, int width, int height, int stride) {
+  const int columns = std::max(0, width - 2);
+  // Per column the three factors of the value that HSVToRGB multiplies, in its order.
+  std::vector<float> p(static_cast<size_t>(columns)), q(p.size()), t(p.size());
+  const float h = std::fmod(hue, 360.0f);
+  const float sectorF = std::floor(h / 60.0f), f = h / 60.0f - sectorF;
+  const int sector = sectorF >= 0.0f && sectorF < 6.0f ? static_cast<int>(sectorF) : -1;
+  std::vector<float> saturation(p.size());
+  for (int i = 0; i < columns; ++i) {
+    const float s = static_cast<float>(i) / static_cast<float>(width - 3);
+    saturation[size_t(i)] = s;
+    p[size_t(i)] = 1.0f - s;
+    q[size_t(i)] = 1.0f - s * f;
+    t[size_t(i)] = 1.0f - s * (1.0f - f);
+  }
+  for (int y = 0; y < height; ++y) std::fill_n(pixels + std::ptrdiff_t(y) * stride, width, 0xFF000000u);
+  const auto word = [](int r, int g, int b) {
+    return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+  };
+  for (int j = 0; j <= height - 3; ++j) {
+    const float v = 1.0f - static_cast<float>(j) / static_cast<float>(height - 3);
+    std::uint32_t* row = pixels + std::ptrdiff_t(j + 1) * stride + 1;
+    const int V = FractionToComponent(v);
+    for (int i = 0; i < columns; ++i) {
+      const size_t k = size_t(i);
+      if (saturation[k] == 0.0f) {
+        row[i] = word(V, V, V);
+        continue;
+      }
+      const int P = FractionToComponent(v * p[k]), Q = FractionToComponent(v * q[k]), T = FractionToComponent(v * t[k]);
+      switch (sector) {
+        case 0: row[i] = word(V, T, P); break;
+        case 1: row[i] = word(Q, V, P); break;
+        case 2: row[i] = word(P, V, T); break;
+        case 3: row[i] = word(P, Q, V); break;
+        case 4: row[i] = word(T, P, V); break;
+        case 5: row[i] = word(V, P, Q); break;
+        default: row[i] = 0xFF000000u;
+      }
+    }
+  }
 }
 
 PaletteGrid PaletteGridFor(int w, int h, int comboHeight, int count) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,27 @@ int WheelMouse(ColorModeValues& v, WheelEvent event, int mx, int my, int width);
 std::pair<int, int> WheelTrianglePoint(const ColorModeValues& v, int width);
 // The triangle's three corners on radius WheelInnerRadius - 2.
 std::vector<std::pair<int, int>> WheelTriangleCorners(const ColorModeValues& v, int width);
+
+// A mode's field: black, then every pixel (i + 1, j + 1), i = 0 .. width - 3, j = 0 .. height - 3,
+// gets color(i, j, width, height); pixels as 0xAARRGGBB words, rows `stride` words apart.
+void FillColorField(std::uint32_t* pixels, int width, int height, int stride,
+                    const std::function<int(int i, int j, int width, int height)>& color);
+
+// HSV's field for one hue: saturation i / (width - 3) across, value 1 - j / (height - 3) down,
+// each pixel what HSVToRGB gives, with the hue's sector worked out once.
+void FillHSVField(float hue, std::uint32_t* pixels, int width, int height, int stride);
+
+// The wheel's triangle filter with the rotation for the current hue worked out once.
+class WheelTriangleShader {
+ public:
+  WheelTriangleShader(const ColorModeValues& v, int width);
+  int operator()(int x, int y) const;
+
+ private:
+  const ColorModeValues& v_;
+  int c_;
+  float cos_, sin_;
+};
 
 // Palette and name lists.
 struct PaletteGrid {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "catalog.h"
 #include "colormodel.h"
@@ -224,25 +225,17 @@ void EventsRGB(int gadget) {
 // Pixels of an image written in place: the fields are too many pixels for drawing calls.
 void FillField(int image, const std::function<int(int i, int j, int w, int h)>& color) {
   QImage* img = qv::imageObject(image);
-  if (!img) return;
-  const int w = img->width(), h = img->height();
-  img->fill(Qt::black);
-  for (int j = 0; j <= h - 3; ++j) {
-    QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(j + 1));
-    for (int i = 0; i <= w - 3; ++i) {
-      const std::uint32_t c = U(color(i, j, w, h));
-      row[i + 1] = qRgb(qv::Red(c), qv::Green(c), qv::Blue(c));
-    }
-  }
+  if (!img || img->depth() != 32) return;
+  FillColorField(reinterpret_cast<std::uint32_t*>(img->bits()), img->width(), img->height(),
+                 int(img->bytesPerLine() / 4), color);
 }
 
 void DrawHSV(bool recompute) {
   Picker& p = picker();
   if (recompute)
-    FillField(kImage2, [&](int i, int j, int w, int h) {
-      return HSVToRGB(p.values.Hue, static_cast<float>(i) / static_cast<float>(std::max(1, w - 3)),
-                      1.0f - static_cast<float>(j) / static_cast<float>(std::max(1, h - 3)));
-    });
+    if (QImage* img = qv::imageObject(kImage2); img && img->depth() == 32)
+      FillHSVField(p.values.Hue, reinterpret_cast<std::uint32_t*>(img->bits()), img->width(), img->height(),
+                   int(img->bytesPerLine() / 4));
   if (qv::StartDrawing(qv::CanvasOutput(GADGET_Color_Canvas1))) {
     const int w = qv::OutputWidth();
     qv::DrawImage(kImage1, 0, 0);
@@ -340,9 +333,9 @@ void EventsHSL(int gadget) {
 }
 
 int WheelRingFilter(int x, int y, int, int) { return WheelRingColor(x, y, qv::OutputWidth()); }
-int WheelTriangleFilter(int x, int y, int, int) {
-  return WheelTriangleColor(picker().values, x, y, qv::OutputWidth());
-}
+// The filter callback is a plain function: the shader for the fill under way is kept here.
+std::optional<WheelTriangleShader> triangleShader;
+int WheelTriangleFilter(int x, int y, int, int) { return (*triangleShader)(x, y); }
 
 void DrawWheel(bool recompute) {
   Picker& p = picker();
@@ -355,8 +348,10 @@ void DrawWheel(bool recompute) {
     const auto k = WheelTriangleCorners(p.values, W);
     for (size_t i = 0; i < 3; ++i) qv::LineXY(k[i].first, k[i].second, k[(i + 1) % 3].first, k[(i + 1) % 3].second, 0);
     qv::DrawingMode(qv::DrawCustom);
+    triangleShader.emplace(p.values, W);
     qv::CustomFilterCallback(WheelTriangleFilter);
     qv::FillArea(c, c, 0, 0);
+    triangleShader.reset();
     qv::DrawingMode(qv::DrawDefault);
     qv::StopDrawing();
   }

@@ -458,30 +458,49 @@ void FillArea(int x, int y, std::uint32_t border, std::uint32_t color) {
   const bool clipped = session.painter->hasClipping();
   const QRegion clip = clipped ? session.painter->clipRegion() : QRegion();
   const int w = t->width(), h = t->height();
-  const auto isBorder = [&](int px, int py) { return (fromColor(t->pixel(px, py)) & 0xFFFFFF) == (border & 0xFFFFFF); };
+  // 32-bit images are read a word at a time: a field of a few hundred thousand pixels is common.
+  const bool words = t->format() == QImage::Format_RGB32 || t->format() == QImage::Format_ARGB32;
+  const uchar* bits = t->constBits();  // read only: no copy of a shared image before the fill
+  const qsizetype stride = t->bytesPerLine();
+  const auto pixelAt = [&](int px, int py) -> QRgb {
+    return words ? reinterpret_cast<const QRgb*>(bits + py * stride)[px] : t->pixel(px, py);
+  };
+  const auto isBorder = [&](int px, int py) { return (fromColor(pixelAt(px, py)) & 0xFFFFFF) == (border & 0xFFFFFF); };
   if (isBorder(x, y)) return;
   // The area is found first, so that what the filter writes never steers the fill.
   std::vector<bool> seen(std::size_t(w) * std::size_t(h), false);
-  std::vector<QPoint> area, stack{QPoint(x, y)};
+  std::vector<int> area, stack{y * w + x};
   seen[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true;
+  const auto visit = [&](int px, int py) {
+    const std::size_t index = std::size_t(py) * std::size_t(w) + std::size_t(px);
+    if (seen[index] || isBorder(px, py)) return;
+    seen[index] = true;
+    stack.push_back(int(index));
+  };
   while (!stack.empty()) {
-    const QPoint at = stack.back();
+    const int at = stack.back();
     stack.pop_back();
     area.push_back(at);
-    for (const QPoint next : {at + QPoint(1, 0), at - QPoint(1, 0), at + QPoint(0, 1), at - QPoint(0, 1)}) {
-      if (next.x() < 0 || next.y() < 0 || next.x() >= w || next.y() >= h) continue;
-      std::size_t index = std::size_t(next.y()) * std::size_t(w) + std::size_t(next.x());
-      if (seen[index] || isBorder(next.x(), next.y())) continue;
-      seen[index] = true;
-      stack.push_back(next);
-    }
+    const int ax = at % w, ay = at / w;
+    if (ax + 1 < w) visit(ax + 1, ay);
+    if (ax > 0) visit(ax - 1, ay);
+    if (ay + 1 < h) visit(ax, ay + 1);
+    if (ay > 0) visit(ax, ay - 1);
   }
   const bool filtered = filtering();
-  for (const QPoint at : area) {
-    if (clipped && !clip.contains(at)) continue;
+  const bool alpha = t->hasAlphaChannel();
+  uchar* out = words ? t->bits() : nullptr;
+  if (out) bits = out;
+  for (const int at : area) {
+    const int ax = at % w, ay = at / w;
+    if (clipped && !clip.contains(QPoint(ax, ay))) continue;
     const std::uint32_t c =
-        filtered ? std::uint32_t(session.filter(at.x(), at.y(), int(color), int(fromColor(t->pixel(at))))) : color;
-    t->setPixel(at, qRgba(Red(c), Green(c), Blue(c), t->hasAlphaChannel() ? Alpha(c) : 255));
+        filtered ? std::uint32_t(session.filter(ax, ay, int(color), int(fromColor(pixelAt(ax, ay))))) : color;
+    const QRgb value = qRgba(Red(c), Green(c), Blue(c), alpha ? Alpha(c) : 255);
+    if (out)
+      reinterpret_cast<QRgb*>(out + ay * stride)[ax] = value;
+    else
+      t->setPixel(ax, ay, value);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "colormodel.h"
 #include "colorpalettes.h"
+#include "tooldumps.h"
 #include "testsupport/temp_folder.h"
 
 namespace tw::ide {
@@ -263,4 +264,22 @@ TEST(ColourPalette, TheInstallationsTable) {
 }
 
 }  // namespace
+TEST(ColourPalette, TheDumpListsIdsNamesAndComponents) {
+  test::TempFolder temp;
+  const QString path = QString::fromStdString(temp.path()) + "/t.xml";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kPalettes);
+  file.close();
+  EXPECT_EQ(DumpTool({"palette", path, "Deutsch"}),
+            "palette a \"Grund\" 2\n  12 255 5 Seltsam\n  255 0 0 Too red\npalette b \"Empty\" 0\n");
+  EXPECT_EQ(DumpTool({"palette", path + "x", "en"}).rfind("cannot read", 0), 0u);
+  // The layout dump: the alpha row only with alpha on, the same mode buttons either way.
+  const std::string off = DumpTool({"colorlayout", "300", "600"}), on = DumpTool({"colorlayout", "300", "600", "alpha"});
+  EXPECT_NE(off.find("alphabar 0 0 0 0\n"), std::string::npos) << off;
+  EXPECT_EQ(on.find("alphabar 0 0 0 0\n"), std::string::npos) << on;
+  EXPECT_EQ(off.substr(0, off.find("area")), on.substr(0, on.find("area")));
+  EXPECT_EQ(DumpTool({"colorlayout", "300"}), "usage\n");
+}
+
 }  // namespace tw::ide

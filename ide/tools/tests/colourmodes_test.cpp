@@ -140,5 +140,46 @@ TEST(ColourModes, NameFilter) {
   EXPECT_EQ(NameSwatchWidth(530, 300), 200);
 }
 
+TEST(ColourModes, TheHSVFieldIsWhatTheConversionGivesForEveryHue) {
+  const int w = 67, h = 41;
+  for (float hue : {0.0f, 37.5f, 60.0f, 119.9f, 200.0f, 300.0f, 359.9f, 360.0f, 400.0f, -30.0f}) {
+    std::vector<std::uint32_t> fast(size_t(w * h)), slow(fast.size());
+    FillHSVField(hue, fast.data(), w, h, w);
+    FillColorField(slow.data(), w, h, w, [hue](int i, int j, int fw, int fh) {
+      return HSVToRGB(hue, float(i) / float(fw - 3), 1.0f - float(j) / float(fh - 3));
+    });
+    EXPECT_EQ(fast, slow) << hue;
+  }
+}
+
+TEST(ColourModes, TheTriangleShaderTurnsAsRotatePointDoes) {
+  ColorModeValues v;
+  SetWheelGeometry(v, 400);
+  for (float hue : {0.0f, 77.0f, 359.0f}) {
+    v.Hue = hue, v.Saturation = 0.3f, v.Value = 0.6f;
+    const WheelTriangleShader shade(v, 400);
+    for (int y = 60; y < 340; y += 7)
+      for (int x = 60; x < 340; x += 7) {
+        float px = float(x - 200), py = float(y - 200);
+        RotatePoint(-(hue + 30.0f), px, py);
+        const float value = 1.0f - (py + v.TriangleHeight / 3.0f) / v.TriangleHeight;
+        const float side = v.TriangleSide * value;
+        ASSERT_EQ(shade(x, y), HSVToRGB(hue, side == 0.0f ? 0.0f : (px + side / 2.0f) / side, value)) << x << "," << y;
+      }
+  }
+}
+
+TEST(ColourModes, FieldsAreFramedInBlack) {
+  std::vector<std::uint32_t> pixels(6 * 5, 0x12345678u);
+  // A stride wider than the field: the words past it stay as they were.
+  FillColorField(pixels.data(), 5, 5, 6, [](int i, int j, int, int) { return int(0x0000FF) | (i << 8) | (j << 16); });
+  EXPECT_EQ(pixels[0], 0xFF000000u);
+  EXPECT_EQ(pixels[5], 0x12345678u);
+  EXPECT_EQ(pixels[1 * 6 + 1], 0xFFFF0000u);  // red in the low byte becomes Qt's high byte
+  EXPECT_EQ(pixels[3 * 6 + 3], 0xFFFF0202u);  // (i, j) = (2, 2)
+  EXPECT_EQ(pixels[4 * 6 + 3], 0xFF000000u);  // the bottom row and the right column stay black
+  EXPECT_EQ(pixels[2 * 6 + 4], 0xFF000000u);
+}
+
 }  // namespace
 }  // namespace tw::ide
