@@ -13,6 +13,14 @@
 namespace tw::ide {
 namespace {
 
+// The quoted text of a gadget's line in a window dump, such as `string 784 21,211 40x22 "255" 0`.
+std::string field(const std::string& dump, const std::string& gadget) {
+  const std::size_t at = dump.find("\n  " + gadget + " ");
+  if (at == std::string::npos) return "(no " + gadget + ")";
+  const std::size_t open = dump.find('"', at), close = dump.find('"', open + 1);
+  return dump.substr(open + 1, close - open - 1);
+}
+
 std::string png(const std::string& name) { return std::string(TW_BINARY_DIR) + "/ide/tools/colour-" + name + ".png"; }
 
 TEST(ColourPickerProgram, OpenedByItsKeyEveryModeAndAnInsertedColour) {
@@ -89,6 +97,57 @@ TEST(ColourPickerProgram, OpenedByItsKeyEveryModeAndAnInsertedColour) {
   EXPECT_NE(wheel.find("string 788 "), std::string::npos) << wheel;
   const std::string text = test::readBytes(prefs);
   EXPECT_NE(text.find("[ColorPicker]\r\nMode = NAME\r\n"), std::string::npos) << text;
+}
+
+// Offscreen, the picker opened by its menu item: typed values, the two inserts with and without
+// alpha, 25 saves, and what a restart brings back.
+TEST(ColourPickerProgram, TypedValuesInsertsHistoryAndARestart) {
+  test::TempFolder home;
+  test::IdeLaunch launch;
+  launch.configHome = home / "config";
+  launch.dataHome = home / "data";
+  ASSERT_TRUE(os::createFolderChain(home / "config/tarnwick"));
+  const std::string prefs = home / "config/tarnwick/Tarnwick.prefs";
+  const std::string source = home / "a.tw";
+  test::writeBytes(source, "x = \n");
+  const auto typeInto = [](int gadget, const std::string& text) {
+    return "focus 100000 " + std::to_string(gadget) + "\nkey-to 100000 End Shift+Home\ntext-to 100000 " + text + "\npause 100\n";
+  };
+  // 784 R, 798 the hex field, 781 Use Alpha, 799 Insert Color, 800 Insert RGB, 801 Save Color.
+  std::string steps = "wait-window 2\nkey End\ncommand 89\nwait-window 100000 10000\npause 300\n" + typeInto(784, "300") +
+                      "dump 100000 " + home / "red.txt" + "\n" + typeInto(798, "1F") + "dump 100000 " + home / "hex.txt" +
+                      "\nclick 100000 800\nclick 100000 799\nclick 100000 781\npause 100\n" + typeInto(798, "$7F00001F") +
+                      "click 100000 800\nclick 100000 799\n";
+  for (int i = 0; i < 25; ++i) steps += "click 100000 801\n";
+  steps += "pause 200\ndump-editor " + home / "inserted.txt" + "\nclose 100000\npause 300\nanswer 7\nclose\n";
+  ASSERT_TRUE(os::writeFileAtomic(home / "steps", steps));
+  launch.steps = home / "steps";
+  launch.arguments = {"/NOEXT", source};
+  os::ProcessOptions o = test::IdeProcessOptions(launch);
+  o.timeoutMs = 60000;
+  os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string red = test::readBytes(home / "red.txt"), hex = test::readBytes(home / "hex.txt");
+  EXPECT_EQ(field(red, "string 784"), "300");  // the input being typed in keeps its text
+  EXPECT_EQ(field(red, "string 798"), "$BFBFFF");
+  EXPECT_EQ(field(hex, "string 784") + " " + field(hex, "string 785") + " " + field(hex, "string 786"), "31 0 0") << hex;
+  const std::string inserted = test::readBytes(home / "inserted.txt");
+  EXPECT_NE(inserted.find("x = RGB(31, 0, 0)$00001FRGBA(31, 0, 0, 127)$7F00001F"), std::string::npos) << inserted;
+  const std::string saved = test::readBytes(prefs);
+  EXPECT_NE(saved.find("\nColor_23 = 31\r\nAlpha_23 = 127\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\nColor_24 = "), std::string::npos) << saved;
+
+  // Restarted: the alpha box is ticked and the last colour and its alpha are back.
+  steps = "wait-window 2\ncommand 89\nwait-window 100000 10000\npause 300\ndump 100000 " + home / "again.txt" +
+          "\nclose 100000\npause 300\nclose\n";
+  ASSERT_TRUE(os::writeFileAtomic(home / "steps", steps));
+  launch.arguments = {"/NOEXT"};
+  r = os::runProcess(test::IdeProcessOptions(launch));
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string again = test::readBytes(home / "again.txt");
+  EXPECT_EQ(field(again, "string 784"), "31") << again;
+  EXPECT_EQ(field(again, "string 798"), "$7F00001F") << again;
+  EXPECT_NE(again.find("\"Include alpha channel\" 1\n"), std::string::npos) << again;
 }
 
 }  // namespace
