@@ -1,5 +1,7 @@
 #include "ide_process.h"
 
+#include "os/files.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -21,6 +23,16 @@ constexpr const char* kWithWindowManager =
     "\"$@\"; rc=$?; kill $wm 2>/dev/null; wait $wm 2>/dev/null; exit $rc\n";
 
 }  // namespace
+
+bool PrepareLaunch(IdeLaunch& launch, const std::string& home, const std::string& screen) {
+  launch.configHome = home + "/config";
+  launch.dataHome = home + "/data";
+  launch.runtimeDir = home + "/runtime";
+  launch.xvfb = launch.windowManager = !screen.empty();
+  launch.screen = screen;
+  return os::createFolderChain(launch.configHome + "/tarnwick") && os::createFolderChain(launch.runtimeDir) &&
+         ::chmod(launch.runtimeDir.c_str(), 0700) == 0;
+}
 
 os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
   os::ProcessOptions o;

@@ -20,6 +20,11 @@ struct IdeLaunch {
   std::string runtimeDir;
 };
 
+// The launch's folders under `home`: config (with its tarnwick folder), data and a private
+// runtime folder of mode 0700; with a screen such as "1400x900x24", xvfb-run's display of that
+// size with openbox on it. False when a folder cannot be made.
+bool PrepareLaunch(IdeLaunch& launch, const std::string& home, const std::string& screen = "");
+
 bool HaveXvfb();
 bool HaveOpenbox();
 
