@@ -186,6 +186,26 @@ TEST_F(ProjectWindows, PanelFilterKeepsMainAndClearingRestores) {
   EXPECT_EQ(tree(), full);
 }
 
+// A drag from the tree carries a file, or a folder's files joined; a root carries nothing. A
+// drag from the page's list carries the selected row's file.
+TEST_F(ProjectWindows, DragsFromTheTreeAndThePageCarryTheirFiles) {
+  openProject();
+  auto dragFrom = [&](int item) {
+    qv::SetGadgetState(GADGET_ProjectPanel, item);
+    panelEvent(GADGET_ProjectPanel, qv::EventTypeDragStart);
+    return qv::LastDraggedFiles();
+  };
+  EXPECT_EQ(dragFrom(row("c.tw")), QStringList({q("c.tw")}));
+  EXPECT_EQ(dragFrom(row("src")), QStringList({q("src/ui/b.tw"), q("src/a.tw"), q("src/d.tw")}));
+  EXPECT_EQ(dragFrom(0), QStringList({q("src/ui/b.tw"), q("src/a.tw"), q("src/d.tw")}));
+  EXPECT_EQ(dragFrom(row("External Files")), QStringList({q("src/ui/b.tw"), q("src/a.tw"), q("src/d.tw")}));
+  service().ActivateSource(0);
+  for (int i = 0; i < qv::CountGadgetItems(GADGET_ProjectInfo_Files); ++i)
+    qv::SetGadgetItemState(GADGET_ProjectInfo_Files, i, qv::GetGadgetItemText(GADGET_ProjectInfo_Files, i) == "src/d.tw" ? qv::ItemSelected : 0);
+  gadget(WINDOW_Main, GADGET_ProjectInfo_Files, qv::EventTypeDragStart);
+  EXPECT_EQ(qv::LastDraggedFiles(), QStringList({q("src/d.tw")}));
+}
+
 TEST_F(ProjectWindows, InformationPageRowsSortFilterAndTheSortPreference) {
   openProject();
   service().ActivateSource(0);
