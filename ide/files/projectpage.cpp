@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QWidget>
+#include <algorithm>
 
 namespace tw::ide {
 namespace {
@@ -75,6 +77,10 @@ void ProjectInfoPage::Build() {
   for (int c = 1; c <= 7; ++c) qv::CentreGadgetColumn(GADGET_ProjectInfo_Targets, c);
   int w = 0, h = 0;
   qv::GetRequiredSize(GADGET_ProjectInfo_FrameProject, w, h);
+  // An empty frame measures as its caption (the dialogs' frames do the same); without it the
+  // first line of the information would run into the frame's top.
+  if (const QWidget* frame = qv::gadgetWidget(GADGET_ProjectInfo_FrameProject))
+    h = std::max(h, frame->fontMetrics().boundingRect(qv::GetGadgetText(GADGET_ProjectInfo_FrameProject)).height());
   ProjectInfoCaptionHeight = std::max(10, h + 3);
 }
 

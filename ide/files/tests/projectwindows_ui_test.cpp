@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <deque>
 #include <filesystem>
 
@@ -220,6 +221,9 @@ TEST_F(ProjectWindows, InformationPageRowsSortFilterAndTheSortPreference) {
   EXPECT_EQ(qv::GetGadgetItemText(GADGET_ProjectInfo_Files, 0, 3), "Yes");
   EXPECT_EQ(qv::GetGadgetItemText(GADGET_ProjectInfo_Files, 0, 5), "8 Byte");
   EXPECT_TRUE(qv::GetGadgetText(GADGET_ProjectInfo_Info).startsWith("Project name: Demo\r\nProject File: " + q("p.twp")));
+  // The information starts below the frame's caption, the caption's height and 3 more down.
+  const int caption = qv::gadgetWidget(GADGET_ProjectInfo_FrameProject)->fontMetrics().height();
+  EXPECT_GE(qv::GadgetY(GADGET_ProjectInfo_Info), qv::GadgetY(GADGET_ProjectInfo_FrameProject) + caption + 3);
   // The box unchecked by a click: the project's order, and the preference is 0.
   static_cast<QAbstractButton*>(qv::gadgetWidget(GADGET_ProjectInfo_SortFiles))->click();
   run();
