@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -99,25 +98,16 @@ TEST_F(FileGadgets, PressAndMoveOnATreeRaisesOneDragStart) {
   SetGadgetItemState(13, 0, ItemExpanded);
   QApplication::processEvents();
   SetGadgetState(13, 1);
-  // A hand's presses reach the tree's viewport, on the row of "file".
-  auto* view = static_cast<QTreeWidget*>(gadgetWidget(13));
-  QWidget* viewport = view->viewport();
-  const QPoint at = view->visualItemRect(view->topLevelItem(0)->child(0)).center();
-  auto hand = [viewport](const QList<QPoint>& points) {
-    auto send = [viewport](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-      QMouseEvent e(type, QPointF(p), QPointF(viewport->mapToGlobal(p)), b, held, Qt::NoModifier);
-      QApplication::sendEvent(viewport, &e);
-    };
-    send(QEvent::MouseButtonPress, points.front(), Qt::LeftButton, Qt::LeftButton);
-    for (qsizetype i = 1; i < points.size(); ++i) send(QEvent::MouseMove, points[i], Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
-  };
-  hand({at, at + QPoint(30, 30), at + QPoint(60, 60)});
+  // On the second row, wherever the platform's font puts it.
+  auto* tree = static_cast<QTreeWidget*>(gadgetWidget(13));
+  const QRect row = tree->visualItemRect(tree->topLevelItem(0)->child(0));
+  const QPoint at = tree->viewport()->mapTo(tree, row.center());
+  SendMouse(13, {at, at + QPoint(30, 30), at + QPoint(60, 60)});
   int starts = 0;
   for (int e; (e = WaitWindowEvent(200)) != NoEvent;)
     if (e == GadgetEvent && EventGadget() == 13 && EventType() == EventTypeDragStart) ++starts;
   EXPECT_EQ(starts, 1);
-  hand({at});  // a click is no drag
+  SendMouse(13, {at});  // a click is no drag
   for (int e; (e = WaitWindowEvent(200)) != NoEvent;)
     if (e == GadgetEvent && EventGadget() == 13) EXPECT_NE(EventType(), EventTypeDragStart);
   EXPECT_TRUE(DragFiles("/p/a.tw\n/p/b.tw"));
