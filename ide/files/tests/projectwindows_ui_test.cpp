@@ -1,7 +1,10 @@
 // The project panel, its popup, the information page and the project options window over the
 // program's own main window; requesters, messages and popups answer through the responder.
 #include "testsupport/main_window.h"
+#include "mainwindow.h"
 #include "numbers.h"
+#include "os/process.h"
+#include "preferences.h"
 #include "project.h"
 #include "qv.h"
 #include "sourceservice.h"
@@ -54,6 +57,7 @@ class ProjectWindows : public MainWindowTest {
     MainWindowTest::TearDown();
     Project = ProjectState();
   }
+  TabBar& bar() { return dynamic_cast<MainWindow&>(editorHost()).tabBar(); }
   SourceFilesService& service() { return dynamic_cast<SourceFilesService&>(*ide->services.files); }
   QString q(const std::string& name) const { return dir.path() + "/" + QString::fromStdString(name); }
   void run() {
@@ -229,6 +233,7 @@ TEST_F(ProjectWindows, InformationPageRowsSortFilterAndTheSortPreference) {
   run();
   EXPECT_EQ(rows(), QStringList({"src/a.tw", "src/ui/b.tw", "src/d.tw", "c.tw", "Main.tw", ext}));
   EXPECT_EQ(ide->prefs.ProjectFilesSort, 0);
+  EXPECT_TRUE(SavePreferences(ide->prefs, ide->prefsEnvironment).serialize().contains("ProjectFilesSort = 0"));
   qv::SetActiveGadget(GADGET_ProjectInfo_FilterInput);
   qv::SendText(WINDOW_Main, "SUB");
   run();
@@ -262,8 +267,11 @@ TEST_F(ProjectWindows, OptionsRemoveAnOpenFileAndAFailedSaveKeepsTheWindow) {
   gadget(WINDOW_ProjectOptions, GADGET_Project_Ok, qv::EventTypeLeftClick);
   EXPECT_FALSE(qv::IsWindow(WINDOW_ProjectOptions));
   EXPECT_EQ(Project.ProjectFiles.size(), 5u);
-  ASSERT_EQ(ActiveSource, c);  // the tab stays, unlinked
+  ASSERT_EQ(ActiveSource, c);  // the tab stays, unlinked, without the project's colour
   EXPECT_EQ(c->ProjectFile, nullptr);
+  const auto& tabs = bar().Items();
+  ASSERT_GE(tabs.size(), 2u);
+  EXPECT_NE(tabs.back()->BackColor, tabs.front()->BackColor);
   EXPECT_EQ(readBytes(q("p.twp").toStdString()).find("\"c.tw\""), std::string::npos);
 
   // The project file's name now names a folder: the save fails, the window stays.
@@ -314,7 +322,13 @@ TEST_F(ProjectWindows, NewProjectFromTheMenuAndCancelLeavesNone) {
   EXPECT_EQ(qv::GetGadgetText(GADGET_Project_File), q("demo.twp"));
   writeBytes(q("one.tw").toStdString(), "");
   writeBytes(q("two.tw").toStdString(), "");
-  service().optionsWindow.AddFilesToProjectList(q("one.tw") + "\n" + q("two.tw"));
+  // Two explorer files selected and Add.
+  qv::SetGadgetText(GADGET_Project_Explorer, dir.path() + "/");
+  for (int i = 0; i < qv::CountGadgetItems(GADGET_Project_Explorer); ++i) {
+    const QString name = qv::GetGadgetItemText(GADGET_Project_Explorer, i);
+    qv::SetGadgetItemState(GADGET_Project_Explorer, i, name == "one.tw" || name == "two.tw" ? qv::ItemSelected : 0);
+  }
+  gadget(WINDOW_ProjectOptions, GADGET_Project_AddFile, qv::EventTypeLeftClick);
   EXPECT_EQ(qv::CountGadgetItems(GADGET_Project_FileList), 2);
   EXPECT_EQ(qv::GetGadgetItemText(GADGET_Project_FileList, 0), "one.tw");
   gadget(WINDOW_ProjectOptions, GADGET_Project_Ok, qv::EventTypeLeftClick);
@@ -325,6 +339,10 @@ TEST_F(ProjectWindows, NewProjectFromTheMenuAndCancelLeavesNone) {
   EXPECT_EQ(Project.ProjectFiles.size(), 2u);
   EXPECT_NE(readBytes(q("demo.twp").toStdString()).find("<file name=\"two.tw\">"), std::string::npos);
   EXPECT_EQ(service().RecentEntry(101), q("demo.twp"));
+  os::ProcessOptions lint;
+  lint.program = "xmllint";
+  lint.arguments = {"--noout", q("demo.twp").toStdString()};
+  EXPECT_TRUE(os::runProcess(lint).ok());
 }
 
 }  // namespace
