@@ -294,6 +294,15 @@ TEST_F(ProjectWindows, NewProjectFromTheMenuAndCancelLeavesNone) {
   ASSERT_TRUE(qv::IsWindow(WINDOW_ProjectOptions));
   EXPECT_TRUE(qv::IsWindowDisabled(WINDOW_Main));
   EXPECT_EQ(qv::GetGadgetText(GADGET_Project_Name), "New Project");
+  // Applied preferences give the window its texts again, still those of a new project.
+  const QString title = qv::GetWindowTitle(WINDOW_ProjectOptions), ok = qv::GetGadgetText(GADGET_Project_Ok);
+  qv::SetWindowTitle(WINDOW_ProjectOptions, "stale");
+  qv::SetGadgetText(GADGET_Project_Ok, "stale");
+  ide->ApplyPreferencesEffects();
+  run();
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_ProjectOptions), title);
+  EXPECT_EQ(qv::GetGadgetText(GADGET_Project_Ok), ok);
+  EXPECT_EQ(ok, "Create project");
   gadget(WINDOW_ProjectOptions, GADGET_Project_Cancel, qv::EventTypeLeftClick);
   EXPECT_FALSE(Project.ProjectOpen);
   EXPECT_FALSE(qv::IsWindowDisabled(WINDOW_Main));
