@@ -398,6 +398,7 @@ void TarnwickIde::ApplyPreferencesEffects() {
     run_->Configure(servers);
   }
   services.tools->RebuildToolsPanel();
+  services.files->UpdateProjectWindows();
   SavePreferences();
   UnlockWindowUpdates(true);
   services.compiler->RestartCompiler(0);

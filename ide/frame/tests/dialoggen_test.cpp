@@ -122,7 +122,8 @@ TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
   for (auto [file, number, count] : {std::tuple{"find.xml", 1, 20}, std::tuple{"about.xml", 8, 5},
                                      std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9},
                                      std::tuple{"grep.xml", 2, 22}, std::tuple{"grepoutput.xml", 3, 5},
-                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 558}}) {
+                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 558},
+                                     std::tuple{"projectoptions.xml", 12, 55}}) {
     std::string xml, error;
     ASSERT_TRUE(os::readFile(kDialogs + file, xml));
     Description d;
