@@ -24,7 +24,7 @@ constexpr const char* kWithWindowManager =
 
 os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
   os::ProcessOptions o;
-  o.program = TW_HOME_DIR "/Tarnwick";
+  o.program = launch.program.empty() ? std::string(TW_HOME_DIR "/Tarnwick") : launch.program;
   if (launch.xvfb) {
     o.arguments = {"-a"};
     if (!launch.screen.empty()) o.arguments.insert(o.arguments.end(), {"-s", "-screen 0 " + launch.screen});

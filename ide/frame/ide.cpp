@@ -890,7 +890,7 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
     case qv::Requester::SaveFile:
     case qv::Requester::Path:
       // Without a chosen file, a file requester is cancelled as before.
-      if (!chosen.file.isEmpty()) answer.files = {chosen.file};
+      if (!chosen.file.isEmpty() && chosen.file != QLatin1String("cancel")) answer.files = {chosen.file};
       break;
     case qv::Requester::PopupMenu:
       answer.result = chosen.menuItem;
