@@ -70,9 +70,17 @@ void WindowLayerStepHost::typeText(int window, const QString& text) { qv::SendTe
 void WindowLayerStepHost::activateWindow(int window) { qv::SetActiveWindow(window); }
 bool WindowLayerStepHost::windowOpen(int window) { return qv::IsWindow(window); }
 
-QString WindowLayerStepHost::windowDump(int window) {
+QString WindowLayerStepHost::windowDump(int window) { return gadgetsDump(window) + itemsDump(window); }
+
+QString WindowLayerStepHost::gadgetsDump(int window) {
   QString dump = qv::DumpWindow(window);
+  // Windows that hide rather than close say which they are.
   if (!dump.isEmpty()) dump += QString("visible %1\n").arg(qv::IsWindowVisible(window) ? 1 : 0);
+  return dump;
+}
+
+QString WindowLayerStepHost::itemsDump(int window) {
+  QString dump;
   for (const int gadget : qv::WindowGadgets(window)) {
     const qv::Kind kind = qv::GadgetKind(gadget);
     if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&

@@ -34,6 +34,12 @@ class WindowLayerStepHost : public TestStepHost {
   bool focusGadget(int window, int gadget) override;
   std::int64_t nowMs() override;
 
+ protected:
+  // The gadget dump and whether the window shows; the items of its lists, trees, combo boxes
+  // and panels.
+  static QString gadgetsDump(int window);
+  static QString itemsDump(int window);
+
  private:
   std::function<void()> flush_;
 };

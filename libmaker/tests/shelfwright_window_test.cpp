@@ -162,7 +162,7 @@ void makeMixedFolder(const std::string& dir) {
 }
 
 // The window run in this process with a responder that sees every box: one error box per
-// failing descriptor, titled by its library, flagged as an error.
+// failing descriptor, titled by its library, flagged as an error, while Start is disabled.
 TEST(ShelfwrightWindowBoxes, OneErrorBoxPerFailingDescriptor) {
   tw::test::TempFolder folder;
   makeMixedFolder(folder / "src");
@@ -172,8 +172,10 @@ TEST(ShelfwrightWindowBoxes, OneErrorBoxPerFailingDescriptor) {
 
   qv::InitApplication();
   std::vector<qv::RequesterCall> boxes;
+  bool startDisabled = false;
   qv::SetResponder([&](const qv::RequesterCall& call) {
     boxes.push_back(call);
+    startDisabled = qv::IsGadgetDisabled(GADGET_Start);
     qv::RequesterAnswer a;
     a.result = 1;
     return a;
@@ -193,6 +195,7 @@ TEST(ShelfwrightWindowBoxes, OneErrorBoxPerFailingDescriptor) {
   EXPECT_EQ(boxes[0].title, "Bad.desc");
   EXPECT_TRUE(boxes[0].text.startsWith("Error at line 3: ")) << boxes[0].text.toStdString();
   EXPECT_EQ(boxes[0].flags, 16);
+  EXPECT_TRUE(startDisabled) << "Start is disabled while its run goes on";
   EXPECT_TRUE(os::pathExists(folder / "out/Small"));
   EXPECT_TRUE(os::pathExists(folder / "out/Tiny"));
   EXPECT_FALSE(os::pathExists(folder / "out/Bad"));
@@ -425,6 +428,30 @@ TEST_F(ShelfwrightWindowProgram, PersonsRoadUnderXvfb) {
   EXPECT_EQ(read("out/Small"), test::readTestFile(test::kSmallDir + "expected/Small"));
   EXPECT_TRUE(os::pathExists(grab));
   EXPECT_EQ(readShelfwrightPrefs(QString::fromStdString(dir_ + "Shelfwright.prefs")).processAll, 1);
+}
+
+// The same road typed by hand from an empty window: both paths typed into their fields (a
+// synthetic click gives no keyboard focus, so the focus step stands for the click), the boxes
+// ticked and unticked, Start, the library, Quit; what was typed is stored.
+TEST_F(ShelfwrightWindowProgram, PersonTypesThePathsUnderXvfb) {
+  if (!tw::test::HaveXvfb() || !tw::test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  ASSERT_TRUE(os::createFolderChain(dir_ + "typed out"));
+  const std::string source = test::kSmallDir.substr(0, test::kSmallDir.size() - 1);  // no "/"
+  const std::string grab = std::string(TW_BINARY_DIR) + "/libmaker/shelfwright_typed.png";
+  const os::ProcessResult r = run("wait-window 1\nfocus 1 1\ntext-to 1 " + source + "\nfocus 1 2\ntext-to 1 typed out\n"
+                                  "click 1 3\nclick 1 8\ngrab 1 " + grab + "\nclick 1 4\nwait-file 10000 typed out/Small\n" +
+                                  "dump 1 " + dir_ + "dump.txt\n" + kQuit,
+                                  {}, true);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string dump = read("dump.txt");
+  EXPECT_EQ(shown(dump, "string", GADGET_Source), "\"" + source + "\" 0");
+  EXPECT_EQ(shown(dump, "button", GADGET_Start), "\"Start\" 0") << "enabled again after the run";
+  EXPECT_EQ(read("typed out/Small"), test::readTestFile(test::kSmallDir + "expected/Small"));
+  const ShelfwrightPrefs stored = readShelfwrightPrefs(QString::fromStdString(dir_ + "Shelfwright.prefs"));
+  EXPECT_EQ(stored.sourcePath.toStdString(), source);
+  EXPECT_EQ(stored.destinationPath, "typed out");
+  EXPECT_EQ(stored.processAll, 1);
+  EXPECT_EQ(stored.compression, 0);
 }
 
 }  // namespace
