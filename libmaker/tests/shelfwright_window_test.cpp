@@ -370,7 +370,8 @@ TEST_F(ShelfwrightWindowProgram, RequestersOfOneDescriptorAndOfTheFolders) {
   EXPECT_EQ(view.flags, kLibraryFlagCompressed);
   EXPECT_EQ(view.javaScript, test::readTestFile(test::kSmallDir + "Small.js"));
 
-  r = run(std::string("wait-window 1\nanswer-file cancel\nclick 1 4\n") + kQuit);
+  // A good Start, then a cancelled one: the last decides.
+  r = run("wait-window 1\nanswer-file " + dir_ + "src/small.desc\nclick 1 4\nanswer-file cancel\nclick 1 4\n" + kQuit);
   EXPECT_EQ(r.exitCode, 1) << r.output;
 
   r = run("answer 1 " + dir_ + "boxes.txt\nwait-window 1\nanswer-file " + dir_ + "src/readme.txt\nclick 1 4\n" + kQuit);
