@@ -131,18 +131,25 @@ class ShelfwrightWindow {
     run.processAll = qv::GetGadgetState(GADGET_ProcessAll) != 0;
     qv::DisableGadget(GADGET_Start, true);
     repaint();
-    WindowReport report;
-    if (run.processAll) {
-      // The folder itself: "" is the current one.
-      run.descriptorPath = source;
-      exitCode_ = runShelfwright(run, systemFiles(), report);
-    } else {
-      const QString chosen = qv::OpenFileRequester(QString(), QString::fromStdString(source),
-                                                   QStringLiteral("Quor Descriptors|*.desc;*.desc"));
-      run.descriptorPath = chosen.toStdString();
-      exitCode_ = chosen.isEmpty() ? 1 : runShelfwright(run, systemFiles(), report);
-    }
+    exitCode_ = run.processAll ? ProcessAllDescriptors(run, source) : ProcessChosenDescriptor(run, source);
     qv::DisableGadget(GADGET_Start, false);
+  }
+
+  // The folder itself ("" the current one): the run deletes the log first.
+  int ProcessAllDescriptors(ShelfwrightOptions& run, const std::string& source) {
+    WindowReport report;
+    run.descriptorPath = source;
+    return runShelfwright(run, systemFiles(), report);
+  }
+
+  // A cancelled requester fails the run without a word.
+  int ProcessChosenDescriptor(ShelfwrightOptions& run, const std::string& source) {
+    const QString chosen = qv::OpenFileRequester(QString(), QString::fromStdString(source),
+                                                 QStringLiteral("Quor Descriptors|*.desc;*.desc"));
+    if (chosen.isEmpty()) return 1;
+    WindowReport report;
+    run.descriptorPath = chosen.toStdString();
+    return runShelfwright(run, systemFiles(), report);
   }
 
   void savePrefs() {
