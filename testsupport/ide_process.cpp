@@ -36,7 +36,7 @@ bool PrepareLaunch(IdeLaunch& launch, const std::string& home, const std::string
 
 os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
   os::ProcessOptions o;
-  o.program = TW_HOME_DIR "/Tarnwick";
+  o.program = launch.program.empty() ? std::string(TW_HOME_DIR "/Tarnwick") : launch.program;
   if (launch.xvfb) {
     o.arguments = {"-a"};
     if (!launch.screen.empty()) o.arguments.insert(o.arguments.end(), {"-s", "-screen 0 " + launch.screen});

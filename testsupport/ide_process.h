@@ -18,6 +18,7 @@ struct IdeLaunch {
   // The per-user runtime folder (the single-instance lock and socket); empty: a private one
   // inside configHome, so that IDEs of parallel tests never hand over to each other.
   std::string runtimeDir;
+  std::string program;  // the staged program to start; empty: Tarnwick
 };
 
 // The launch's folders under `home`: config (with its tarnwick folder), data and a private
