@@ -121,5 +121,36 @@ TEST(CreateAppRoad, PagesChecksAndAWebExportWithItsPostProcessing) {
   EXPECT_TRUE(Has(main, "Post processing tool launched (./log-args.sh).")) << main;
 }
 
+// Android: the fake Cordova first on PATH, the JDK a folder with include/. With the debugger
+// off the compiler also makes the app bundle, and both files get their success line.
+TEST(CreateAppRoad, AndroidExportThroughTheCompilersAppBuild) {
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  QTemporaryDir work;
+  const std::string d = work.path().toStdString(), a = d + "/a.tw";
+  std::filesystem::create_directories(d + "/jdk/include");
+  writeBytes(a, "Debug 1\n");
+  std::filesystem::copy_file(TW_TESTDATA_DIR "/compiler/apps/icon.png", d + "/icon.png");
+  writeBytes(d + "/p.prefs", "[Global]\r\nNoSplashScreen = 1\r\n[CompilerDefaults]\r\nJDK = " + d + "/jdk\r\n");
+  const std::string png = TW_BINARY_DIR "/ide-createapp-";
+  const std::string steps =
+      "wait-window 2\nwait-text 2 20000 a.tw\ncommand 59\nwait-window 11\nclick 11 955 row 2\npause 300\n"
+      "focus 11 924\ntext-to 11 game.apk\nfocus 11 919\ntext-to 11 com.example.game\nfocus 11 917\ntext-to 11 1.0\nfocus 11 915\ntext-to 11 icon.png\nfocus 11 926\ntext-to 11 icon.png\n"
+      "grab 11 " + png + "android-filled.png\nanswer 1 " + d + "/boxes.txt\ngadget 11 957 0\n"
+      "wait-text 2 60000 game.aab).\npause 300\ndump 2 " + d + "/main.txt\ngrab 2 " + png + "android-done.png\n"
+      "answer 7\nclose\n";
+  const std::string path = std::string(TW_TESTDATA_DIR "/compiler/apps/fakes:") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  const os::ProcessResult r =
+      RunIde(d, steps, {"/P", d + "/p.prefs", a}, {{"PATH", path}, {"FAKE_LOG", d + "/calls.log"}});
+  ASSERT_TRUE(r.ok()) << r.output << readBytes(d + "/boxes.txt");
+  EXPECT_TRUE(std::filesystem::exists(d + "/game.apk"));
+  EXPECT_TRUE(std::filesystem::exists(d + "/game.aab"));
+  const std::string main = readBytes(d + "/main.txt");
+  EXPECT_TRUE(Has(main, "Export successful (game.apk).")) << main;
+  EXPECT_TRUE(Has(main, "Export successful (game.aab).")) << main;
+  const std::string calls = readBytes(d + "/calls.log");
+  EXPECT_TRUE(Has(calls, "cordova")) << calls;
+  EXPECT_TRUE(Has(calls, "build\x1f" "android\x1f" "--prod\x1f" "--release")) << calls;
+}
+
 }  // namespace
 }  // namespace tw::ide
