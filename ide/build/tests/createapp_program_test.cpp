@@ -152,5 +152,26 @@ TEST(CreateAppRoad, AndroidExportThroughTheCompilersAppBuild) {
   EXPECT_TRUE(Has(calls, "build\x1f" "android\x1f" "--prod\x1f" "--release")) << calls;
 }
 
+// A project: from its information tab the window edits the default target, and the export
+// makes that target's own page beside the project file and counts the build.
+TEST(CreateAppRoad, ProjectDefaultTargetExportsItsPage) {
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  QTemporaryDir work;
+  const std::string d = work.path().toStdString(), proj = d + "/proj";
+  std::filesystem::copy(TW_TESTDATA_DIR "/build/commandline", proj, std::filesystem::copy_options::recursive);
+  writeBytes(d + "/p.prefs", "[Global]\r\nNoSplashScreen = 1\r\n");
+  const std::string png = TW_BINARY_DIR "/ide-createapp-";
+  const std::string steps =
+      "wait-window 2\nwait-text 2 20000 \"Project [Builds]\"\nkey Ctrl+Tab\npause 300\ncommand 59\nwait-window 11\n"
+      "pause 300\ndump 11 " + d + "/window.txt\ngrab 11 " + png + "project.png\nanswer 1 " + d + "/boxes.txt\n"
+      "gadget 11 957 0\nwait-text 2 60000 Export successful (ok.html).\npause 300\n"
+      "dump 2 " + d + "/main.txt\nclose\n";
+  const os::ProcessResult r = RunIde(d, steps, {"/P", d + "/p.prefs", proj + "/builds.twp"});
+  ASSERT_TRUE(r.ok()) << r.output << readBytes(d + "/boxes.txt");
+  EXPECT_TRUE(Has(GadgetLine(readBytes(d + "/window.txt"), 903), "\"ok.html\"")) << readBytes(d + "/window.txt");
+  EXPECT_TRUE(std::filesystem::exists(proj + "/ok.html"));
+  EXPECT_TRUE(Has(readBytes(proj + "/builds.twp"), "<buildcount enable=\"1\" value=\"1\"/>")) << readBytes(proj + "/builds.twp");
+}
+
 }  // namespace
 }  // namespace tw::ide
