@@ -165,11 +165,14 @@ TEST(CreateAppRoad, ProjectDefaultTargetExportsItsPage) {
       "wait-window 2\nwait-text 2 20000 \"Project [Builds]\"\nkey Ctrl+Tab\npause 300\ncommand 59\nwait-window 11\n"
       "pause 300\ndump 11 " + d + "/window.txt\ngrab 11 " + png + "project.png\nanswer 1 " + d + "/boxes.txt\n"
       "gadget 11 957 0\nwait-text 2 60000 Export successful (ok.html).\npause 300\n"
-      "dump 2 " + d + "/main.txt\nclose\n";
+      "dump 2 " + d + "/main.txt\n"
+      // Another tab made active closes the window: the last dump finds it no more.
+      "command 59\nwait-window 11\nactivate 2\nkey Ctrl+Tab\npause 500\ngrab-screen " + png + "switched.png\ndump 11 " + d + "/gone.txt\nclose\n";
   const os::ProcessResult r = RunIde(d, steps, {"/P", d + "/p.prefs", proj + "/builds.twp"});
-  ASSERT_TRUE(r.ok()) << r.output << readBytes(d + "/boxes.txt");
+  ASSERT_TRUE(Has(r.output, "(dump): window 11 is not open")) << r.output;
   EXPECT_TRUE(Has(GadgetLine(readBytes(d + "/window.txt"), 903), "\"ok.html\"")) << readBytes(d + "/window.txt");
   EXPECT_TRUE(std::filesystem::exists(proj + "/ok.html"));
+  EXPECT_TRUE(Has(readBytes(d + "/main.txt"), "Export successful (ok.html).")) << readBytes(d + "/main.txt");
   EXPECT_TRUE(Has(readBytes(proj + "/builds.twp"), "<buildcount enable=\"1\" value=\"1\"/>")) << readBytes(proj + "/builds.twp");
 }
 
