@@ -176,5 +176,27 @@ TEST(CreateAppRoad, ProjectDefaultTargetExportsItsPage) {
   EXPECT_TRUE(Has(readBytes(proj + "/builds.twp"), "<buildcount enable=\"1\" value=\"1\"/>")) << readBytes(proj + "/builds.twp");
 }
 
+// A source that names a main file: the window edits the main file's own settings (the file is
+// opened beside it, the source stays active) and the export makes the main file's page.
+TEST(CreateAppRoad, ASourceWithAMainFileExportsTheMainFile) {
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  QTemporaryDir work;
+  const std::string d = work.path().toStdString(), a = d + "/part.tw";
+  writeBytes(a, "Debug 2\n; IDE Options = Tarnwick 4.00\n; UseMainFile = main.tw\n");
+  writeBytes(d + "/main.tw", "Debug 1\n; IDE Options = Tarnwick 4.00\n; HtmlFilename = " + d + "/main.html\n");
+  writeBytes(d + "/p.prefs", "[Global]\r\nNoSplashScreen = 1\r\n");
+  const std::string steps =
+      "wait-window 2\nwait-text 2 20000 part.tw\ncommand 59\nwait-window 11\npause 300\n"
+      "dump 11 " + d + "/window.txt\ndump 2 " + d + "/opened.txt\nanswer 1 " + d + "/boxes.txt\n"
+      "gadget 11 957 0\nwait-text 2 60000 main.html).\npause 300\ndump 2 " + d + "/main.txt\nclose\n";
+  const os::ProcessResult r = RunIde(d, steps, {"/P", d + "/p.prefs", a});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_TRUE(Has(GadgetLine(readBytes(d + "/window.txt"), 903), "/main.html")) << readBytes(d + "/window.txt");
+  const std::string opened = readBytes(d + "/opened.txt");
+  EXPECT_TRUE(Has(opened, "\"main.tw\"")) << opened;
+  EXPECT_TRUE(Has(opened.substr(0, opened.find('\n')), "part.tw")) << "the source stays active\n" << opened;
+  EXPECT_TRUE(std::filesystem::exists(d + "/main.html"));
+}
+
 }  // namespace
 }  // namespace tw::ide
