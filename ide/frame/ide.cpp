@@ -328,6 +328,7 @@ void TarnwickIde::FillSubsystemSettings() {
   dialogRecords().build = &prefs.BuildWindow;
   dialogRecords().compilerOptions = &prefs.CompilerOptionsWindow;
   dialogRecords().projectCompilerOptions = &prefs.ProjectCompilerOptionsWindow;
+  dialogRecords().createApp = &prefs.CreateAppWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
