@@ -343,7 +343,6 @@ void TarnwickIde::FillSubsystemSettings() {
   afterCompileSettings().MemorizeWindow = prefs.MemorizeWindow;
   errorLogSettings().LogTimeStamp = prefs.LogTimeStamp;
   errorLogSettings().AlwaysHideLog = prefs.AlwaysHideLog;
-  debuggerSettings().DisplayFullPath = prefs.DisplayFullPath;
   frameHooks().webBrowser = prefs.WebBrowser;
   compilerSession().ExtraCompilers = prefs.ExtraCompilers;
   compilerSession().jdk = prefs.JDK;
@@ -372,10 +371,12 @@ void TarnwickIde::ApplyPreferencesEffects() {
     SetToolsPanelStyle(prefs);
     toolsRegistry().PreferenceApply();
   }
-  if (main_) {
+  // The debugger windows' shortcuts and texts follow the new table and catalog.
+  services.debugger->AfterPreferencesChange([this] {
+    if (!main_) return;
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
-  }
+  });
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
   for (const auto& source : OpenSources) {
