@@ -980,6 +980,16 @@ TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
   ASSERT_TRUE(ClickGadget(2, 3));
   EXPECT_EQ(GetGadgetState(2), 3);
   EXPECT_FALSE(ClickGadget(2, 30));
+  // A row wider than the view is pressed where it shows, not in the middle of its full width.
+  AddGadgetColumn(2, 1, "Text", 600);
+  QCoreApplication::processEvents();
+  drain();
+  ASSERT_TRUE(ClickGadget(2, 7, true));
+  EXPECT_EQ(GetGadgetState(2), 7);
+  doubled = false;
+  for (int e; !doubled && (e = nextOf(GadgetEvent)) == GadgetEvent;)
+    doubled = EventGadget() == 2 && EventType() == EventTypeLeftDoubleClick;
+  EXPECT_TRUE(doubled);
   HideGadget(2, true);
   EXPECT_FALSE(ClickGadget(2, 3));
   EXPECT_FALSE(ClickGadget(2));
