@@ -1358,13 +1358,18 @@ bool ClickGadget(int gadget, int item, bool twice) {
         if (!p->isExpanded()) return false;
       tree->t->scrollToItem(it);
       target = tree->t->viewport();
-      at = tree->t->visualItemRect(it).center();
+      const QRect shown = tree->t->visualItemRect(it) & target->rect();
+      if (shown.isEmpty()) return false;
+      at = shown.center();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
       const QModelIndex index = view->model()->index(item, 0);
       if (!index.isValid()) return false;
       view->scrollTo(index);
       target = view->viewport();
-      at = view->visualRect(index).center();
+      // A row wider than the view is pressed on its shown part, as a hand would.
+      const QRect shown = view->visualRect(index) & target->rect();
+      if (shown.isEmpty()) return false;
+      at = shown.center();
     } else {
       return false;
     }
