@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QAction>
@@ -970,6 +972,23 @@ TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
     ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent) << tab;
     EXPECT_EQ(EventGadget(), 1);
   }
+  // The current tab's row is the one next to the page: a press on the top row brings that row
+  // down, so the same place at the bottom then holds the tab just chosen.
+  QTabBar* bar = static_cast<QTabWidget*>(gadgetWidget(1))->tabBar();
+  auto press = [bar](QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  press(QPoint(3, bar->height() - 3));
+  EXPECT_EQ(GetGadgetState(1), 0);
+  press(QPoint(3, 3));
+  const int chosen = GetGadgetState(1);
+  EXPECT_NE(chosen, 0);
+  press(QPoint(3, bar->height() - 3));
+  EXPECT_EQ(GetGadgetState(1), chosen);
+  SetGadgetState(1, 0);
+  drain();
   EXPECT_FALSE(ClickGadget(1, 4));
   ASSERT_TRUE(ClickGadget(2, 25, true));
   EXPECT_EQ(GetGadgetState(2), 25);
