@@ -23,6 +23,7 @@ const ToolFunctions& ProcedureBrowserFunctions();
 const ToolFunctions& VariableViewerFunctions();
 const ToolFunctions& IssuesFunctions();
 const ToolFunctions& AsciiTableFunctions();
+const ToolFunctions& ColorPickerFunctions();
 
 // Called by the editor, the source files and the main window (ToolsService). The browser keeps
 // each source's top row (SourceFile::ProcedureBrowserScroll) over switches between sources.
