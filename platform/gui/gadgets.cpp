@@ -1369,7 +1369,8 @@ bool ClickGadget(int gadget, int item, bool twice) {
         if (!p->isExpanded()) return false;
       tree->t->scrollToItem(it);
       target = tree->t->viewport();
-      const QRect shown = tree->t->visualItemRect(it) & target->rect();
+      // The row spans every column; a hand clicks its part in view.
+      const QRect shown = tree->t->visualItemRect(it).intersected(target->rect());
       if (shown.isEmpty()) return false;
       at = shown.center();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
@@ -1603,7 +1604,17 @@ int CountGadgetItems(int gadget) { WITH_GADGET(0); return g->countItems(); }
 int GetGadgetTopItem(int gadget) { WITH_GADGET(0); return g->topItem(); }
 void SetGadgetTopItem(int gadget, int item) { WITH_GADGET(); g->setTopItem(item); }
 
+namespace {
+QString& draggedText() {
+  static QString text;
+  return text;
+}
+}  // namespace
+
 int DragText(const QString& text) {
+  draggedText() = text;
+  // Offscreen no drop target exists and the drag's own loop would wait for a release.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return 0;
   QWidget* source = gadgetWidget(EventGadget());
   if (!source) source = QApplication::activeWindow();
   if (!source) return 0;
@@ -1859,6 +1870,7 @@ bool DragFiles(const QString& files) {
 }
 
 QStringList LastDraggedFiles() { return draggedFiles(); }
+QString LastDraggedText() { return draggedText(); }
 
 void CentreGadgetColumn(int gadget, int column) {
   if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget))) t->centreColumn(column);
