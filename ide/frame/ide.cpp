@@ -363,11 +363,12 @@ void TarnwickIde::ApplyPreferencesEffects() {
   LoadLanguage();
   services.editor->LoadEditorFont();
   {
-    // The panel takes the new order; the tools' window places stay as the panel holds them.
+    // The panel takes the new order at its rebuild below, which first ends the tools it has
+    // now; the tools' window places stay as the panel holds them.
     Preferences live = prefs;
     toolsRegistry().GivePreferences(live);
     prefs.ToolWindows = live.ToolWindows;
-    toolsRegistry().TakePreferences(prefs, false);
+    toolsRegistry().ConfigurePanelTools(prefs.ActiveTools);
     SetToolsPanelStyle(prefs);
     toolsRegistry().PreferenceApply();
   }
