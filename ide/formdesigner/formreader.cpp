@@ -36,12 +36,13 @@ bool hasAnyMarker(QStringView l) {
 bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
-QString trim(QStringView s) {
+QStringView trimmed(QStringView s) {
   int a = 0, b = int(s.size());
   while (a < b && isBlank(s[a])) ++a;
   while (b > a && isBlank(s[b - 1])) --b;
-  return s.mid(a, b - a).toString();
+  return s.mid(a, b - a);
 }
+QString trim(QStringView s) { return trimmed(s).toString(); }
 
 // A quoted argument without its quotes. The writer's pieces ("a" + Chr(34) + "b") are read as
 // a chain of literals, so a text that itself looks like a piece stays as it was; a Chr(9) piece
@@ -137,7 +138,9 @@ class Reader {
   }
 
   void run(const QString& text) {
-    r_.crlf = text.contains(QStringLiteral("\r\n"));
+    // A character search: the two-character one is slow on a long text.
+    for (int at = int(text.indexOf('\r')); at >= 0 && !r_.crlf; at = int(text.indexOf('\r', at + 1)))
+      r_.crlf = at + 1 < text.size() && text[at + 1] == '\n';
     const QList<QStringView> lines = QStringView(text).split('\n');
     const int n = int(lines.size()) - (text.endsWith('\n') ? 1 : 0);
     for (int i = 0; i < n; ++i) process(lines[i]);
@@ -223,14 +226,24 @@ class Reader {
   }
   static int colour(const QString& line, int start) {
     const int close = line.indexOf(')', start);
-    QString t = trim(QStringView(line).mid(start, (close < 0 ? line.size() : close) - start));
-    t.remove(QStringLiteral("RGB("));
-    t = trim(t);
+    QStringView t = trimmed(QStringView(line).mid(start, (close < 0 ? line.size() : close) - start));
+    static constexpr QStringView rgb = u"RGB(";
+    QString joined;  // only when "RGB(" stands elsewhere than in front: cutting it joins the rest
+    if (t.startsWith(rgb) && !t.mid(rgb.size()).contains(rgb)) {
+      t = trimmed(t.mid(rgb.size()));
+    } else if (t.contains(rgb)) {
+      joined = t.toString();
+      joined.remove(QStringLiteral("RGB("));
+      t = trimmed(joined);
+    }
     if (t.startsWith('$')) return int(ReadNumber(t));
-    const QStringList p = t.split(',');
-    const uint32_t r = uint32_t(ReadNumber(p.value(0))), g = uint32_t(ReadNumber(p.value(1))),
-                   b = uint32_t(ReadNumber(p.value(2)));
-    return int(r | (g << 8) | (b << 16));
+    uint32_t c[3] = {0, 0, 0};
+    int i = 0;
+    for (QStringView part : t.tokenize(u',')) {
+      if (i == 3) break;
+      c[i++] = uint32_t(ReadNumber(part));
+    }
+    return int(c[0] | (c[1] << 8) | (c[2] << 16));
   }
 
   void process(QStringView raw) {
