@@ -244,13 +244,14 @@ bool CustomTemplateSound(const QString& t) {
   if (paren < 0) return found.empty();
   size_t next = 0;
   if (eq >= 0 && eq < paren) {
-    if (found.empty() || found[0].first > eq || t.left(eq).trimmed() != found[0].second) return false;
+    if (found.empty() || found[0].first > eq || TrimBlanks(QStringView(t).left(eq)) != found[0].second) return false;
     next = 1;
   }
   for (int pos = paren + 1; next < found.size(); ++next) {
     if (pos > t.size()) return false;
     const int end = FindArgumentEnd(t, pos);
-    if (t.mid(pos, end - pos).trimmed() != found[next].second) return false;
+    // The reader's blanks only: other white space stays in the argument it reads back.
+    if (TrimBlanks(QStringView(t).mid(pos, end - pos)) != found[next].second) return false;
     pos = end + 1;
   }
   return true;

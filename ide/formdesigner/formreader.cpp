@@ -33,16 +33,9 @@ bool hasAnyMarker(QStringView l) {
   return false;
 }
 
-bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
-QStringView trimmed(QStringView s) {
-  int a = 0, b = int(s.size());
-  while (a < b && isBlank(s[a])) ++a;
-  while (b > a && isBlank(s[b - 1])) --b;
-  return s.mid(a, b - a);
-}
-QString trim(QStringView s) { return trimmed(s).toString(); }
+QStringView trimmed(QStringView s) { return TrimBlanks(s); }
+QString trim(QStringView s) { return TrimBlanks(s).toString(); }
 
 // A quoted argument without its quotes. The writer's pieces ("a" + Chr(34) + "b") are read as
 // a chain of literals, so a text that itself looks like a piece stays as it was; a Chr(9) piece
@@ -966,6 +959,15 @@ class Reader {
 };
 
 }  // namespace
+
+// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
+QStringView TrimBlanks(QStringView s) {
+  const auto blank = [](QChar c) { return c == ' ' || c == '\t' || c == '\r'; };
+  int a = 0, b = int(s.size());
+  while (a < b && blank(s[a])) ++a;
+  while (b > a && blank(s[b - 1])) --b;
+  return s.mid(a, b - a);
+}
 
 int FindArgumentEnd(const QString& line, int start) {
   const int n = int(line.size());

@@ -1,5 +1,7 @@
 #include "formwriter.h"
 
+#include "formreader.h"
+
 #include <QSet>
 #include <charconv>
 #include <cmath>
@@ -253,7 +255,7 @@ class Writer {
       line(u"; " + Num(i) + u" Custom gadget initialisation (do Not remove this line)");
       // A blank line would end the block when it is read back.
       for (const QString& l : g.custominit.split('\n'))
-        if (!l.trimmed().isEmpty()) line(l);
+        if (!TrimBlanks(l).isEmpty()) line(l);
     }
     if (any) line();
   }

@@ -188,6 +188,15 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
          FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
          g.customcreate = "Make(%id%, %x% + 1)";
        }},
+      // Only spaces, tabs and CRs are cut when the line is read back; a no-break space stays.
+      {"custom template with other white space beside a placeholder", [&](FormRecord& f) {
+         FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
+         g.customcreate = QString("Make(%id%, \u00A0%x%)");
+       }},
+      {"custom template with other white space before its assignment", [&](FormRecord& f) {
+         FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
+         g.customcreate = QString("%id%\u2003= Make(%x%)");
+       }},
       {"title with an id", [&](FormRecord& f) { f.menu = {MenuEntry(0, "T", "#MenuItem_0")}; }},
       {"submenu with an id", [&](FormRecord& f) {
          f.menu = {MenuEntry(0, "T"), MenuEntry(1, "S", "#MenuItem_0"), MenuEntry(2, "I", "#MenuItem_1")};
