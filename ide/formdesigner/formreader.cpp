@@ -77,13 +77,15 @@ struct Args {
   const QString& line;
   int pos;
   Args(const QString& l, int start) : line(l), pos(start) {}
-  QString next() {
+  // The next argument as a view into the line, so that one only looked at is not copied.
+  QStringView view() {
     if (pos > line.size()) return {};
     const int end = FindArgumentEnd(line, pos);
-    QString a = trim(QStringView(line).mid(pos, end - pos));
+    const QStringView a = TrimBlanks(QStringView(line).mid(pos, end - pos));
     pos = end + 1;
     return a;
   }
+  QString next() { return view().toString(); }
 };
 
 void removeAll(QString& s, const char* what) { s.remove(QLatin1String(what)); }
@@ -121,6 +123,15 @@ bool fixedLine(const QString& l) {
   for (const char* w : words)
     if (l.startsWith(QLatin1String(w))) return true;
   return false;
+}
+
+// The call's name: before the "(", after an "=" before it.
+QStringView CallNameOf(QStringView line) {
+  const int p = int(line.indexOf('('));
+  if (p < 0) return {};
+  const int e = int(line.indexOf('='));
+  if (e >= 0 && e < p) return TrimBlanks(line.mid(e + 1, p - e - 1));
+  return TrimBlanks(line.left(p));
 }
 
 class Reader {
@@ -180,16 +191,18 @@ class Reader {
   QHash<QString, int> firstByName_;
   int namedUpTo_ = 0;  // gadgets [0, namedUpTo_) are in firstByName_
 
-  int firstNamed(const QString& name) {
+  QString line_, call_, key_;  // reused for lookups by a view, so that a lookup allocates nothing
+  int firstNamed(QStringView name) {
+    key_.setUnicode(name.data(), name.size());
     if (namedUpTo_ > int(f_.gadgets.size())) {
       firstByName_.clear();
       namedUpTo_ = 0;
     }
     for (; namedUpTo_ < int(f_.gadgets.size()); ++namedUpTo_)
       if (!firstByName_.contains(f_.gadgets[namedUpTo_].name)) firstByName_.insert(f_.gadgets[namedUpTo_].name, namedUpTo_);
-    return firstByName_.value(name, -1);
+    return firstByName_.value(key_, -1);
   }
-  FormGadget* findGadget(const QString& ref, bool makeCurrent = true) {
+  FormGadget* findGadget(QStringView ref, bool makeCurrent = true) {
     const int i = firstNamed(ref.startsWith('#') ? ref.mid(1) : ref);
     if (makeCurrent) cur_ = i >= 0 ? i : int(f_.gadgets.size()) - 1;
     return i >= 0 ? &f_.gadgets[i] : nullptr;
@@ -240,7 +253,9 @@ class Reader {
   }
 
   void process(QStringView raw) {
-    const QString l = trim(raw);
+    const QStringView trimmedLine = TrimBlanks(raw);
+    line_.setUnicode(trimmedLine.data(), trimmedLine.size());  // shared copies detach, so a kept one stays
+    const QString& l = line_;
     const bool marked = hasAnyMarker(l);
     const auto has = [marked](QStringView line, std::u16string_view needle) {
       return marked && form::has(line, needle);
@@ -381,7 +396,9 @@ class Reader {
       }
     }
     // 14. Custom gadget lines.
-    const QString call = GetCallName(l);
+    const QStringView name = CallNameOf(l);
+    call_.setUnicode(name.data(), name.size());  // one buffer for every line's lookups
+    const QString& call = call_;
     if (creationPending_) {
       creationPending_ = false;
       customGadget(l);
@@ -436,7 +453,7 @@ class Reader {
     if (eq >= 0 && eq < paren) {
       f_.name = trim(QStringView(l).left(eq));
       f_.qvany = true;
-      a.next();
+      a.view();
     } else {
       f_.name = a.next().mid(1);
       f_.qvany = false;
@@ -476,31 +493,33 @@ class Reader {
   }
 
   // Most positions are bare numbers, which none of the cuts below would change.
-  static bool bareNumber(const QString& t) {
+  static bool bareNumber(QStringView t) {
     for (QChar c : t)
       if (c.isLetter() || c == '+' || c == '(') return false;
     return true;
   }
 
   // Steps 4 to 7 of the gadget head, shared with the custom gadget placeholders.
-  void readX(QString t, FormGadget& g) {
-    if (bareNumber(t)) {
+  void readX(QStringView v, FormGadget& g) {
+    if (bareNumber(v)) {
       g.lockleft = true;
-      g.x1 = sx(ReadNumber(t));
+      g.x1 = sx(ReadNumber(v));
       return;
     }
+    QString t = v.toString();
     bool found;
     t = afterWord(t, {"GadgetWidth", "WindowWidth", "GetGadgetAttribute"}, found);
     if (found) g.lockright = true;
     else g.lockleft = true;
     g.x1 = sx(ReadNumber(t));
   }
-  void readY(QString t, FormGadget& g, bool dropTop = true) {
-    if (bareNumber(t)) {
+  void readY(QStringView v, FormGadget& g, bool dropTop = true) {
+    if (bareNumber(v)) {
       g.locktop = true;
-      g.y1 = sy(ReadNumber(t));
+      g.y1 = sy(ReadNumber(v));
       return;
     }
+    QString t = v.toString();
     removeAll(t, "MenuHeight()");
     removeAll(t, "+");
     if (dropTop) removeAll(t, "FormWindowTop");
@@ -511,22 +530,24 @@ class Reader {
     else g.locktop = true;
     g.y1 = sy(ReadNumber(t));
   }
-  void readW(QString t, FormGadget& g) {
-    if (bareNumber(t)) {
-      g.x2 = int(int64_t(g.x1) + sx(ReadNumber(t)));
+  void readW(QStringView v, FormGadget& g) {
+    if (bareNumber(v)) {
+      g.x2 = int(int64_t(g.x1) + sx(ReadNumber(v)));
       return;
     }
+    QString t = v.toString();
     removeAll(t, "MenuHeight()");
     bool found;
     t = afterWord(t, {"GadgetWidth", "WindowWidth", "GetGadgetAttribute"}, found);
     if (found) g.lockleft = g.lockright = true;
     g.x2 = int(int64_t(g.x1) + sx(ReadNumber(t)));
   }
-  void readH(QString t, FormGadget& g, bool dropTop = true) {
-    if (bareNumber(t)) {
-      g.y2 = int(int64_t(g.y1) + sy(ReadNumber(t)));
+  void readH(QStringView v, FormGadget& g, bool dropTop = true) {
+    if (bareNumber(v)) {
+      g.y2 = int(int64_t(g.y1) + sy(ReadNumber(v)));
       return;
     }
+    QString t = v.toString();
     if (dropTop) {
       removeAll(t, "FormWindowTop");
       removeAll(t, "+");
@@ -559,22 +580,22 @@ class Reader {
     if (eq >= 0 && eq < paren) {
       g.name = trim(QStringView(l).left(eq));
       g.qvany = true;
-      a.next();
+      a.view();
     } else {
-      const QString ref = a.next().mid(1);
-      const int e = ref.indexOf('=');
+      const QStringView ref = a.view().mid(1);
+      const int e = int(ref.indexOf('='));
       if (e >= 0) {
-        g.name = trim(QStringView(ref).left(e));
-        g.constant = int(ReadNumber(QStringView(ref).mid(e + 1)));
+        g.name = trim(ref.left(e));
+        g.constant = int(ReadNumber(ref.mid(e + 1)));
       } else {
-        g.name = ref;
+        g.name = ref.toString();
       }
     }
     countName(g.name);
-    readX(a.next(), g);
-    readY(a.next(), g);
-    readW(a.next(), g);
-    readH(a.next(), g);
+    readX(a.view(), g);
+    readY(a.view(), g);
+    readW(a.view(), g);
+    readH(a.view(), g);
     return a;
   }
 
@@ -594,7 +615,7 @@ class Reader {
       g.img = resolveImage(trim(QStringView(a.line).mid(open + 1, close - open - 1)));
       a.pos = FindArgumentEnd(a.line, close + 1) + 1;
     } else {
-      a.next();
+      a.view();
     }
   }
   void placeInContainer(FormGadget& g) {
@@ -614,24 +635,24 @@ class Reader {
       case KindArgs::TextOnly: caption(a.next(), g); break;
       case KindArgs::Image: imageArg(a, g); break;
       case KindArgs::MinMax:
-        g.min = int(ReadNumber(a.next()));
-        g.max = int(ReadNumber(a.next()));
+        g.min = int(ReadNumber(a.view()));
+        g.max = int(ReadNumber(a.view()));
         break;
       case KindArgs::ScrollBar:
       case KindArgs::ScrollArea:
-        g.min = int(ReadNumber(a.next()));
-        g.max = int(ReadNumber(a.next()));
-        a.next();
+        g.min = int(ReadNumber(a.view()));
+        g.max = int(ReadNumber(a.view()));
+        a.view();
         break;
       case KindArgs::Hyperlink:
       case KindArgs::Date:
         caption(a.next(), g);
-        a.next();
+        a.view();
         break;
       case KindArgs::Calendar: a.next(); break;
       case KindArgs::ListIcon: {
         const QString title = a.next();
-        g.columns.push_back({literal(title), int(ReadNumber(a.next()))});
+        g.columns.push_back({literal(title), int(ReadNumber(a.view()))});
         break;
       }
       case KindArgs::Scintilla: {
@@ -728,7 +749,7 @@ class Reader {
       if (eq >= 0 && eq < paren) {
         img.id = trim(QStringView(l).left(eq));
         img.qvany = true;
-        a.next();
+        a.view();
       } else {
         img.id = a.next();
       }
@@ -748,14 +769,14 @@ class Reader {
         Args rest(l, FindArgumentEnd(l, close + 1) + 1);
         t.toggle = rest.next() == QLatin1String("#QV_ToolBar_Toggle");
       } else {
-        a.next();  // a button without an image: 0
+        a.view();  // a button without an image: 0
         t.toggle = a.next() == QLatin1String("#QV_ToolBar_Toggle");
       }
       f_.toolbar.push_back(t);
       return true;
     }
     if (which == cToolBarToolTip) {
-      a.next();
+      a.view();
       const QString id = a.next(), text = a.next();
       for (FormToolbar& t : f_.toolbar)
         if (t.id == id) {
@@ -816,22 +837,22 @@ class Reader {
       return true;
     }
     if (which == cStatusBarText || which == cStatusBarProgress || which == cStatusBarImage) {
-      a.next();
-      const int index = int(ReadNumber(a.next()));
+      a.view();
+      const int index = int(ReadNumber(a.view()));
       if (index < 0 || index >= int(f_.statusbar.size())) return false;
       FormStatusbar& s = f_.statusbar[index];
       if (which == cStatusBarText) {
         s.text = literal(a.next());
       } else if (which == cStatusBarProgress) {
         s.progressbar = true;
-        a.next();
+        a.view();
       } else {
         const int open = l.indexOf('(', a.pos), close = open < 0 ? -1 : l.indexOf(')', open);
         if (open >= 0 && close > open) {
           s.img = resolveImage(trim(QStringView(l).mid(open + 1, close - open - 1)));
           a.pos = FindArgumentEnd(l, close + 1) + 1;
         } else {
-          a.next();
+          a.view();
         }
       }
       s.flags = flagsOf(kStatusBarKind, a.next());
@@ -842,14 +863,14 @@ class Reader {
       if (w.startsWith('#')) w.remove(0, 1);
       if (w != f_.name) return false;
       if (which == cSetWindowColor) f_.color = colour(l, a.pos);
-      else (which == cHideWindow ? f_.hidden : f_.disabled) = ReadNumber(a.next()) != 0;
+      else (which == cHideWindow ? f_.hidden : f_.disabled) = ReadNumber(a.view()) != 0;
       return true;
     }
     if (which == cLoadFont) {
       Font font;
       font.constant = a.next();
       font.face = literal(a.next());
-      font.size = int(ReadNumber(a.next()));
+      font.size = int(ReadNumber(a.view()));
       font.style = 0;
       const QString styles = a.next();
       if (!styles.isEmpty())
@@ -865,14 +886,14 @@ class Reader {
     }
     if (which < cAddGadgetItem) return false;
     const bool keepCurrent = which == cAddGadgetItem;
-    FormGadget* g = findGadget(a.next(), !keepCurrent);
+    FormGadget* g = findGadget(a.view(), !keepCurrent);
     if (!g) return false;
     if (which == cAddGadgetItem) {
-      const int position = int(ReadNumber(a.next()));
+      const int position = int(ReadNumber(a.view()));
       FormGadgetItem item;
       item.name = literal(a.next(), g->kind != 80);
-      a.next();
-      item.level = int(ReadNumber(a.next()));
+      a.view();
+      item.level = int(ReadNumber(a.view()));
       int index;
       if (position == -1) {
         index = int(g->items.size());
@@ -884,11 +905,11 @@ class Reader {
         for (Level& lv : stack_)
           if (lv.id == g->id) lv.item = index;
     } else if (which == cAddGadgetColumn) {
-      a.next();
+      a.view();
       const QString title = a.next();
-      g->columns.push_back({literal(title), int(ReadNumber(a.next()))});
+      g->columns.push_back({literal(title), int(ReadNumber(a.view()))});
     } else if (which == cSetGadgetColor) {
-      const QString type = a.next();
+      const QStringView type = a.view();
       if (type == QLatin1String("#QV_Gadget_BackColor")) g->backcolor = colour(l, a.pos);
       else if (type == QLatin1String("#QV_Gadget_FrontColor")) g->frontcolor = colour(l, a.pos);
     } else if (which == cSetGadgetFont) {
@@ -908,9 +929,9 @@ class Reader {
       g->state = s == QLatin1String("#QV_Checkbox_Checked") ? 1 : int(ReadNumber(s));
       LayoutSplitterChildren(f_, o_.skin);
     } else if (which == cHideGadget) {
-      g->hidden = ReadNumber(a.next()) != 0;
+      g->hidden = ReadNumber(a.view()) != 0;
     } else if (which == cDisableGadget) {
-      g->disabled = ReadNumber(a.next()) != 0;
+      g->disabled = ReadNumber(a.view()) != 0;
     } else if (which == cGadgetToolTip) {
       const QString t = a.next();
       if (t.startsWith('"')) {
@@ -987,13 +1008,7 @@ int FindArgumentEnd(const QString& line, int start) {
   return n;
 }
 
-QString GetCallName(const QString& line) {
-  const int p = line.indexOf('(');
-  if (p < 0) return {};
-  const int e = line.indexOf('=');
-  if (e >= 0 && e < p) return trim(QStringView(line).mid(e + 1, p - e - 1));
-  return trim(QStringView(line).left(p));
-}
+QString GetCallName(const QString& line) { return CallNameOf(line).toString(); }
 
 int64_t ReadNumber(QStringView t) {
   int i = 0;

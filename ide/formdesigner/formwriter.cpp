@@ -48,9 +48,15 @@ QString TextValue(const QString& text, bool variable) {
   return text.isEmpty() ? QStringLiteral("\"\"") : text;
 }
 
+// Made in one buffer: a colour is written for most gadgets.
 QString Rgb(int c) {
-  return u"RGB(" + Num(c & 255) + u',' + Num((c >> 8) & 255) + u',' +
-         Num((c >> 16) & 255) + u')';
+  char buffer[24] = "RGB(";
+  char* at = buffer + 4;
+  for (int shift = 0; shift < 24; shift += 8) {
+    at = std::to_chars(at, buffer + sizeof buffer, (c >> shift) & 255).ptr;
+    *at++ = shift < 16 ? ',' : ')';
+  }
+  return QString::fromLatin1(buffer, int(at - buffer));
 }
 
 QString FlagNames(int kind, uint32_t bits) {
@@ -167,7 +173,7 @@ class Writer {
     for (const FormGadget& g : f_.gadgets) {
       if (g.fontname.isEmpty() || g.kind == kCustomKind) continue;
       bool known = false;
-      for (const Font& ft : fonts_) known |= ft.face == g.fontname && ft.size == g.fontsize && ft.style == g.fontflags;
+      for (const Font& ft : fonts_) known |= ft.size == g.fontsize && ft.style == g.fontflags && ft.face == g.fontname;
       if (!known) fonts_.push_back({g.fontname, g.fontsize, g.fontflags});
       }
     QSet<QString> menuIds;
@@ -289,7 +295,7 @@ class Writer {
   QString fontName(int n) const { return u"#Font_" + W_ + u"_" + Num(n); }
   int fontOf(const FormGadget& g) const {
     for (int n = 0; n < int(fonts_.size()); ++n)
-      if (fonts_[n].face == g.fontname && fonts_[n].size == g.fontsize && fonts_[n].style == g.fontflags) return n;
+      if (fonts_[n].size == g.fontsize && fonts_[n].style == g.fontflags && fonts_[n].face == g.fontname) return n;
     return -1;
   }
 
