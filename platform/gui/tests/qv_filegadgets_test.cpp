@@ -98,7 +98,10 @@ TEST_F(FileGadgets, PressAndMoveOnATreeRaisesOneDragStart) {
   SetGadgetItemState(13, 0, ItemExpanded);
   QApplication::processEvents();
   SetGadgetState(13, 1);
-  const QPoint at(20, 30);
+  // On the second row, wherever the platform's font puts it.
+  auto* tree = static_cast<QTreeWidget*>(gadgetWidget(13));
+  const QRect row = tree->visualItemRect(tree->topLevelItem(0)->child(0));
+  const QPoint at = tree->viewport()->mapTo(tree, row.center());
   SendMouse(13, {at, at + QPoint(30, 30), at + QPoint(60, 60)});
   int starts = 0;
   for (int e; (e = WaitWindowEvent(200)) != NoEvent;)
@@ -110,6 +113,21 @@ TEST_F(FileGadgets, PressAndMoveOnATreeRaisesOneDragStart) {
   EXPECT_TRUE(DragFiles("/p/a.tw\n/p/b.tw"));
   EXPECT_EQ(LastDraggedFiles(), QStringList({"/p/a.tw", "/p/b.tw"}));
   EXPECT_FALSE(DragFiles(""));
+}
+
+// A list row dragged gives its text; offscreen the drag returns at once with no target.
+TEST_F(FileGadgets, PressAndMoveOnAListRowDragsItsText) {
+  ListViewGadget(14, 5, 5, 200, 200);
+  for (const char* name : {"Gfx::Name", "counter"}) AddGadgetItem(14, -1, name);
+  QApplication::processEvents();
+  const QPoint at(20, 6);
+  SendMouse(14, {at, at + QPoint(30, 30), at + QPoint(60, 60)});
+  int dragged = -1;
+  for (int e; (e = WaitWindowEvent(200)) != NoEvent;)
+    if (e == GadgetEvent && EventGadget() == 14 && EventType() == EventTypeDragStart)
+      dragged = DragText(GetGadgetItemText(14, GetGadgetState(14)));
+  EXPECT_EQ(dragged, 0);
+  EXPECT_EQ(LastDraggedText(), "Gfx::Name");
 }
 
 TEST_F(FileGadgets, TreeItemsGoWhereTheirPositionAndLevelSay) {
