@@ -345,6 +345,9 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
       problems << QString("gadget %1: name no identifier or not unique").arg(g.name);
     if ((g.captionvariable && !IsSingleArgument(g.caption)) || (g.tooltipvariable && !IsSingleArgument(g.tooltip)))
       problems << QString("gadget %1: text is no single expression").arg(g.name);
+    // A Scintilla gadget's callback is written after an "@" as one argument.
+    if (g.kind == 74 && !g.caption.isEmpty() && g.caption != QLatin1String("0") && !IsSingleArgument(u'@' + g.caption))
+      problems << QString("gadget %1: callback is no single expression").arg(g.name);
     names.insert(g.name);
   }
   auto imageOk = [&](int ref) { return ref >= 0 && ref <= int(form.images.size()); };

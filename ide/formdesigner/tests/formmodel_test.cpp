@@ -217,6 +217,12 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
          f.gadgets[0].caption = "GadgetHeight(#Container_0";
          f.gadgets[0].captionvariable = true;
        }},
+      {"scintilla callback with a closing bracket too many", [&](FormRecord& f) {
+         Add(f, s, 74, "Scintilla_0", 0, 0, 1, 1).caption = "@Callback())";
+       }},
+      {"scintilla callback with an open quote", [&](FormRecord& f) {
+         Add(f, s, 74, "Scintilla_0", 0, 0, 1, 1).caption = "Callback(\"";
+       }},
       {"variable tooltip with an open quote", [&](FormRecord& f) {
          f.gadgets[0].tooltip = "x + \"y";
          f.gadgets[0].tooltipvariable = true;
