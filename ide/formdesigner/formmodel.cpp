@@ -308,6 +308,9 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
       problems << QString("window parent %1 does not read back").arg(form.parent);
   }
   ValidateMenu(form, problems);
+  // The window's event procedure is called on a line of its own, which is read as a call too.
+  if (!form.eventproc.isEmpty() && (!IsIdentifier(form.eventproc) || IsReadCall(form.eventproc)))
+    problems << QString("window event procedure %1 reads back as a call").arg(form.eventproc);
   // Event procedures are read back from the events procedure only.
   if (!form.generateevents) {
     bool events = !form.eventproc.isEmpty();

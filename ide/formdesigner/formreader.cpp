@@ -125,6 +125,17 @@ bool fixedLine(const QString& l) {
   return false;
 }
 
+// The number of a call the reader takes, in the order of the reader's own list; -1 for others.
+int ReadCallNumber(const QString& call) {
+  static const QHash<QString, int> calls = [] {
+    QHash<QString, int> h;
+    const char* names[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
+    for (int i = 0; i < int(std::size(names)); ++i) h.insert(QString::fromLatin1(names[i]), i);
+    return h;
+  }();
+  return calls.value(call, -1);
+}
+
 // The call's name: before the "(", after an "=" before it.
 QStringView CallNameOf(QStringView line) {
   const int p = int(line.indexOf('('));
@@ -723,15 +734,7 @@ class Reader {
 
   // The calls the reader takes besides gadget creation; the property calls come last.
   enum Call { cLoadImage, cCatchImage, cToolBarImageButton, cToolBarToolTip, cToolBarSeparator, cMenuTitle, cMenuBar, cOpenSubMenu, cMenuItem, cCloseSubMenu, cAddStatusBarField, cStatusBarText, cStatusBarProgress, cStatusBarImage, cSetWindowColor, cHideWindow, cDisableWindow, cLoadFont, cCloseGadgetList, cAddGadgetItem, cAddGadgetColumn, cSetGadgetColor, cSetGadgetFont, cSetGadgetState, cHideGadget, cDisableGadget, cGadgetToolTip, cResizeGadget };
-  static int callOf(const QString& call) {
-    static const QHash<QString, int> calls = [] {
-      QHash<QString, int> h;
-      const char* names[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
-      for (int i = 0; i < int(std::size(names)); ++i) h.insert(QString::fromLatin1(names[i]), i);
-      return h;
-    }();
-    return calls.value(call, -1);
-  }
+  static int callOf(const QString& call) { return ReadCallNumber(call); }
 
   bool handle(const QString& call, const QString& l) {
     if (const GadgetKind* k = FindKindByCall(call)) {
@@ -980,6 +983,10 @@ class Reader {
 };
 
 }  // namespace
+
+bool IsReadCall(const QString& name) {
+  return FindKindByCall(name) || ReadCallNumber(name) >= 0 || name == QLatin1String("OpenWindow");
+}
 
 // Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
 QStringView TrimBlanks(QStringView s) {

@@ -217,6 +217,10 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
          f.gadgets[0].caption = "GadgetHeight(#Container_0";
          f.gadgets[0].captionvariable = true;
        }},
+      {"window event procedure named like a creation call", [&](FormRecord& f) { f.eventproc = "SpinGadget"; }},
+      {"window event procedure named like a gadget call", [&](FormRecord& f) { f.eventproc = "SetGadgetState"; }},
+      {"window event procedure named like the window call", [&](FormRecord& f) { f.eventproc = "OpenWindow"; }},
+      {"window event procedure no identifier", [&](FormRecord& f) { f.eventproc = "On Event"; }},
       {"scintilla callback with a closing bracket too many", [&](FormRecord& f) {
          Add(f, s, 74, "Scintilla_0", 0, 0, 1, 1).caption = "@Callback())";
        }},
