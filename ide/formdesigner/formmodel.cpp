@@ -244,13 +244,14 @@ bool CustomTemplateSound(const QString& t) {
   if (paren < 0) return found.empty();
   size_t next = 0;
   if (eq >= 0 && eq < paren) {
-    if (found.empty() || found[0].first > eq || t.left(eq).trimmed() != found[0].second) return false;
+    if (found.empty() || found[0].first > eq || TrimBlanks(QStringView(t).left(eq)) != found[0].second) return false;
     next = 1;
   }
   for (int pos = paren + 1; next < found.size(); ++next) {
     if (pos > t.size()) return false;
     const int end = FindArgumentEnd(t, pos);
-    if (t.mid(pos, end - pos).trimmed() != found[next].second) return false;
+    // The reader's blanks only: other white space stays in the argument it reads back.
+    if (TrimBlanks(QStringView(t).mid(pos, end - pos)) != found[next].second) return false;
     pos = end + 1;
   }
   return true;
@@ -307,6 +308,9 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
       problems << QString("window parent %1 does not read back").arg(form.parent);
   }
   ValidateMenu(form, problems);
+  // The window's event procedure is called on a line of its own, which is read as a call too.
+  if (!form.eventproc.isEmpty() && (!IsIdentifier(form.eventproc) || IsReadCall(form.eventproc)))
+    problems << QString("window event procedure %1 reads back as a call").arg(form.eventproc);
   // Event procedures are read back from the events procedure only.
   if (!form.generateevents) {
     bool events = !form.eventproc.isEmpty();
@@ -344,6 +348,9 @@ QStringList ValidateForm(const FormRecord& form, std::span<const FormRecord> oth
       problems << QString("gadget %1: name no identifier or not unique").arg(g.name);
     if ((g.captionvariable && !IsSingleArgument(g.caption)) || (g.tooltipvariable && !IsSingleArgument(g.tooltip)))
       problems << QString("gadget %1: text is no single expression").arg(g.name);
+    // A Scintilla gadget's callback is written after an "@" as one argument.
+    if (g.kind == 74 && !g.caption.isEmpty() && g.caption != QLatin1String("0") && !IsSingleArgument(u'@' + g.caption))
+      problems << QString("gadget %1: callback is no single expression").arg(g.name);
     names.insert(g.name);
   }
   auto imageOk = [&](int ref) { return ref >= 0 && ref <= int(form.images.size()); };

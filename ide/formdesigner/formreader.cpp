@@ -33,15 +33,9 @@ bool hasAnyMarker(QStringView l) {
   return false;
 }
 
-bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
-QString trim(QStringView s) {
-  int a = 0, b = int(s.size());
-  while (a < b && isBlank(s[a])) ++a;
-  while (b > a && isBlank(s[b - 1])) --b;
-  return s.mid(a, b - a).toString();
-}
+QStringView trimmed(QStringView s) { return TrimBlanks(s); }
+QString trim(QStringView s) { return TrimBlanks(s).toString(); }
 
 // A quoted argument without its quotes. The writer's pieces ("a" + Chr(34) + "b") are read as
 // a chain of literals, so a text that itself looks like a piece stays as it was; a Chr(9) piece
@@ -83,13 +77,15 @@ struct Args {
   const QString& line;
   int pos;
   Args(const QString& l, int start) : line(l), pos(start) {}
-  QString next() {
+  // The next argument as a view into the line, so that one only looked at is not copied.
+  QStringView view() {
     if (pos > line.size()) return {};
     const int end = FindArgumentEnd(line, pos);
-    QString a = trim(QStringView(line).mid(pos, end - pos));
+    const QStringView a = TrimBlanks(QStringView(line).mid(pos, end - pos));
     pos = end + 1;
     return a;
   }
+  QString next() { return view().toString(); }
 };
 
 void removeAll(QString& s, const char* what) { s.remove(QLatin1String(what)); }
@@ -129,6 +125,26 @@ bool fixedLine(const QString& l) {
   return false;
 }
 
+// The number of a call the reader takes, in the order of the reader's own list; -1 for others.
+int ReadCallNumber(const QString& call) {
+  static const QHash<QString, int> calls = [] {
+    QHash<QString, int> h;
+    const char* names[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
+    for (int i = 0; i < int(std::size(names)); ++i) h.insert(QString::fromLatin1(names[i]), i);
+    return h;
+  }();
+  return calls.value(call, -1);
+}
+
+// The call's name: before the "(", after an "=" before it.
+QStringView CallNameOf(QStringView line) {
+  const int p = int(line.indexOf('('));
+  if (p < 0) return {};
+  const int e = int(line.indexOf('='));
+  if (e >= 0 && e < p) return TrimBlanks(line.mid(e + 1, p - e - 1));
+  return TrimBlanks(line.left(p));
+}
+
 class Reader {
  public:
   Reader(DesignerState& s, const ReaderOptions& o) : st_(s), o_(o) {
@@ -137,7 +153,9 @@ class Reader {
   }
 
   void run(const QString& text) {
-    r_.crlf = text.contains(QStringLiteral("\r\n"));
+    // A character search: the two-character one is slow on a long text.
+    for (int at = int(text.indexOf('\r')); at >= 0 && !r_.crlf; at = int(text.indexOf('\r', at + 1)))
+      r_.crlf = at + 1 < text.size() && text[at + 1] == '\n';
     const QList<QStringView> lines = QStringView(text).split('\n');
     const int n = int(lines.size()) - (text.endsWith('\n') ? 1 : 0);
     for (int i = 0; i < n; ++i) process(lines[i]);
@@ -184,16 +202,18 @@ class Reader {
   QHash<QString, int> firstByName_;
   int namedUpTo_ = 0;  // gadgets [0, namedUpTo_) are in firstByName_
 
-  int firstNamed(const QString& name) {
+  QString line_, call_, key_;  // reused for lookups by a view, so that a lookup allocates nothing
+  int firstNamed(QStringView name) {
+    key_.setUnicode(name.data(), name.size());
     if (namedUpTo_ > int(f_.gadgets.size())) {
       firstByName_.clear();
       namedUpTo_ = 0;
     }
     for (; namedUpTo_ < int(f_.gadgets.size()); ++namedUpTo_)
       if (!firstByName_.contains(f_.gadgets[namedUpTo_].name)) firstByName_.insert(f_.gadgets[namedUpTo_].name, namedUpTo_);
-    return firstByName_.value(name, -1);
+    return firstByName_.value(key_, -1);
   }
-  FormGadget* findGadget(const QString& ref, bool makeCurrent = true) {
+  FormGadget* findGadget(QStringView ref, bool makeCurrent = true) {
     const int i = firstNamed(ref.startsWith('#') ? ref.mid(1) : ref);
     if (makeCurrent) cur_ = i >= 0 ? i : int(f_.gadgets.size()) - 1;
     return i >= 0 ? &f_.gadgets[i] : nullptr;
@@ -223,18 +243,30 @@ class Reader {
   }
   static int colour(const QString& line, int start) {
     const int close = line.indexOf(')', start);
-    QString t = trim(QStringView(line).mid(start, (close < 0 ? line.size() : close) - start));
-    t.remove(QStringLiteral("RGB("));
-    t = trim(t);
+    QStringView t = trimmed(QStringView(line).mid(start, (close < 0 ? line.size() : close) - start));
+    static constexpr QStringView rgb = u"RGB(";
+    QString joined;  // only when "RGB(" stands elsewhere than in front: cutting it joins the rest
+    if (t.startsWith(rgb) && !t.mid(rgb.size()).contains(rgb)) {
+      t = trimmed(t.mid(rgb.size()));
+    } else if (t.contains(rgb)) {
+      joined = t.toString();
+      joined.remove(QStringLiteral("RGB("));
+      t = trimmed(joined);
+    }
     if (t.startsWith('$')) return int(ReadNumber(t));
-    const QStringList p = t.split(',');
-    const uint32_t r = uint32_t(ReadNumber(p.value(0))), g = uint32_t(ReadNumber(p.value(1))),
-                   b = uint32_t(ReadNumber(p.value(2)));
-    return int(r | (g << 8) | (b << 16));
+    uint32_t c[3] = {0, 0, 0};
+    int i = 0;
+    for (QStringView part : t.tokenize(u',')) {
+      if (i == 3) break;
+      c[i++] = uint32_t(ReadNumber(part));
+    }
+    return int(c[0] | (c[1] << 8) | (c[2] << 16));
   }
 
   void process(QStringView raw) {
-    const QString l = trim(raw);
+    const QStringView trimmedLine = TrimBlanks(raw);
+    line_.setUnicode(trimmedLine.data(), trimmedLine.size());  // shared copies detach, so a kept one stays
+    const QString& l = line_;
     const bool marked = hasAnyMarker(l);
     const auto has = [marked](QStringView line, std::u16string_view needle) {
       return marked && form::has(line, needle);
@@ -375,7 +407,9 @@ class Reader {
       }
     }
     // 14. Custom gadget lines.
-    const QString call = GetCallName(l);
+    const QStringView name = CallNameOf(l);
+    call_.setUnicode(name.data(), name.size());  // one buffer for every line's lookups
+    const QString& call = call_;
     if (creationPending_) {
       creationPending_ = false;
       customGadget(l);
@@ -430,7 +464,7 @@ class Reader {
     if (eq >= 0 && eq < paren) {
       f_.name = trim(QStringView(l).left(eq));
       f_.qvany = true;
-      a.next();
+      a.view();
     } else {
       f_.name = a.next().mid(1);
       f_.qvany = false;
@@ -470,31 +504,33 @@ class Reader {
   }
 
   // Most positions are bare numbers, which none of the cuts below would change.
-  static bool bareNumber(const QString& t) {
+  static bool bareNumber(QStringView t) {
     for (QChar c : t)
       if (c.isLetter() || c == '+' || c == '(') return false;
     return true;
   }
 
   // Steps 4 to 7 of the gadget head, shared with the custom gadget placeholders.
-  void readX(QString t, FormGadget& g) {
-    if (bareNumber(t)) {
+  void readX(QStringView v, FormGadget& g) {
+    if (bareNumber(v)) {
       g.lockleft = true;
-      g.x1 = sx(ReadNumber(t));
+      g.x1 = sx(ReadNumber(v));
       return;
     }
+    QString t = v.toString();
     bool found;
     t = afterWord(t, {"GadgetWidth", "WindowWidth", "GetGadgetAttribute"}, found);
     if (found) g.lockright = true;
     else g.lockleft = true;
     g.x1 = sx(ReadNumber(t));
   }
-  void readY(QString t, FormGadget& g, bool dropTop = true) {
-    if (bareNumber(t)) {
+  void readY(QStringView v, FormGadget& g, bool dropTop = true) {
+    if (bareNumber(v)) {
       g.locktop = true;
-      g.y1 = sy(ReadNumber(t));
+      g.y1 = sy(ReadNumber(v));
       return;
     }
+    QString t = v.toString();
     removeAll(t, "MenuHeight()");
     removeAll(t, "+");
     if (dropTop) removeAll(t, "FormWindowTop");
@@ -505,22 +541,24 @@ class Reader {
     else g.locktop = true;
     g.y1 = sy(ReadNumber(t));
   }
-  void readW(QString t, FormGadget& g) {
-    if (bareNumber(t)) {
-      g.x2 = int(int64_t(g.x1) + sx(ReadNumber(t)));
+  void readW(QStringView v, FormGadget& g) {
+    if (bareNumber(v)) {
+      g.x2 = int(int64_t(g.x1) + sx(ReadNumber(v)));
       return;
     }
+    QString t = v.toString();
     removeAll(t, "MenuHeight()");
     bool found;
     t = afterWord(t, {"GadgetWidth", "WindowWidth", "GetGadgetAttribute"}, found);
     if (found) g.lockleft = g.lockright = true;
     g.x2 = int(int64_t(g.x1) + sx(ReadNumber(t)));
   }
-  void readH(QString t, FormGadget& g, bool dropTop = true) {
-    if (bareNumber(t)) {
-      g.y2 = int(int64_t(g.y1) + sy(ReadNumber(t)));
+  void readH(QStringView v, FormGadget& g, bool dropTop = true) {
+    if (bareNumber(v)) {
+      g.y2 = int(int64_t(g.y1) + sy(ReadNumber(v)));
       return;
     }
+    QString t = v.toString();
     if (dropTop) {
       removeAll(t, "FormWindowTop");
       removeAll(t, "+");
@@ -553,22 +591,22 @@ class Reader {
     if (eq >= 0 && eq < paren) {
       g.name = trim(QStringView(l).left(eq));
       g.qvany = true;
-      a.next();
+      a.view();
     } else {
-      const QString ref = a.next().mid(1);
-      const int e = ref.indexOf('=');
+      const QStringView ref = a.view().mid(1);
+      const int e = int(ref.indexOf('='));
       if (e >= 0) {
-        g.name = trim(QStringView(ref).left(e));
-        g.constant = int(ReadNumber(QStringView(ref).mid(e + 1)));
+        g.name = trim(ref.left(e));
+        g.constant = int(ReadNumber(ref.mid(e + 1)));
       } else {
-        g.name = ref;
+        g.name = ref.toString();
       }
     }
     countName(g.name);
-    readX(a.next(), g);
-    readY(a.next(), g);
-    readW(a.next(), g);
-    readH(a.next(), g);
+    readX(a.view(), g);
+    readY(a.view(), g);
+    readW(a.view(), g);
+    readH(a.view(), g);
     return a;
   }
 
@@ -588,7 +626,7 @@ class Reader {
       g.img = resolveImage(trim(QStringView(a.line).mid(open + 1, close - open - 1)));
       a.pos = FindArgumentEnd(a.line, close + 1) + 1;
     } else {
-      a.next();
+      a.view();
     }
   }
   void placeInContainer(FormGadget& g) {
@@ -608,24 +646,24 @@ class Reader {
       case KindArgs::TextOnly: caption(a.next(), g); break;
       case KindArgs::Image: imageArg(a, g); break;
       case KindArgs::MinMax:
-        g.min = int(ReadNumber(a.next()));
-        g.max = int(ReadNumber(a.next()));
+        g.min = int(ReadNumber(a.view()));
+        g.max = int(ReadNumber(a.view()));
         break;
       case KindArgs::ScrollBar:
       case KindArgs::ScrollArea:
-        g.min = int(ReadNumber(a.next()));
-        g.max = int(ReadNumber(a.next()));
-        a.next();
+        g.min = int(ReadNumber(a.view()));
+        g.max = int(ReadNumber(a.view()));
+        a.view();
         break;
       case KindArgs::Hyperlink:
       case KindArgs::Date:
         caption(a.next(), g);
-        a.next();
+        a.view();
         break;
       case KindArgs::Calendar: a.next(); break;
       case KindArgs::ListIcon: {
         const QString title = a.next();
-        g.columns.push_back({literal(title), int(ReadNumber(a.next()))});
+        g.columns.push_back({literal(title), int(ReadNumber(a.view()))});
         break;
       }
       case KindArgs::Scintilla: {
@@ -696,15 +734,7 @@ class Reader {
 
   // The calls the reader takes besides gadget creation; the property calls come last.
   enum Call { cLoadImage, cCatchImage, cToolBarImageButton, cToolBarToolTip, cToolBarSeparator, cMenuTitle, cMenuBar, cOpenSubMenu, cMenuItem, cCloseSubMenu, cAddStatusBarField, cStatusBarText, cStatusBarProgress, cStatusBarImage, cSetWindowColor, cHideWindow, cDisableWindow, cLoadFont, cCloseGadgetList, cAddGadgetItem, cAddGadgetColumn, cSetGadgetColor, cSetGadgetFont, cSetGadgetState, cHideGadget, cDisableGadget, cGadgetToolTip, cResizeGadget };
-  static int callOf(const QString& call) {
-    static const QHash<QString, int> calls = [] {
-      QHash<QString, int> h;
-      const char* names[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
-      for (int i = 0; i < int(std::size(names)); ++i) h.insert(QString::fromLatin1(names[i]), i);
-      return h;
-    }();
-    return calls.value(call, -1);
-  }
+  static int callOf(const QString& call) { return ReadCallNumber(call); }
 
   bool handle(const QString& call, const QString& l) {
     if (const GadgetKind* k = FindKindByCall(call)) {
@@ -722,7 +752,7 @@ class Reader {
       if (eq >= 0 && eq < paren) {
         img.id = trim(QStringView(l).left(eq));
         img.qvany = true;
-        a.next();
+        a.view();
       } else {
         img.id = a.next();
       }
@@ -742,14 +772,14 @@ class Reader {
         Args rest(l, FindArgumentEnd(l, close + 1) + 1);
         t.toggle = rest.next() == QLatin1String("#QV_ToolBar_Toggle");
       } else {
-        a.next();  // a button without an image: 0
+        a.view();  // a button without an image: 0
         t.toggle = a.next() == QLatin1String("#QV_ToolBar_Toggle");
       }
       f_.toolbar.push_back(t);
       return true;
     }
     if (which == cToolBarToolTip) {
-      a.next();
+      a.view();
       const QString id = a.next(), text = a.next();
       for (FormToolbar& t : f_.toolbar)
         if (t.id == id) {
@@ -810,22 +840,22 @@ class Reader {
       return true;
     }
     if (which == cStatusBarText || which == cStatusBarProgress || which == cStatusBarImage) {
-      a.next();
-      const int index = int(ReadNumber(a.next()));
+      a.view();
+      const int index = int(ReadNumber(a.view()));
       if (index < 0 || index >= int(f_.statusbar.size())) return false;
       FormStatusbar& s = f_.statusbar[index];
       if (which == cStatusBarText) {
         s.text = literal(a.next());
       } else if (which == cStatusBarProgress) {
         s.progressbar = true;
-        a.next();
+        a.view();
       } else {
         const int open = l.indexOf('(', a.pos), close = open < 0 ? -1 : l.indexOf(')', open);
         if (open >= 0 && close > open) {
           s.img = resolveImage(trim(QStringView(l).mid(open + 1, close - open - 1)));
           a.pos = FindArgumentEnd(l, close + 1) + 1;
         } else {
-          a.next();
+          a.view();
         }
       }
       s.flags = flagsOf(kStatusBarKind, a.next());
@@ -836,14 +866,14 @@ class Reader {
       if (w.startsWith('#')) w.remove(0, 1);
       if (w != f_.name) return false;
       if (which == cSetWindowColor) f_.color = colour(l, a.pos);
-      else (which == cHideWindow ? f_.hidden : f_.disabled) = ReadNumber(a.next()) != 0;
+      else (which == cHideWindow ? f_.hidden : f_.disabled) = ReadNumber(a.view()) != 0;
       return true;
     }
     if (which == cLoadFont) {
       Font font;
       font.constant = a.next();
       font.face = literal(a.next());
-      font.size = int(ReadNumber(a.next()));
+      font.size = int(ReadNumber(a.view()));
       font.style = 0;
       const QString styles = a.next();
       if (!styles.isEmpty())
@@ -859,14 +889,14 @@ class Reader {
     }
     if (which < cAddGadgetItem) return false;
     const bool keepCurrent = which == cAddGadgetItem;
-    FormGadget* g = findGadget(a.next(), !keepCurrent);
+    FormGadget* g = findGadget(a.view(), !keepCurrent);
     if (!g) return false;
     if (which == cAddGadgetItem) {
-      const int position = int(ReadNumber(a.next()));
+      const int position = int(ReadNumber(a.view()));
       FormGadgetItem item;
       item.name = literal(a.next(), g->kind != 80);
-      a.next();
-      item.level = int(ReadNumber(a.next()));
+      a.view();
+      item.level = int(ReadNumber(a.view()));
       int index;
       if (position == -1) {
         index = int(g->items.size());
@@ -878,11 +908,11 @@ class Reader {
         for (Level& lv : stack_)
           if (lv.id == g->id) lv.item = index;
     } else if (which == cAddGadgetColumn) {
-      a.next();
+      a.view();
       const QString title = a.next();
-      g->columns.push_back({literal(title), int(ReadNumber(a.next()))});
+      g->columns.push_back({literal(title), int(ReadNumber(a.view()))});
     } else if (which == cSetGadgetColor) {
-      const QString type = a.next();
+      const QStringView type = a.view();
       if (type == QLatin1String("#QV_Gadget_BackColor")) g->backcolor = colour(l, a.pos);
       else if (type == QLatin1String("#QV_Gadget_FrontColor")) g->frontcolor = colour(l, a.pos);
     } else if (which == cSetGadgetFont) {
@@ -902,9 +932,9 @@ class Reader {
       g->state = s == QLatin1String("#QV_Checkbox_Checked") ? 1 : int(ReadNumber(s));
       LayoutSplitterChildren(f_, o_.skin);
     } else if (which == cHideGadget) {
-      g->hidden = ReadNumber(a.next()) != 0;
+      g->hidden = ReadNumber(a.view()) != 0;
     } else if (which == cDisableGadget) {
-      g->disabled = ReadNumber(a.next()) != 0;
+      g->disabled = ReadNumber(a.view()) != 0;
     } else if (which == cGadgetToolTip) {
       const QString t = a.next();
       if (t.startsWith('"')) {
@@ -954,6 +984,19 @@ class Reader {
 
 }  // namespace
 
+bool IsReadCall(const QString& name) {
+  return FindKindByCall(name) || ReadCallNumber(name) >= 0 || name == QLatin1String("OpenWindow");
+}
+
+// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
+QStringView TrimBlanks(QStringView s) {
+  const auto blank = [](QChar c) { return c == ' ' || c == '\t' || c == '\r'; };
+  int a = 0, b = int(s.size());
+  while (a < b && blank(s[a])) ++a;
+  while (b > a && blank(s[b - 1])) --b;
+  return s.mid(a, b - a);
+}
+
 int FindArgumentEnd(const QString& line, int start) {
   const int n = int(line.size());
   int i = std::max(start, 0);
@@ -972,13 +1015,7 @@ int FindArgumentEnd(const QString& line, int start) {
   return n;
 }
 
-QString GetCallName(const QString& line) {
-  const int p = line.indexOf('(');
-  if (p < 0) return {};
-  const int e = line.indexOf('=');
-  if (e >= 0 && e < p) return trim(QStringView(line).mid(e + 1, p - e - 1));
-  return trim(QStringView(line).left(p));
-}
+QString GetCallName(const QString& line) { return CallNameOf(line).toString(); }
 
 int64_t ReadNumber(QStringView t) {
   int i = 0;

@@ -33,6 +33,10 @@ QString DecodeFormBytes(const QByteArray& bytes, bool* byteOrderMark = nullptr);
 // outside quotes and parentheses, or the line's length).
 int FindArgumentEnd(const QString& line, int start);
 QString GetCallName(const QString& line);
+// Whether a line calling `name` is read as part of the form.
+bool IsReadCall(const QString& name);
+// The reader's blanks cut from both ends: spaces, tabs and carriage returns; other white space is text.
+QStringView TrimBlanks(QStringView text);
 // The language's number reading: sign, "$" hexadecimal, "%" binary, stops at the first other character.
 int64_t ReadNumber(QStringView text);
 // Another open form already shows `fileName` (the form being filled is not asked).

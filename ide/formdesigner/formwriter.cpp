@@ -1,5 +1,7 @@
 #include "formwriter.h"
 
+#include "formreader.h"
+
 #include <QSet>
 #include <charconv>
 #include <cmath>
@@ -46,9 +48,15 @@ QString TextValue(const QString& text, bool variable) {
   return text.isEmpty() ? QStringLiteral("\"\"") : text;
 }
 
+// Made in one buffer: a colour is written for most gadgets.
 QString Rgb(int c) {
-  return u"RGB(" + Num(c & 255) + u',' + Num((c >> 8) & 255) + u',' +
-         Num((c >> 16) & 255) + u')';
+  char buffer[24] = "RGB(";
+  char* at = buffer + 4;
+  for (int shift = 0; shift < 24; shift += 8) {
+    at = std::to_chars(at, buffer + sizeof buffer, (c >> shift) & 255).ptr;
+    *at++ = shift < 16 ? ',' : ')';
+  }
+  return QString::fromLatin1(buffer, int(at - buffer));
 }
 
 QString FlagNames(int kind, uint32_t bits) {
@@ -73,7 +81,7 @@ class Writer {
   Writer(const FormRecord& form, const WriterOptions& o) : f_(form), o_(o), m_(SkinMetricsFor(o.skin)) {
     fv_ = FrameValuesFor(form, o.skin);
     W_ = f_.name;
-    WR_ = f_.qvany ? W_ : "#" + W_;
+    WR_ = f_.qvany ? W_ : u"#" + W_;
   }
 
   QString run() {
@@ -118,10 +126,10 @@ class Writer {
     out_ += s;
     out_ += '\n';
   }
-  QString gr(const FormGadget& g) const { return g.qvany ? g.name : "#" + g.name; }
+  QString gr(const FormGadget& g) const { return g.qvany ? g.name : u"#" + g.name; }
   QString imageName(int slot) const {
     const FormImg& i = *table_[slot];
-    return (i.qvany ? "Img_" : "#Img_") + W_ + "_" + Num(slot);
+    return (i.qvany ? "Img_" : "#Img_") + W_ + u"_" + Num(slot);
   }
   // The name of the first written image with the referenced image's path; empty for none.
   QString imageRef(int ref) const {
@@ -165,7 +173,7 @@ class Writer {
     for (const FormGadget& g : f_.gadgets) {
       if (g.fontname.isEmpty() || g.kind == kCustomKind) continue;
       bool known = false;
-      for (const Font& ft : fonts_) known |= ft.face == g.fontname && ft.size == g.fontsize && ft.style == g.fontflags;
+      for (const Font& ft : fonts_) known |= ft.size == g.fontsize && ft.style == g.fontflags && ft.face == g.fontname;
       if (!known) fonts_.push_back({g.fontname, g.fontsize, g.fontflags});
       }
     QSet<QString> menuIds;
@@ -188,7 +196,7 @@ class Writer {
   }
 
   void header() {
-    line("; Form Designer for Quorvel - " + FormFileVersionText());
+    line(u"; Form Designer for Quorvel - " + FormFileVersionText());
     line("; Warning: this file uses a strict syntax, if you edit it, make sure to respect the Form Designer "
          "limitation or it won't be opened again.");
     line();
@@ -203,7 +211,7 @@ class Writer {
 
   void globals() {
     if (f_.qvany) {
-      line("Global " + W_);
+      line(u"Global " + W_);
       line();
     }
     QStringList g, i;
@@ -212,11 +220,11 @@ class Writer {
     for (int s = 0; s < int(table_.size()); ++s)
       if (table_[s]->qvany) i << imageName(s);
     if (!g.isEmpty()) {
-      line("Global " + g.join(", "));
+      line(u"Global " + g.join(", "));
       line();
     }
     if (!i.isEmpty()) {
-      line("Global " + i.join(", "));
+      line(u"Global " + i.join(", "));
       line();
     }
   }
@@ -228,16 +236,16 @@ class Writer {
     line("EndEnumeration");
     line();
   }
-  static QString constantSuffix(int c) { return c ? "=" + Num(c) : QString(); }
+  static QString constantSuffix(int c) { return c ? u"=" + Num(c) : QString(); }
 
   void enumerations() {
     QStringList w, g, m, im;
-    if (!f_.qvany) w << "  #" + W_ + constantSuffix(f_.constant);
+    if (!f_.qvany) w << u"  #" + W_ + constantSuffix(f_.constant);
     for (const FormGadget& x : f_.gadgets)
-      if (!x.qvany) g << "  #" + x.name + constantSuffix(x.constant);
-    for (const MenuEvent& e : events_) m << "  " + e.id;
+      if (!x.qvany) g << u"  #" + x.name + constantSuffix(x.constant);
+    for (const MenuEvent& e : events_) m << u"  " + e.id;
     for (int s = 0; s < int(table_.size()); ++s)
-      if (!table_[s]->qvany) im << "  " + imageName(s);
+      if (!table_[s]->qvany) im << u"  " + imageName(s);
     block("FormWindow", w);
     block("FormGadget", g);
     block("FormMenu", m);
@@ -250,10 +258,10 @@ class Writer {
       const FormGadget& g = f_.gadgets[i];
       if (g.kind != kCustomKind || g.custominit.isEmpty()) continue;
       any = true;
-      line("; " + Num(i) + " Custom gadget initialisation (do Not remove this line)");
+      line(u"; " + Num(i) + u" Custom gadget initialisation (do Not remove this line)");
       // A blank line would end the block when it is read back.
       for (const QString& l : g.custominit.split('\n'))
-        if (!l.trimmed().isEmpty()) line(l);
+        if (!TrimBlanks(l).isEmpty()) line(l);
     }
     if (any) line();
   }
@@ -276,25 +284,25 @@ class Writer {
     for (int s = 0; s < int(table_.size()); ++s) {
       const FormImg& i = *table_[s];
       const QString name = imageName(s), label = name.mid(name.startsWith('#') ? 1 : 0);
-      if (i.qvany && i.isInline) line(name + " = CatchImage(#QV_Any,?" + label + ")");
-      else if (i.qvany) line(name + " = LoadImage(#QV_Any," + QuoteText(i.img) + ")");
-      else if (i.isInline) line("CatchImage(" + name + ",?" + label + ")");
-      else line("LoadImage(" + name + "," + QuoteText(i.img) + ")");
+      if (i.qvany && i.isInline) line(name + u" = CatchImage(#QV_Any,?" + label + u")");
+      else if (i.qvany) line(name + u" = LoadImage(#QV_Any," + QuoteText(i.img) + u")");
+      else if (i.isInline) line(u"CatchImage(" + name + u",?" + label + u")");
+      else line(u"LoadImage(" + name + u"," + QuoteText(i.img) + u")");
     }
     line();
   }
 
-  QString fontName(int n) const { return "#Font_" + W_ + "_" + Num(n); }
+  QString fontName(int n) const { return u"#Font_" + W_ + u"_" + Num(n); }
   int fontOf(const FormGadget& g) const {
     for (int n = 0; n < int(fonts_.size()); ++n)
-      if (fonts_[n].face == g.fontname && fonts_[n].size == g.fontsize && fonts_[n].style == g.fontflags) return n;
+      if (fonts_[n].size == g.fontsize && fonts_[n].style == g.fontflags && fonts_[n].face == g.fontname) return n;
     return -1;
   }
 
   void fonts() {
     if (fonts_.empty()) return;
     line("Enumeration FormFont");
-    for (int n = 0; n < int(fonts_.size()); ++n) line("  " + fontName(n));
+    for (int n = 0; n < int(fonts_.size()); ++n) line(u"  " + fontName(n));
     line("EndEnumeration");
     line();
     static const char* order[] = {"#QV_Font_Bold", "#QV_Font_Italic", "#QV_Font_StrikeOut", "#QV_Font_Underline"};
@@ -302,8 +310,8 @@ class Writer {
       QStringList styles;
       for (const char* s : order)
         if (fonts_[n].style & FlagBit(s)) styles << s;
-      line("LoadFont(" + fontName(n) + "," + QuoteText(fonts_[n].face) + ", " + Num(fonts_[n].size) +
-           (styles.isEmpty() ? QString() : ", " + styles.join(" | ")) + ")");
+      line(u"LoadFont(" + fontName(n) + u"," + QuoteText(fonts_[n].face) + u", " + Num(fonts_[n].size) +
+           (styles.isEmpty() ? QString() : u", " + styles.join(" | ")) + u")");
     }
     line();
   }
@@ -313,7 +321,7 @@ class Writer {
     for (const FormGadget& g : f_.gadgets)
       if (g.kind == 74 && !g.caption.isEmpty() && g.caption != QLatin1String("0") && !done.contains(g.caption)) {
         done.insert(g.caption);
-        line("ProcedureDLL " + g.caption.chopped(1) + "Gadget, *scinotify.SCNotification)");
+        line(u"ProcedureDLL " + g.caption.chopped(1) + u"Gadget, *scinotify.SCNotification)");
         line("  ");
         line("EndProcedure");
         line();
@@ -335,27 +343,27 @@ class Writer {
 
   void declares() {
     if (hasResize_) {
-      line("Declare ResizeGadgets" + W_ + "()");
+      line(u"Declare ResizeGadgets" + W_ + u"()");
       line();
     }
-    for (const QString& p : menuEventProcs()) line("Declare " + p + "(Event)");
-    for (const QString& p : gadgetEventProcs()) line("Declare " + p + "(EventType)");
-    if (!f_.eventproc.isEmpty()) line("Declare " + f_.eventproc + "(Event, Window)");
+    for (const QString& p : menuEventProcs()) line(u"Declare " + p + u"(Event)");
+    for (const QString& p : gadgetEventProcs()) line(u"Declare " + p + u"(EventType)");
+    if (!f_.eventproc.isEmpty()) line(u"Declare " + f_.eventproc + u"(Event, Window)");
     line();
   }
 
   static QString coord(int v) { return v == kIgnore ? QStringLiteral("#QV_Ignore") : Num(v); }
 
   void windowLines() {
-    line("Procedure Open" + W_ + "(x = " + (f_.x == kIgnore ? coord(f_.x) : Num(ux(f_.x))) +
-         ", y = " + (f_.y == kIgnore ? coord(f_.y) : Num(uy(f_.y))) + ", width = " +
-         Num(ux(f_.width)) + ", height = " + Num(uy(f_.height)) + ")");
-    QString s = f_.qvany ? QString("  " + W_ + " = OpenWindow(#QV_Any, x, y, width, height, ")
-                         : QString("  OpenWindow(#" + W_ + ", x, y, width, height, ");
+    line(u"Procedure Open" + W_ + u"(x = " + (f_.x == kIgnore ? coord(f_.x) : Num(ux(f_.x))) +
+         u", y = " + (f_.y == kIgnore ? coord(f_.y) : Num(uy(f_.y))) + u", width = " +
+         Num(ux(f_.width)) + u", height = " + Num(uy(f_.height)) + u")");
+    QString s = f_.qvany ? QString(u"  " + W_ + u" = OpenWindow(#QV_Any, x, y, width, height, ")
+                         : QString(u"  OpenWindow(#" + W_ + u", x, y, width, height, ");
     s += TextValue(f_.caption, f_.captionvariable);
     QString flags = FlagNames(kWindowKind, f_.flags);
     for (const QString& e : f_.extraflags) flags += (flags.isEmpty() ? "" : " | ") + e;
-    if (!flags.isEmpty()) s += ", " + flags;
+    if (!flags.isEmpty()) s += u", " + flags;
     if (!f_.parent.isEmpty()) {
       s += flags.isEmpty() ? ", 0, " : ", ";
       if (f_.parent.startsWith('=')) {
@@ -363,13 +371,13 @@ class Writer {
         while (n < f_.parent.size() && f_.parent[n] == '=') ++n;
         s += f_.parent.mid(n);
       } else {
-        s += "WindowID(" + f_.parent + ")";
+        s += u"WindowID(" + f_.parent + u")";
       }
     }
-    line(s + ")");
-    if (f_.hidden) line("  HideWindow(" + WR_ + ", 1)");
-    if (f_.disabled) line("  DisableWindow(" + WR_ + ", 1)");
-    if (f_.color >= 0) line("  SetWindowColor(" + WR_ + ", " + Rgb(f_.color) + ")");
+    line(s + u")");
+    if (f_.hidden) line(u"  HideWindow(" + WR_ + u", 1)");
+    if (f_.disabled) line(u"  DisableWindow(" + WR_ + u", 1)");
+    if (f_.color >= 0) line(u"  SetWindowColor(" + WR_ + u", " + Rgb(f_.color) + u")");
   }
 
   static QString shortcutPart(const QString& field) {
@@ -387,15 +395,15 @@ class Writer {
       // Every modifier is kept: "Ctrl+Shift+S" needs its Shift.
       const QStringList parts = m.shortcut.split('+');
       QStringList names;
-      for (const QString& p : parts) names << "#QV_Shortcut_" + shortcutPart(p);
-      line("  AddKeyboardShortcut(" + WR_ + ", " + names.join(" | ") + ", " + m.id + ")");
+      for (const QString& p : parts) names << u"#QV_Shortcut_" + shortcutPart(p);
+      line(u"  AddKeyboardShortcut(" + WR_ + u", " + names.join(" | ") + u", " + m.id + u")");
     }
     if (any) line();
   }
 
   void toolbar() {
     if (f_.toolbar.empty()) return;
-    line("  CreateToolbar(0, WindowID(" + WR_ + "))");
+    line(u"  CreateToolbar(0, WindowID(" + WR_ + u"))");
     for (const FormToolbar& t : f_.toolbar) {
       if (t.separator) {
         line("  ToolBarSeparator()");
@@ -403,30 +411,30 @@ class Writer {
       }
       // A button without an image gets 0: "ImageID()" would not compile.
       const QString img = imageRef(t.img);
-      line("  ToolBarImageButton(" + t.id + "," + (img.isEmpty() ? QString("0") : "ImageID(" + img + ")") +
-           (t.toggle ? ", #QV_ToolBar_Toggle" : "") + ")");
-      if (!t.tooltip.isEmpty()) line("  ToolBarToolTip(0, " + t.id + ", " + QuoteText(t.tooltip) + ")");
+      line(u"  ToolBarImageButton(" + t.id + u"," + (img.isEmpty() ? QString("0") : u"ImageID(" + img + u")") +
+           (t.toggle ? ", #QV_ToolBar_Toggle" : "") + u")");
+      if (!t.tooltip.isEmpty()) line(u"  ToolBarToolTip(0, " + t.id + u", " + QuoteText(t.tooltip) + u")");
     }
   }
 
   void statusbar() {
     if (f_.statusbar.empty()) return;
-    line("  CreateStatusBar(0, WindowID(" + WR_ + "))");
+    line(u"  CreateStatusBar(0, WindowID(" + WR_ + u"))");
     static const char* order[] = {"#QV_StatusBar_BorderLess", "#QV_StatusBar_Center", "#QV_StatusBar_Raised",
                                   "#QV_StatusBar_Right"};
     for (int i = 0; i < int(f_.statusbar.size()); ++i) {
       const FormStatusbar& s = f_.statusbar[i];
       line(s.width == -1 ? QString("  AddStatusBarField(#QV_Ignore)")
-                         : "  AddStatusBarField(" + Num(s.width) + ")");
+                         : u"  AddStatusBarField(" + Num(s.width) + u")");
       QStringList fl;
       for (const char* n : order)
         if (s.flags & KindFlagBit(kStatusBarKind, n)) fl << n;
-      const QString F = fl.isEmpty() ? QString() : ", " + fl.join(" | ");
+      const QString F = fl.isEmpty() ? QString() : u", " + fl.join(" | ");
       const QString idx = Num(i);
       const QString img = imageRef(s.img);
-      if (!s.text.isEmpty()) line("  StatusBarText(0, " + idx + ", " + QuoteText(s.text) + F + ")");
-      else if (!img.isEmpty()) line("  StatusBarImage(0, " + idx + ", ImageID(" + img + ")" + F + ")");
-      else if (s.progressbar) line("  StatusBarProgress(0, " + idx + ", 0" + F + ")");
+      if (!s.text.isEmpty()) line(u"  StatusBarText(0, " + idx + u", " + QuoteText(s.text) + F + u")");
+      else if (!img.isEmpty()) line(u"  StatusBarImage(0, " + idx + u", ImageID(" + img + u")" + F + u")");
+      else if (s.progressbar) line(u"  StatusBarProgress(0, " + idx + u", 0" + F + u")");
     }
   }
 
@@ -434,7 +442,7 @@ class Writer {
     if (f_.menu.empty()) return;
     bool icons = false;
     for (const FormMenu& m : f_.menu) icons |= !imageRef(m.icon).isEmpty();
-    line(QString(icons ? "  CreateImageMenu(0" : "  CreateMenu(0") + ", WindowID(" + WR_ + "))");
+    line(QString(icons ? "  CreateImageMenu(0" : "  CreateMenu(0") + u", WindowID(" + WR_ + u"))");
     int prev = 1;
     auto close = [&](int to) {
       for (int l = prev; l > to; --l) line("  CloseSubMenu()");
@@ -451,18 +459,18 @@ class Writer {
       }
       if (m.level == 0) {
         close(1);
-        line("  MenuTitle(" + QuoteText(m.item) + ")");
+        line(u"  MenuTitle(" + QuoteText(m.item) + u")");
       } else {
         // One CloseSubMenu per level left, however many levels the menu drops.
         if (m.level < prev) close(m.level);
         if (!menuItemAt(i)) {
-          line("  OpenSubMenu(" + QuoteText(m.item) + ")");
+          line(u"  OpenSubMenu(" + QuoteText(m.item) + u")");
         } else {
-          QString s = "  MenuItem(" + m.id + ", " + QuoteText(m.item);
-          if (!m.shortcut.isEmpty()) s += " + Chr(9) + " + QuoteText(m.shortcut);
+          QString s = u"  MenuItem(" + m.id + u", " + QuoteText(m.item);
+          if (!m.shortcut.isEmpty()) s += u" + Chr(9) + " + QuoteText(m.shortcut);
           const QString img = imageRef(m.icon);
-          if (!img.isEmpty()) s += ", ImageID(" + img + ")";
-          line(s + ")");
+          if (!img.isEmpty()) s += u", ImageID(" + img + u")";
+          line(s + u")");
         }
       }
       prev = m.level;
@@ -488,30 +496,30 @@ class Writer {
   }
 
   QString kindArgs(const FormGadget& g, const GadgetKind& k) const {
-    const QString text = ", " + TextValue(g.caption, g.captionvariable);
+    const QString text = u", " + TextValue(g.caption, g.captionvariable);
     const bool flags = !FlagNames(g.kind, g.flags).isEmpty();
     switch (k.args) {
       case KindArgs::Text:
       case KindArgs::TextOnly: return text;
       case KindArgs::Image: {
         const QString n = imageRef(g.img);
-        return n.isEmpty() ? QStringLiteral(", 0") : ", ImageID(" + n + ")";
+        return n.isEmpty() ? QStringLiteral(", 0") : u", ImageID(" + n + u")";
       }
       case KindArgs::MinMax: return u", " + Num(g.min) + u", " + Num(g.max);
       case KindArgs::ScrollBar: return u", " + Num(g.min) + u", " + Num(g.max) + u", 0";
       case KindArgs::ScrollArea: return u", " + Num(g.min) + u", " + Num(g.max) + u", 1";
-      case KindArgs::Hyperlink: return text + ", 0";
-      case KindArgs::Date: return flags ? text + ", 0" : text;
+      case KindArgs::Hyperlink: return text + u", 0";
+      case KindArgs::Date: return flags ? text + u", 0" : text;
       case KindArgs::Calendar: return ", 0";
       case KindArgs::ListIcon:
         if (g.columns.empty()) return ", \"\", 100";
-        return ", " + QuoteText(g.columns[0].name) + ", " + Num(g.columns[0].width);
+        return u", " + QuoteText(g.columns[0].name) + u", " + Num(g.columns[0].width);
       case KindArgs::Scintilla:
-        return g.caption.isEmpty() || g.caption == QLatin1String("0") ? QStringLiteral(", 0") : ", @" + g.caption;
+        return g.caption.isEmpty() || g.caption == QLatin1String("0") ? QStringLiteral(", 0") : u", @" + g.caption;
       case KindArgs::Splitter: {
         const FormGadget* a = f_.gadgetById(g.gadget1);
         const FormGadget* b = f_.gadgetById(g.gadget2);
-        return ", " + (a ? gr(*a) : QString("0")) + ", " + (b ? gr(*b) : QString("0"));
+        return u", " + (a ? gr(*a) : QString("0")) + u", " + (b ? gr(*b) : QString("0"));
       }
       default: return {};
     }
@@ -525,42 +533,43 @@ class Writer {
     const QString x = Num(ux(g.x1)), y = yText(g, depth);
     const QString w = Num(ux(int64_t(g.x2) - g.x1)), h = Num(uy(int64_t(g.y2) - g.y1));
     if (g.kind == kCustomKind) {
-      line("  ; " + Num(index) + " Custom gadget creation (do not remove this line) " + g.customcreate);
+      line(u"  ; " + Num(index) + u" Custom gadget creation (do not remove this line) " + g.customcreate);
       QString c = g.customcreate;
       c.replace("%id%", gr(g)).replace("%x%", x).replace("%y%", y).replace("%w%", w).replace("%h%", h);
       c.replace("%hwnd%", gr(g)).replace("%txt%", TextValue(g.caption, g.captionvariable));
-      line("  " + c);
+      line(u"  " + c);
       return;
     }
     const GadgetKind* k = FindKind(g.kind);
     if (!k || !*k->call) return;
     const QString flags = FlagNames(g.kind, g.flags);
-    line("  " + (g.qvany ? g.name + " = " : QString()) + k->call + "(" + (g.qvany ? QString("#QV_Any") : QString("#" + g.name)) +
-         ", " + x + ", " + y + ", " + w + ", " + h + kindArgs(g, *k) + (flags.isEmpty() ? QString() : QString(", " + flags)) + ")");
+    line(u"  " + (g.qvany ? g.name + u" = " : QString()) + QLatin1StringView(k->call) + u"(" +
+         (g.qvany ? QStringLiteral("#QV_Any") : u"#" + g.name) +
+         u", " + x + u", " + y + u", " + w + u", " + h + kindArgs(g, *k) + (flags.isEmpty() ? QString() : QString(u", " + flags)) + u")");
     const QString R = gr(g);
-    if (g.hidden) line("  HideGadget(" + R + ", 1)");
-    if (!g.tooltip.isEmpty()) line("  GadgetToolTip(" + R + ", " + TextValue(g.tooltip, g.tooltipvariable) + ")");
+    if (g.hidden) line(u"  HideGadget(" + R + u", 1)");
+    if (!g.tooltip.isEmpty()) line(u"  GadgetToolTip(" + R + u", " + TextValue(g.tooltip, g.tooltipvariable) + u")");
     if (g.kind == 59)
       for (size_t c = 1; c < g.columns.size(); ++c)
-        line("  AddGadgetColumn(" + R + ", " + Num(c) + ", " + QuoteText(g.columns[c].name) + ", " +
-             Num(g.columns[c].width) + ")");
+        line(u"  AddGadgetColumn(" + R + u", " + Num(c) + u", " + QuoteText(g.columns[c].name) + u", " +
+             Num(g.columns[c].width) + u")");
     if (g.state != 0) {
-      if (g.kind == 53) line("  SetGadgetState(" + R + ", #QV_Checkbox_Checked)");
-      else if (g.kind == 56) line("  SetGadgetState(" + R + ", 1)");
-      else if (g.kind == 83) line("  SetGadgetState(" + R + ", " + Num(g.state) + ")");
+      if (g.kind == 53) line(u"  SetGadgetState(" + R + u", #QV_Checkbox_Checked)");
+      else if (g.kind == 56) line(u"  SetGadgetState(" + R + u", 1)");
+      else if (g.kind == 83) line(u"  SetGadgetState(" + R + u", " + Num(g.state) + u")");
     }
-    if (g.frontcolor >= 0) line("  SetGadgetColor(" + R + ", #QV_Gadget_FrontColor," + Rgb(g.frontcolor) + ")");
-    if (g.backcolor >= 0) line("  SetGadgetColor(" + R + ", #QV_Gadget_BackColor," + Rgb(g.backcolor) + ")");
-    if (const int n = fontOf(g); n >= 0) line("  SetGadgetFont(" + R + ", FontID(" + fontName(n) + "))");
-    if (g.disabled) line("  DisableGadget(" + R + ", 1)");
+    if (g.frontcolor >= 0) line(u"  SetGadgetColor(" + R + u", #QV_Gadget_FrontColor," + Rgb(g.frontcolor) + u")");
+    if (g.backcolor >= 0) line(u"  SetGadgetColor(" + R + u", #QV_Gadget_BackColor," + Rgb(g.backcolor) + u")");
+    if (const int n = fontOf(g); n >= 0) line(u"  SetGadgetFont(" + R + u", FontID(" + fontName(n) + u"))");
+    if (g.disabled) line(u"  DisableGadget(" + R + u", 1)");
   }
 
   void item(const FormGadget& g, int index, const QString& text) {
     QString t = QuoteText(text);
     if (g.kind != 80) t.replace("|", "\" + Chr(10) + \"");
     const int level = g.items[index].level;
-    line("  AddGadgetItem(" + gr(g) + ", -1, " + t + (level >= 1 ? ", 0, " + Num(level) : QString()) +
-         ")");
+    line(u"  AddGadgetItem(" + gr(g) + u", -1, " + t + (level >= 1 ? u", 0, " + Num(level) : QString()) +
+         u")");
   }
 
   void openProcedure() {
@@ -607,20 +616,20 @@ class Writer {
 
   QString widthWord(const Parent& p) const {
     if (!p.g) return "FormWindowWidth - ";
-    if (p.g->kind == 80) return "GetGadgetAttribute(" + gr(*p.g) + ",#QV_Panel_ItemWidth) - ";
-    return "GadgetWidth(" + gr(*p.g) + ") - ";
+    if (p.g->kind == 80) return u"GetGadgetAttribute(" + gr(*p.g) + u",#QV_Panel_ItemWidth) - ";
+    return u"GadgetWidth(" + gr(*p.g) + u") - ";
   }
   QString heightWord(const Parent& p) const {
     if (!p.g) return "FormWindowHeight - ";
-    if (p.g->kind == 80) return "GetGadgetAttribute(" + gr(*p.g) + ",#QV_Panel_ItemHeight) - ";
-    return "GadgetHeight(" + gr(*p.g) + ") - ";
+    if (p.g->kind == 80) return u"GetGadgetAttribute(" + gr(*p.g) + u",#QV_Panel_ItemHeight) - ";
+    return u"GadgetHeight(" + gr(*p.g) + u") - ";
   }
 
   void resizeProcedure() {
-    line("Procedure ResizeGadgets" + W_ + "()");
+    line(u"Procedure ResizeGadgets" + W_ + u"()");
     line("  Protected FormWindowWidth, FormWindowHeight");
-    line("  FormWindowWidth = WindowWidth(" + WR_ + ")");
-    line("  FormWindowHeight = WindowHeight(" + WR_ + ")");
+    line(u"  FormWindowWidth = WindowWidth(" + WR_ + u")");
+    line(u"  FormWindowHeight = WindowHeight(" + WR_ + u")");
     for (const FormObjectEntry& e : objects_) {
       if (e.gadget < 0 || e.item >= 0) continue;
       const FormGadget& g = f_.gadgets[e.gadget];
@@ -633,22 +642,22 @@ class Writer {
       QString h;
       if (g.locktop && g.lockbottom) {
         if (p.g) h = heightWord(p) + Num(uy(p.innerH + g.y1 - g.y2));
-        else h = "FormWindowHeight" + decorations() + " - " + Num(uy(int64_t(f_.height) + g.y1 - g.y2 - designDecorations()));
+        else h = u"FormWindowHeight" + decorations() + u" - " + Num(uy(int64_t(f_.height) + g.y1 - g.y2 - designDecorations()));
       } else {
         h = Num(uy(int64_t(g.y2) - g.y1));
       }
-      line("  ResizeGadget(" + gr(g) + ", " + x + ", " + y + ", " + w + ", " + h + ")");
+      line(u"  ResizeGadget(" + gr(g) + u", " + x + u", " + y + u", " + w + u", " + h + u")");
     }
     line("EndProcedure");
     line();
   }
 
   void eventsProcedure() {
-    line("Procedure " + W_ + "_Events(event)");
+    line(u"Procedure " + W_ + u"_Events(event)");
     line("  Select event");
     if (hasResize_) {
       line("    Case #QV_Event_SizeWindow");
-      line("      ResizeGadgets" + W_ + "()");
+      line(u"      ResizeGadgets" + W_ + u"()");
     }
     line("    Case #QV_Event_CloseWindow");
     line("      ProcedureReturn #False");
@@ -656,8 +665,8 @@ class Writer {
     line("    Case #QV_Event_Menu");
     line("      Select EventMenu()");
     for (const MenuEvent& e : events_) {
-      line("        Case " + e.id);
-      if (!e.event.isEmpty()) line("          " + e.event + "(EventMenu())");
+      line(u"        Case " + e.id);
+      if (!e.event.isEmpty()) line(u"          " + e.event + u"(EventMenu())");
     }
     line("      EndSelect");
     line();
@@ -665,13 +674,13 @@ class Writer {
     line("      Select EventGadget()");
     for (const FormGadget& g : f_.gadgets)
       if (!g.event.isEmpty()) {
-        line("        Case " + gr(g));
-        line("          " + g.event + "(EventType())          ");
+        line(u"        Case " + gr(g));
+        line(u"          " + g.event + u"(EventType())          ");
       }
     line("      EndSelect");
     if (!f_.eventproc.isEmpty()) {
       line("    Default");
-      line("      " + f_.eventproc + "(event," + WR_ + ")");
+      line(u"      " + f_.eventproc + u"(event," + WR_ + u")");
     }
     line("  EndSelect");
     line("  ProcedureReturn #True");
@@ -685,20 +694,20 @@ class Writer {
     for (const QString& p : menuEventProcs())
       if (!done.contains(p)) {
         done.insert(p);
-        line("Procedure " + p + "(Event) : EndProcedure");
+        line(u"Procedure " + p + u"(Event) : EndProcedure");
       }
     for (const QString& p : gadgetEventProcs())
       if (!done.contains(p)) {
         done.insert(p);
-        line("Procedure " + p + "(EventType) : EndProcedure");
+        line(u"Procedure " + p + u"(EventType) : EndProcedure");
       }
     if (!f_.eventproc.isEmpty() && !done.contains(f_.eventproc))
-      line("Procedure " + f_.eventproc + "(Event, Window) : EndProcedure");
-    line("Open" + W_ + "()");
+      line(u"Procedure " + f_.eventproc + u"(Event, Window) : EndProcedure");
+    line(u"Open" + W_ + u"()");
     line();
     line("Repeat");
     line("  event = WaitWindowEvent()");
-    line("Until " + W_ + "_Events(event) = #False");
+    line(u"Until " + W_ + u"_Events(event) = #False");
     line();
     out_ += "End";
   }
@@ -712,7 +721,7 @@ class Writer {
     for (int s = 0; s < int(table_.size()); ++s)
       if (table_[s]->isInline) {
         const QString name = imageName(s), label = name.mid(name.startsWith('#') ? 1 : 0);
-        line("  " + label + ": : IncludeBinary " + QuoteText(table_[s]->img));
+        line(u"  " + label + u": : IncludeBinary " + QuoteText(table_[s]->img));
       }
     out_ += "EndDataSection";
   }

@@ -188,6 +188,15 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
          FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
          g.customcreate = "Make(%id%, %x% + 1)";
        }},
+      // Only spaces, tabs and CRs are cut when the line is read back; a no-break space stays.
+      {"custom template with other white space beside a placeholder", [&](FormRecord& f) {
+         FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
+         g.customcreate = QString("Make(%id%, \u00A0%x%)");
+       }},
+      {"custom template with other white space before its assignment", [&](FormRecord& f) {
+         FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
+         g.customcreate = QString("%id%\u2003= Make(%x%)");
+       }},
       {"title with an id", [&](FormRecord& f) { f.menu = {MenuEntry(0, "T", "#MenuItem_0")}; }},
       {"submenu with an id", [&](FormRecord& f) {
          f.menu = {MenuEntry(0, "T"), MenuEntry(1, "S", "#MenuItem_0"), MenuEntry(2, "I", "#MenuItem_1")};
@@ -207,6 +216,16 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
       {"variable caption with an open bracket", [&](FormRecord& f) {
          f.gadgets[0].caption = "GadgetHeight(#Container_0";
          f.gadgets[0].captionvariable = true;
+       }},
+      {"window event procedure named like a creation call", [&](FormRecord& f) { f.eventproc = "SpinGadget"; }},
+      {"window event procedure named like a gadget call", [&](FormRecord& f) { f.eventproc = "SetGadgetState"; }},
+      {"window event procedure named like the window call", [&](FormRecord& f) { f.eventproc = "OpenWindow"; }},
+      {"window event procedure no identifier", [&](FormRecord& f) { f.eventproc = "On Event"; }},
+      {"scintilla callback with a closing bracket too many", [&](FormRecord& f) {
+         Add(f, s, 74, "Scintilla_0", 0, 0, 1, 1).caption = "@Callback())";
+       }},
+      {"scintilla callback with an open quote", [&](FormRecord& f) {
+         Add(f, s, 74, "Scintilla_0", 0, 0, 1, 1).caption = "Callback(\"";
        }},
       {"variable tooltip with an open quote", [&](FormRecord& f) {
          f.gadgets[0].tooltip = "x + \"y";
