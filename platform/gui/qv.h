@@ -393,6 +393,17 @@ void EnableGadgetDrop(int gadget, bool enable);
 bool DragFiles(const QString& files);
 // The files of the last drag (test side).
 QStringList LastDraggedFiles();
+// A drop on a gadget (GadgetDropEvent): EventType is DropText, DropFiles or the type of a
+// private drag, EventData the row under the pointer (-1 none, or not a list).
+enum DropType : int { DropText = 0, DropFiles = 1 };
+enum DragAction : int { DragCopy = 1, DragMove = 2 };
+// A drag of the program's own type (2 and up), taken only by a gadget that accepts that type
+// and action. Called on a drag-start event; 1 when a target took it.
+int DragPrivate(int type, int action);
+void EnableGadgetPrivateDrop(int gadget, int type, int action);
+// Test side: a person's drop of text, files (one path a line) or a private drag on the row
+// (-1: below the rows) of the gadget; false when the gadget does not take it.
+bool DropOnGadget(int gadget, int row, int type, const QString& data = {});
 
 // Fonts: numbered, loaded from the system by family, point size and style.
 enum FontStyle : int { FontBold = 1, FontItalic = 2, FontUnderline = 4, FontStrikeOut = 8 };

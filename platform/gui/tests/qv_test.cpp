@@ -711,6 +711,46 @@ TEST_F(Gui, DropsOnWindowsAndGadgets) {
   EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
 }
 
+// A private drag is taken only where its type is accepted; the event names the type and the
+// row under the pointer, files and text their own kinds.
+TEST_F(Gui, PrivateDropsCarryTheirTypeAndRow) {
+  OpenWindow(5, 0, 0, 300, 300, "t");
+  ListViewGadget(1, 0, 0, 200, 200);
+  for (const char* row : {"a", "b", "c"}) AddGadgetItem(1, -1, row);
+  StringGadget(2, 0, 210, 200, 20, "");
+  EnableGadgetPrivateDrop(1, 3, DragCopy);
+  EnableGadgetPrivateDrop(1, 4, DragMove);
+  drain();
+  EXPECT_FALSE(DropOnGadget(1, 0, 2));  // a type it does not take
+  EXPECT_FALSE(DropOnGadget(1, 0, DropText, "x"));  // no file or text drops enabled
+  EXPECT_FALSE(DropOnGadget(2, -1, 3));
+  EXPECT_EQ(nextOf(GadgetDropEvent, 100), NoEvent);
+  struct Case {
+    int row, type;
+  } cases[] = {{1, 3}, {2, 4}, {-1, 4}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(DropOnGadget(1, c.row, c.type)) << c.type;
+    ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+    EXPECT_EQ(EventGadget(), 1);
+    EXPECT_EQ(EventType(), c.type);
+    EXPECT_EQ(EventData(), c.row);
+  }
+  EnableGadgetDrop(1, true);
+  ASSERT_TRUE(DropOnGadget(1, 0, DropText, "x y"));
+  ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+  EXPECT_EQ(EventType(), DropText);
+  EXPECT_EQ(EventDropText(), "x y");
+  ASSERT_TRUE(DropOnGadget(1, 2, DropFiles, "/tmp/a\n/tmp/b"));
+  ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+  EXPECT_EQ(EventType(), DropFiles);
+  EXPECT_EQ(EventData(), 2);
+  EXPECT_EQ(EventDropText(), "/tmp/a\n/tmp/b");
+  // Turning file drops off keeps the private ones.
+  EnableGadgetDrop(1, false);
+  EXPECT_FALSE(DropOnGadget(1, 0, DropFiles, "/tmp/a"));
+  EXPECT_TRUE(DropOnGadget(1, 0, 3));
+}
+
 TEST_F(Gui, FontsAndColours) {
   OpenWindow(5, 0, 0, 300, 200, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
   TextGadget(1, 0, 0, 100, 20, "text");
