@@ -367,6 +367,8 @@ void TarnwickIde::ApplyPreferencesEffects() {
     toolsRegistry().GivePreferences(live);
     prefs.ToolWindows = live.ToolWindows;
     toolsRegistry().TakePreferences(prefs, false);
+    // The panel is rebuilt from the configured order.
+    toolsRegistry().ConfiguredPanelTools = toolsRegistry().PanelToolList;
     SetToolsPanelStyle(prefs);
     toolsRegistry().PreferenceApply();
   }

@@ -544,10 +544,12 @@ void PreferencesWindow::PreferencesWindowEvents(int event) {
     case GADGET_Preferences_Apply:
       qv::DisableGadget(GADGET_Preferences_Ok, true);
       qv::DisableGadget(GADGET_Preferences_Cancel, true);
-      ApplyPreferences();
-      RefreshPreferencesWindow();
-      BringWindowToFront(WINDOW_Preferences);
-      qv::DisableGadget(GADGET_Preferences_Apply, true);
+      if (ApplyPreferences()) {
+        RefreshPreferencesWindow();
+        BringWindowToFront(WINDOW_Preferences);
+        qv::DisableGadget(GADGET_Preferences_Apply, true);
+      }
+      // Refused during a compile: the edits stay and Apply with them.
       qv::DisableGadget(GADGET_Preferences_Ok, false);
       qv::DisableGadget(GADGET_Preferences_Cancel, false);
       return;

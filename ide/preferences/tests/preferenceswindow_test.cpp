@@ -164,6 +164,8 @@ TEST_F(PreferencesWindowTest, CancelEscapeAndCloseDropTheEdits) {
 TEST_F(PreferencesWindowTest, ApplyDuringACompileIsRefused) {
   busy = true;
   qv::SetGadgetText(GADGET_Preferences_TabLength, "8");
+  event(GADGET_Preferences_TabLength, qv::EventTypeChange);
+  ASSERT_TRUE(applyEnabled());
   event(GADGET_Preferences_Apply);
   shortcut(GADGET_Preferences_Ok);
   ASSERT_EQ(messages.size(), 2);
@@ -172,6 +174,9 @@ TEST_F(PreferencesWindowTest, ApplyDuringACompileIsRefused) {
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(qv::GetGadgetText(GADGET_Preferences_TabLength), "8");
   EXPECT_EQ(window->PreferencesChangedNow(), 1);
+  EXPECT_TRUE(applyEnabled());
+  EXPECT_FALSE(qv::IsGadgetDisabled(GADGET_Preferences_Ok));
+  EXPECT_FALSE(qv::IsGadgetDisabled(GADGET_Preferences_Cancel));
 }
 
 // While Apply runs (the compiler restart processes events), a second Apply returns at once
