@@ -1,7 +1,5 @@
 #include "mainwindow.h"
 
-#include "toolpagehost.h"
-
 #include "catalog.h"
 #include "filenames.h"
 #include "editorhooks.h"
@@ -179,8 +177,6 @@ void MainWindow::ResizeSourceArea() {
 
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   if (!previous) previous = ActiveSource;
-  // The browser's scroll stays with the source it showed.
-  if (previous && previous != source && SourceIndex(previous) >= 0) previous->ProcedureBrowserScroll = ProcedureBrowserTopIndex();
   CloseAutoComplete();
   // The options windows come with the compiler interface.
   ActiveSource = source;
@@ -217,7 +213,7 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   qv::AddKeyboardShortcut(WINDOW_Main, 9, 771);
   qv::AddKeyboardShortcut(WINDOW_Main, 9 | qv::ShortcutShift, 772);
   UpdateCursorPositionStatus();
-  services_->tools->UpdateProcedureBrowser(source->ProcedureBrowserScroll);
+  services_->tools->UpdateProcedureBrowser(-1);
   services_->tools->UpdateVariableViewer();
   // Folding, menu states and quick help come later.
   ShowStatusMessage("", 0);

@@ -33,6 +33,7 @@ struct BrowserState {
   ProcedureHighlight highlight;
   ProcedurePalette palette;
   int timerBinding = 0;
+  SourceFile* shown = nullptr;  // the source whose entries the list holds
   // The working copy of the preferences page.
   int workSort = 0, workPrototype = 0, workMulticolor = 1;
 };
@@ -168,6 +169,7 @@ int destroy(ToolsPanelTool&) {
     st.timerBinding = 0;
   }
   st.present = false;
+  st.shown = nullptr;
   st.entries.clear();
   return 0;
 }
@@ -386,6 +388,12 @@ int preferenceChanged(ToolsPanelTool&, int isShownPage) {
 void UpdateProcedureBrowser(int topIndex) {
   UpdateIssueList();
   BrowserState& st = state();
+  // Another source: the one shown keeps where its list stood, the new one comes back to its own.
+  if (st.present && st.shown != ActiveSource) {
+    if (st.shown && SourceIndex(st.shown) >= 0) st.shown->ProcedureBrowserScroll = qv::GetGadgetTopItem(GADGET_ProcedureBrowser);
+    st.shown = ActiveSource;
+    if (topIndex == -1 && ActiveSource) topIndex = ActiveSource->ProcedureBrowserScroll;
+  }
   if (!codeSourceActive()) {
     st.entries.clear();
     if (st.present) qv::ClearGadgetItems(GADGET_ProcedureBrowser);
@@ -417,9 +425,6 @@ void UpdateProcedureBrowser(int topIndex) {
   EnableGadgetRedraw(GADGET_ProcedureBrowser);
 }
 
-int ProcedureBrowserTopIndex() {
-  return state().present ? qv::GetGadgetTopItem(GADGET_ProcedureBrowser) : 0;
-}
 
 const ToolFunctions& ProcedureBrowserFunctions() {
   static const ToolFunctions f = [] {

@@ -1,6 +1,8 @@
 #include "tooldumps.h"
 
 #include "asciitable.h"
+#include "colorpalettes.h"
+#include "colorpicker.h"
 #include "issuestool.h"
 #include "procedurebrowser.h"
 #include "variableviewer.h"
@@ -43,6 +45,42 @@ std::string DumpTool(const QStringList& args) {
       const AsciiRow r = AsciiTableRow(code);
       out += (r.columns[0] + "\t" + r.columns[1] + "\t" + r.columns[2] + "\t" + r.columns[3]).toStdString() + "\n";
     }
+    return out;
+  }
+  if (what == "palette" && args.size() == 3) {
+    QFile f(args[1]);
+    if (!f.open(QIODevice::ReadOnly)) return "cannot read " + args[1].toStdString() + "\n";
+    std::string out;
+    for (const ColorPalette& p : ReadColorPalettes(f.readAll(), PaletteLanguageCode(args[2]))) {
+      out += "palette " + p.Id.toStdString() + " \"" + p.Name.toStdString() + "\" " + std::to_string(p.Count()) + "\n";
+      for (const auto& [name, color] : p.Colors)
+        out += "  " + std::to_string(color & 255) + " " + std::to_string(color >> 8 & 255) + " " +
+               std::to_string(color >> 16 & 255) + " " + name.toStdString() + "\n";
+    }
+    return out;
+  }
+  if (what == "colorlayout" && (args.size() == 3 || (args.size() == 4 && args[3] == "alpha"))) {
+    // Natural sizes of a common desktop font; the mode takes the whole area it is given.
+    ColorPickerSizes z;
+    z.modeWidths = {40, 40, 40, 50, 55, 50};
+    z.modeHeight = 24, z.labelWidth = 16, z.labelHeight = 14, z.inputHeight = 22;
+    z.buttonWidths = {90, 85, 85};
+    z.buttonHeight = 24, z.checkBoxHeight = 20;
+    const ColorPickerPlaces p =
+        ColorPickerLayout(args[1].toInt(), args[2].toInt(), args.size() == 4, z, [](const PickerRect& a) { return a.h; });
+    const auto rect = [](const char* name, const PickerRect& r) {
+      return std::string(name) + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
+             std::to_string(r.h) + "\n";
+    };
+    std::string out;
+    for (const PickerRect& r : p.modeButtons) out += rect("mode", r);
+    out += rect("area", p.modeArea) + rect("alpha", p.useAlpha) + rect("alphabar", p.alphaBar);
+    out += "sideswatch " + std::to_string(p.SideSwatch) + "\n" + rect("swatch", p.swatch);
+    for (std::size_t i = 0; i < p.labels.size(); ++i) out += rect("label", p.labels[i]) + rect("input", p.inputs[i]);
+    out += rect("hex", p.hex);
+    for (const PickerRect& r : p.buttons) out += rect("button", r);
+    out += "history " + std::to_string(p.historyColumns) + " x " + std::to_string(p.historyRows) + "\n" +
+           rect("history", p.history);
     return out;
   }
   if (args.size() < 2) return "usage\n";

@@ -23,13 +23,13 @@ const ToolFunctions& ProcedureBrowserFunctions();
 const ToolFunctions& VariableViewerFunctions();
 const ToolFunctions& IssuesFunctions();
 const ToolFunctions& AsciiTableFunctions();
+const ToolFunctions& ColorPickerFunctions();
 
-// Called by the editor, the source files and the main window (ToolsService).
+// Called by the editor, the source files and the main window (ToolsService). The browser keeps
+// each source's top row (SourceFile::ProcedureBrowserScroll) over switches between sources.
 void UpdateProcedureBrowser(int topIndex);
 void UpdateVariableViewer();
 void UpdateIssueList();
-// The procedure browser's list row at the top, kept per source over tab switches.
-int ProcedureBrowserTopIndex();
 
 // Images of the pages' buttons and of the issue priorities (icon theme).
 constexpr int kToolImageBase = 600;

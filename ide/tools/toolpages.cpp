@@ -12,6 +12,7 @@ void InstallToolPages() {
   SetBuiltToolFunctions("VariableViewer", VariableViewerFunctions());
   SetBuiltToolFunctions("Issues", IssuesFunctions());
   SetBuiltToolFunctions("AsciiTable", AsciiTableFunctions());
+  SetBuiltToolFunctions("ColorPicker", ColorPickerFunctions());
 }
 
 }  // namespace tw::ide

@@ -165,7 +165,35 @@ struct Session {
   QFont font;
   QPointF g1{0, 0}, g2{1, 0};
   std::vector<std::pair<double, std::uint32_t>> stops;
+  DrawingFilter filter = nullptr;
 } session;
+
+bool filtering() { return session.mode & DrawCustom && session.filter && session.target; }
+
+// The filter over every pixel that `paint` covers, painted opaque into a mask under the same clip.
+void filterCovered(const std::function<void(QPainter&)>& paint, const std::function<std::uint32_t(int, int)>& source) {
+  QImage& target = *session.target;
+  QImage mask(target.size(), QImage::Format_Alpha8);
+  mask.fill(0);
+  QRect bounds;
+  {
+    QPainter m(&mask);
+    if (session.painter && session.painter->hasClipping()) m.setClipRegion(session.painter->clipRegion());
+    paint(m);
+  }
+  // Images and canvas buffers of the layer are 32-bit pixels, so rows are written in place.
+  if (target.depth() != 32) return;
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* covered = mask.constScanLine(y);
+    QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y));
+    for (int x = 0; x < mask.width(); ++x) {
+      if (!covered[x]) continue;
+      const int out = session.filter(x, y, int(source(x, y)), int(fromColor(row[x])));
+      const std::uint32_t c = std::uint32_t(out);
+      row[x] = qRgba(Red(c), Green(c), Blue(c), target.hasAlphaChannel() ? Alpha(c) : 255);
+    }
+  }
+}
 
 QColor penColor(std::uint32_t c) { return session.mode & DrawAlphaBlend ? withAlpha(c) : opaque(c); }
 
@@ -190,6 +218,21 @@ void prepare(QPainter& p) {
 void fillOrOutline(const QPainterPath& path, std::uint32_t color) {
   QPainter* p = session.painter.get();
   if (!p) return;
+  if (filtering()) {
+    filterCovered(
+        [&](QPainter& m) {
+          if (session.mode & DrawOutlined) {
+            m.setPen(QPen(Qt::white, 1));
+            m.setBrush(Qt::NoBrush);
+          } else {
+            m.setPen(Qt::NoPen);
+            m.setBrush(Qt::white);
+          }
+          m.drawPath(path);
+        },
+        [color](int, int) { return color; });
+    return;
+  }
   prepare(*p);
   if (session.mode & DrawOutlined) {
     p->setPen(QPen(penColor(color), 1));
@@ -330,6 +373,7 @@ void StopDrawing() {
 }
 
 void DrawingMode(int mode) { session.mode = mode; }
+void CustomFilterCallback(DrawingFilter filter) { session.filter = filter; }
 
 void DrawingFont(int font) {
   const QFont* f = fontObject(font);
@@ -360,6 +404,15 @@ void RoundBox(int x, int y, int w, int h, int rx, int ry, std::uint32_t color) {
 void LineXY(int x1, int y1, int x2, int y2, std::uint32_t color) {
   QPainter* p = session.painter.get();
   if (!p) return;
+  if (filtering()) {
+    filterCovered(
+        [&](QPainter& m) {
+          m.setPen(QPen(Qt::white, 1));
+          m.drawLine(x1, y1, x2, y2);
+        },
+        [color](int, int) { return color; });
+    return;
+  }
   prepare(*p);
   p->setPen(QPen(penColor(color), 1));
   p->drawLine(x1, y1, x2, y2);
@@ -372,6 +425,13 @@ void Line(int x, int y, int w, int h, std::uint32_t color) {
 
 void Plot(int x, int y, std::uint32_t color) {
   if (!session.target || !session.target->valid(x, y)) return;
+  if (filtering()) {
+    if (session.painter->hasClipping() && !session.painter->clipRegion().contains(QPoint(x, y))) return;
+    const QRgb there = session.target->pixel(x, y);
+    const std::uint32_t c = std::uint32_t(session.filter(x, y, int(color), int(fromColor(there))));
+    session.target->setPixel(x, y, qRgba(Red(c), Green(c), Blue(c), session.target->hasAlphaChannel() ? Alpha(c) : 255));
+    return;
+  }
   if (session.mode & DrawAlphaBlend) {
     QPainter* p = session.painter.get();
     prepare(*p);
@@ -391,6 +451,58 @@ std::uint32_t Point(int x, int y) {
 }
 
 void Circle(int x, int y, int radius, std::uint32_t color) { Ellipse(x, y, radius, radius, color); }
+
+void FillArea(int x, int y, std::uint32_t border, std::uint32_t color) {
+  QImage* t = session.target;
+  if (!t || !t->valid(x, y) || !session.painter) return;
+  const bool clipped = session.painter->hasClipping();
+  const QRegion clip = clipped ? session.painter->clipRegion() : QRegion();
+  const int w = t->width(), h = t->height();
+  // 32-bit images are read a word at a time: a field of a few hundred thousand pixels is common.
+  const bool words = t->format() == QImage::Format_RGB32 || t->format() == QImage::Format_ARGB32;
+  const uchar* bits = t->constBits();  // read only: no copy of a shared image before the fill
+  const qsizetype stride = t->bytesPerLine();
+  const auto pixelAt = [&](int px, int py) -> QRgb {
+    return words ? reinterpret_cast<const QRgb*>(bits + py * stride)[px] : t->pixel(px, py);
+  };
+  const auto isBorder = [&](int px, int py) { return (fromColor(pixelAt(px, py)) & 0xFFFFFF) == (border & 0xFFFFFF); };
+  if (isBorder(x, y)) return;
+  // The area is found first, so that what the filter writes never steers the fill.
+  std::vector<bool> seen(std::size_t(w) * std::size_t(h), false);
+  std::vector<int> area, stack{y * w + x};
+  seen[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true;
+  const auto visit = [&](int px, int py) {
+    const std::size_t index = std::size_t(py) * std::size_t(w) + std::size_t(px);
+    if (seen[index] || isBorder(px, py)) return;
+    seen[index] = true;
+    stack.push_back(int(index));
+  };
+  while (!stack.empty()) {
+    const int at = stack.back();
+    stack.pop_back();
+    area.push_back(at);
+    const int ax = at % w, ay = at / w;
+    if (ax + 1 < w) visit(ax + 1, ay);
+    if (ax > 0) visit(ax - 1, ay);
+    if (ay + 1 < h) visit(ax, ay + 1);
+    if (ay > 0) visit(ax, ay - 1);
+  }
+  const bool filtered = filtering();
+  const bool alpha = t->hasAlphaChannel();
+  uchar* out = words ? t->bits() : nullptr;
+  if (out) bits = out;
+  for (const int at : area) {
+    const int ax = at % w, ay = at / w;
+    if (clipped && !clip.contains(QPoint(ax, ay))) continue;
+    const std::uint32_t c =
+        filtered ? std::uint32_t(session.filter(ax, ay, int(color), int(fromColor(pixelAt(ax, ay))))) : color;
+    const QRgb value = qRgba(Red(c), Green(c), Blue(c), alpha ? Alpha(c) : 255);
+    if (out)
+      reinterpret_cast<QRgb*>(out + ay * stride)[ax] = value;
+    else
+      t->setPixel(ax, ay, value);
+  }
+}
 
 void Ellipse(int x, int y, int rx, int ry, std::uint32_t color) {
   QPainterPath path;
@@ -443,9 +555,17 @@ void DrawImage(int image, int x, int y, int w, int h) {
   QPainter* p = session.painter.get();
   QImage* i = detail::image(image);
   if (!p || !i) return;
+  const QRect place(x, y, w == Ignore || h == Ignore ? i->width() : w, w == Ignore || h == Ignore ? i->height() : h);
+  if (filtering()) {
+    const QImage drawn = place.size() == i->size() ? i->convertToFormat(QImage::Format_ARGB32)
+                                                   : i->scaled(place.size()).convertToFormat(QImage::Format_ARGB32);
+    filterCovered([&](QPainter& m) { m.fillRect(place, Qt::white); },
+                  [&](int px, int py) { return fromColor(drawn.pixel(px - place.x(), py - place.y())); });
+    return;
+  }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (w == Ignore || h == Ignore) p->drawImage(x, y, *i);
-  else p->drawImage(QRect(x, y, w, h), *i);
+  else p->drawImage(place, *i);
 }
 
 void DrawAlphaImage(int image, int x, int y, int alpha) {

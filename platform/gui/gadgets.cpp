@@ -166,8 +166,9 @@ class DragStartFilter : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
-      pressed_ = e->button() == Qt::LeftButton && object == view_->viewport() &&
-                 view_->indexAt(e->position().toPoint()).isValid();
+      QPoint at = e->position().toPoint();
+      if (object != view_->viewport()) at = view_->viewport()->mapFrom(view_, at);
+      pressed_ = e->button() == Qt::LeftButton && view_->indexAt(at).isValid();
       started_ = false;
       at_ = e->position().toPoint();
     } else if (event->type() == QEvent::MouseMove && pressed_) {
@@ -383,7 +384,9 @@ class ListViewKind : public Gadget {
   int itemState(int i) const override { auto* it = l->item(i); return it && it->isSelected() ? ItemSelected : 0; }
   void setItemData(int i, std::intptr_t d) override { if (auto* it = l->item(i)) it->setData(Qt::UserRole, QVariant::fromValue<qint64>(d)); }
   std::intptr_t itemData(int i) const override { auto* it = l->item(i); return it ? std::intptr_t(it->data(Qt::UserRole).value<qint64>()) : 0; }
-  QString dumpExtra() const override { return QStringLiteral("items=%1").arg(l->count()); }
+  QString dumpExtra() const override {
+    return QStringLiteral("items=%1").arg(l->count()) + (topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString());
+  }
   std::vector<DumpedItem> dumpItems() const override {
     std::vector<DumpedItem> out;
     for (int i = 0; i < l->count(); ++i) {
@@ -599,8 +602,10 @@ class TreeKind : public Gadget {
   }
   std::vector<int> centred;
   int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
+  // A list scrolled away from its first row says where it stands.
   QString dumpExtra() const override {
-    return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems())
+    const QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems()) + top
                                   : QStringLiteral("items=%1").arg(countItems());
   }
   std::vector<DumpedItem> dumpItems() const override {
@@ -1148,6 +1153,8 @@ int ComboBoxGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
 
 int ListViewGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
   auto* l = new QListWidget;
+  // One line per item: a row added does not lay out every row again.
+  l->setUniformItemSizes(true);
   if (flags & ListViewMultiSelect) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
   return make(n, std::make_unique<ListViewKind>(l), flags, x, y, w, h);
 }

@@ -592,8 +592,12 @@ bool StartDrawing(int output);
 void StopDrawing();
 int ImageOutput(int image);
 int CanvasOutput(int gadget);
-enum DrawingModeFlags : int { DrawDefault = 0, DrawTransparent = 1, DrawXOr = 2, DrawOutlined = 4, DrawAlphaBlend = 8, DrawGradient = 16 };
+enum DrawingModeFlags : int { DrawDefault = 0, DrawTransparent = 1, DrawXOr = 2, DrawOutlined = 4, DrawAlphaBlend = 8, DrawGradient = 16, DrawCustom = 32 };
 void DrawingMode(int mode);
+// With DrawCustom, every pixel a shape, an image or a fill touches becomes filter(x, y, the
+// colour drawn, the colour there), colours as 0xAABBGGRR.
+using DrawingFilter = int (*)(int x, int y, int source, int target);
+void CustomFilterCallback(DrawingFilter filter);
 void DrawingFont(int font);  // font number, 0 the default
 void FrontColor(std::uint32_t color);
 void BackColor(std::uint32_t color);
@@ -604,6 +608,8 @@ void LineXY(int x1, int y1, int x2, int y2, std::uint32_t color);
 void Line(int x, int y, int w, int h, std::uint32_t color);
 void Plot(int x, int y, std::uint32_t color);
 std::uint32_t Point(int x, int y);
+// Fills from (x, y) up to pixels of the border colour (RGB compared), four-connected.
+void FillArea(int x, int y, std::uint32_t border, std::uint32_t color);
 void Circle(int x, int y, int radius, std::uint32_t color);
 void Ellipse(int x, int y, int rx, int ry, std::uint32_t color);
 void LinearGradient(int x1, int y1, int x2, int y2);

@@ -214,7 +214,8 @@ TEST_F(Exchange, RealCompilerLists) {
   EXPECT_EQ(lists.LastFoundConstant, "#QV_Compiler_Version");
   const int version = PrefixTreeValue(lists.ConstantTree, "#QV_Compiler_Version");
   EXPECT_EQ(lists.CompilerConstantValues[size_t(version - 1)], "400");
-  EXPECT_EQ(lists.StructureCount, 0) << "the staged installation has no structures";
+  EXPECT_EQ(Names(lists.CompilerStructures, lists.StructureCount), QStringList{"SCNotification"})
+      << "the staged installation's one structure is the GUI resident's";
   EXPECT_EQ(lists.ApiFunctionCount, 0) << "and no listing file";
   EXPECT_EQ(lists.ApiListingReads, 0);
 }
@@ -231,7 +232,7 @@ TEST_F(Exchange, ResidentAndListingOfACopy) {
   ASSERT_TRUE(made.ok()) << made.output;
   test::writeBytes(home + "/compilers/APIFunctionListing.txt", "2\r\nMessageBox (hWnd)\r\nBeep\r\n");
   ASSERT_TRUE(Start());
-  EXPECT_EQ(Names(lists.CompilerStructures, lists.StructureCount), QStringList{"Point"});
+  EXPECT_EQ(Names(lists.CompilerStructures, lists.StructureCount), (QStringList{"Point", "SCNotification"}));
   EXPECT_EQ(Names(lists.CompilerInterfaces, lists.InterfaceCount), QStringList{"Shape"});
   EXPECT_EQ(lists.StructureLetterIndex[16], std::make_pair(0, 0));
   EXPECT_EQ(lists.ApiFunctionCount, 2);
@@ -241,7 +242,7 @@ TEST_F(Exchange, ResidentAndListingOfACopy) {
   lists.ReadStructureList(Answer({}));
   s.RestartCompiler(s.DefaultCompiler, false);
   ASSERT_TRUE(s.CompilerReady);
-  EXPECT_EQ(lists.StructureCount, 1);
+  EXPECT_EQ(lists.StructureCount, 2);
   EXPECT_EQ(lists.ApiListingReads, 1);
   EXPECT_EQ(lists.ApiFunctionCount, 2);
 }
@@ -357,7 +358,7 @@ TEST_F(EditorMembers, AResidentBaseComesFirstThenTheSourcesOwnFields) {
   const os::ProcessResult made = os::runProcess(make);
   ASSERT_TRUE(made.ok()) << made.output;
   ASSERT_TRUE(Start());
-  ASSERT_EQ(Names(model.CompilerStructures, model.StructureCount), QStringList{"Base"});
+  ASSERT_EQ(Names(model.CompilerStructures, model.StructureCount), (QStringList{"Base", "SCNotification"}));
 
   OpenSource src("Structure Mine Extends Base\n  own.s\nEndStructure\nDefine m.Mine\nm\\\n");
   const std::vector<std::string> expected{"kind", "StructureUnion", "    i", "    f", "EndStructureUnion", "*next.Base",

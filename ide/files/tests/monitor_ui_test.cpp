@@ -232,7 +232,7 @@ TEST_F(Monitor, ADeletedFileAnsweredYesIsSaved) {
 
 TEST_F(Monitor, SwitchedOffOrAFormNothingIsChecked) {
   open("a.tw", "A\n");
-  open("f.twf", "F\n");
+  open("f.twf", "; Form Designer for Quorvel - 6.40\nF\n");  // a form file opens without a question
   ActiveSource->Form = ActiveSource;  // stands for the form designer's record
   writeBytes(path("f.twf"), "FF\n");
   timer1();

@@ -1,5 +1,6 @@
 // Test-only dumps of the tools panel's tools: tooldump procedures FILE SORT [FILTER],
-// highlight FILE LINE..., issues FILE... [--csv], variables KIND FILE..., ascii.
+// highlight FILE LINE..., issues FILE... [--csv], variables KIND FILE..., ascii,
+// palette FILE LANGUAGE, colorlayout WIDTH HEIGHT [alpha].
 #include "tooldumps.h"
 
 #include <iostream>

@@ -31,7 +31,7 @@ struct IdeRun {
   std::string dir() const { return home.path(); }
   std::string read(const std::string& name) const { return test::readBytes(home / name); }
 
-  void start(const std::string& prefs, std::string steps, bool person) {
+  void start(const std::string& prefs, std::string steps, bool person, const std::vector<std::string>& before = {}) {
     std::string text;
     ASSERT_TRUE(os::readFile(kDumps + "gfx.tw", text));
     ASSERT_TRUE(os::writeFileAtomic(fixture, text));
@@ -43,7 +43,9 @@ struct IdeRun {
     launch.configHome = home / "config";
     launch.dataHome = home / "data";
     launch.steps = home / "steps";
-    launch.arguments = {"/NOEXT", fixture};
+    launch.arguments = {"/NOEXT"};
+    launch.arguments.insert(launch.arguments.end(), before.begin(), before.end());
+    launch.arguments.push_back(fixture);
     if (person) {
       launch.runtimeDir = home / "runtime";
       ASSERT_TRUE(os::createFolderChain(launch.runtimeDir));
@@ -180,6 +182,14 @@ TEST(ToolPagesProgram, TheIssuesToolExportsAndGoesToTheLine) {
                 "click 100000 878 row 1 double\n"
                 "pause 300\n"
                 "dump-editor {home}/editor.txt\n"
+                "gadget 100000 879 1 3\n"
+                "pause 200\n"
+                "dump 100000 {home}/high.txt\n"
+                "gadget 100000 879 1 7\n"
+                "pause 200\n"
+                "dump 100000 {home}/reset.txt\n"
+                "gadget 100000 879 1 3\n"
+                "pause 200\n"
                 "close\n",
             false);
   const std::string issues = run.read("issues.txt");
@@ -192,6 +202,21 @@ TEST(ToolPagesProgram, TheIssuesToolExportsAndGoesToTheLine) {
   for (std::size_t at; (at = golden.find("{fixture}")) != std::string::npos;) golden.replace(at, 9, run.fixture);
   EXPECT_EQ(run.read("out.csv"), golden);
   EXPECT_EQ(caretOf(run.read("editor.txt")), "16:1") << run.read("editor.txt");
+  // Priority 1 (High) keeps the FIXME; an empty entry goes back to all; the entry is kept.
+  auto rows = [](const std::string& dump) {
+    std::string out;
+    for (std::size_t at = dump.find("gadget 878 item "); at != std::string::npos; at = dump.find("gadget 878 item ", at + 1))
+      out += dump.substr(dump.find('"', at), dump.find('"', dump.find('"', at) + 1) - dump.find('"', at) + 1) + ";";
+    return out;
+  };
+  EXPECT_EQ(rows(run.read("high.txt")), "\"Fixme\";") << run.read("high.txt");
+  EXPECT_EQ(rows(run.read("reset.txt")), "\"Fixme\";\"Todo\";\"Todo\";") << run.read("reset.txt");
+  EXPECT_NE(run.read("reset.txt").find("gadget 879 item 0 0 \"All issues\" image 0 selected"), std::string::npos)
+      << run.read("reset.txt");
+  const std::string prefs = run.read("config/tarnwick/Tarnwick.prefs");
+  const std::size_t group = prefs.find("[Issues]");
+  ASSERT_NE(group, std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("Selected = 3", group), std::string::npos) << prefs.substr(group, 200);
 }
 
 TEST(ToolPagesProgram, TheVariableViewerListsTheSourcesNames) {
@@ -213,6 +238,44 @@ TEST(ToolPagesProgram, TheVariableViewerListsTheSourcesNames) {
   }
   EXPECT_EQ(names, "item 0;item 1;item 2;item 3;") << viewer;
   EXPECT_EQ(viewer.find("inBody"), std::string::npos) << "a module body's names stay out";
+}
+
+TEST(ToolPagesProgram, EachSourceKeepsItsBrowserScroll) {
+  IdeRun run;
+  std::string big;
+  for (int i = 0; i < 120; ++i) big += "Procedure Work" + std::to_string(i) + "()\nEndProcedure\n";
+  ASSERT_TRUE(os::writeFileAtomic(run.home / "big.tw", big));
+  // The files panel's first tab is big.tw, the second the fixture (opened last, so active). The
+  // caret at big.tw's end: the highlight's tick scrolls the list to its last procedure; then
+  // the scroll option goes off, so that only the kept scroll can bring it back.
+  run.start("", "wait-window 2\n"
+                "wait-text 2 15000 Gfx::DrawLine\n"
+                "click 1 15 10\n"
+                "wait-text 2 10000 Work119\n"
+                "key Ctrl+End\n"
+                "pause 1500\n"
+                "dump 2 {home}/scrolled.txt\n"
+                "dump-editor {home}/big.txt\n"
+                "click 2 45\n"
+                "click 1 110 10\n"
+                "wait-text 2 10000 Gfx::DrawLine\n"
+                "dump 2 {home}/other.txt\n"
+                "click 1 15 10\n"
+                "wait-text 2 10000 Work119\n"
+                "dump 2 {home}/back.txt\n"
+                "close\n",
+            false, {run.home / "big.tw"});
+  auto top = [](const std::string& dump) {
+    const std::size_t at = dump.find("listicon 41 ");
+    const std::string line = at == std::string::npos ? "" : dump.substr(at, dump.find('\n', at) - at);
+    const std::size_t t = line.find(" top=");
+    return t == std::string::npos ? std::string("0") : line.substr(t + 5);
+  };
+  EXPECT_NE(run.read("big.txt").find("tab 1 of 2"), std::string::npos) << run.read("big.txt");
+  const std::string scrolled = top(run.read("scrolled.txt"));
+  EXPECT_NE(scrolled, "0") << run.read("scrolled.txt");
+  EXPECT_EQ(top(run.read("other.txt")), "0") << "the fixture's list starts at its top";
+  EXPECT_EQ(top(run.read("back.txt")), scrolled) << run.read("back.txt");
 }
 
 // The person's road on a real display: the tab, the browser, the table and the issues tool

@@ -98,7 +98,10 @@ TEST_F(FileGadgets, PressAndMoveOnATreeRaisesOneDragStart) {
   SetGadgetItemState(13, 0, ItemExpanded);
   QApplication::processEvents();
   SetGadgetState(13, 1);
-  const QPoint at(20, 30);
+  // On the second row, wherever the platform's font puts it.
+  auto* tree = static_cast<QTreeWidget*>(gadgetWidget(13));
+  const QRect row = tree->visualItemRect(tree->topLevelItem(0)->child(0));
+  const QPoint at = tree->viewport()->mapTo(tree, row.center());
   SendMouse(13, {at, at + QPoint(30, 30), at + QPoint(60, 60)});
   int starts = 0;
   for (int e; (e = WaitWindowEvent(200)) != NoEvent;)

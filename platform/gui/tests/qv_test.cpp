@@ -1418,3 +1418,80 @@ TEST_F(Gui, CanvasReportsMouseAndDrawsOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+// Marks every pixel it is asked for: red in the low byte from the source, the old green kept.
+int MarkFilter(int x, int y, int source, int target) { return (source & 0xFF) | (target & 0xFF00) | ((x + y) & 0xFF) << 16; }
+}  // namespace
+
+TEST_F(Gui, CustomFilterSeesEveryPixelAShapeTouches) {
+  const auto marked = [](int x, int y) { return (PointOfImage(1, x, y) & 0xFF) == 0x11; };
+  CreateImage(1, 40, 40, 24, int(RGB(0, 0x22, 0)));
+  ASSERT_TRUE(StartDrawing(ImageOutput(1)));
+  DrawingMode(DrawCustom);
+  CustomFilterCallback(MarkFilter);
+  Box(2, 2, 3, 3, RGB(0x11, 0, 0));
+  EXPECT_TRUE(marked(2, 2) && marked(4, 4));
+  EXPECT_FALSE(marked(5, 5) || marked(1, 2));
+  EXPECT_EQ(PointOfImage(1, 3, 4) & 0xFFFFFF, int(RGB(0x11, 0x22, 7)));  // the filter's value, as it gave it
+  LineXY(10, 0, 10, 9, RGB(0x11, 0, 0));
+  EXPECT_TRUE(marked(10, 0) && marked(10, 9));
+  EXPECT_FALSE(marked(11, 5) || marked(10, 10));
+  Plot(30, 30, RGB(0x11, 0, 0));
+  EXPECT_TRUE(marked(30, 30));
+  Circle(20, 25, 4, RGB(0x11, 0, 0));
+  EXPECT_TRUE(marked(20, 25));
+  EXPECT_FALSE(marked(20, 31));
+  // Clipped: nothing outside the clip.
+  ClipOutput(0, 20, 40, 20);
+  Box(0, 15, 2, 10, RGB(0x11, 0, 0));
+  EXPECT_FALSE(marked(0, 19));
+  EXPECT_TRUE(marked(0, 20));
+  UnclipOutput();
+  // Without the flag the filter is not asked.
+  DrawingMode(DrawDefault);
+  Box(35, 0, 2, 2, RGB(0x33, 0, 0));
+  EXPECT_EQ(PointOfImage(1, 35, 0) & 0xFFFFFF, int(RGB(0x33, 0, 0)));
+  StopDrawing();
+}
+
+TEST_F(Gui, FillAreaStopsAtTheBorderAndFiltersWhatItFills) {
+  CreateImage(1, 20, 20, 24, int(RGB(0, 0, 0)));
+  ASSERT_TRUE(StartDrawing(ImageOutput(1)));
+  // A white ring of a box: inside and outside apart.
+  DrawingMode(DrawOutlined);
+  Box(5, 5, 10, 10, RGB(255, 255, 255));
+  DrawingMode(DrawDefault);
+  FillArea(10, 10, RGB(255, 255, 255), RGB(0, 0, 200));
+  EXPECT_EQ(PointOfImage(1, 10, 10) & 0xFFFFFF, int(RGB(0, 0, 200)));
+  EXPECT_EQ(PointOfImage(1, 6, 6) & 0xFFFFFF, int(RGB(0, 0, 200)));
+  EXPECT_EQ(PointOfImage(1, 5, 5) & 0xFFFFFF, int(RGB(255, 255, 255)));
+  EXPECT_EQ(PointOfImage(1, 2, 2) & 0xFFFFFF, int(RGB(0, 0, 0)));
+  // The filter writes the border colour itself: the fill still covers the whole area, once each.
+  DrawingMode(DrawCustom);
+  CustomFilterCallback([](int, int, int, int) { return int(RGB(255, 255, 255)); });
+  FillArea(0, 0, RGB(255, 255, 255), RGB(1, 1, 1));
+  EXPECT_EQ(PointOfImage(1, 19, 19) & 0xFFFFFF, int(RGB(255, 255, 255)));
+  EXPECT_EQ(PointOfImage(1, 0, 19) & 0xFFFFFF, int(RGB(255, 255, 255)));
+  EXPECT_EQ(PointOfImage(1, 10, 10) & 0xFFFFFF, int(RGB(0, 0, 200)));  // inside the ring untouched
+  // Started on the border: nothing.
+  FillArea(5, 5, RGB(255, 255, 255), RGB(9, 9, 9));
+  EXPECT_EQ(PointOfImage(1, 10, 10) & 0xFFFFFF, int(RGB(0, 0, 200)));
+  StopDrawing();
+}
+
+TEST_F(Gui, CustomFilterOverAnImageGetsTheImagesPixels) {
+  CreateImage(2, 4, 4, 32, int(RGBA(0x11, 0, 0, 0x80)));
+  CreateImage(1, 10, 10, 24, int(RGB(0, 0x22, 0)));
+  ASSERT_TRUE(StartDrawing(ImageOutput(1)));
+  DrawingMode(DrawCustom);
+  CustomFilterCallback([](int, int, int source, int target) { return int((std::uint32_t(source) >> 24) | (target & 0xFF00)); });
+  DrawImage(2, 3, 3);
+  EXPECT_EQ(PointOfImage(1, 3, 3) & 0xFFFFFF, int(RGB(0x80, 0x22, 0)));
+  EXPECT_EQ(PointOfImage(1, 6, 6) & 0xFFFFFF, int(RGB(0x80, 0x22, 0)));
+  EXPECT_EQ(PointOfImage(1, 7, 7) & 0xFFFFFF, int(RGB(0, 0x22, 0)));
+  DrawImage(2, 0, 0, 2, 2);  // scaled down
+  EXPECT_EQ(PointOfImage(1, 1, 1) & 0xFFFFFF, int(RGB(0x80, 0x22, 0)));
+  EXPECT_EQ(PointOfImage(1, 2, 0) & 0xFFFFFF, int(RGB(0, 0x22, 0)));
+  StopDrawing();
+}
