@@ -496,8 +496,10 @@ const StepKind kStepKinds[] = {
          error = "bad number";
          return StepResult::Failed;
        }
+       // The text showed when this look began; a long window's dump does not count.
+       const std::int64_t now = host.nowMs();
        if (host.windowOpen(window) && host.windowDump(window).contains(s.rest)) {
-         const std::int64_t took = host.nowMs() - (s.previousStarted >= 0 ? s.previousStarted : s.started);
+         const std::int64_t took = now - (s.previousStarted >= 0 ? s.previousStarted : s.started);
          if (appendLine(s.words[2], QString::number(took))) return StepResult::Done;
          error = "cannot write " + s.words[2];
          return StepResult::Failed;

@@ -1358,7 +1358,8 @@ bool ClickGadget(int gadget, int item, bool twice) {
         if (!p->isExpanded()) return false;
       tree->t->scrollToItem(it);
       target = tree->t->viewport();
-      at = tree->t->visualItemRect(it).center();
+      // The row spans every column; a hand clicks its part in view.
+      at = tree->t->visualItemRect(it).intersected(target->rect()).center();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
       const QModelIndex index = view->model()->index(item, 0);
       if (!index.isValid()) return false;
@@ -1587,7 +1588,17 @@ int CountGadgetItems(int gadget) { WITH_GADGET(0); return g->countItems(); }
 int GetGadgetTopItem(int gadget) { WITH_GADGET(0); return g->topItem(); }
 void SetGadgetTopItem(int gadget, int item) { WITH_GADGET(); g->setTopItem(item); }
 
+namespace {
+QString& draggedText() {
+  static QString text;
+  return text;
+}
+}  // namespace
+
 int DragText(const QString& text) {
+  draggedText() = text;
+  // Offscreen no drop target exists and the drag's own loop would wait for a release.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return 0;
   QWidget* source = gadgetWidget(EventGadget());
   if (!source) source = QApplication::activeWindow();
   if (!source) return 0;
@@ -1941,6 +1952,7 @@ bool DragFiles(const QString& files) {
 }
 
 QStringList LastDraggedFiles() { return draggedFiles(); }
+QString LastDraggedText() { return draggedText(); }
 
 void CentreGadgetColumn(int gadget, int column) {
   if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget))) t->centreColumn(column);

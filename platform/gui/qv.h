@@ -355,6 +355,8 @@ void SetGadgetTopItem(int gadget, int item);
 // Drags the text (a copy) from the current event's gadget until it is dropped or given up;
 // 1 when a target took it. Called on a drag-start event.
 int DragText(const QString& text);
+// The text of the last text drag (test side).
+QString LastDraggedText();
 void SetGadgetItemText(int gadget, int item, const QString& text, int column = 0);
 QString GetGadgetItemText(int gadget, int item, int column = 0);
 enum ItemState : int { ItemSelected = 1, ItemExpanded = 2, ItemCollapsed = 4, ItemChecked = 8, ItemInbetween = 16 };

@@ -15,12 +15,16 @@ struct FakeHost : TestStepHost {
   QStringList log;
   std::map<int, QString> dumps;  // open windows and their dumps
   std::int64_t now = 0;
+  std::int64_t dumpMs = 0;  // what making a dump costs on the clock
   bool writable = true;
   void postCommand(int window, int command) override { log << QStringLiteral("command %1 %2").arg(window).arg(command); }
   void typeKey(int window, int key) override { log << QStringLiteral("key %1 0x%2").arg(window).arg(key, 0, 16); }
   void typeText(int window, const QString& text) override { log << QStringLiteral("text %1 [%2]").arg(window).arg(text); }
   bool windowOpen(int window) override { return dumps.count(window) != 0; }
-  QString windowDump(int window) override { return dumps[window]; }
+  QString windowDump(int window) override {
+    now += dumpMs;
+    return dumps[window];
+  }
   bool writeFile(const QString& path, const QString& text) override {
     log << "write " + path + " [" + text + "]";
     return writable;
@@ -245,10 +249,13 @@ TEST(TestSteps, ATimedTextCountsFromTheStepBeforeIt) {
   EXPECT_EQ(steps.advance(host), StepResult::Done);
   EXPECT_EQ(steps.advance(host), StepResult::Waiting);
   EXPECT_EQ(steps.pollMs(), 2);
+  // The text is there when the look begins: the dump's own time is not counted.
   host.now = 1180;
+  host.dumpMs = 40;
   host.dumps[7] = "text \"Debug me\"";
   EXPECT_EQ(steps.advance(host), StepResult::Done);
   EXPECT_EQ(readText(took), "180\n");
+  host.dumpMs = 0;
   EXPECT_EQ(steps.advance(host), StepResult::Waiting);
   host.now = 1300;
   EXPECT_EQ(steps.advance(host), StepResult::Failed);

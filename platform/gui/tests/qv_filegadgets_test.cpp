@@ -115,6 +115,21 @@ TEST_F(FileGadgets, PressAndMoveOnATreeRaisesOneDragStart) {
   EXPECT_FALSE(DragFiles(""));
 }
 
+// A list row dragged gives its text; offscreen the drag returns at once with no target.
+TEST_F(FileGadgets, PressAndMoveOnAListRowDragsItsText) {
+  ListViewGadget(14, 5, 5, 200, 200);
+  for (const char* name : {"Gfx::Name", "counter"}) AddGadgetItem(14, -1, name);
+  QApplication::processEvents();
+  const QPoint at(20, 6);
+  SendMouse(14, {at, at + QPoint(30, 30), at + QPoint(60, 60)});
+  int dragged = -1;
+  for (int e; (e = WaitWindowEvent(200)) != NoEvent;)
+    if (e == GadgetEvent && EventGadget() == 14 && EventType() == EventTypeDragStart)
+      dragged = DragText(GetGadgetItemText(14, GetGadgetState(14)));
+  EXPECT_EQ(dragged, 0);
+  EXPECT_EQ(LastDraggedText(), "Gfx::Name");
+}
+
 TEST_F(FileGadgets, TreeItemsGoWhereTheirPositionAndLevelSay) {
   TreeGadget(14, 5, 5, 200, 200);
   // root, folder, its file, then a file of the root inserted between the folder's file and

@@ -992,6 +992,8 @@ TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
   for (const char* title : {"Procedures", "Project", "Explorer", "WebView"}) AddGadgetItem(1, -1, title);
   CloseGadgetList();
   ListIconGadget(2, 200, 0, 200, 200, "Name", 100);
+  // Rows wider than the view are clicked in their shown part.
+  AddGadgetColumn(2, 1, "Text", 400);
   for (int i = 0; i < 30; ++i) AddGadgetItem(2, -1, QStringLiteral("row %1").arg(i));
   SetGadgetAttribute(1, AttributeTabsWrap, 1);
   QCoreApplication::processEvents();
