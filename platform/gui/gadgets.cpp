@@ -1366,6 +1366,22 @@ bool ClickGadget(int gadget, int item, bool twice) {
       view->scrollTo(index);
       target = view->viewport();
       at = view->visualRect(index).center();
+    } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
+      // The list opened, then its row clicked.
+      if (item >= combo->count()) return false;
+      combo->showPopup();
+      QAbstractItemView* list = combo->view();
+      const QModelIndex index = list->model()->index(item, combo->modelColumn());
+      list->scrollTo(index);
+      target = list->viewport();
+      at = list->visualRect(index).center();
+    } else if (g->kind == Kind::Container) {
+      // Its options in the order they were made.
+      const QList<QRadioButton*> options = target->findChildren<QRadioButton*>();
+      if (item >= options.size() || !options[item]->isVisible()) return false;
+      target = options[item];
+      // On its circle: the text may end before the middle of the gadget.
+      at = QPoint(std::min(8, target->width() / 2), target->height() / 2);
     } else {
       return false;
     }

@@ -566,7 +566,8 @@ void SendText(int window, const QString& text);
 // released at the last, as a hand on the mouse would; one point is a click.
 void SendMouse(int gadget, const QList<QPoint>& points);
 // A left click (twice: a double click) on a shown, enabled gadget: on its middle, or on row
-// `item` of a list or tree, or on tab `item` of a panel. False when there is no such place.
+// `item` of a list or tree, on tab `item` of a panel, on item `item` of a combo box (its list
+// opened first) or on the item-th option of a container. False when there is no such place.
 bool ClickGadget(int gadget, int item = -1, bool twice = false);
 // Delivers the key press and release to the focused widget past the shortcut filter: a
 // shortcut's handler passes its key on with this without getting it back.

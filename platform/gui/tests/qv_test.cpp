@@ -986,6 +986,36 @@ TEST_F(Gui, SplitterPartsSwapAndExchange) {
 
 // A narrow panel's tabs wrap onto rows; each tab and each row is clicked where it shows, as a
 // hand would; a hidden gadget cannot be clicked.
+// A combo box item is picked as a hand does, through the opened list; a container's options
+// are clicked by their place among its options.
+TEST_F(Gui, ClicksPickComboItemsAndContainerOptions) {
+  OpenWindow(5, 0, 0, 400, 300, "t");
+  ComboBoxGadget(1, 0, 0, 150, 25);
+  for (const char* item : {"one", "two", "three"}) AddGadgetItem(1, -1, item);
+  SetGadgetState(1, 0);
+  ContainerGadget(2, 0, 40, 200, 150);
+  TextGadget(3, 0, 0, 100, 20, "label");
+  for (int i = 0; i < 3; ++i) OptionGadget(10 + i, 0, 25 + 25 * i, 150, 20, QStringLiteral("option %1").arg(i));
+  CloseGadgetList();
+  QCoreApplication::processEvents();
+  drain();
+  ASSERT_TRUE(ClickGadget(1, 2));
+  EXPECT_EQ(GetGadgetState(1), 2);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_FALSE(ClickGadget(1, 3));
+  drain();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_TRUE(ClickGadget(2, 1));
+  EXPECT_EQ(GetGadgetState(11), 1);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 11);
+  ASSERT_TRUE(ClickGadget(2, 2));
+  EXPECT_EQ(GetGadgetState(11), 0);
+  EXPECT_EQ(GetGadgetState(12), 1);
+  EXPECT_FALSE(ClickGadget(2, 3));
+}
+
 TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
   OpenWindow(5, 0, 0, 500, 400, "t");
   PanelGadget(1, 0, 0, 150, 200);
