@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "libmaker/shelfwright.h"
+#include "libmaker/window.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -10,11 +11,7 @@ int main(int argc, char** argv) {
     std::cout << tw::lib::kShelfwrightTitle << std::endl;
     return 0;
   }
-  if (options.descriptorPath.empty()) {
-    std::cerr << "Shelfwright: the window mode is not available in this build; give a descriptor path "
-                 "(Shelfwright [/ALL] [/TO folder] [/COMPRESSED] [/CONSTANT name] [/NOLOG] file.desc)"
-              << std::endl;
-    return 1;
-  }
+  // Only the window mode starts Qt's windows: the command line needs no display.
+  if (options.descriptorPath.empty()) return tw::lib::runShelfwrightWindow(options, argc, argv);
   return tw::lib::runShelfwright(options, tw::lib::systemFiles(), std::cerr);
 }

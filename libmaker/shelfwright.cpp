@@ -14,8 +14,8 @@ bool hasDescriptorExtension(const std::string& name) {
 
 class Run {
  public:
-  Run(const ShelfwrightOptions& options, ShelfwrightFiles& files, std::ostream& err)
-      : options_(options), files_(files), err_(err) {}
+  Run(const ShelfwrightOptions& options, ShelfwrightFiles& files, ShelfwrightReport& report)
+      : options_(options), files_(files), report_(report) {}
 
   int run() {
     std::string folder = os::pathPart(options_.descriptorPath);
@@ -28,7 +28,7 @@ class Run {
     std::vector<ShelfwrightFiles::Entry> entries;
     std::string why;
     if (!files_.listFolder(folder.empty() ? "." : folder, entries, &why)) {
-      err_ << "Can't read the folder " << (folder.empty() ? "." : folder) << ": " << why << '\n';
+      report_.runError("Can't read the folder " + (folder.empty() ? std::string(".") : folder) + ": " + why);
       return 1;
     }
     bool anyFailed = false;
@@ -40,8 +40,8 @@ class Run {
   }
 
  private:
-  void report(const std::string& path, const DescriptorError& error) {
-    err_ << path << ": " << descriptorErrorText(error) << '\n';
+  void report(const std::string& path, const std::string& title, const DescriptorError& error) {
+    report_.descriptorError(path, title, error);
   }
 
   // The file and the system's reason, from a write's error text (which names the file first).
@@ -58,7 +58,7 @@ class Run {
     log += "\r\n";
     std::string why;
     if (!files_.writeFileAtomic(kShelfwrightLog, log, &why))
-      err_ << "Can't write the log " << fileAndReason(kShelfwrightLog, why) << '\n';
+      report_.runError("Can't write the log " + fileAndReason(kShelfwrightLog, why));
   }
 
   // The file as named, else one whose name differs only in letter case: descriptors were
@@ -77,9 +77,10 @@ class Run {
 
   // True on success.
   bool processDescriptor(const std::string& path, const std::string& folder) {
+    report_.beforeDescriptor();
     const std::string file = os::filePart(path);
     if (!hasDescriptorExtension(file)) {
-      report(path, {0, "The Library Descriptor filename must ending by '.Desc'"});
+      report(path, file, {0, "The Library Descriptor filename must ending by '.Desc'"});
       return false;
     }
     std::string name = file.substr(0, file.size() - 5);
@@ -87,12 +88,12 @@ class Run {
 
     std::string bytes;
     if (!files_.readFile(path, bytes, nullptr)) {
-      report(path, {0, "Can't open the .Desc file !"});
+      report(path, name + ".desc", {0, "Can't open the .Desc file !"});
       return false;
     }
     DescriptorResult parsed = parseDescriptor(os::lenientUtf8(bytes), name, options_.constants);
     appendLog("---------------- " + name + " ------------------------");
-    for (const auto& e : parsed.errors) report(path, e);
+    for (const auto& e : parsed.errors) report(path, name + ".desc", e);
     if (!parsed.errors.empty()) return false;
     return writeLibrary(path, folder, parsed);
   }
@@ -102,10 +103,11 @@ class Run {
     lib.libraryFlags = options_.compress ? kLibraryFlagCompressed : 0;
     const std::string libraryPath = options_.destination + lib.libraryName;
     const int line = parsed.linesRead;
+    const std::string title = lib.libraryName + ".desc";
 
     std::string javaScript;
     if (!readBesideDescriptor(folder, lib.libraryName + ".js", javaScript)) {
-      report(descriptorPath, {line, "Can't open the main .js: " + folder + lib.libraryName + ".js"});
+      report(descriptorPath, title, {line, "Can't open the main .js: " + folder + lib.libraryName + ".js"});
       return false;
     }
     std::string debugJavaScript;
@@ -114,11 +116,11 @@ class Run {
 
     std::string image, why;
     if (!buildLibraryFile(lib, javaScript, hasDebug ? &debugView : nullptr, image, nullptr, &why)) {
-      report(descriptorPath, {line, why});
+      report(descriptorPath, title, {line, why});
       return false;
     }
     if (!files_.writeFileAtomic(libraryPath, image, &why)) {
-      report(descriptorPath, {line, "Can't create the library file:\n" + fileAndReason(libraryPath, why)});
+      report(descriptorPath, title, {line, "Can't create the library file:\n" + fileAndReason(libraryPath, why)});
       return false;
     }
     return true;
@@ -126,6 +128,18 @@ class Run {
 
   const ShelfwrightOptions& options_;
   ShelfwrightFiles& files_;
+  ShelfwrightReport& report_;
+};
+
+class StreamReport : public ShelfwrightReport {
+ public:
+  explicit StreamReport(std::ostream& err) : err_(err) {}
+  void descriptorError(const std::string& path, const std::string&, const DescriptorError& error) override {
+    err_ << path << ": " << descriptorErrorText(error) << '\n';
+  }
+  void runError(const std::string& text) override { err_ << text << '\n'; }
+
+ private:
   std::ostream& err_;
 };
 
@@ -191,8 +205,13 @@ ShelfwrightFiles& systemFiles() {
   return files;
 }
 
+int runShelfwright(const ShelfwrightOptions& options, ShelfwrightFiles& files, ShelfwrightReport& report) {
+  return Run(options, files, report).run();
+}
+
 int runShelfwright(const ShelfwrightOptions& options, ShelfwrightFiles& files, std::ostream& err) {
-  return Run(options, files, err).run();
+  StreamReport report(err);
+  return runShelfwright(options, files, report);
 }
 
 }  // namespace tw::lib

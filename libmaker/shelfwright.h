@@ -44,9 +44,21 @@ class ShelfwrightFiles {
 // The real folder tree, through the OS layer (writes are atomic).
 ShelfwrightFiles& systemFiles();
 
-// Processes the descriptor (or, with processAll, every "*.desc" of its folder). Errors go to
-// `err` as "<descriptor>: Error at line N: <message>". Returns the exit code: 1 when any
-// descriptor failed, else 0.
+// Where a run's errors go: standard error on the command line, a box each in the window.
+class ShelfwrightReport {
+ public:
+  virtual ~ShelfwrightReport() = default;
+  // title: the library name + ".desc", or the file's own name when it has no ".desc".
+  virtual void descriptorError(const std::string& path, const std::string& title, const DescriptorError& error) = 0;
+  // A failure of no one descriptor (the folder, the log).
+  virtual void runError(const std::string& text) = 0;
+  virtual void beforeDescriptor() {}
+};
+
+// Processes the descriptor (or, with processAll, every "*.desc" of its folder). Returns the
+// exit code: 1 when any descriptor failed, else 0.
+int runShelfwright(const ShelfwrightOptions& options, ShelfwrightFiles& files, ShelfwrightReport& report);
+// The same with the errors on `err` as "<descriptor>: Error at line N: <message>".
 int runShelfwright(const ShelfwrightOptions& options, ShelfwrightFiles& files, std::ostream& err);
 
 }  // namespace tw::lib

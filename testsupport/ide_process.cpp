@@ -1,5 +1,7 @@
 #include "ide_process.h"
 
+#include "os/files.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -22,9 +24,19 @@ constexpr const char* kWithWindowManager =
 
 }  // namespace
 
+bool PrepareLaunch(IdeLaunch& launch, const std::string& home, const std::string& screen) {
+  launch.configHome = home + "/config";
+  launch.dataHome = home + "/data";
+  launch.runtimeDir = home + "/runtime";
+  launch.xvfb = launch.windowManager = !screen.empty();
+  launch.screen = screen;
+  return os::createFolderChain(launch.configHome + "/tarnwick") && os::createFolderChain(launch.runtimeDir) &&
+         ::chmod(launch.runtimeDir.c_str(), 0700) == 0;
+}
+
 os::ProcessOptions IdeProcessOptions(const IdeLaunch& launch) {
   os::ProcessOptions o;
-  o.program = TW_HOME_DIR "/Tarnwick";
+  o.program = launch.program.empty() ? std::string(TW_HOME_DIR "/Tarnwick") : launch.program;
   if (launch.xvfb) {
     o.arguments = {"-a"};
     if (!launch.screen.empty()) o.arguments.insert(o.arguments.end(), {"-s", "-screen 0 " + launch.screen});

@@ -18,7 +18,13 @@ struct IdeLaunch {
   // The per-user runtime folder (the single-instance lock and socket); empty: a private one
   // inside configHome, so that IDEs of parallel tests never hand over to each other.
   std::string runtimeDir;
+  std::string program;  // the staged program to start; empty: Tarnwick
 };
+
+// The launch's folders under `home`: config (with its tarnwick folder), data and a private
+// runtime folder of mode 0700; with a screen such as "1400x900x24", xvfb-run's display of that
+// size with openbox on it. False when a folder cannot be made.
+bool PrepareLaunch(IdeLaunch& launch, const std::string& home, const std::string& screen = "");
 
 bool HaveXvfb();
 bool HaveOpenbox();

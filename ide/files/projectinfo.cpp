@@ -29,7 +29,7 @@ QString FormatProjectDate(const QString& mask, qint64 seconds) {
   for (qsizetype i = 0; i < mask.size();) {
     bool matched = false;
     for (const auto& [token, value] : tokens)
-      if (mask.mid(i).startsWith(QLatin1String(token), Qt::CaseInsensitive)) {
+      if (QStringView(mask).mid(i).startsWith(QLatin1String(token), Qt::CaseInsensitive)) {
         out += value;
         i += qsizetype(qstrlen(token));
         matched = true;

@@ -6,9 +6,11 @@
 #include "qv.h"
 #include "sourcefile.h"
 #include "utilities.h"
+#include "os/files.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <QWidget>
+#include <algorithm>
+#include <ctime>
 
 namespace tw::ide {
 namespace {
@@ -39,12 +41,16 @@ ProjectInfoTexts pageTexts() {
 }
 
 // The modification time as wall-clock seconds, as the project file keeps its dates.
+// One stat call and the C library's zone offset: QFileInfo's local dates cost a zone lookup
+// each, which a page of thousands of rows feels.
 bool statFile(const QString& file, std::int64_t& size, qint64& modified) {
-  const QFileInfo info(file);
-  if (!info.exists()) return false;
-  size = info.size();
-  const QDateTime m = info.lastModified();
-  modified = m.toSecsSinceEpoch() + m.offsetFromUtc();
+  const auto stamp = tw::os::fileStamp(file.toStdString());
+  if (!stamp) return false;
+  size = std::int64_t(stamp->size);
+  const std::time_t seconds = std::time_t(stamp->lastWriteDate / 1000000000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  modified = qint64(seconds) + local.tm_gmtoff;
   return true;
 }
 
@@ -75,6 +81,10 @@ void ProjectInfoPage::Build() {
   for (int c = 1; c <= 7; ++c) qv::CentreGadgetColumn(GADGET_ProjectInfo_Targets, c);
   int w = 0, h = 0;
   qv::GetRequiredSize(GADGET_ProjectInfo_FrameProject, w, h);
+  // An empty frame measures as its caption (the dialogs' frames do the same); without it the
+  // first line of the information would run into the frame's top.
+  if (const QWidget* frame = qv::gadgetWidget(GADGET_ProjectInfo_FrameProject))
+    h = std::max(h, frame->fontMetrics().boundingRect(qv::GetGadgetText(GADGET_ProjectInfo_FrameProject)).height());
   ProjectInfoCaptionHeight = std::max(10, h + 3);
 }
 

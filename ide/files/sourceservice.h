@@ -120,6 +120,11 @@ class SourceFilesService : public FilesService {
   // The information page's and the project panel's content: the named steps that the page's
   // gadgets and the panel fill.
   void RefreshProjectInfo() override { infoPage.RefreshProjectInfo(); }
+  void UpdateProjectWindows() override {
+    optionsWindow.UpdateProjectOptionsWindow();
+    infoPage.UpdateProjectInfoTab();
+    panel.RefreshProjectPanel();
+  }
   void ResizeProjectInfo(int width, int height) override { infoPage.ResizeProjectInfo(width, height); }
   void SetProjectInfoFilter(const QString& text) override { infoPage.SetProjectInfoFilter(text); }
   void SetProjectFilesSort(int sorted) override { infoPage.SetFilesSort(sorted); }

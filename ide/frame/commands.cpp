@@ -542,6 +542,8 @@ int MainWindow::MainWindowEvents(int event) {
         case GADGET_ProjectInfo_Files:
           if (type == qv::EventTypeLeftDoubleClick) {
             if (const QString file = s.files->ProjectInfoSelectedFile(); !file.isEmpty()) s.files->LoadSourceFile(file, 1, 1);
+          } else if (type == qv::EventTypeDragStart) {
+            if (const QString file = s.files->ProjectInfoSelectedFile(); !file.isEmpty()) qv::DragFiles(file);
           } else if (type == qv::EventTypeRightClick) {
             s.files->UpdateProjectPanelMenu(0, GADGET_ProjectInfo_Files);
           }

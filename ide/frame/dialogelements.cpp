@@ -250,6 +250,8 @@ void DialogWindowElement::CalculateSize(int& width, int& height) {
   width = std::max(childWidth + left + right, record.minWidth);
   height = std::max(childHeight + top + bottom, record.minHeight);
   if (isYes(record, "FORCESIZE")) qv::WindowBounds(window, width, height);
+  // "auto": never smaller than the request and never taller, so the window grows in width only.
+  if (GetDialogAttribute(record, "MAXHEIGHT").toUpper() == "AUTO") qv::WindowBounds(window, width, height, qv::Ignore, height);
 }
 
 void DialogWindowElement::Resize(int, int, int width, int height) { resizeChild(0, 0, width, height); }

@@ -62,7 +62,7 @@ QString GetDialogAttribute(const DialogRecord& record, const QString& name);
 int DialogAttributeNumber(const DialogRecord& record, const QString& name, int defaultValue);
 int DialogNumber(const QString& text, int defaultValue);
 
-// The built-in description of that number; empty when there is none.
+// The IDE's built-in description of that number; empty when there is none (the IDE defines it).
 std::span<const std::uint8_t> BuiltinDialogDescription(int number);
 
 }  // namespace tw::ide

@@ -22,11 +22,17 @@ add_custom_command(
   DEPENDS dialoggen ${TW_DIALOG_FILES} ${TW_ENGLISH_CATALOG}
   VERBATIM)
 
-target_sources(frame_core PRIVATE dialogrecord.cpp dialoggeometry.cpp ${TW_BUILTIN_DIALOGS})
-target_sources(frame_ui PRIVATE dialogmetrics.cpp dialogelements.cpp dialoggadgets.cpp dialogwindow.cpp)
+# The engine, a library of its own so that other programs open their descriptions with it.
+add_library(dialog_engine STATIC
+  dialogrecord.cpp dialoggeometry.cpp dialogmetrics.cpp dialogelements.cpp dialoggadgets.cpp dialogwindow.cpp)
+target_link_libraries(dialog_engine PUBLIC frame_core qv)
+# The IDE's own descriptions.
+target_sources(frame_core PRIVATE ${TW_BUILTIN_DIALOGS})
+target_sources(frame_ui PRIVATE builtindialogs.cpp)
+target_link_libraries(frame_ui PUBLIC dialog_engine)
 
 tw_test(dialoggen_test SOURCES tests/dialoggen_test.cpp LIBS dialoggen_core tw_os tw_testsupport DEPENDS dialoggen LABELS frame)
-tw_test(dialoggeometry_test SOURCES tests/dialoggeometry_test.cpp LIBS frame_core LABELS frame)
+tw_test(dialoggeometry_test SOURCES tests/dialoggeometry_test.cpp LIBS dialog_engine LABELS frame)
 tw_test(dialog_test SOURCES tests/dialog_test.cpp tests/dialoglayout_test.cpp
   LIBS frame_ui dialoggen_core
   ENVIRONMENT QT_QPA_PLATFORM=offscreen

@@ -155,10 +155,6 @@ std::unique_ptr<DialogWindow> OpenDialogWindow(std::span<const std::uint8_t> des
   return dialog;
 }
 
-std::unique_ptr<DialogWindow> OpenDialogWindow(int description, int owner, WindowGeometry* geometry) {
-  return OpenDialogWindow(BuiltinDialogDescription(description), owner, geometry);
-}
-
 void CloseDialog(std::unique_ptr<DialogWindow>& dialog, WindowGeometry* geometry) {
   if (!dialog) return;
   dialog->Close(geometry);

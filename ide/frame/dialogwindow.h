@@ -78,7 +78,7 @@ class DialogWindow {
 // that owns the dialog, or 0. Null when the description does not begin with a window.
 std::unique_ptr<DialogWindow> OpenDialogWindow(std::span<const std::uint8_t> description, int owner,
                                                WindowGeometry* geometry);
-// The same for a built-in description by its number.
+// The same for a built-in description of the IDE by its number (the IDE defines it).
 std::unique_ptr<DialogWindow> OpenDialogWindow(int description, int owner, WindowGeometry* geometry);
 
 // Close and drop: the usual end of an owner's dialog.

@@ -31,6 +31,7 @@
 #include "qv.h"
 #include "scintilla.h"
 #include "tabbardraw.h"
+#include "stephost.h"
 #include "teststeps.h"
 #include "toolpagehost.h"
 #include "themeimages.h"
@@ -400,6 +401,7 @@ void TarnwickIde::ApplyPreferencesEffects() {
     run_->Configure(servers);
   }
   services.tools->RebuildToolsPanel();
+  services.files->UpdateProjectWindows();
   SavePreferences();
   UnlockWindowUpdates(true);
   services.compiler->RestartCompiler(0);
@@ -866,90 +868,21 @@ void TarnwickIde::AddWelcomeLine() { qv::AddGadgetItem(GADGET_ErrorLog, -1, Lang
 
 namespace {
 
-// What the answer steps chose; it outlives each step's host.
-struct StepAnswers {
-  int button = 0;
-  QString log;
-  QString file;
-  int menuItem = 0;
-  bool inputAnswered = false;
-  QString input;  // empty cancels
-  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered; }
-};
-StepAnswers& stepAnswers() {
-  static StepAnswers answers;
-  return answers;
-}
-
-qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
-  const StepAnswers& chosen = stepAnswers();
-  qv::RequesterAnswer answer;
-  switch (call.kind) {
-    case qv::Requester::Message:
-      answer.showDialog = chosen.button == 0;
-      answer.result = chosen.button;
-      if (!answer.showDialog && !chosen.log.isEmpty()) {
-        QString text = call.text;
-        text.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\\n");
-        QFile f(chosen.log);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((call.title + '\t' + text + '\n').toUtf8());
-      }
-      break;
-    case qv::Requester::OpenFile:
-    case qv::Requester::SaveFile:
-    case qv::Requester::Path:
-      // Without a chosen file, a file requester is cancelled as before.
-      if (!chosen.file.isEmpty()) answer.files = {chosen.file};
-      break;
-    case qv::Requester::PopupMenu:
-      answer.result = chosen.menuItem;
-      break;
-    case qv::Requester::Input:
-      answer.showDialog = !chosen.inputAnswered;
-      answer.input = chosen.input;
-      break;
-    default:
-      break;
-  }
-  return answer;
-}
-
-void applyStepAnswers() {
-  if (stepAnswers().any()) qv::SetResponder(answerRequester);
-  else qv::SetResponder({});
-}
-
 // The running program as the test steps see it.
-class ProgramStepHost : public TestStepHost {
+class ProgramStepHost : public WindowLayerStepHost {
  public:
-  explicit ProgramStepHost(TarnwickIde& ide) : ide_(ide) {}
-  void postCommand(int window, int command) override { qv::PostEvent(qv::MenuEvent, window, command); }
-  void typeKey(int window, int key) override { qv::SendKey(window, key); }
-  void typeText(int window, const QString& text) override { qv::SendText(window, text); }
-  void activateWindow(int window) override { qv::SetActiveWindow(window); }
+  explicit ProgramStepHost(TarnwickIde& ide) : WindowLayerStepHost([&ide] { ide.FlushEvents(); }), ide_(ide) {}
   void moveWindow(int window, int x, int y) override { qv::ResizeWindow(window, x, y, qv::Ignore, qv::Ignore); }
   void sizeWindow(int window, int width, int height) override {
     qv::ResizeWindow(window, qv::Ignore, qv::Ignore, width, height);
   }
   void setWindowState(int window, int state) override { StepWindowState(window, state); }
   QString windowGeometry(int window) override { return StepWindowGeometry(window); }
-  bool grabScreen(const QString& path) override {
-    ide_.FlushEvents();
-    return qv::GrabScreen(path);
-  }
-  bool windowOpen(int window) override { return qv::IsWindow(window); }
   QString windowDump(int window) override {
-    QString dump = qv::DumpWindow(window);
     // Windows that hide rather than close (the debug output) say which they are.
-    if (!dump.isEmpty()) dump += QString("visible %1\n").arg(qv::IsWindowVisible(window) ? 1 : 0);
+    QString dump = gadgetsDump(window);
     if (window == WINDOW_AutoComplete) dump += DumpAutoComplete();
-    for (const int gadget : qv::WindowGadgets(window)) {
-      const qv::Kind kind = qv::GadgetKind(gadget);
-      if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&
-          kind != qv::Kind::Panel && kind != qv::Kind::ExplorerList)
-        continue;
-      for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
-    }
+    dump += itemsDump(window);
     // The compare window's toolbar has its window's number.
     if (window == WINDOW_Diff)
       for (const QString& line : qv::DumpToolBar(WINDOW_Diff)) dump += "toolbar " + line + '\n';
@@ -984,51 +917,6 @@ class ProgramStepHost : public TestStepHost {
     return true;
   }
   QString scanDump() override { return ActiveSource && ActiveSource->EditorGadget ? ScanDumpText(*ActiveSource) : QString(); }
-  bool writeFile(const QString& path, const QString& text) override {
-    return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
-  }
-  bool grab(int window, const QString& path) override {
-    ide_.FlushEvents();
-    return qv::GrabWindow(window, path);
-  }
-  void close(int window) override { qv::PostEvent(qv::CloseWindowEvent, window, 0); }
-  bool mouse(int gadget, const QList<QPoint>& points) override {
-    if (!qv::IsGadget(gadget)) return false;
-    qv::SendMouse(gadget, points);
-    return true;
-  }
-  bool click(int window, int gadget, int row, bool twice) override {
-    if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
-    return qv::ClickGadget(gadget, row, twice);
-  }
-  void gadgetEvent(int window, int gadget, int type, int item) override {
-    if (item != -1) qv::SetGadgetState(gadget, item);
-    qv::PostEvent(qv::GadgetEvent, window, gadget, type);
-  }
-  void answerMessages(int button, const QString& log) override {
-    stepAnswers().button = button;
-    stepAnswers().log = log;
-    applyStepAnswers();
-  }
-  void answerFiles(const QString& path) override {
-    stepAnswers().file = path;
-    applyStepAnswers();
-  }
-  void answerMenus(int item) override {
-    stepAnswers().menuItem = item;
-    applyStepAnswers();
-  }
-  void answerInputs(const QString& text) override {
-    stepAnswers().inputAnswered = true;
-    stepAnswers().input = text;
-    applyStepAnswers();
-  }
-  bool focusGadget(int window, int gadget) override {
-    if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
-    qv::SetActiveWindow(window);
-    qv::SetActiveGadget(gadget);
-    return true;
-  }
   int editorPaints() override {
     return ActiveSource && ActiveSource->EditorGadget ? qv::ScintillaPaintCount(ActiveSource->EditorGadget) : -1;
   }
@@ -1061,7 +949,6 @@ class ProgramStepHost : public TestStepHost {
     }
     return times;
   }
-  std::int64_t nowMs() override { return os::monotonicMs(); }
 
  private:
   TarnwickIde& ide_;

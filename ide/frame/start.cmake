@@ -14,11 +14,16 @@ endif()
 
 add_library(frame_start_core STATIC
   buildinfo.cpp commandline.cpp crashreport.cpp environment.cpp layout.cpp startuptables.cpp
-  shortcuts.cpp startup.cpp tabbar.cpp tabbarinput.cpp teststeps.cpp runonce.cpp updatecheck.cpp services/servicelog.cpp)
+  shortcuts.cpp startup.cpp tabbar.cpp tabbarinput.cpp runonce.cpp updatecheck.cpp services/servicelog.cpp)
 target_include_directories(frame_start_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The step file runner, and its host over the window layer, for every program on it.
+add_library(frame_steps STATIC teststeps.cpp)
+target_link_libraries(frame_steps PUBLIC frame_core Qt6::Core)
+add_library(frame_step_host STATIC stephost.cpp)
+target_link_libraries(frame_step_host PUBLIC frame_steps qv PRIVATE tw_os)
 find_package(CURL REQUIRED)
 find_package(EXPAT REQUIRED)
-target_link_libraries(frame_start_core PUBLIC frame_core files_core preferences_file Qt6::Core tw_os PRIVATE CURL::libcurl EXPAT::EXPAT)
+target_link_libraries(frame_start_core PUBLIC frame_steps frame_core files_core preferences_file Qt6::Core tw_os PRIVATE CURL::libcurl EXPAT::EXPAT)
 set_source_files_properties(buildinfo.cpp PROPERTIES COMPILE_DEFINITIONS
   "TW_BUILD_IDENTIFICATION=\"${TW_GIT_BRANCH} ${TW_GIT_REVISION}\"")
 
@@ -41,7 +46,7 @@ add_library(frame_start_ui STATIC
   mainwindow.cpp mainmenus.cpp toolbar.cpp commands.cpp themeimages.cpp tabbardraw.cpp ide.cpp crashdialog.cpp
   runoncechannel.cpp updatewindow.cpp aboutwindow.cpp windowsteps.cpp ${CMAKE_CURRENT_BINARY_DIR}/about_logo.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Network Test)
-target_link_libraries(frame_start_ui PUBLIC Qt6::Network frame_start_core preferences_core preferences_ui frame_ui qv editor_services files_ui build_ui build_sources build_after_ui run_ui tools_ui
+target_link_libraries(frame_start_ui PUBLIC Qt6::Network frame_step_host frame_start_core preferences_core preferences_ui frame_ui qv editor_services files_ui build_ui build_sources build_after_ui run_ui tools_ui
                       debugger_ui)
 
 add_executable(Tarnwick main.cpp)

@@ -288,7 +288,7 @@ const StepKind kStepKinds[] = {
        host.answerMessages(button, s.rest.trimmed());
        return StepResult::Done;
      }},
-    // File requesters that follow choose this path.
+    // File requesters that follow choose this path; "cancel" cancels them.
     {"answer-file", "answer-file <path>", 0, 0, 2,
      [](TestStep& s, TestStepHost& host, QString&) {
        host.answerFiles(s.rest);

@@ -42,10 +42,18 @@ TEST_F(ShelfwrightProgram, TitleAndWindowMode) {
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.output, "Tarnwick Libraries Maker v3.30\n");
 
-  r = run({"/COMPRESSED"});
+  // Without a descriptor the window opens, whatever the options; with no display it cannot.
+  os::ProcessOptions o;
+  o.program = kProgram;
+  o.arguments = {"/COMPRESSED"};
+  o.workingDirectory = dir_;
+  o.timeoutMs = 60000;
+  o.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  r = os::runProcess(o);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1);
-  EXPECT_NE(r.output.find("window mode is not available"), std::string::npos);
+  EXPECT_EQ(r.output,
+            "Shelfwright: no display for the window mode; give a descriptor path to run without a window\n");
+  EXPECT_FALSE(os::pathExists(dir_ + "Shelfwright.prefs"));
 }
 
 TEST_F(ShelfwrightProgram, WritesTheGoldenLibrary) {
@@ -56,6 +64,24 @@ TEST_F(ShelfwrightProgram, WritesTheGoldenLibrary) {
   EXPECT_EQ(r.output, "");
   EXPECT_EQ(read("out/Small"), test::readTestFile(test::kSmallDir + "expected/Small"));
   EXPECT_EQ(read("QuorLibrariesMaker.log"), "---------------- Small ------------------------\r\n");
+}
+
+// The build's library step runs where no display is: the command line starts no Qt
+// application, so no platform plugin is looked for (Qt would report each it loads).
+TEST_F(ShelfwrightProgram, CommandLineNeedsNoDisplay) {
+  copySmall("src/");
+  ASSERT_TRUE(os::createFolderChain(dir_ + "out"));
+  os::ProcessOptions o;
+  o.program = kProgram;
+  o.arguments = {"/ALL", "/NOLOG", "/TO", "out", "src/"};
+  o.workingDirectory = dir_;
+  o.timeoutMs = 60000;
+  o.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  o.setEnvironment = {{"QT_DEBUG_PLUGINS", "1"}};
+  const os::ProcessResult r = os::runProcess(o);
+  EXPECT_TRUE(r.ok()) << r.output;
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(read("out/Small"), test::readTestFile(test::kSmallDir + "expected/Small"));
 }
 
 TEST_F(ShelfwrightProgram, CompressedLibraryReadsBack) {

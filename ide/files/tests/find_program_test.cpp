@@ -34,15 +34,7 @@ TEST(FindProgram, FindInFilesOpensTheHitThenReplaceAllAndSave) {
   test::writeBytes(tree + "/b.tw", "Debug 2\n; foo\n");
   test::writeBytes(tree + "/c.txt", "foo\n");
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  launch.xvfb = true;
-  launch.windowManager = true;
-  launch.screen = "1280x900x24";
-  os::createFolderChain(home / "config");
-  os::createFolderChain(launch.runtimeDir);
-  ::chmod(launch.runtimeDir.c_str(), 0700);
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1280x900x24"));
   const std::string results = home / "results.txt", editor = home / "editor.txt", gotoLine = home / "goto.txt";
   const std::string log = home / "answers.txt";
   const std::string steps =

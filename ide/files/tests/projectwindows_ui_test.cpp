@@ -1,7 +1,10 @@
 // The project panel, its popup, the information page and the project options window over the
 // program's own main window; requesters, messages and popups answer through the responder.
 #include "testsupport/main_window.h"
+#include "mainwindow.h"
 #include "numbers.h"
+#include "os/process.h"
+#include "preferences.h"
 #include "project.h"
 #include "qv.h"
 #include "sourceservice.h"
@@ -13,6 +16,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <deque>
 #include <filesystem>
 
@@ -53,6 +57,7 @@ class ProjectWindows : public MainWindowTest {
     MainWindowTest::TearDown();
     Project = ProjectState();
   }
+  TabBar& bar() { return dynamic_cast<MainWindow&>(editorHost()).tabBar(); }
   SourceFilesService& service() { return dynamic_cast<SourceFilesService&>(*ide->services.files); }
   QString q(const std::string& name) const { return dir.path() + "/" + QString::fromStdString(name); }
   void run() {
@@ -186,6 +191,26 @@ TEST_F(ProjectWindows, PanelFilterKeepsMainAndClearingRestores) {
   EXPECT_EQ(tree(), full);
 }
 
+// A drag from the tree carries a file, or a folder's files joined; a root carries nothing. A
+// drag from the page's list carries the selected row's file.
+TEST_F(ProjectWindows, DragsFromTheTreeAndThePageCarryTheirFiles) {
+  openProject();
+  auto dragFrom = [&](int item) {
+    qv::SetGadgetState(GADGET_ProjectPanel, item);
+    panelEvent(GADGET_ProjectPanel, qv::EventTypeDragStart);
+    return qv::LastDraggedFiles();
+  };
+  EXPECT_EQ(dragFrom(row("c.tw")), QStringList({q("c.tw")}));
+  EXPECT_EQ(dragFrom(row("src")), QStringList({q("src/ui/b.tw"), q("src/a.tw"), q("src/d.tw")}));
+  EXPECT_EQ(dragFrom(0), QStringList({q("src/ui/b.tw"), q("src/a.tw"), q("src/d.tw")}));
+  EXPECT_EQ(dragFrom(row("External Files")), QStringList({q("src/ui/b.tw"), q("src/a.tw"), q("src/d.tw")}));
+  service().ActivateSource(0);
+  for (int i = 0; i < qv::CountGadgetItems(GADGET_ProjectInfo_Files); ++i)
+    qv::SetGadgetItemState(GADGET_ProjectInfo_Files, i, qv::GetGadgetItemText(GADGET_ProjectInfo_Files, i) == "src/d.tw" ? qv::ItemSelected : 0);
+  gadget(WINDOW_Main, GADGET_ProjectInfo_Files, qv::EventTypeDragStart);
+  EXPECT_EQ(qv::LastDraggedFiles(), QStringList({q("src/d.tw")}));
+}
+
 TEST_F(ProjectWindows, InformationPageRowsSortFilterAndTheSortPreference) {
   openProject();
   service().ActivateSource(0);
@@ -200,11 +225,15 @@ TEST_F(ProjectWindows, InformationPageRowsSortFilterAndTheSortPreference) {
   EXPECT_EQ(qv::GetGadgetItemText(GADGET_ProjectInfo_Files, 0, 3), "Yes");
   EXPECT_EQ(qv::GetGadgetItemText(GADGET_ProjectInfo_Files, 0, 5), "8 Byte");
   EXPECT_TRUE(qv::GetGadgetText(GADGET_ProjectInfo_Info).startsWith("Project name: Demo\r\nProject File: " + q("p.twp")));
+  // The information starts below the frame's caption, the caption's height and 3 more down.
+  const int caption = qv::gadgetWidget(GADGET_ProjectInfo_FrameProject)->fontMetrics().height();
+  EXPECT_GE(qv::GadgetY(GADGET_ProjectInfo_Info), qv::GadgetY(GADGET_ProjectInfo_FrameProject) + caption + 3);
   // The box unchecked by a click: the project's order, and the preference is 0.
   static_cast<QAbstractButton*>(qv::gadgetWidget(GADGET_ProjectInfo_SortFiles))->click();
   run();
   EXPECT_EQ(rows(), QStringList({"src/a.tw", "src/ui/b.tw", "src/d.tw", "c.tw", "Main.tw", ext}));
   EXPECT_EQ(ide->prefs.ProjectFilesSort, 0);
+  EXPECT_TRUE(SavePreferences(ide->prefs, ide->prefsEnvironment).serialize().contains("ProjectFilesSort = 0"));
   qv::SetActiveGadget(GADGET_ProjectInfo_FilterInput);
   qv::SendText(WINDOW_Main, "SUB");
   run();
@@ -238,8 +267,11 @@ TEST_F(ProjectWindows, OptionsRemoveAnOpenFileAndAFailedSaveKeepsTheWindow) {
   gadget(WINDOW_ProjectOptions, GADGET_Project_Ok, qv::EventTypeLeftClick);
   EXPECT_FALSE(qv::IsWindow(WINDOW_ProjectOptions));
   EXPECT_EQ(Project.ProjectFiles.size(), 5u);
-  ASSERT_EQ(ActiveSource, c);  // the tab stays, unlinked
+  ASSERT_EQ(ActiveSource, c);  // the tab stays, unlinked, without the project's colour
   EXPECT_EQ(c->ProjectFile, nullptr);
+  const auto& tabs = bar().Items();
+  ASSERT_GE(tabs.size(), 2u);
+  EXPECT_NE(tabs.back()->BackColor, tabs.front()->BackColor);
   EXPECT_EQ(readBytes(q("p.twp").toStdString()).find("\"c.tw\""), std::string::npos);
 
   // The project file's name now names a folder: the save fails, the window stays.
@@ -262,6 +294,15 @@ TEST_F(ProjectWindows, NewProjectFromTheMenuAndCancelLeavesNone) {
   ASSERT_TRUE(qv::IsWindow(WINDOW_ProjectOptions));
   EXPECT_TRUE(qv::IsWindowDisabled(WINDOW_Main));
   EXPECT_EQ(qv::GetGadgetText(GADGET_Project_Name), "New Project");
+  // Applied preferences give the window its texts again, still those of a new project.
+  const QString title = qv::GetWindowTitle(WINDOW_ProjectOptions), ok = qv::GetGadgetText(GADGET_Project_Ok);
+  qv::SetWindowTitle(WINDOW_ProjectOptions, "stale");
+  qv::SetGadgetText(GADGET_Project_Ok, "stale");
+  ide->ApplyPreferencesEffects();
+  run();
+  EXPECT_EQ(qv::GetWindowTitle(WINDOW_ProjectOptions), title);
+  EXPECT_EQ(qv::GetGadgetText(GADGET_Project_Ok), ok);
+  EXPECT_EQ(ok, "Create project");
   gadget(WINDOW_ProjectOptions, GADGET_Project_Cancel, qv::EventTypeLeftClick);
   EXPECT_FALSE(Project.ProjectOpen);
   EXPECT_FALSE(qv::IsWindowDisabled(WINDOW_Main));
@@ -290,7 +331,13 @@ TEST_F(ProjectWindows, NewProjectFromTheMenuAndCancelLeavesNone) {
   EXPECT_EQ(qv::GetGadgetText(GADGET_Project_File), q("demo.twp"));
   writeBytes(q("one.tw").toStdString(), "");
   writeBytes(q("two.tw").toStdString(), "");
-  service().optionsWindow.AddFilesToProjectList(q("one.tw") + "\n" + q("two.tw"));
+  // Two explorer files selected and Add.
+  qv::SetGadgetText(GADGET_Project_Explorer, dir.path() + "/");
+  for (int i = 0; i < qv::CountGadgetItems(GADGET_Project_Explorer); ++i) {
+    const QString name = qv::GetGadgetItemText(GADGET_Project_Explorer, i);
+    qv::SetGadgetItemState(GADGET_Project_Explorer, i, name == "one.tw" || name == "two.tw" ? qv::ItemSelected : 0);
+  }
+  gadget(WINDOW_ProjectOptions, GADGET_Project_AddFile, qv::EventTypeLeftClick);
   EXPECT_EQ(qv::CountGadgetItems(GADGET_Project_FileList), 2);
   EXPECT_EQ(qv::GetGadgetItemText(GADGET_Project_FileList, 0), "one.tw");
   gadget(WINDOW_ProjectOptions, GADGET_Project_Ok, qv::EventTypeLeftClick);
@@ -301,6 +348,10 @@ TEST_F(ProjectWindows, NewProjectFromTheMenuAndCancelLeavesNone) {
   EXPECT_EQ(Project.ProjectFiles.size(), 2u);
   EXPECT_NE(readBytes(q("demo.twp").toStdString()).find("<file name=\"two.tw\">"), std::string::npos);
   EXPECT_EQ(service().RecentEntry(101), q("demo.twp"));
+  os::ProcessOptions lint;
+  lint.program = "xmllint";
+  lint.arguments = {"--noout", q("demo.twp").toStdString()};
+  EXPECT_TRUE(os::runProcess(lint).ok());
 }
 
 }  // namespace

@@ -25,13 +25,7 @@ TEST(ToolsProgram, AToolAddedInTheWindowsRunsByItsShortcutIntoTheSource) {
   writeBytes(source, "Debug 1\n");
   writeBytes(prefs, "[Global]\r\nNoSplashScreen = 1\r\nSaveSettingsMode = 1\r\n");
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  os::createFolderChain(launch.runtimeDir);
-  ::chmod(launch.runtimeDir.c_str(), 0700);
-  launch.xvfb = launch.windowManager = true;
-  launch.screen = "1600x1000x24";
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1600x1000x24"));
   launch.arguments = {"/A", tools, "/P", prefs, source};
   launch.steps = home / "steps";
   // New, the command, %FILE, a name, Ctrl+Alt+T, wait and reload into the current source.

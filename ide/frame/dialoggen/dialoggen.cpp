@@ -15,9 +15,9 @@ namespace tw::dialoggen {
 namespace {
 
 // The window and gadget names of the IDE, from the one table the program itself uses.
-const std::map<std::string, int>& numberNames() {
-  static const std::map<std::string, int> names = [] {
-    std::map<std::string, int> m;
+const NumberNames& ideNumberNames() {
+  static const NumberNames names = [] {
+    NumberNames m;
 #define TW_NUMBER(value, identifier) m["#" #identifier] = value;
 #include "numbers.def"
 #undef TW_NUMBER
@@ -253,31 +253,31 @@ std::string quoted(const std::string& s) {
 
 // Windows and gadgets share numbers: a window record names a window, everything else a gadget.
 // The Last... name of a First... name, "" when the name has no such pair.
-std::string lastOfFirst(const std::string& first) {
+std::string lastOfFirst(const NumberNames& names, const std::string& first) {
   const std::size_t at = first.find("_First");
   if (at == std::string::npos) return {};
   std::string last = first;
   last.replace(at, 6, "_Last");
-  return numberNames().count(last) ? last : std::string();
+  return names.count(last) ? last : std::string();
 }
 
-std::string numberName(int number, bool window) {
+std::string numberName(const NumberNames& names, int number, bool window) {
   const std::string prefix = window ? "#WINDOW_" : "#GADGET_";
-  for (const auto& [name, value] : numberNames())
+  for (const auto& [name, value] : names)
     if (value == number && name.compare(0, prefix.size(), prefix) == 0) return name;
   // A gadget of a numbered series, named as the description writes it.
-  for (const auto& [name, value] : numberNames()) {
-    const std::string last = lastOfFirst(name);
-    if (!last.empty() && number > value && number <= numberNames().at(last))
+  for (const auto& [name, value] : names) {
+    const std::string last = lastOfFirst(names, name);
+    if (!last.empty() && number > value && number <= names.at(last))
       return name + "+" + std::to_string(number - value);
   }
   return std::to_string(number);
 }
 
-void dumpRecord(const Record& r, int depth, std::ostringstream& out) {
+void dumpRecord(const NumberNames& names, const Record& r, int depth, std::ostringstream& out) {
   const KindRow* k = kindByType(r.type);
   out << std::string(depth * 2, ' ') << (k ? k->tag : "?");
-  if (r.number != -1) out << " id=" << numberName(r.number, r.type == 1);
+  if (r.number != -1) out << " id=" << numberName(names, r.number, r.type == 1);
   if (r.flags) out << " flags=" << r.flags;
   if (r.minWidth) out << " minwidth=" << r.minWidth;
   if (r.minHeight) out << " minheight=" << r.minHeight;
@@ -287,7 +287,7 @@ void dumpRecord(const Record& r, int depth, std::ostringstream& out) {
   if (r.hasText && r.text.empty() && r.group.empty()) out << " hasText=1";
   for (const auto& [name, value] : r.attributes) out << ' ' << name << '=' << quoted(value);
   out << '\n';
-  for (const Record& c : r.children) dumpRecord(c, depth + 1, out);
+  for (const Record& c : r.children) dumpRecord(names, c, depth + 1, out);
 }
 
 int countRecords(const Record& r) {
@@ -301,6 +301,8 @@ int countRecords(const Record& r) {
 struct Parser {
   std::string file;
   const CatalogCheck* catalog = nullptr;
+  const NumberNames* names = &ideNumberNames();
+  bool ownNames = false;
   XML_Parser xml = nullptr;
   Description* out = nullptr;
   std::string error;
@@ -329,19 +331,19 @@ struct Parser {
         return false;
       }
     }
-    auto it = numberNames().find(base);
-    if (it == numberNames().end()) {
+    auto it = names->find(base);
+    if (it == names->end()) {
       fail("unknown window or gadget name \"" + base + "\"");
       return false;
     }
     value = it->second;
     if (plus == std::string::npos) return true;
-    const std::string last = lastOfFirst(base);
+    const std::string last = lastOfFirst(*names, base);
     if (last.empty()) {
       fail("\"" + base + "\" takes no offset; only a First... name of a numbered series does");
       return false;
     }
-    if (value + offset > numberNames().at(last)) {
+    if (value + offset > names->at(last)) {
       fail("\"" + name + "\" is past " + last);
       return false;
     }
@@ -418,6 +420,7 @@ struct Parser {
         r.text = value;
         haveText = true;
       } else if (name == "lang") {
+        if (ownNames) return fail("lang names a text of the IDE's catalog; a description with its own names has none");
         const std::size_t colon = value.find(':');
         if (colon == std::string::npos || colon == 0 || colon + 1 == value.size())
           return fail("lang must be \"Group:Key\", not \"" + value + "\"");
@@ -588,12 +591,41 @@ bool LoadCatalogKeys(const std::string& path, CatalogCheck& check) {
   return true;
 }
 
+bool LoadNumberNames(const std::string& text, const std::string& file, NumberNames& names, std::string& error) {
+  names.clear();
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string t = trim(line);
+    if (t.empty() || t.compare(0, 2, "//") == 0) continue;
+    auto fail = [&](const std::string& why) {
+      error = file + ':' + std::to_string(number) + ": " + why;
+      names.clear();
+      return false;
+    };
+    const std::size_t comma = t.find(',');
+    if (t.compare(0, 10, "TW_NUMBER(") != 0 || t.back() != ')' || comma == std::string::npos)
+      return fail("expected TW_NUMBER(value, identifier)");
+    int value = 0;
+    const std::string identifier = trim(t.substr(comma + 1, t.size() - comma - 2));
+    if (!parseInt(t.substr(10, comma - 10), value)) return fail("the value is not a number");
+    if (identifier.empty() || identifier.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+      return fail("\"" + identifier + "\" is no identifier");
+    if (!names.emplace("#" + identifier, value).second) return fail("\"" + identifier + "\" is given twice");
+  }
+  return true;
+}
+
 bool Compile(const std::string& xml, const std::string& file, const CatalogCheck& catalog, Description& out,
-             std::string& error) {
+             std::string& error, const NumberNames* names) {
   out = Description{};
   Parser p;
   p.file = file;
   p.catalog = &catalog;
+  if (names) {
+    p.names = names;
+    p.ownNames = true;
+  }
   p.out = &out;
   std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"),
                                                                                XML_ParserFree);
@@ -625,10 +657,11 @@ std::vector<std::uint8_t> Encode(const Description& d) {
   return out;
 }
 
-std::string Dump(const Description& d) {
+std::string Dump(const Description& d, const NumberNames* names) {
+  const NumberNames& table = names ? *names : ideNumberNames();
   std::ostringstream out;
-  dumpRecord(d.window, 0, out);
-  for (const Shortcut& s : d.shortcuts) out << "shortcut key=" << s.key << " event=" << numberName(s.event, false) << '\n';
+  dumpRecord(table, d.window, 0, out);
+  for (const Shortcut& s : d.shortcuts) out << "shortcut key=" << s.key << " event=" << numberName(table, s.event, false) << '\n';
   return out.str();
 }
 

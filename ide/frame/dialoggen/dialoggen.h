@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,13 +40,22 @@ using CatalogCheck = std::function<bool(const std::string& group, const std::str
 // Reads [Group] and Key = text lines of a catalog file; false when it cannot be read.
 bool LoadCatalogKeys(const std::string& path, CatalogCheck& check);
 
+// Window and gadget names ("#WINDOW_Main") and their numbers.
+using NumberNames = std::map<std::string, int>;
+
+// Reads the TW_NUMBER(value, identifier) lines of a names file (comments and blank lines
+// skipped); false with "file:line: message" in error.
+bool LoadNumberNames(const std::string& text, const std::string& file, NumberNames& names, std::string& error);
+
 // Parses one description; on a refusal returns false with "file:line: message" in error.
+// names: a program's own names instead of the IDE's; such a program has no catalog, so
+// lang is refused.
 bool Compile(const std::string& xml, const std::string& file, const CatalogCheck& catalog, Description& out,
-             std::string& error);
+             std::string& error, const NumberNames* names = nullptr);
 
 std::vector<std::uint8_t> Encode(const Description& d);
 // The tree indented by two spaces a level, then one line per shortcut.
-std::string Dump(const Description& d);
+std::string Dump(const Description& d, const NumberNames* names = nullptr);
 // The records below the window record (items and columns included).
 int RecordCount(const Description& d);
 // A C++ source that holds every description and the lookup by number.

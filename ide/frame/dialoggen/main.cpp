@@ -1,4 +1,5 @@
-// dialoggen [--catalog <file>] (--output <file.cpp> | --binary <file> | --dump) <description.xml>...
+// dialoggen [--catalog <file> | --names <numbers.def>] (--output <file.cpp> | --binary <file> | --dump)
+//           <description.xml>...
 // Refusals go to standard error as "file:line: message"; nothing is written then.
 #include "dialoggen.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: dialoggen [--catalog <file>] (--output <file.cpp> | --binary <file> | --dump) <description.xml>...\n");
+               "usage: dialoggen [--catalog <file> | --names <numbers.def>] (--output <file.cpp> | --binary <file> | --dump) "
+               "<description.xml>...\n");
   return 1;
 }
 
@@ -42,13 +44,13 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   using namespace tw::dialoggen;
-  std::string catalogPath, output, binary;
+  std::string catalogPath, namesPath, output, binary;
   bool dump = false;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--catalog" || a == "--output" || a == "--binary") && i + 1 < argc) {
-      (a == "--catalog" ? catalogPath : a == "--output" ? output : binary) = argv[++i];
+    if ((a == "--catalog" || a == "--names" || a == "--output" || a == "--binary") && i + 1 < argc) {
+      (a == "--catalog" ? catalogPath : a == "--names" ? namesPath : a == "--output" ? output : binary) = argv[++i];
     } else if (a == "--dump") {
       dump = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -59,12 +61,27 @@ int main(int argc, char** argv) {
   }
   if (inputs.empty() || int(!output.empty()) + int(!binary.empty()) + int(dump) != 1) return usage();
   if (!binary.empty() && inputs.size() != 1) return usage();
+  // A program with its own names has no catalog.
+  if (!namesPath.empty() && !catalogPath.empty()) return usage();
 
   CatalogCheck catalog;
   if (!catalogPath.empty() && !LoadCatalogKeys(catalogPath, catalog)) {
     std::fprintf(stderr, "dialoggen: cannot read the catalog %s\n", catalogPath.c_str());
     return 1;
   }
+  NumberNames names;
+  if (!namesPath.empty()) {
+    std::string text, error;
+    if (!readFile(namesPath, text)) {
+      std::fprintf(stderr, "%s:0: cannot read the file\n", namesPath.c_str());
+      return 1;
+    }
+    if (!LoadNumberNames(text, namesPath, names, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  const NumberNames* ownNames = namesPath.empty() ? nullptr : &names;
   std::vector<Description> all;
   std::set<int> numbers;
   for (const std::string& path : inputs) {
@@ -74,7 +91,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Description d;
-    if (!Compile(xml, path, catalog, d, error)) {
+    if (!Compile(xml, path, catalog, d, error, ownNames)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
@@ -85,7 +102,7 @@ int main(int argc, char** argv) {
     all.push_back(std::move(d));
   }
   if (dump) {
-    for (const Description& d : all) std::printf("%s", Dump(d).c_str());
+    for (const Description& d : all) std::printf("%s", Dump(d, ownNames).c_str());
     return 0;
   }
   std::string bytes;

@@ -83,6 +83,8 @@ class FilesService {
   // The information page's sort box changed: the preference, then the page.
   virtual void SetProjectFilesSort(int sorted) { NotBuilt(0, "SetProjectFilesSort", sorted); }
   virtual void RefreshProjectInfo() { NotBuilt(0, "RefreshProjectInfo"); }
+  // After the preferences were applied: the project windows take the new texts and sizes.
+  virtual void UpdateProjectWindows() {}
   // Lays out the information page in the source area's size below the tab bar.
   virtual void ResizeProjectInfo(int width, int height) { NotBuilt(0, "ResizeProjectInfo", width, height); }
   virtual QString GetSourceTabTitle(int position) { NotBuilt(0, "GetSourceTabTitle", position); return {}; }

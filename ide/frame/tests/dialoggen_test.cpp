@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -122,7 +123,8 @@ TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
   for (auto [file, number, count] : {std::tuple{"find.xml", 1, 20}, std::tuple{"about.xml", 8, 5},
                                      std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9},
                                      std::tuple{"grep.xml", 2, 22}, std::tuple{"grepoutput.xml", 3, 5},
-                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 558}}) {
+                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 558},
+                                     std::tuple{"projectoptions.xml", 12, 55}}) {
     std::string xml, error;
     ASSERT_TRUE(os::readFile(kDialogs + file, xml));
     Description d;
@@ -318,6 +320,86 @@ TEST(DialogGen, PreferencesDescriptionHasEveryPageGadgetOnce) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(d.shortcuts[i].key, keys[i].first);
     EXPECT_EQ(d.shortcuts[i].event, keys[i].second);
+  }
+}
+
+// A program's own names: they resolve through the names file alone, the IDE's are unknown
+// there, and lang is refused, each with its file and line.
+TEST(DialogGen, OwnNamesFileResolvesAndRefuses) {
+  test::TempFolder dir;
+  const std::string names = dir / "numbers.def", xml = dir / "own.xml", out = dir / "own.bin";
+  const std::string shelfwright = std::string(TW_SOURCE_DIR) + "/libmaker/";
+  auto write = [&](const std::string& body) {
+    std::ofstream(xml) << "<dialog number='1'>\n<window id='#WINDOW_Own'>\n" << body << "\n</window>\n</dialog>\n";
+  };
+  std::ofstream(names) << "// own names\n\nTW_NUMBER(1, WINDOW_Own)\nTW_NUMBER(8, GADGET_Check)\n";
+
+  write("<checkbox id='#GADGET_Check' text='x'/>");
+  os::ProcessResult r = runTool({"--names", names, "--binary", out, xml});
+  ASSERT_TRUE(r.ok()) << r.output;
+  r = runTool({"--names", names, "--dump", xml});
+  EXPECT_EQ(r.output, "window id=#WINDOW_Own\n  checkbox id=#GADGET_Check text=\"x\"\n");
+
+  std::string bytes;
+  ASSERT_TRUE(os::readFile(out, bytes));
+  Description d;
+  std::string error;
+  NumberNames table;
+  ASSERT_TRUE(LoadNumberNames("TW_NUMBER(1, WINDOW_Own)\nTW_NUMBER(8, GADGET_Check)\n", "n", table, error));
+  write("<checkbox id='#GADGET_Check' text='x'/>");
+  std::string text;
+  ASSERT_TRUE(os::readFile(xml, text));
+  ASSERT_TRUE(Compile(text, xml, {}, d, error, &table)) << error;
+  EXPECT_EQ(d.window.number, 1);
+  EXPECT_EQ(d.window.children.at(0).number, 8);
+  const std::vector<std::uint8_t> encoded = Encode(d);
+  EXPECT_EQ(bytes, std::string(encoded.begin(), encoded.end()));
+
+  // Shelfwright's own description, with its names file.
+  r = runTool({"--names", shelfwright + "numbers.def", "--dump", shelfwright + "dialogs/shelfwright.xml"});
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_NE(r.output.find("checkbox id=#GADGET_Compression text=\"Enable compression\""), std::string::npos) << r.output;
+  ASSERT_TRUE(os::readFile(shelfwright + "numbers.def", text));
+  ASSERT_TRUE(LoadNumberNames(text, "numbers.def", table, error)) << error;
+  EXPECT_EQ(table.at("#GADGET_Compression"), 8);
+  EXPECT_EQ(table.at("#WINDOW_Shelfwright"), 1);
+
+  const struct {
+    std::string body;
+    std::string message;
+  } refusals[] = {
+      {"<button id='#GADGET_Find_Close'/>", ":3: unknown window or gadget name \"#GADGET_Find_Close\""},
+      {"<button lang='Misc:Ok'/>", ":3: lang names a text of the IDE's catalog; a description with its own names has none"},
+  };
+  for (const auto& c : refusals) {
+    write(c.body);
+    std::filesystem::remove(out);
+    r = runTool({"--names", names, "--binary", out, xml});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, xml + c.message + "\n");
+    EXPECT_FALSE(os::pathExists(out));
+  }
+  // No catalog beside own names.
+  EXPECT_EQ(runTool({"--names", names, "--catalog", kCatalog, "--dump", xml}).exitCode, 1);
+}
+
+// A names file's faults, by line.
+TEST(DialogGen, NamesFileRefusals) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"TW_NUMBER(1, A)\nTW_NUMBER(x, B)\n", "n.def:2: the value is not a number"},
+      {"// c\nTW_NUMBER(1 A)\n", "n.def:2: expected TW_NUMBER(value, identifier)"},
+      {"TW_NUMBER(1, A B)\n", "n.def:1: \"A B\" is no identifier"},
+      {"TW_NUMBER(1, A)\nTW_NUMBER(2, A)\n", "n.def:2: \"A\" is given twice"},
+  };
+  for (const auto& c : cases) {
+    NumberNames names;
+    std::string error;
+    EXPECT_FALSE(LoadNumberNames(c.text, "n.def", names, error)) << c.text;
+    EXPECT_EQ(error, c.message);
+    EXPECT_TRUE(names.empty());
   }
 }
 

@@ -23,15 +23,7 @@ class WindowStateProgram : public ::testing::Test {
   void SetUp() override {
     if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     if (!test::HaveOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
-    launch.configHome = home / "config";
-    launch.dataHome = home / "data";
-    launch.runtimeDir = home / "runtime";
-    launch.xvfb = true;
-    launch.windowManager = true;
-    launch.screen = "1600x1000x24";
-    os::createFolderChain(home / "config/tarnwick");
-    os::createFolderChain(launch.runtimeDir);
-    ::chmod(launch.runtimeDir.c_str(), 0700);
+    ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1600x1000x24"));
   }
   std::string prefsPath() { return home / "config/tarnwick/Tarnwick.prefs"; }
   os::ProcessOptions options(const std::string& steps, std::vector<std::string> arguments = {}) {

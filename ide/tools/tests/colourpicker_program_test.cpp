@@ -27,15 +27,7 @@ TEST(ColourPickerProgram, OpenedByItsKeyEveryModeAndAnInsertedColour) {
   if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
   test::TempFolder home;
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  launch.xvfb = true;
-  launch.windowManager = true;
-  launch.screen = "1400x900x24";
-  ASSERT_TRUE(os::createFolderChain(home / "config/tarnwick"));
-  ASSERT_TRUE(os::createFolderChain(launch.runtimeDir));
-  ::chmod(launch.runtimeDir.c_str(), 0700);
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1400x900x24"));
   const std::string prefs = home / "config/tarnwick/Tarnwick.prefs";
   // Alt+K opens the picker, as a person sets it in group Shortcuts.
   test::writeBytes(prefs, "[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n"
@@ -104,9 +96,7 @@ TEST(ColourPickerProgram, OpenedByItsKeyEveryModeAndAnInsertedColour) {
 TEST(ColourPickerProgram, TypedValuesInsertsHistoryAndARestart) {
   test::TempFolder home;
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  ASSERT_TRUE(os::createFolderChain(home / "config/tarnwick"));
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path()));
   const std::string prefs = home / "config/tarnwick/Tarnwick.prefs";
   const std::string source = home / "a.tw";
   test::writeBytes(source, "x = \n");

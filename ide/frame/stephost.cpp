@@ -1,0 +1,157 @@
+#include "stephost.h"
+
+#include "os/files.h"
+#include "os/system.h"
+#include "qv.h"
+
+#include <QFile>
+
+namespace tw::ide {
+namespace {
+
+// What the answer steps chose; it outlives each step's host.
+struct StepAnswers {
+  int button = 0;
+  QString log;
+  QString file;  // "cancel" cancels
+  int menuItem = 0;
+  bool inputAnswered = false;
+  QString input;  // empty cancels
+  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered; }
+};
+
+StepAnswers& stepAnswers() {
+  static StepAnswers answers;
+  return answers;
+}
+
+qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
+  const StepAnswers& chosen = stepAnswers();
+  qv::RequesterAnswer answer;
+  switch (call.kind) {
+    case qv::Requester::Message:
+      answer.showDialog = chosen.button == 0;
+      answer.result = chosen.button;
+      if (!answer.showDialog && !chosen.log.isEmpty()) {
+        QString text = call.text;
+        text.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\\n");
+        QFile f(chosen.log);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((call.title + '\t' + text + '\n').toUtf8());
+      }
+      break;
+    case qv::Requester::OpenFile:
+    case qv::Requester::SaveFile:
+    case qv::Requester::Path:
+      if (!chosen.file.isEmpty() && chosen.file != QLatin1String("cancel")) answer.files = {chosen.file};
+      break;
+    case qv::Requester::PopupMenu:
+      answer.result = chosen.menuItem;
+      break;
+    case qv::Requester::Input:
+      answer.showDialog = !chosen.inputAnswered;
+      answer.input = chosen.input;
+      break;
+    default:
+      break;
+  }
+  return answer;
+}
+
+void applyStepAnswers() {
+  if (stepAnswers().any()) qv::SetResponder(answerRequester);
+  else qv::SetResponder({});
+}
+
+}  // namespace
+
+void WindowLayerStepHost::postCommand(int window, int command) { qv::PostEvent(qv::MenuEvent, window, command); }
+void WindowLayerStepHost::typeKey(int window, int key) { qv::SendKey(window, key); }
+void WindowLayerStepHost::typeText(int window, const QString& text) { qv::SendText(window, text); }
+void WindowLayerStepHost::activateWindow(int window) { qv::SetActiveWindow(window); }
+bool WindowLayerStepHost::windowOpen(int window) { return qv::IsWindow(window); }
+
+QString WindowLayerStepHost::windowDump(int window) { return gadgetsDump(window) + itemsDump(window); }
+
+QString WindowLayerStepHost::gadgetsDump(int window) {
+  QString dump = qv::DumpWindow(window);
+  // Windows that hide rather than close say which they are.
+  if (!dump.isEmpty()) dump += QString("visible %1\n").arg(qv::IsWindowVisible(window) ? 1 : 0);
+  return dump;
+}
+
+QString WindowLayerStepHost::itemsDump(int window) {
+  QString dump;
+  for (const int gadget : qv::WindowGadgets(window)) {
+    const qv::Kind kind = qv::GadgetKind(gadget);
+    if (kind != qv::Kind::ListView && kind != qv::Kind::ListIcon && kind != qv::Kind::Tree && kind != qv::Kind::ComboBox &&
+        kind != qv::Kind::Panel && kind != qv::Kind::ExplorerList)
+      continue;
+    for (const QString& line : qv::DumpGadgetItems(gadget)) dump += QString("gadget %1 ").arg(gadget) + line + '\n';
+  }
+  return dump;
+}
+
+bool WindowLayerStepHost::writeFile(const QString& path, const QString& text) {
+  return os::writeFileAtomic(path.toStdString(), text.toStdString(), nullptr);
+}
+
+bool WindowLayerStepHost::grab(int window, const QString& path) {
+  if (flush_) flush_();
+  return qv::GrabWindow(window, path);
+}
+
+bool WindowLayerStepHost::grabScreen(const QString& path) {
+  if (flush_) flush_();
+  return qv::GrabScreen(path);
+}
+
+void WindowLayerStepHost::close(int window) { qv::PostEvent(qv::CloseWindowEvent, window, 0); }
+
+bool WindowLayerStepHost::mouse(int gadget, const QList<QPoint>& points) {
+  if (!qv::IsGadget(gadget)) return false;
+  qv::SendMouse(gadget, points);
+  return true;
+}
+
+bool WindowLayerStepHost::click(int window, int gadget, int row, bool twice) {
+  if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
+  return qv::ClickGadget(gadget, row, twice);
+}
+
+void WindowLayerStepHost::gadgetEvent(int window, int gadget, int type, int item) {
+  if (item != -1) qv::SetGadgetState(gadget, item);
+  qv::PostEvent(qv::GadgetEvent, window, gadget, type);
+}
+
+void WindowLayerStepHost::answerMessages(int button, const QString& log) {
+  stepAnswers().button = button;
+  stepAnswers().log = log;
+  applyStepAnswers();
+}
+
+void WindowLayerStepHost::answerFiles(const QString& path) {
+  stepAnswers().file = path;
+  applyStepAnswers();
+}
+
+void WindowLayerStepHost::answerMenus(int item) {
+  stepAnswers().menuItem = item;
+  applyStepAnswers();
+}
+
+void WindowLayerStepHost::answerInputs(const QString& text) {
+  stepAnswers().inputAnswered = true;
+  stepAnswers().input = text;
+  applyStepAnswers();
+}
+
+bool WindowLayerStepHost::focusGadget(int window, int gadget) {
+  if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
+  qv::SetActiveWindow(window);
+  qv::SetActiveGadget(gadget);
+  return true;
+}
+
+std::int64_t WindowLayerStepHost::nowMs() { return os::monotonicMs(); }
+
+}  // namespace tw::ide
