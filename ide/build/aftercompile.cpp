@@ -1,6 +1,7 @@
 #include "aftercompile.h"
 
 #include "buildwindow.h"
+#include "createappwindow.h"
 #include "optionswindow.h"
 
 #include "catalog.h"
@@ -285,6 +286,7 @@ bool AfterCompileWindowEvents(int window, int event) {
   else if (window == WINDOW_MacroError) MacroErrorWindowEvents(event);
   else if (window == WINDOW_Build) BuildWindowEvents(event);
   else if (window == WINDOW_Option) CompilerOptionsWindowEvents(event);
+  else if (window == WINDOW_CreateApp) CreateAppWindowEvents(event);
   else return false;
   return true;
 }
@@ -300,6 +302,8 @@ void InstallAfterCompile(PreferenceFile& preferences, Services& services) {
   h.buildSingleTarget = [](int index) { BuildSingleTarget(index); };
   h.openCompilerOptions = [](bool project, int target) { OpenCompilerOptionsWindow(project, target); };
   h.compilerOptionsOpen = [] { return IsCompilerOptionsWindowOpen(); };
+  h.openCreateApp = [](CompileTarget& target, bool project) { OpenCreateAppWindow(target, project); };
+  h.createAppForActiveSource = [] { CreateAppForActiveSource(); };
   h.addErrorLogLine = [](const QString& text) { AddErrorLogLine(ActiveSource, text, errorLogSettings().clock()); };
   h.clearErrorLog = [] {
     ClearErrorLogOf(ActiveSource);

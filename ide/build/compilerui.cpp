@@ -435,6 +435,15 @@ bool IdeCompilerService::IsCompilerOptionsWindowOpen() {
   return buildHooks().compilerOptionsOpen && buildHooks().compilerOptionsOpen();
 }
 
+void IdeCompilerService::OpenCreateAppWindow(int target, int flag) {
+  if (target < 0 || target >= int(ProjectTargets.size()) || !buildHooks().openCreateApp) return;
+  buildHooks().openCreateApp(*ProjectTargets[std::size_t(target)], flag != 0);
+}
+
+void IdeCompilerService::CreateAppForActiveSource() {
+  if (buildHooks().createAppForActiveSource) buildHooks().createAppForActiveSource();
+}
+
 void IdeCompilerService::BuildAllTargets() {
   if (buildHooks().buildAllTargets) buildHooks().buildAllTargets();
 }

@@ -39,8 +39,11 @@ struct BuildHooks {
   std::function<void()> clearErrorLog;
   std::function<void()> saveSourcesBeforeCompile;
   std::function<bool()> saveActiveSource;
+  std::function<bool()> saveActiveSourceAs;  // false when cancelled
   std::function<void()> setActiveSourceModified;
   std::function<CompileTarget*(const QString& path)> openSource;
+  // Opened in the IDE when it is not (the active source stays), then its record.
+  std::function<CompileTarget*(const QString& path)> loadSource;
   std::function<void(CompileTarget&)> markSourceCounted;
   std::function<void(int trigger, CompileTarget&)> runToolsForTrigger;
   std::function<void(CompileTarget&, int compiled)> runCompiledApp;  // Part of the run commands
@@ -61,6 +64,8 @@ struct BuildHooks {
   std::function<void()> openProjectOptions;
   std::function<void(bool project, int target)> openCompilerOptions;
   std::function<bool()> compilerOptionsOpen;
+  std::function<void(CompileTarget& target, bool project)> openCreateApp;
+  std::function<void()> createAppForActiveSource;
   std::function<bool()> projectTabActive;
   std::function<void()> regenerateFormSource;   // form designer: a named operation
 };
@@ -102,6 +107,8 @@ class IdeCompilerService : public RunService {
   int TargetStateImage(int target) override;
   void OpenCompilerOptionsWindow(int project, int target) override;
   bool IsCompilerOptionsWindowOpen() override;
+  void OpenCreateAppWindow(int target, int flag) override;
+  void CreateAppForActiveSource() override;
   void RestartCompiler(int quiet) override;
   void RefillErrorLog() override;
   void UpdateErrorLogActions() override;

@@ -56,6 +56,13 @@ void ConnectBuildHooks(SourceFiles& files, RunService& run) {
   };
   h.setActiveSourceModified = [&files] { files.SetSourceModified(1); };
   h.openSource = [&files](const QString& path) -> CompileTarget* { return files.FindSourceByFileName(path); };
+  h.loadSource = [&files](const QString& path) -> CompileTarget* {
+    SourceFile* previous = ActiveSource;
+    if (!files.FindSourceByFileName(path) && files.LoadSourceFile(path, false, false) != 1) return nullptr;
+    if (previous && ActiveSource != previous) files.ChangeActiveSource(previous);
+    return files.FindSourceByFileName(path);
+  };
+  h.saveActiveSourceAs = [&files] { return isCodeSource(ActiveSource) && files.SaveSourceAs() == 1; };
   h.markSourceCounted = [&files](CompileTarget& target) {
     auto& source = static_cast<SourceFile&>(target);
     if (buildPreferences().AutoSave && buildPreferences().AutoSaveAll && SaveQuietly(files, source, true) == 1) return;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "catalog.h"
 #include "debuggerhost.h"
@@ -41,6 +42,12 @@ std::map<std::string, DebuggerWindowOpener>& openers() {
 bool createDebugOutputGadgets(DebuggerInstance& instance, int window) {
   DebuggerHost* host = debuggerHost();
   return host && host->CreateDebugOutputGadgets(instance, window);
+}
+
+// The keys each window was given, so that they come off even after the table changed.
+std::map<int, std::vector<int>>& installedKeys() {
+  static std::map<int, std::vector<int>> keys;
+  return keys;
 }
 
 // Every window of every instance, as (instance, slot, window).
@@ -144,19 +151,25 @@ void AddDebuggerShortcuts(int window) {
   DebuggerHost* host = debuggerHost();
   if (!host || !window) return;
   const ShortcutKeys& keys = debuggerSettings().Shortcuts;
+  // A window number may come back for a new window: its list starts afresh.
+  std::vector<int>& given = installedKeys()[window];
+  given.clear();
   for (const DebuggerLocalAction& a : kDebuggerLocalActions)
-    if (const int key = keys[std::size_t(a.source)]) host->AddShortcut(window, key, a.local);
+    if (const int key = keys[std::size_t(a.source)]) {
+      host->AddShortcut(window, key, a.local);
+      given.push_back(key);
+    }
 }
 
 void RemoveDebuggerShortcuts() {
   DebuggerHost* host = debuggerHost();
   if (!host) return;
-  const ShortcutKeys& keys = debuggerSettings().Shortcuts;
+  // The keys given, not the table's: the preferences may have replaced it already.
   forEachWindow([&](DebuggerInstance&, int, int window) {
     if (!host->IsWindow(window)) return;
-    for (const DebuggerLocalAction& a : kDebuggerLocalActions)
-      if (const int key = keys[std::size_t(a.source)]) host->RemoveShortcut(window, key);
+    for (int key : installedKeys()[window]) host->RemoveShortcut(window, key);
   });
+  installedKeys().clear();
 }
 
 void RestoreDebuggerShortcuts() {

@@ -47,8 +47,8 @@ bool FindDebuggerWindow(int window, DebuggerInstance*& instance, int& slot);
 // A window title's file: the full path with DisplayFullPath, else its file part.
 QString DebuggerWindowFileName(const QString& path);
 
-// The shortcuts of the fifteen actions (those not 0) on one window, off every open debugger
-// window, and on every one again.
+// The shortcuts of the fifteen actions (those not 0) on one window; the keys given off every
+// open debugger window (also when the table has changed since); and on every one again.
 void AddDebuggerShortcuts(int window);
 void RemoveDebuggerShortcuts();
 void RestoreDebuggerShortcuts();

@@ -328,6 +328,7 @@ void TarnwickIde::FillSubsystemSettings() {
   dialogRecords().build = &prefs.BuildWindow;
   dialogRecords().compilerOptions = &prefs.CompilerOptionsWindow;
   dialogRecords().projectCompilerOptions = &prefs.ProjectCompilerOptionsWindow;
+  dialogRecords().createApp = &prefs.CreateAppWindow;
   std::vector<IssueDefinition>& issues = issueDefinitions();
   FreeIssueExpressions(issues);
   issues = prefs.Issues;
@@ -342,7 +343,6 @@ void TarnwickIde::FillSubsystemSettings() {
   afterCompileSettings().MemorizeWindow = prefs.MemorizeWindow;
   errorLogSettings().LogTimeStamp = prefs.LogTimeStamp;
   errorLogSettings().AlwaysHideLog = prefs.AlwaysHideLog;
-  debuggerSettings().DisplayFullPath = prefs.DisplayFullPath;
   frameHooks().webBrowser = prefs.WebBrowser;
   compilerSession().ExtraCompilers = prefs.ExtraCompilers;
   compilerSession().jdk = prefs.JDK;
@@ -363,20 +363,21 @@ void TarnwickIde::ApplyPreferencesEffects() {
   LoadLanguage();
   services.editor->LoadEditorFont();
   {
-    // The panel takes the new order; the tools' window places stay as the panel holds them.
+    // The panel takes the new order at its rebuild below, which first ends the tools it has
+    // now; the tools' window places stay as the panel holds them.
     Preferences live = prefs;
     toolsRegistry().GivePreferences(live);
     prefs.ToolWindows = live.ToolWindows;
-    toolsRegistry().TakePreferences(prefs, false);
-    // The panel is rebuilt from the configured order.
-    toolsRegistry().ConfiguredPanelTools = toolsRegistry().PanelToolList;
+    toolsRegistry().ConfigurePanelTools(prefs.ActiveTools);
     SetToolsPanelStyle(prefs);
     toolsRegistry().PreferenceApply();
   }
-  if (main_) {
+  // The debugger windows' shortcuts and texts follow the new table and catalog.
+  services.debugger->AfterPreferencesChange([this] {
+    if (!main_) return;
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
-  }
+  });
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
   for (const auto& source : OpenSources) {

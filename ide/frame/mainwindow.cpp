@@ -178,7 +178,11 @@ void MainWindow::ResizeSourceArea() {
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
   if (!previous) previous = ActiveSource;
   CloseAutoComplete();
-  // The options windows come with the compiler interface.
+  // The create-app window edits the source that was active; it closes as the Cancel button would.
+  // The source shown before is kept here: callers often set ActiveSource before this call.
+  static const SourceFile* shown = nullptr;
+  if (source != shown && qv::IsWindow(WINDOW_CreateApp)) qv::PostEvent(qv::CloseWindowEvent, WINDOW_CreateApp, 0);
+  shown = source;
   ActiveSource = source;
   ScanOnActiveSourceChange(source, previous);
   if (!source) return;

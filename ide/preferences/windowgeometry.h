@@ -28,6 +28,7 @@ struct DialogRecords {
   WindowPosition* build = nullptr;
   WindowPosition* compilerOptions = nullptr;
   WindowPosition* projectCompilerOptions = nullptr;
+  WindowPosition* createApp = nullptr;
   WindowPosition* onClose(WindowPosition* record) const { return memorizeWindow ? record : nullptr; }
 };
 DialogRecords& dialogRecords();

@@ -182,6 +182,12 @@ void ToolsRegistry::TakePreferences(const Preferences& prefs, bool defaultPanel)
   SetToolsPanelStyle(prefs);
 }
 
+void ToolsRegistry::ConfigurePanelTools(const std::vector<int>& indexes) {
+  ConfiguredPanelTools.clear();
+  for (int index : indexes)
+    if (ToolsPanelTool* t = tool(index)) ConfiguredPanelTools.push_back(t);
+}
+
 void ToolsRegistry::GivePreferences(Preferences& prefs) const {
   if (tools_.empty()) return;
   prefs.ActiveTools.clear();

@@ -100,6 +100,9 @@ class ToolsRegistry {
   // After the preferences were read: the panel's tools, the window fields, and when the file
   // named no panel tools, ToolList by default position (registration order among equals).
   void TakePreferences(const Preferences& prefs, bool defaultPanel);
+  // The preferences window's new panel order (indexes into the registration table), taken
+  // over by the next RebuildToolsPanel; an index that names no tool is skipped.
+  void ConfigurePanelTools(const std::vector<int>& indexes);
   // Before the preferences are written: the panel's tools and the window fields.
   void GivePreferences(Preferences& prefs) const;
   // The PreferenceLoad and PreferenceSave slots by index into the registration table.

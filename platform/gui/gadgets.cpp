@@ -645,21 +645,32 @@ class FrameKind : public ContainerKind {
 class RowsTabBar : public QTabBar {
  public:
   bool wrap = false;
-  // Where tab i stands in wrapped rows for a bar this wide; the first row on top.
+  // Where tab i stands in wrapped rows for a bar this wide. The current tab's row is the one
+  // next to the page, the rows after it above, in turn, as a multi-line tab control shows them.
   std::vector<QRect> rowsLayout(int width) const {
     std::vector<QRect> rects;
-    int x = 0, y = 0, rowHeight = 0;
+    std::vector<int> rowOf, heights;
+    int x = 0;
     for (int i = 0; i < count(); ++i) {
       const QSize size = tabSizeHint(i);
-      if (x > 0 && x + size.width() > width) {
+      if (heights.empty() || (x > 0 && x + size.width() > width)) {
         x = 0;
-        y += rowHeight;
-        rowHeight = 0;
+        heights.push_back(0);
       }
-      rects.emplace_back(x, y, std::min(size.width(), std::max(width, 1)), size.height());
+      rects.emplace_back(x, 0, std::min(size.width(), std::max(width, 1)), size.height());
+      rowOf.push_back(int(heights.size()) - 1);
       x += size.width();
-      rowHeight = std::max(rowHeight, size.height());
+      heights.back() = std::max(heights.back(), size.height());
     }
+    const int rows = int(heights.size());
+    const int current = currentIndex() >= 0 && currentIndex() < count() ? rowOf[std::size_t(currentIndex())] : rows - 1;
+    std::vector<int> top(std::size_t(rows), 0);
+    for (int k = 1, y = 0; k <= rows; ++k) {
+      const int row = (current + k) % rows;
+      top[std::size_t(row)] = y;
+      y += heights[std::size_t(row)];
+    }
+    for (std::size_t i = 0; i < rects.size(); ++i) rects[i].moveTop(top[std::size_t(rowOf[i])]);
     return rects;
   }
   bool wraps() const { return wrap && (shape() == RoundedNorth || shape() == RoundedSouth); }
@@ -1359,13 +1370,18 @@ bool ClickGadget(int gadget, int item, bool twice) {
       tree->t->scrollToItem(it);
       target = tree->t->viewport();
       // The row spans every column; a hand clicks its part in view.
-      at = tree->t->visualItemRect(it).intersected(target->rect()).center();
+      const QRect shown = tree->t->visualItemRect(it).intersected(target->rect());
+      if (shown.isEmpty()) return false;
+      at = shown.center();
     } else if (auto* view = qobject_cast<QAbstractItemView*>(target)) {
       const QModelIndex index = view->model()->index(item, 0);
       if (!index.isValid()) return false;
       view->scrollTo(index);
       target = view->viewport();
-      at = view->visualRect(index).center();
+      // A row wider than the view is pressed on its shown part, as a hand would.
+      const QRect shown = view->visualRect(index) & target->rect();
+      if (shown.isEmpty()) return false;
+      at = shown.center();
     } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
       // The list opened, then its row clicked.
       if (item >= combo->count()) return false;

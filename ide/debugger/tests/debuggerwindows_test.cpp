@@ -209,6 +209,14 @@ TEST_F(DebuggerWindows, ShortcutsFollowTheTableAndItsChange) {
   EXPECT_EQ(host.calls.filter("texts"), QStringList{QString("texts %1").arg(output)});
   EXPECT_FALSE(host.windows[output].onTop);
   EXPECT_FALSE(host.windows[variables].onTop);
+  // The table changed before the call, as the preferences window does it: the keys given
+  // still come off.
+  s.Shortcuts[63] = 0x7B;
+  ApplyDebuggerPreferences({});
+  moved.erase(kF7);
+  moved[0x7B] = 266;
+  EXPECT_EQ(host.windows[output].shortcuts, moved);
+  EXPECT_EQ(host.windows[variables].shortcuts, moved);
 }
 
 TEST_F(DebuggerWindows, UpdatesReachEveryOpenWindowOnce) {

@@ -237,10 +237,14 @@ TEST_F(DebugOutputWindow, AChangedShortcutMovesInEveryDebuggerWindow) {
     EXPECT_EQ(qv::KeyboardShortcutItem(w, kF6), 265) << w;
     EXPECT_EQ(qv::KeyboardShortcutItem(w, kControlF6), -1) << w;
   }
+  // The preferences window takes the file's table into the record before the call.
   PreferenceFile file;
   file.parse("[Shortcuts]\nStop = 131189\n");
+  LoadPreferences(file, prefs, {});
   IdeDebuggerService service;
-  service.AfterPreferencesChange([&] { LoadPreferences(file, prefs, {}); });
+  int rebuilt = 0;
+  service.AfterPreferencesChange([&] { ++rebuilt; });
+  EXPECT_EQ(rebuilt, 1);
   EXPECT_EQ(prefs.Shortcuts[62], kControlF6);
   for (int w : {window, variables}) {
     EXPECT_EQ(qv::KeyboardShortcutItem(w, kControlF6), 265) << w;

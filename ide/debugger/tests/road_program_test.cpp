@@ -276,10 +276,26 @@ TEST(Road, BreakpointsAndRunControlForAPageInTheWebView) {
       "wait-text " + kNextOutputWindow + " 90000 \\nend\"\n"
       "dump " + kNextOutputWindow + " " + out + "/fresh.txt\n"
       "grab-screen " + out + "/6-fresh.png\n"
+      // Full paths ticked in the preferences: the debugger window's title follows on Ok.
+      "command 15\n"
+      "wait-window 4\n"
+      "pause 300\n"
+      "click 113 6 8\n"
+      "grab 4 " + out + "/7-prefs.png\n"
+      "key-to 4 Return\n"
+      "pause 500\n"
+      "dump " + kNextOutputWindow + " " + out + "/full-title.txt\n"
+      "grab-screen " + out + "/8-full-title.png\n"
+      "activate\n"
       "key Shift+F6\n"
       "pause 1000\n"
       "dump 2 " + out + "/emptied.txt\n"
-      "grab-screen " + out + "/7-emptied.png\n"
+      "grab-screen " + out + "/9-emptied.png\n"
+      // The window's Kill key came back after the preferences.
+      "key-to " + kNextOutputWindow + " Shift+F6\n"
+      "pause 1000\n"
+      "dump 2 " + out + "/killed-again.txt\n"
+      "grab-screen " + out + "/10-killed-again.png\n"
       "close\n");
   os::createFolderChain(home / "config/tarnwick");
   test::writeBytes(home / "config/tarnwick/Tarnwick.prefs",
@@ -321,10 +337,19 @@ TEST(Road, BreakpointsAndRunControlForAPageInTheWebView) {
   EXPECT_NE(marks("killed-editor.txt").find(" 6:15,21"), std::string::npos) << marks("killed-editor.txt");
   // The next run has a window of its own.
   EXPECT_NE(read(out + "/fresh.txt").find("\"start\\n2\\n4\\n6\\nend\""), std::string::npos) << read(out + "/fresh.txt");
+  // The preference change retitled the open debugger window.
+  const std::string title = read(out + "/full-title.txt");
+  EXPECT_NE(title.find("\"Debug Output - " + road + "\""), std::string::npos) << title.substr(0, 200);
   // Kill in the main window empties the web view's address.
   const std::string emptied = read(out + "/emptied.txt");
   EXPECT_EQ(emptied.find("\"http://127.0.0.1:"), std::string::npos) << emptied;
   EXPECT_NE(read(out + "/before.txt").find("\"http://127.0.0.1:"), std::string::npos);
+  // It kills nothing: the log holds the one line of the first kill.
+  const std::string logItem = "] The Program was killed.\" image";
+  EXPECT_EQ(count(emptied, logItem), 1) << emptied.substr(0, 2000);
+  // The debug output window's Kill after the preferences: a second log line.
+  const std::string again = read(out + "/killed-again.txt");
+  EXPECT_EQ(count(again, logItem), 2) << again.substr(0, 2000);
 }
 
 bool waitFor(const std::function<bool()>& done, int ms) {

@@ -41,12 +41,12 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
   const std::pair<const char*, int> expected[] = {
       {"MenuTitle", 8}, {"MenuItem", 113}, {"ToolsPanel", 63}, {"FileStuff", 35}, {"Project", 82},
       {"Preferences", 327}, {"Find", 34}, {"Diff", 39}, {"History", 19}, {"StructureViewer", 13},
-      {"Compiler", 127}, {"App", 18}, {"WebApp", 12}, {"AndroidApp", 22}, {"iOSApp", 16},
+      {"Compiler", 128}, {"App", 18}, {"WebApp", 12}, {"AndroidApp", 22}, {"iOSApp", 16}, {"Android", 1}, {"iOS", 1},
       {"Resources", 34}, {"AddTools", 61}, {"Shortcuts", 74}, {"Help", 15}, {"FileViewer", 9},
       {"Templates", 28}, {"Debugger", 125}, {"NetworkDebugger", 26}, {"StandaloneDebugger", 19},
       {"Misc", 53}, {"Form", 176}, {"Updates", 10}};
   const auto& groups = BuiltinCatalog();
-  ASSERT_EQ(groups.size(), 27u);
+  ASSERT_EQ(groups.size(), 29u);
   int total = 0;
   for (size_t i = 0; i < groups.size(); ++i) {
     EXPECT_EQ(groups[i].name, expected[i].first);
@@ -54,7 +54,7 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
     total += int(groups[i].pairs.size());
     for (const auto& [key, text] : groups[i].pairs) EXPECT_FALSE(text.isEmpty()) << expected[i].first << "/" << key.toStdString();
   }
-  EXPECT_EQ(total, 1558);
+  EXPECT_EQ(total, 1561);
 }
 
 // Every built-in key is found again, whatever the letter case of the lookup.
@@ -128,7 +128,7 @@ TEST_F(Catalog, PatternTextsHoldTheirPlaceholders) {
       {"%limit%", {"Preferences/IssueCodeLineLimit"}}, {"%file%", {"Diff/FileError", "Diff/FileBinary"}},
       {"%target%", {"Compiler/ExportSuccess", "Compiler/NoInputFile", "Compiler/NoOutputFile", "Compiler/BuildStart",
                     "Compiler/TargetBuildError"}},
-      {"%commandline%", {"Compiler/ExportCommandLineSuccess", "Compiler/ExportCommandLineError"}},
+      {"%commandline%", {"Compiler/ExportCommandLineSuccess", "Compiler/ExportCommandLineError", "Compiler/ExportCommandLineAsk"}},
       {"%product%", {"Compiler/ResponseError"}}, {"%warnings%", {"Compiler/WarningTotals"}},
       {"%x%", {"Debugger/StepX"}}, {"%timeout%", {"Debugger/TimeoutError"}}, {"%lines%", {"Debugger/CheckLines"}},
       {"%port%", {"NetworkDebugger/ServerTitle", "NetworkDebugger/ServerTitleNamed"}},

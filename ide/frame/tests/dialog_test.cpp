@@ -188,8 +188,8 @@ TEST_F(BuiltinDialog, UpdatesLinksTakeTheirColour) {
 }
 
 
-// The build window and the two compiler options layouts: every gadget their owners fill, and
-// the shortcuts of each as the button they stand for.
+// The build window, the two compiler options layouts and the create-app window: every gadget
+// their owners fill, and the shortcuts of each as the button they stand for.
 TEST_F(BuiltinDialog, BuildAndCompilerOptionsLayoutsHoldTheirGadgets) {
   struct Case {
     int description, window;
@@ -213,8 +213,12 @@ TEST_F(BuiltinDialog, BuildAndCompilerOptionsLayoutsHoldTheirGadgets) {
   for (int g : {GADGET_Option_OutputFileLabel, GADGET_Option_OutputFile, GADGET_Option_SelectOutputFile}) sourceAbsent.push_back(g);
   std::vector<int> build;
   for (int g = GADGET_Build_Targets; g <= GADGET_Build_Close; ++g) build.push_back(g);
+  std::vector<int> createApp;
+  for (int g = GADGET_WebApp_Name; g <= GADGET_App_Cancel; ++g)
+    if (g != GADGET_AndroidApp_CheckInstall) createApp.push_back(g);
   const Case cases[] = {
       {13, WINDOW_Build, build, {}, {GADGET_Build_DoneContainer}, {{27, GADGET_Build_Close}}},
+      {18, WINDOW_CreateApp, createApp, {GADGET_AndroidApp_CheckInstall}, {}, {{13, GADGET_App_Create}, {27, GADGET_App_Cancel}}},
       {19, WINDOW_Option, source, sourceAbsent, {GADGET_Option_Optimizer}, {{13, GADGET_Option_Ok}, {27, GADGET_Option_Cancel}}},
       {20, WINDOW_Option, project, {GADGET_Option_UseMainFile}, {GADGET_Option_Optimizer},
        {{13, GADGET_Option_Ok}, {27, GADGET_Option_Cancel}}},

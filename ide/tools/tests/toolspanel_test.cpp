@@ -374,6 +374,55 @@ TEST_F(ToolsPanelTest, AClosedWindowKeepsItsOldPlaceWhenMinimisedOrNotMemorized)
 
 // The preferences window's road: the working copy changes, Apply, then the rebuild takes it
 // over and closes the tool windows.
+// The panel's font and colours go to the error log and to the tools' gadgets; a tool in its
+// own window takes them only when "NoIndependantColors" is off, and without "UseColors" only
+// the font goes.
+TEST_F(ToolsPanelTest, ThePanelsLookGoesToTheLogAndTheToolsAndToWindowsWhenAsked) {
+  static std::vector<int> made;
+  const auto styled = [](const char* key) {
+    for (const ToolRegistration& r : RegisteredToolTable())
+      if (QString(r.toolKey) == key) {
+        ToolFunctions f = recording(r.operations);
+        f.Create = [](ToolsPanelTool& t) {
+          made.push_back(qv::ListViewGadget(qv::Any, 0, 0, 50, 50));
+          ApplyToolStyle(t, made.back());
+          return 0;
+        };
+        SetToolFunctions(key, f);
+      }
+  };
+  struct Case {
+    int useColors, noIndependant;
+    bool windowStyled;
+  };
+  for (const Case c : {Case{1, 1, false}, Case{1, 0, true}, Case{0, 0, true}}) {
+    SCOPED_TRACE(c.useColors * 10 + c.noIndependant);
+    made.clear();
+    styled("Issues");
+    styled("AsciiTable");
+    open(QStringLiteral("[ToolsPanel]\nActiveTools = 1\nTool_1 = Issues\nUseFont = 1\nFont = DejaVu Sans\n"
+                        "Fontsize = 17\nUseColors = %1\nFrontColor = 255\nBackColor = 65280\nNoIndependantColors = %2\n")
+             .arg(c.useColors)
+             .arg(c.noIndependant)
+             .toUtf8());
+    panel_->OpenTool("AsciiTable");
+    ASSERT_EQ(made.size(), 2u);
+    const int front = c.useColors ? 255 : 0, back = c.useColors ? 65280 : 0xFFFFFF;
+    for (int gadget : {int(GADGET_ErrorLog), made[0]}) {
+      EXPECT_EQ(qv::GetGadgetColor(gadget, qv::ColorFront), front) << gadget;
+      EXPECT_EQ(qv::GetGadgetColor(gadget, qv::ColorBack), back) << gadget;
+      EXPECT_EQ(qv::gadgetWidget(gadget)->font().pointSize(), 17) << gadget;
+    }
+    const bool windowColors = c.windowStyled && c.useColors;
+    EXPECT_EQ(qv::GetGadgetColor(made[1], qv::ColorFront), windowColors ? 255 : 0);
+    EXPECT_EQ(qv::GetGadgetColor(made[1], qv::ColorBack), windowColors ? 65280 : 0xFFFFFF);
+    EXPECT_EQ(qv::gadgetWidget(made[1])->font().pointSize() == 17, c.windowStyled);
+    TearDown();
+    SetUp();
+    prefs_ = Preferences();
+  }
+}
+
 TEST_F(ToolsPanelTest, TheRebuildTakesTheConfiguredToolsAndClosesTheToolWindows) {
   open("[ToolsPanel]\nActiveTools = 1\nTool_1 = AsciiTable\n");
   panel_->OpenTool("VariableViewer");

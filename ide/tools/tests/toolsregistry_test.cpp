@@ -149,6 +149,8 @@ TEST_F(ToolsRegistryTest, WindowFieldsGoThroughTheRecord) {
   EXPECT_EQ(registry_.find("Issues")->WindowWidth, 250);
   picker.WindowX = 7;
   registry_.PanelToolList = {registry_.find("Issues")};
+  registry_.ConfigurePanelTools({registry_.find("Templates")->Index, 99, -1, registry_.find("Issues")->Index});
+  EXPECT_EQ(keys(registry_.ConfiguredPanelTools), QStringList({"Templates", "Issues"}));
   Preferences out;
   registry_.GivePreferences(out);
   EXPECT_EQ(out.ToolWindows[std::size_t(picker.Index)], (ToolMetrics{7, 50, 100, 120, 1}));

@@ -106,6 +106,31 @@ TEST(ProgramTools, TheDefaultPanelIsWrittenAndWrittenAgainTheSame) {
   }
 }
 
+// A tool added on the preferences page is in the panel once Ok is pressed, after the one it
+// had, and in the file.
+TEST(ProgramTools, ThePreferencesPagesToolOrderTakesEffectOnOk) {
+  test::TempFolder home;
+  std::filesystem::create_directories(home / "config/tarnwick");
+  const std::string prefs = home / "config/tarnwick/Tarnwick.prefs";
+  test::writeBytes(prefs, "[ToolsPanel]\nActiveTools = 1\nTool_1 = AsciiTable\n");
+  // Row 7 of the available tools is the issue browser (registration order).
+  test::writeBytes(home / "steps", "wait-window 2\ncommand 15\nwait-window 4 10000\ngadget 4 215 0 7\ngadget 4 217 0\n"
+                                   "dump 4 " + home / "page.txt" + "\ngadget 4 84 0\npause 500\ndump 2 " + home / "main.txt" +
+                                   "\nclose\n");
+  os::ProcessOptions o = test::IdeProcessOptions({home / "config", home / "data", home / "steps", {"/NOEXT"}});
+  o.timeoutMs = 120000;
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_NE(test::readBytes(home / "page.txt").find("gadget 216 item 1 0 \"Issue Browser\""), std::string::npos)
+      << test::readBytes(home / "page.txt");
+  const std::string dump = test::readBytes(home / "main.txt");
+  EXPECT_NE(dump.find("gadget 2 item 0 0 \"Character Table\" image 0 selected\ngadget 2 item 1 0 \"Issues\" image 0\n"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(test::readBytes(prefs).find("ActiveTools = 2\r\nTool_1 = AsciiTable\r\nTool_2 = Issues\r\n"), std::string::npos)
+      << test::readBytes(prefs);
+}
+
 // With the web view out of the panel, its menu item opens its window, and a run shows its
 // page there instead of in the browser.
 TEST(ProgramTools, OutOfThePanelTheWebViewsWindowShowsTheRunPage) {

@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QAction>
@@ -1042,6 +1044,23 @@ TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
     ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent) << tab;
     EXPECT_EQ(EventGadget(), 1);
   }
+  // The current tab's row is the one next to the page: a press on the top row brings that row
+  // down, so the same place at the bottom then holds the tab just chosen.
+  QTabBar* bar = static_cast<QTabWidget*>(gadgetWidget(1))->tabBar();
+  auto press = [bar](QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  press(QPoint(3, bar->height() - 3));
+  EXPECT_EQ(GetGadgetState(1), 0);
+  press(QPoint(3, 3));
+  const int chosen = GetGadgetState(1);
+  EXPECT_NE(chosen, 0);
+  press(QPoint(3, bar->height() - 3));
+  EXPECT_EQ(GetGadgetState(1), chosen);
+  SetGadgetState(1, 0);
+  drain();
   EXPECT_FALSE(ClickGadget(1, 4));
   ASSERT_TRUE(ClickGadget(2, 25, true));
   EXPECT_EQ(GetGadgetState(2), 25);
@@ -1052,6 +1071,16 @@ TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
   ASSERT_TRUE(ClickGadget(2, 3));
   EXPECT_EQ(GetGadgetState(2), 3);
   EXPECT_FALSE(ClickGadget(2, 30));
+  // A row wider than the view is pressed where it shows, not in the middle of its full width.
+  AddGadgetColumn(2, 1, "Text", 600);
+  QCoreApplication::processEvents();
+  drain();
+  ASSERT_TRUE(ClickGadget(2, 7, true));
+  EXPECT_EQ(GetGadgetState(2), 7);
+  doubled = false;
+  for (int e; !doubled && (e = nextOf(GadgetEvent)) == GadgetEvent;)
+    doubled = EventGadget() == 2 && EventType() == EventTypeLeftDoubleClick;
+  EXPECT_TRUE(doubled);
   HideGadget(2, true);
   EXPECT_FALSE(ClickGadget(2, 3));
   EXPECT_FALSE(ClickGadget(2));
