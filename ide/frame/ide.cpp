@@ -646,6 +646,13 @@ bool TarnwickIde::CreateMainGui() {
     };
     window.toolPageChanged = [] { return toolsRegistry().PreferenceChanged(); };
     window.toolEvents = [](int gadget) { return toolsRegistry().PreferenceEvents(gadget); };
+    window.toolPageCreate = [](int index) {
+      ToolsPanelTool* tool = toolsRegistry().tool(index);
+      if (!tool) return QSize();
+      toolsRegistry().PreferenceCreate(*tool);
+      return tool->NeedConfiguration ? QSize(tool->ConfigurationWidth, tool->ConfigurationHeight) : QSize();
+    };
+    window.toolPageDestroy = [] { toolsRegistry().PreferenceDestroy(); };
     services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
   }
   SetEditorHost(main_.get());

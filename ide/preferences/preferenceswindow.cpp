@@ -1,13 +1,17 @@
 #include "preferenceswindow.h"
 
 #include "catalog.h"
+#include "editorsettings.h"
+#include "keywords.h"
 #include "numbers.h"
 #include "os/files.h"
 #include "qv.h"
 #include "ui_utilities.h"
 #include "utilities.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 #include <algorithm>
 
 namespace tw::ide {
@@ -16,6 +20,8 @@ namespace {
 constexpr int kGrey = 0xC0C0C0;
 constexpr int kTreeItems = 20;
 constexpr int kMaxLineIssues = 6;
+// The private drags of the window: toolbar rows, a tool out of the available list, a used tool.
+constexpr int kToolbarDrag = 2, kToolCopyDrag = 3, kToolMoveDrag = 4;
 
 // Gadgets whose rows have several columns, by column count.
 int columnCount(int gadget) {
@@ -77,6 +83,52 @@ void removeSelected(int gadget) {
 void appendRow(int gadget, const QString& text) {
   qv::AddGadgetItem(gadget, -1, text);
   const int last = qv::CountGadgetItems(gadget) - 1;
+  qv::SetGadgetState(gadget, last);
+  qv::SetGadgetState(gadget, -1);
+}
+
+// The editor's word characters, as the source editor counts them.
+QString wordCharacters() {
+  EditorSettings settings = editorSettings();
+  return QString::fromUtf8(EditorWordChars(settings));
+}
+
+// The maximal runs of word characters of the text.
+QStringList wordRuns(const QString& text) {
+  const QString chars = wordCharacters();
+  QStringList words;
+  QString word;
+  for (const QChar c : text) {
+    if (chars.contains(c)) {
+      word += c;
+    } else if (!word.isEmpty()) {
+      words << word;
+      word.clear();
+    }
+  }
+  if (!word.isEmpty()) words << word;
+  return words;
+}
+
+// The lines of a keyword file that are one word each, TABs removed and blanks trimmed; a
+// file that cannot be opened gives none.
+QStringList keywordFileWords(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  const QString chars = wordCharacters();
+  QStringList words;
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine().remove('\t').trimmed();
+    if (!line.isEmpty() && std::all_of(line.begin(), line.end(), [&](QChar c) { return chars.contains(c); }))
+      words << line;
+  }
+  return words;
+}
+
+void scrollToLast(int gadget) {
+  const int last = qv::CountGadgetItems(gadget) - 1;
+  if (last < 0) return;
   qv::SetGadgetState(gadget, last);
   qv::SetGadgetState(gadget, -1);
 }
@@ -254,6 +306,46 @@ void PreferencesWindow::toolButtons(int list) {
   qv::DisableGadget(GADGET_Preferences_RemoveTool, !remove);
   qv::DisableGadget(GADGET_Preferences_MoveToolUp, !up);
   qv::DisableGadget(GADGET_Preferences_MoveToolDown, !down);
+  // The configuration page follows the selected tool.
+  int tool = -1;
+  if (remove) tool = edit_.tools[std::size_t(used)];
+  else if (list == GADGET_Preferences_AvailableTools && available >= 0) tool = available;
+  if (tool != configuredTool_ || tool == -1) showToolPage(tool);
+}
+
+// The shown configuration page read back and gone; the frame title without a tool.
+void PreferencesWindow::hideToolPage() {
+  if (configuredTool_ >= 0 && c_.toolPageDestroy) c_.toolPageDestroy();
+  if (toolPageArea_ && qv::IsGadget(toolPageArea_)) qv::FreeGadget(toolPageArea_);
+  toolPageArea_ = 0;
+  configuredTool_ = -1;
+  qv::SetGadgetText(GADGET_Preferences_ToolSettingsTitle, Language("Preferences", "Configuration"));
+}
+
+// The tool builds its page in a scroll area of the settings container; -1 shows none.
+void PreferencesWindow::showToolPage(int tool) {
+  hideToolPage();
+  if (tool < 0 || !c_.toolPageCreate) return;
+  const int container = GADGET_Preferences_ToolSettingsContainer;
+  qv::OpenGadgetList(container);
+  const int area = qv::ScrollAreaGadget(qv::Any, 0, 0, std::max(0, qv::GadgetWidth(container) - 4),
+                                        std::max(0, qv::GadgetHeight(container) - 4), 0, 0, 10,
+                                        qv::ScrollAreaBorderLess);
+  const QSize inner = c_.toolPageCreate(tool);
+  qv::CloseGadgetList();
+  qv::CloseGadgetList();
+  if (!inner.isValid() || inner.isEmpty()) {
+    // No page: the area goes, the registry knows the tool as selected only.
+    qv::FreeGadget(area);
+    return;
+  }
+  qv::SetGadgetAttribute(area, qv::AttributeInnerWidth, inner.width());
+  qv::SetGadgetAttribute(area, qv::AttributeInnerHeight, inner.height());
+  toolPageArea_ = area;
+  configuredTool_ = tool;
+  const QStringList names = c_.toolNames ? c_.toolNames() : QStringList();
+  qv::SetGadgetText(GADGET_Preferences_ToolSettingsTitle,
+                    Language("Preferences", "Configuration") + " - " + names.value(tool));
 }
 
 void PreferencesWindow::OpenPreferencesWindow() {
@@ -296,6 +388,17 @@ void PreferencesWindow::OpenPreferencesWindow() {
   if (c_.toolsStart) c_.toolsStart();
   edit_.tools = p.ActiveTools;  // as the panel holds them now
   fillTools();
+  configuredTool_ = -1;
+  toolPageArea_ = 0;
+  draggedItem_ = -1;
+  for (int n : {GADGET_Preferences_KeywordList, GADGET_Preferences_KeywordFile, GADGET_Preferences_FoldStartList,
+                GADGET_Preferences_FoldEndList, GADGET_Preferences_SourcePath, GADGET_Preferences_CompilerList,
+                GADGET_Preferences_CompilerExe, GADGET_Preferences_ExportFile, GADGET_Preferences_ImportFile})
+    qv::EnableGadgetDrop(n, true);
+  qv::EnableGadgetPrivateDrop(GADGET_Preferences_ToolbarList, kToolbarDrag, qv::DragMove);
+  qv::EnableGadgetPrivateDrop(GADGET_Preferences_UsedTools, kToolCopyDrag, qv::DragCopy);
+  qv::EnableGadgetPrivateDrop(GADGET_Preferences_UsedTools, kToolMoveDrag, qv::DragMove);
+  qv::EnableGadgetPrivateDrop(GADGET_Preferences_AvailableTools, kToolMoveDrag, qv::DragMove);
   drawSwatch(GADGET_Preferences_ToolsPanelFrontColor, frontImage_, edit_.toolsFront, 45, 21);
   drawSwatch(GADGET_Preferences_ToolsPanelBackColor, backImage_, edit_.toolsBack, 45, 21);
   for (int n : {GADGET_Preferences_ExpShortcut, GADGET_Preferences_ExpColor, GADGET_Preferences_ExpToolbar,
@@ -368,7 +471,11 @@ bool PreferencesWindow::ApplyPreferences() {
   setRows(GADGET_Preferences_IndentList, indent);
   for (int n : {GADGET_Preferences_IndentKeyword, GADGET_Preferences_IndentBefore, GADGET_Preferences_IndentAfter})
     qv::SetGadgetText(n, "");
+  // The shown tool page is read back before the tools apply, and made again afterwards.
+  const int shownTool = configuredTool_;
+  if (shownTool >= 0) hideToolPage();
   if (c_.applied) c_.applied();
+  if (shownTool >= 0) showToolPage(shownTool);
   applyInProgress_ = false;
   return true;
 }
@@ -378,6 +485,16 @@ void PreferencesWindow::RefreshPreferencesWindow() {
   dialog_->LanguageUpdate();
   fillLanguageInfo();
   c_.ownPages->Refresh(edit_);
+  {
+    const int used = qv::GetGadgetState(GADGET_Preferences_UsedTools);
+    const int available = qv::GetGadgetState(GADGET_Preferences_AvailableTools);
+    fillTools();
+    qv::SetGadgetState(GADGET_Preferences_UsedTools, used);
+    qv::SetGadgetState(GADGET_Preferences_AvailableTools, available);
+    const int shownTool = configuredTool_;
+    if (shownTool >= 0) showToolPage(shownTool);
+    else qv::SetGadgetText(GADGET_Preferences_ToolSettingsTitle, Language("Preferences", "Configuration"));
+  }
   fillHistoryFile();
   for (int i = 0; i < qv::CountGadgetItems(GADGET_Preferences_IssueList) && i < int(edit_.issues.size()); ++i)
     qv::SetGadgetItemText(GADGET_Preferences_IssueList, i, priorityText(edit_.issues[std::size_t(i)].Priority), 2);
@@ -387,6 +504,7 @@ void PreferencesWindow::RefreshPreferencesWindow() {
 void PreferencesWindow::close() {
   if (applyInProgress_) return;
   c_.ownPages->Close();
+  hideToolPage();
   exportFile_ = qv::GetGadgetText(GADGET_Preferences_ExportFile);
   importFile_ = qv::GetGadgetText(GADGET_Preferences_ImportFile);
   for (int& image : swatches_)
@@ -408,9 +526,14 @@ void PreferencesWindow::PreferencesWindowEvents(int event) {
     close();
     return;
   }
+  if (event == qv::GadgetDropEvent) {
+    dropEvent(qv::EventGadget(), qv::EventType(), int(qv::EventData()), qv::EventDropText());
+    if (IsOpen()) updateApply();
+    return;
+  }
   int gadget = 0, type = 0;
   if (event == qv::MenuEvent) gadget = qv::EventMenu();
-  else if (event == qv::GadgetEvent || event == qv::GadgetDropEvent) gadget = qv::EventGadget(), type = qv::EventType();
+  else if (event == qv::GadgetEvent) gadget = qv::EventGadget(), type = qv::EventType();
   else return;
   switch (gadget) {
     case GADGET_Preferences_Ok:
@@ -421,10 +544,12 @@ void PreferencesWindow::PreferencesWindowEvents(int event) {
     case GADGET_Preferences_Apply:
       qv::DisableGadget(GADGET_Preferences_Ok, true);
       qv::DisableGadget(GADGET_Preferences_Cancel, true);
-      ApplyPreferences();
-      RefreshPreferencesWindow();
-      BringWindowToFront(WINDOW_Preferences);
-      qv::DisableGadget(GADGET_Preferences_Apply, true);
+      if (ApplyPreferences()) {
+        RefreshPreferencesWindow();
+        BringWindowToFront(WINDOW_Preferences);
+        qv::DisableGadget(GADGET_Preferences_Apply, true);
+      }
+      // Refused during a compile: the edits stay and Apply with them.
       qv::DisableGadget(GADGET_Preferences_Ok, false);
       qv::DisableGadget(GADGET_Preferences_Cancel, false);
       return;
@@ -439,6 +564,104 @@ void PreferencesWindow::PreferencesWindowEvents(int event) {
   }
   gadgetEvent(gadget, type);
   if (IsOpen()) updateApply();
+}
+
+void PreferencesWindow::refillCompilerChoice() {
+  fillCompilers();
+  qv::ClearGadgetItems(GADGET_Preferences_SelectCustomCompiler);
+  qv::AddGadgetItem(GADGET_Preferences_SelectCustomCompiler, -1, c_.defaultCompilerVersion ? c_.defaultCompilerVersion() : "");
+  for (const CompilerInfo& ci : edit_.compilers)
+    if (!ci.VersionText.isEmpty()) qv::AddGadgetItem(GADGET_Preferences_SelectCustomCompiler, -1, ci.VersionText);
+  qv::SetGadgetState(GADGET_Preferences_SelectCustomCompiler, 0);
+}
+
+void PreferencesWindow::dropEvent(int gadget, int type, int row, const QString& text) {
+  const QString first = text.section('\n', 0, 0);
+  switch (gadget) {
+    case GADGET_Preferences_KeywordList: {
+      const QStringList words = type == qv::DropFiles ? keywordFileWords(first) : wordRuns(text);
+      for (const QString& w : words) qv::AddGadgetItem(gadget, -1, w);
+      scrollToLast(gadget);
+      return;
+    }
+    case GADGET_Preferences_FoldStartList:
+    case GADGET_Preferences_FoldEndList:
+      if (type != qv::DropText) return;
+      for (const QString& w : wordRuns(text))
+        if (qv::CountGadgetItems(gadget) < kMaxFoldWords) qv::AddGadgetItem(gadget, -1, w);
+      scrollToLast(gadget);
+      return;
+    case GADGET_Preferences_SourcePath:
+      if (type != qv::DropFiles || first.isEmpty()) return;
+      qv::SetGadgetText(gadget, QFileInfo(first).isDir() ? first : first.left(first.lastIndexOf('/') + 1));
+      return;
+    case GADGET_Preferences_KeywordFile:
+    case GADGET_Preferences_CompilerExe:
+    case GADGET_Preferences_ExportFile:
+      if (type == qv::DropFiles && !first.isEmpty()) qv::SetGadgetText(gadget, first);
+      return;
+    case GADGET_Preferences_ImportFile:
+      if (type != qv::DropFiles || first.isEmpty()) return;
+      qv::SetGadgetText(gadget, first);
+      // Another file: what was opened before no longer stands for it.
+      for (int n : {GADGET_Preferences_ImpShortcut, GADGET_Preferences_ImpColor, GADGET_Preferences_ImpToolbar,
+                    GADGET_Preferences_ImpFolding, GADGET_Preferences_Import})
+        qv::DisableGadget(n, true);
+      return;
+    case GADGET_Preferences_CompilerList: {
+      if (type != qv::DropFiles || !c_.addCompiler) return;
+      bool added = false;
+      for (const QString& file : text.split('\n', Qt::SkipEmptyParts)) added |= c_.addCompiler(file, edit_.compilers);
+      if (added) refillCompilerChoice();
+      return;
+    }
+    case GADGET_Preferences_UsedTools: {
+      const int count = int(edit_.tools.size());
+      if (type == kToolCopyDrag) {
+        const int tool = draggedItem_;
+        if (tool < 0) return;
+        const auto at = std::find(edit_.tools.begin(), edit_.tools.end(), tool);
+        int selected = int(at - edit_.tools.begin());
+        if (at == edit_.tools.end()) {
+          selected = row >= 0 && row < count ? row : count;
+          edit_.tools.insert(edit_.tools.begin() + selected, tool);
+          qv::AddGadgetItem(gadget, selected == count ? -1 : selected,
+                            qv::GetGadgetItemText(GADGET_Preferences_AvailableTools, tool));
+        }
+        qv::SetGadgetState(gadget, selected);
+      } else if (type == kToolMoveDrag) {
+        const int from = draggedItem_;
+        if (from < 0 || from >= count) return;
+        const int to = row >= 0 && row < count ? row : count - 1;
+        if (to != from) {
+          const int tool = edit_.tools[std::size_t(from)];
+          edit_.tools.erase(edit_.tools.begin() + from);
+          edit_.tools.insert(edit_.tools.begin() + to, tool);
+          const QString moved = qv::GetGadgetItemText(gadget, from);
+          qv::RemoveGadgetItem(gadget, from);
+          qv::AddGadgetItem(gadget, to == count - 1 ? -1 : to, moved);
+        }
+        qv::SetGadgetState(gadget, to);
+      } else {
+        return;
+      }
+      toolButtons(gadget);
+      return;
+    }
+    case GADGET_Preferences_AvailableTools: {
+      // A used tool dragged out of the panel.
+      if (type != kToolMoveDrag || draggedItem_ < 0 || draggedItem_ >= int(edit_.tools.size())) return;
+      edit_.tools.erase(edit_.tools.begin() + draggedItem_);
+      qv::RemoveGadgetItem(GADGET_Preferences_UsedTools, draggedItem_);
+      qv::SetGadgetState(GADGET_Preferences_UsedTools, -1);
+      qv::SetGadgetState(GADGET_Preferences_AvailableTools, -1);
+      toolButtons(0);
+      return;
+    }
+    default:
+      c_.ownPages->Events(gadget, type, edit_);
+      return;
+  }
 }
 
 void PreferencesWindow::issueSelected() {
@@ -697,14 +920,7 @@ void PreferencesWindow::gadgetEvent(int gadget, int type) {
     case GADGET_Preferences_AddCompiler: {
       const QString path = qv::GetGadgetText(GADGET_Preferences_CompilerExe);
       if (path.isEmpty()) return;
-      if (c_.addCompiler && c_.addCompiler(path, edit_.compilers)) {
-        fillCompilers();
-        qv::ClearGadgetItems(GADGET_Preferences_SelectCustomCompiler);
-        qv::AddGadgetItem(GADGET_Preferences_SelectCustomCompiler, -1, c_.defaultCompilerVersion ? c_.defaultCompilerVersion() : "");
-        for (const CompilerInfo& ci : edit_.compilers)
-          if (!ci.VersionText.isEmpty()) qv::AddGadgetItem(GADGET_Preferences_SelectCustomCompiler, -1, ci.VersionText);
-        qv::SetGadgetState(GADGET_Preferences_SelectCustomCompiler, 0);
-      }
+      if (c_.addCompiler && c_.addCompiler(path, edit_.compilers)) refillCompilerChoice();
       qv::SetGadgetText(GADGET_Preferences_CompilerExe, "");
       return;
     }
@@ -731,7 +947,18 @@ void PreferencesWindow::gadgetEvent(int gadget, int type) {
       edit_.compilers.clear();
       return;
     case GADGET_Preferences_AvailableTools:
-    case GADGET_Preferences_UsedTools: toolButtons(gadget); return;
+    case GADGET_Preferences_UsedTools: {
+      if (type == qv::EventTypeDragStart) {
+        const int row = qv::GetGadgetState(gadget);
+        if (row < 0) return;
+        draggedItem_ = row;
+        const bool available = gadget == GADGET_Preferences_AvailableTools;
+        qv::DragPrivate(available ? kToolCopyDrag : kToolMoveDrag, available ? qv::DragCopy : qv::DragMove);
+        return;
+      }
+      toolButtons(gadget);
+      return;
+    }
     case GADGET_Preferences_AddTool: {
       const int available = qv::GetGadgetState(GADGET_Preferences_AvailableTools);
       if (available < 0) return;

@@ -5,6 +5,7 @@
 #include "preferencesedit.h"
 #include "services/preferencesservice.h"
 
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ struct PreferencesWindowContext {
   std::function<void()> toolsStart;
   std::function<bool()> toolPageChanged;
   std::function<int(int gadget)> toolEvents;
+  // The configuration page of tool `index` built in the current gadget list: its inner size,
+  // or an empty size when the tool has none; the shown page read back and destroyed.
+  std::function<QSize(int index)> toolPageCreate;
+  std::function<void()> toolPageDestroy;
   std::unique_ptr<PreferenceOwnPages> ownPages = std::make_unique<PreferenceOwnPages>();
 };
 
@@ -86,6 +91,10 @@ class PreferencesWindow : public PreferencesService {
   void storeIssue(bool isNew);
   void fillTools();
   void toolButtons(int list);
+  void showToolPage(int tool);
+  void hideToolPage();
+  void dropEvent(int gadget, int type, int row, const QString& text);
+  void refillCompilerChoice();
 
   PreferencesWindowContext c_;
   std::unique_ptr<DialogWindow> dialog_;
@@ -96,6 +105,9 @@ class PreferencesWindow : public PreferencesService {
   int issueColor_ = 0xC0C0C0;
   std::vector<int> swatches_;  // image numbers of the colour rows
   int frontImage_ = 0, backImage_ = 0, issueImage_ = 0;
+  int configuredTool_ = -1;  // the tool whose configuration page is shown, -1 none
+  int toolPageArea_ = 0;     // its scroll area
+  int draggedItem_ = -1;
   QString exportFile_, importFile_;  // kept from one opening to the next
 };
 

@@ -1382,6 +1382,22 @@ bool ClickGadget(int gadget, int item, bool twice) {
       const QRect shown = view->visualRect(index) & target->rect();
       if (shown.isEmpty()) return false;
       at = shown.center();
+    } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
+      // The list opened, then its row clicked.
+      if (item >= combo->count()) return false;
+      combo->showPopup();
+      QAbstractItemView* list = combo->view();
+      const QModelIndex index = list->model()->index(item, combo->modelColumn());
+      list->scrollTo(index);
+      target = list->viewport();
+      at = list->visualRect(index).center();
+    } else if (g->kind == Kind::Container) {
+      // Its options in the order they were made.
+      const QList<QRadioButton*> options = target->findChildren<QRadioButton*>();
+      if (item >= options.size() || !options[item]->isVisible()) return false;
+      target = options[item];
+      // On its circle: the text may end before the middle of the gadget.
+      at = QPoint(std::min(8, target->width() / 2), target->height() / 2);
     } else {
       return false;
     }
@@ -1678,38 +1694,136 @@ int GetActiveGadget() {
 }
 
 namespace {
-// Files or text dropped on a gadget become one event with the dropped text.
+const QString kPrivateDrag = QStringLiteral("application/x-qv-private-drag");
+
+Qt::DropAction dropAction(int action) { return action == DragMove ? Qt::MoveAction : Qt::CopyAction; }
+
+// The private types a drop target takes, with their action; files and text by "qv_drop".
+int privateAction(const QWidget* target, int type) {
+  return target->property("qv_private").toMap().value(QString::number(type), 0).toInt();
+}
+
+int privateType(const QMimeData* mime) {
+  return mime->hasFormat(kPrivateDrag) ? mime->data(kPrivateDrag).toInt() : 0;
+}
+
+// Files, text or a private drag dropped on a gadget become one event with the dropped text,
+// the kind of drop and the row under the pointer.
 class DropFilter : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
     auto* w = static_cast<QWidget*>(object);
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* e = static_cast<QDragMoveEvent*>(event);
-      if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
+      if (const int type = privateType(e->mimeData())) {
+        if (const int action = privateAction(w, type)) {
+          e->setDropAction(dropAction(action));
+          e->accept();
+        } else {
+          e->ignore();
+        }
+      } else if (w->property("qv_drop").toBool() && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) {
+        e->acceptProposedAction();
+      } else {
+        e->ignore();
+      }
       return true;
     }
     if (event->type() == QEvent::Drop) {
       auto* e = static_cast<QDropEvent*>(event);
+      const int type = privateType(e->mimeData());
+      if (type ? !privateAction(w, type) : !w->property("qv_drop").toBool()) return true;
       int n = 0;
       for (QWidget* p = w; p && !n; p = p->parentWidget()) n = gadgetFromWidget(p);
-      if (n) queueEvent({GadgetDropEvent, GadgetWindow(n), n, 0, 0, dropText(e->mimeData())});
-      e->acceptProposedAction();
+      int row = -1;
+      for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(p)) {
+          const QModelIndex index = view->indexAt(view->viewport()->mapFrom(w, e->position().toPoint()));
+          if (index.isValid()) row = index.row();
+          break;
+        }
+      const int kind = type ? type : e->mimeData()->hasUrls() ? DropFiles : DropText;
+      if (n) queueEvent({GadgetDropEvent, GadgetWindow(n), n, kind, row, type ? QString() : dropText(e->mimeData())});
+      if (type) e->setDropAction(dropAction(privateAction(w, type)));
+      e->accept();
       return true;
     }
     return false;
   }
 };
+
+QWidget* dropTarget(QWidget* widget) {
+  // Item views take drops on their viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) return area->viewport();
+  return widget;
+}
+
+void updateDropTarget(QWidget* target) {
+  static DropFilter* filter = new DropFilter;
+  const bool on = target->property("qv_drop").toBool() || !target->property("qv_private").toMap().isEmpty();
+  target->setAcceptDrops(on);
+  if (on) target->installEventFilter(filter);
+  else target->removeEventFilter(filter);
+}
 }  // namespace
 
 void EnableGadgetDrop(int gadget, bool enable) {
   WITH_GADGET();
-  static DropFilter* filter = new DropFilter;
-  QWidget* target = g->widget;
-  // Item views take drops on their viewport.
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
-  target->setAcceptDrops(enable);
-  if (enable) target->installEventFilter(filter);
-  else target->removeEventFilter(filter);
+  QWidget* target = dropTarget(g->widget);
+  target->setProperty("qv_drop", enable);
+  updateDropTarget(target);
+}
+
+void EnableGadgetPrivateDrop(int gadget, int type, int action) {
+  WITH_GADGET();
+  QWidget* target = dropTarget(g->widget);
+  QVariantMap types = target->property("qv_private").toMap();
+  types[QString::number(type)] = action;
+  target->setProperty("qv_private", types);
+  updateDropTarget(target);
+}
+
+int DragPrivate(int type, int action) {
+  QWidget* source = gadgetWidget(EventGadget());
+  if (!source) source = QApplication::activeWindow();
+  // Offscreen no drop target exists.
+  if (!source || QGuiApplication::platformName() == QLatin1String("offscreen")) return 0;
+  auto* drag = new QDrag(source);
+  auto* data = new QMimeData;
+  data->setData(kPrivateDrag, QByteArray::number(type));
+  drag->setMimeData(data);
+  return drag->exec(dropAction(action)) == dropAction(action) ? 1 : 0;
+}
+
+bool DropOnGadget(int gadget, int row, int type, const QString& data) {
+  QWidget* widget = gadgetWidget(gadget);
+  if (!widget) return false;
+  QWidget* target = dropTarget(widget);
+  QPoint at(2, std::max(0, target->height() - 2));
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && row >= 0) {
+    const QModelIndex index = view->model()->index(row, 0);
+    if (!index.isValid()) return false;
+    view->scrollTo(index);
+    at = view->visualRect(index).center();
+  }
+  QMimeData mime;
+  Qt::DropAction action = Qt::CopyAction;
+  if (type == DropFiles) {
+    QList<QUrl> urls;
+    for (const QString& f : data.split('\n', Qt::SkipEmptyParts)) urls << QUrl::fromLocalFile(f);
+    mime.setUrls(urls);
+  } else if (type == DropText) {
+    mime.setText(data);
+  } else {
+    mime.setData(kPrivateDrag, QByteArray::number(type));
+    if (privateAction(target, type)) action = dropAction(privateAction(target, type));
+  }
+  QDragEnterEvent enter(at, action, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), action, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
 }
 
 int LoadFont(int font, const QString& family, int size, int style) {

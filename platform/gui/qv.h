@@ -395,6 +395,17 @@ void EnableGadgetDrop(int gadget, bool enable);
 bool DragFiles(const QString& files);
 // The files of the last drag (test side).
 QStringList LastDraggedFiles();
+// A drop on a gadget (GadgetDropEvent): EventType is DropText, DropFiles or the type of a
+// private drag, EventData the row under the pointer (-1 none, or not a list).
+enum DropType : int { DropText = 0, DropFiles = 1 };
+enum DragAction : int { DragCopy = 1, DragMove = 2 };
+// A drag of the program's own type (2 and up), taken only by a gadget that accepts that type
+// and action. Called on a drag-start event; 1 when a target took it.
+int DragPrivate(int type, int action);
+void EnableGadgetPrivateDrop(int gadget, int type, int action);
+// Test side: a person's drop of text, files (one path a line) or a private drag on the row
+// (-1: below the rows) of the gadget; false when the gadget does not take it.
+bool DropOnGadget(int gadget, int row, int type, const QString& data = {});
 
 // Fonts: numbered, loaded from the system by family, point size and style.
 enum FontStyle : int { FontBold = 1, FontItalic = 2, FontUnderline = 4, FontStrikeOut = 8 };
@@ -555,7 +566,8 @@ void SendText(int window, const QString& text);
 // released at the last, as a hand on the mouse would; one point is a click.
 void SendMouse(int gadget, const QList<QPoint>& points);
 // A left click (twice: a double click) on a shown, enabled gadget: on its middle, or on row
-// `item` of a list or tree, or on tab `item` of a panel. False when there is no such place.
+// `item` of a list or tree, on tab `item` of a panel, on item `item` of a combo box (its list
+// opened first) or on the item-th option of a container. False when there is no such place.
 bool ClickGadget(int gadget, int item = -1, bool twice = false);
 // Delivers the key press and release to the focused widget past the shortcut filter: a
 // shortcut's handler passes its key on with this without getting it back.

@@ -167,5 +167,31 @@ TEST(PreferencesWindowProgram, APersonChangesThreePagesAppliesAndSeesItAtOnce) {
     EXPECT_NE(saved.find(line), std::string::npos) << line;
 }
 
+// As a person on the ToolsPanel page: a tool picked in the available list shows its
+// configuration page; the first used tool moved down and applied reorders the panel and the file.
+TEST(PreferencesWindowProgram, APersonConfiguresAToolAndReordersThePanel) {
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!test::HaveOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+  IdeRun run(true);
+  const std::string shown = run.home / "shown.txt", applied = run.home / "applied.txt";
+  std::string steps = "wait-window 2\nactivate\ncommand 15\nwait-window 4\npause 300\n";
+  for (int i = 0; i < 17; ++i) steps += "key-to 4 PageDown\n";
+  steps += "pause 200\nclick 4 215 row 5\npause 300\ndump 4 " + shown + "\ngrab 4 " + png("prefs-tools-config") + "\n"
+           "click 4 216 row 0\npause 200\nclick 220 6 8\npause 200\nclick 86 10 8\npause 800\ndump 4 " + applied + "\n"
+           "grab 4 " + png("prefs-tools-applied") + "\nkey-to 4 Return\npause 500\n"
+           "grab 2 " + png("prefs-tools-panel") + "\nanswer 7\nclose\n";
+  const os::ProcessResult r = run.start(steps);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string s = readAll(shown), a = readAll(applied);
+  EXPECT_NE(s.find("\"Configuration - Variable Viewer\""), std::string::npos) << s;
+  EXPECT_NE(s.find("the current project (if any)"), std::string::npos) << s;
+  EXPECT_NE(a.find("\"Configuration - Procedure Browser\""), std::string::npos) << a;
+  EXPECT_NE(a.find("\"Apply\" 0 disabled"), std::string::npos) << a;
+  const std::string saved = readAll(run.prefs);
+  const std::size_t project = saved.find("Tool_1 = ProjectPanel\r\n"), browser = saved.find("Tool_2 = ProcedureBrowser\r\n");
+  EXPECT_NE(project, std::string::npos) << saved;
+  EXPECT_NE(browser, std::string::npos) << saved;
+}
+
 }  // namespace
 }  // namespace tw::ide

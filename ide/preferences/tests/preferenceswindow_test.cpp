@@ -5,8 +5,11 @@
 #include "catalog.h"
 #include "numbers.h"
 #include "qv.h"
+#include "testsupport/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace tw::ide {
 namespace {
@@ -29,6 +32,24 @@ class PreferencesWindowTest : public testing::Test {
       messages << title + "|" + text + "|" + QString::number(flags);
       return 1;
     };
+    c.addCompiler = [this](const QString& path, std::vector<CompilerInfo>& list) {
+      added << path;
+      CompilerInfo info;
+      info.ExecutablePath = path;
+      info.VersionText = "v " + path;
+      list.push_back(info);
+      return true;
+    };
+    // Three tools; the second has a configuration page of one checkbox.
+    prefs.ActiveTools = {0, 1};
+    c.toolNames = [] { return QStringList{"Procedures", "Variables", "Explorer"}; };
+    c.toolPageCreate = [this](int index) {
+      pageCalls << "create " + QString::number(index);
+      if (index != 1) return QSize();
+      pageGadget = qv::CheckBoxGadget(qv::Any, 10, 10, 100, 20, "option");
+      return QSize(200, 100);
+    };
+    c.toolPageDestroy = [this] { pageCalls << "destroy"; };
     window = std::make_unique<PreferencesWindow>(std::move(c));
     window->OpenPreferencesWindow();
     ASSERT_TRUE(qv::IsWindow(WINDOW_Preferences));
@@ -68,6 +89,9 @@ class PreferencesWindowTest : public testing::Test {
   int applied = 0;
   std::function<void()> onApplied;
   QStringList messages;
+  QStringList added;      // compilers given to the build code
+  QStringList pageCalls;  // the tools' configuration pages made and destroyed
+  int pageGadget = 0;
 };
 
 TEST_F(PreferencesWindowTest, OpensOnTheFirstPageWithApplyDisabled) {
@@ -140,6 +164,8 @@ TEST_F(PreferencesWindowTest, CancelEscapeAndCloseDropTheEdits) {
 TEST_F(PreferencesWindowTest, ApplyDuringACompileIsRefused) {
   busy = true;
   qv::SetGadgetText(GADGET_Preferences_TabLength, "8");
+  event(GADGET_Preferences_TabLength, qv::EventTypeChange);
+  ASSERT_TRUE(applyEnabled());
   event(GADGET_Preferences_Apply);
   shortcut(GADGET_Preferences_Ok);
   ASSERT_EQ(messages.size(), 2);
@@ -148,6 +174,9 @@ TEST_F(PreferencesWindowTest, ApplyDuringACompileIsRefused) {
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(qv::GetGadgetText(GADGET_Preferences_TabLength), "8");
   EXPECT_EQ(window->PreferencesChangedNow(), 1);
+  EXPECT_TRUE(applyEnabled());
+  EXPECT_FALSE(qv::IsGadgetDisabled(GADGET_Preferences_Ok));
+  EXPECT_FALSE(qv::IsGadgetDisabled(GADGET_Preferences_Cancel));
 }
 
 // While Apply runs (the compiler restart processes events), a second Apply returns at once
@@ -325,6 +354,128 @@ TEST_F(PreferencesWindowTest, EnablingRulesFollowTheirCheckboxes) {
   qv::SetGadgetState(GADGET_Preferences_EnableLineNumbers, 0);
   event(GADGET_Preferences_EnableLineNumbers);
   for (int n = 167; n <= 174; ++n) EXPECT_TRUE(qv::IsGadgetDisabled(n)) << n;
+}
+
+// Drops: text splits into the editor's words, a keyword file gives its one-word lines, a file
+// on a field replaces its text (a file's folder for the source directory), files on the
+// compiler list go to the build code in order.
+TEST_F(PreferencesWindowTest, DropsFillListsAndFields) {
+  test::TempFolder folder;
+  {
+    std::ofstream words(folder / "words.txt");
+    words << "a b\nword\t\n   two  \n\nx-y\nSelect\n";
+  }
+  const QString dir = QString::fromStdString(folder.path());
+  const QString file = QString::fromStdString(folder / "words.txt");
+  struct Case {
+    const char* name;
+    int gadget, type;
+    QString data;
+    QStringList rowsAdded;  // for lists
+    QString text;           // for fields
+  };
+  const Case cases[] = {
+      {"text on keywords", GADGET_Preferences_KeywordList, qv::DropText, "x+y z", {"x", "y", "z"}, {}},
+      {"no word characters", GADGET_Preferences_KeywordList, qv::DropText, "+- (", {}, {}},
+      {"keyword file", GADGET_Preferences_KeywordList, qv::DropFiles, file + "\n/none", {"word", "two", "Select"}, {}},
+      {"missing keyword file", GADGET_Preferences_KeywordList, qv::DropFiles, "/none/words.txt", {}, {}},
+      {"text on folding", GADGET_Preferences_FoldEndList, qv::DropText, "EndA,EndB", {"EndA", "EndB"}, {}},
+      {"file on folding", GADGET_Preferences_FoldEndList, qv::DropFiles, file, {}, {}},
+      {"file on source directory", GADGET_Preferences_SourcePath, qv::DropFiles, file, {}, dir + "/"},
+      {"folder on source directory", GADGET_Preferences_SourcePath, qv::DropFiles, dir, {}, dir},
+      {"file on keyword file", GADGET_Preferences_KeywordFile, qv::DropFiles, file + "\n/b", {}, file},
+      {"file on compiler field", GADGET_Preferences_CompilerExe, qv::DropFiles, "/c/one\n/c/two", {}, "/c/one"},
+      {"file on export field", GADGET_Preferences_ExportFile, qv::DropFiles, "/e/x.prefs", {}, "/e/x.prefs"},
+      {"file on import field", GADGET_Preferences_ImportFile, qv::DropFiles, "/i/y.prefs", {}, "/i/y.prefs"},
+  };
+  for (const Case& c : cases) {
+    const QStringList before = rows(c.gadget);
+    const QString textBefore = qv::GetGadgetText(c.gadget);
+    ASSERT_TRUE(qv::DropOnGadget(c.gadget, -1, c.type, c.data)) << c.name;
+    pump();
+    if (c.text.isEmpty()) EXPECT_EQ(rows(c.gadget), before + c.rowsAdded) << c.name;
+    else EXPECT_EQ(qv::GetGadgetText(c.gadget), c.text) << c.name;
+    if (c.rowsAdded.isEmpty() && c.text.isEmpty()) EXPECT_EQ(qv::GetGadgetText(c.gadget), textBefore) << c.name;
+  }
+  EXPECT_TRUE(applyEnabled());
+  EXPECT_TRUE(qv::IsGadgetDisabled(GADGET_Preferences_Import));
+
+  ASSERT_TRUE(qv::DropOnGadget(GADGET_Preferences_CompilerList, -1, qv::DropFiles, "/c/one\n/c/two"));
+  pump();
+  EXPECT_EQ(added, (QStringList{"/c/one", "/c/two"}));
+  EXPECT_EQ(rows(GADGET_Preferences_CompilerList), (QStringList{"v /c/one", "v /c/two"}));
+  EXPECT_EQ(qv::CountGadgetItems(GADGET_Preferences_SelectCustomCompiler), 3);
+
+  // A folding list takes words only while it holds fewer than a hundred rows.
+  qv::ClearGadgetItems(GADGET_Preferences_FoldStartList);
+  for (int i = 0; i < 99; ++i) qv::AddGadgetItem(GADGET_Preferences_FoldStartList, -1, "w" + QString::number(i));
+  ASSERT_TRUE(qv::DropOnGadget(GADGET_Preferences_FoldStartList, -1, qv::DropText, "p q"));
+  pump();
+  EXPECT_EQ(qv::CountGadgetItems(GADGET_Preferences_FoldStartList), 100);
+  EXPECT_EQ(qv::GetGadgetItemText(GADGET_Preferences_FoldStartList, 99), "p");
+}
+
+// The tools page: the configuration page follows the selected tool; a used tool dragged in
+// again only selects its row, a used row dragged within the list moves, and dragged out of
+// it goes with its page.
+TEST_F(PreferencesWindowTest, ToolsPageFollowsSelectionsAndDrags) {
+  const int available = GADGET_Preferences_AvailableTools, used = GADGET_Preferences_UsedTools;
+  qv::SetGadgetState(GADGET_Preferences_Tree, 17);
+  event(GADGET_Preferences_Tree);
+  auto dragFrom = [&](int list, int row) {
+    qv::SetGadgetState(list, row);
+    event(list);
+    event(list, qv::EventTypeDragStart);
+  };
+  auto title = [] { return qv::GetGadgetText(GADGET_Preferences_ToolSettingsTitle); };
+
+  qv::SetGadgetState(available, 1);
+  event(available);
+  EXPECT_EQ(pageCalls, (QStringList{"create 1"}));
+  EXPECT_EQ(title(), "Configuration - Variables");
+  EXPECT_TRUE(qv::IsGadget(pageGadget));
+  EXPECT_TRUE(qv::IsGadgetDisabled(GADGET_Preferences_AddTool));  // in use already
+
+  dragFrom(available, 1);
+  ASSERT_TRUE(qv::DropOnGadget(used, 0, 3));
+  pump();
+  EXPECT_EQ(window->edit().tools, (std::vector<int>{0, 1}));
+  EXPECT_EQ(qv::GetGadgetState(used), 1);
+  EXPECT_EQ(qv::GetGadgetState(available), -1);
+
+  dragFrom(available, 2);
+  ASSERT_TRUE(qv::DropOnGadget(used, 0, 3));
+  pump();
+  EXPECT_EQ(window->edit().tools, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(rows(used), (QStringList{"Explorer", "Procedures", "Variables"}));
+  EXPECT_EQ(qv::GetGadgetState(used), 0);
+  EXPECT_EQ(title(), "Configuration");
+  EXPECT_FALSE(qv::IsGadget(pageGadget));
+  EXPECT_TRUE(applyEnabled());
+
+  dragFrom(used, 0);
+  ASSERT_TRUE(qv::DropOnGadget(used, -1, 4));  // below the rows: to the last
+  pump();
+  EXPECT_EQ(window->edit().tools, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(rows(used), (QStringList{"Procedures", "Variables", "Explorer"}));
+  EXPECT_EQ(qv::GetGadgetState(used), 2);
+
+  dragFrom(used, 1);
+  EXPECT_EQ(title(), "Configuration - Variables");
+  const int page = pageGadget;
+  EXPECT_FALSE(qv::DropOnGadget(available, 0, 3));  // the available list takes moves only
+  ASSERT_TRUE(qv::DropOnGadget(available, 0, 4));
+  pump();
+  EXPECT_EQ(window->edit().tools, (std::vector<int>{0, 2}));
+  EXPECT_EQ(rows(used), (QStringList{"Procedures", "Explorer"}));
+  EXPECT_FALSE(qv::IsGadget(page));
+  EXPECT_EQ(pageCalls.last(), "destroy");
+  EXPECT_EQ(title(), "Configuration");
+  EXPECT_EQ(qv::GetGadgetState(used), -1);
+  EXPECT_EQ(qv::GetGadgetState(available), -1);
+  for (int n : {GADGET_Preferences_AddTool, GADGET_Preferences_RemoveTool, GADGET_Preferences_MoveToolUp,
+                GADGET_Preferences_MoveToolDown})
+    EXPECT_TRUE(qv::IsGadgetDisabled(n)) << n;
 }
 
 }  // namespace

@@ -713,6 +713,46 @@ TEST_F(Gui, DropsOnWindowsAndGadgets) {
   EXPECT_EQ(EventDropText(), "/tmp/a.tw\n/tmp/b c.tw");
 }
 
+// A private drag is taken only where its type is accepted; the event names the type and the
+// row under the pointer, files and text their own kinds.
+TEST_F(Gui, PrivateDropsCarryTheirTypeAndRow) {
+  OpenWindow(5, 0, 0, 300, 300, "t");
+  ListViewGadget(1, 0, 0, 200, 200);
+  for (const char* row : {"a", "b", "c"}) AddGadgetItem(1, -1, row);
+  StringGadget(2, 0, 210, 200, 20, "");
+  EnableGadgetPrivateDrop(1, 3, DragCopy);
+  EnableGadgetPrivateDrop(1, 4, DragMove);
+  drain();
+  EXPECT_FALSE(DropOnGadget(1, 0, 2));  // a type it does not take
+  EXPECT_FALSE(DropOnGadget(1, 0, DropText, "x"));  // no file or text drops enabled
+  EXPECT_FALSE(DropOnGadget(2, -1, 3));
+  EXPECT_EQ(nextOf(GadgetDropEvent, 100), NoEvent);
+  struct Case {
+    int row, type;
+  } cases[] = {{1, 3}, {2, 4}, {-1, 4}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(DropOnGadget(1, c.row, c.type)) << c.type;
+    ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+    EXPECT_EQ(EventGadget(), 1);
+    EXPECT_EQ(EventType(), c.type);
+    EXPECT_EQ(EventData(), c.row);
+  }
+  EnableGadgetDrop(1, true);
+  ASSERT_TRUE(DropOnGadget(1, 0, DropText, "x y"));
+  ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+  EXPECT_EQ(EventType(), DropText);
+  EXPECT_EQ(EventDropText(), "x y");
+  ASSERT_TRUE(DropOnGadget(1, 2, DropFiles, "/tmp/a\n/tmp/b"));
+  ASSERT_EQ(nextOf(GadgetDropEvent), GadgetDropEvent);
+  EXPECT_EQ(EventType(), DropFiles);
+  EXPECT_EQ(EventData(), 2);
+  EXPECT_EQ(EventDropText(), "/tmp/a\n/tmp/b");
+  // Turning file drops off keeps the private ones.
+  EnableGadgetDrop(1, false);
+  EXPECT_FALSE(DropOnGadget(1, 0, DropFiles, "/tmp/a"));
+  EXPECT_TRUE(DropOnGadget(1, 0, 3));
+}
+
 TEST_F(Gui, FontsAndColours) {
   OpenWindow(5, 0, 0, 300, 200, "t", WindowSystemMenu | WindowTitleBar | WindowSizeGadget);
   TextGadget(1, 0, 0, 100, 20, "text");
@@ -948,6 +988,36 @@ TEST_F(Gui, SplitterPartsSwapAndExchange) {
 
 // A narrow panel's tabs wrap onto rows; each tab and each row is clicked where it shows, as a
 // hand would; a hidden gadget cannot be clicked.
+// A combo box item is picked as a hand does, through the opened list; a container's options
+// are clicked by their place among its options.
+TEST_F(Gui, ClicksPickComboItemsAndContainerOptions) {
+  OpenWindow(5, 0, 0, 400, 300, "t");
+  ComboBoxGadget(1, 0, 0, 150, 25);
+  for (const char* item : {"one", "two", "three"}) AddGadgetItem(1, -1, item);
+  SetGadgetState(1, 0);
+  ContainerGadget(2, 0, 40, 200, 150);
+  TextGadget(3, 0, 0, 100, 20, "label");
+  for (int i = 0; i < 3; ++i) OptionGadget(10 + i, 0, 25 + 25 * i, 150, 20, QStringLiteral("option %1").arg(i));
+  CloseGadgetList();
+  QCoreApplication::processEvents();
+  drain();
+  ASSERT_TRUE(ClickGadget(1, 2));
+  EXPECT_EQ(GetGadgetState(1), 2);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 1);
+  EXPECT_FALSE(ClickGadget(1, 3));
+  drain();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_TRUE(ClickGadget(2, 1));
+  EXPECT_EQ(GetGadgetState(11), 1);
+  ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent);
+  EXPECT_EQ(EventGadget(), 11);
+  ASSERT_TRUE(ClickGadget(2, 2));
+  EXPECT_EQ(GetGadgetState(11), 0);
+  EXPECT_EQ(GetGadgetState(12), 1);
+  EXPECT_FALSE(ClickGadget(2, 3));
+}
+
 TEST_F(Gui, ClicksOnWrappedTabsAndListRows) {
   OpenWindow(5, 0, 0, 500, 400, "t");
   PanelGadget(1, 0, 0, 150, 200);
