@@ -1,8 +1,6 @@
 // A person's road through the tools windows in the staged IDE, under xvfb-run with openbox:
 // a tool is added with its shortcut, saved, and run by that shortcut into the open source.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include "os/files.h"
 #include "os/process.h"
 #include "testsupport/files.h"

@@ -2,8 +2,6 @@
 // a key set in group Shortcuts, every mode clicked, bars and the wheel dragged, the colour inserted.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "os/files.h"
 #include "os/process.h"
 #include "testsupport/files.h"

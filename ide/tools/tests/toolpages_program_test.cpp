@@ -3,8 +3,6 @@
 // as a person would, with screen grabs.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QString>
 
@@ -40,20 +38,11 @@ struct IdeRun {
     for (std::size_t at; (at = steps.find("{home}")) != std::string::npos;) steps.replace(at, 6, home.path());
     ASSERT_TRUE(os::writeFileAtomic(home / "steps", steps));
     test::IdeLaunch launch;
-    launch.configHome = home / "config";
-    launch.dataHome = home / "data";
+    ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), person ? "1400x900x24" : ""));
     launch.steps = home / "steps";
     launch.arguments = {"/NOEXT"};
     launch.arguments.insert(launch.arguments.end(), before.begin(), before.end());
     launch.arguments.push_back(fixture);
-    if (person) {
-      launch.runtimeDir = home / "runtime";
-      ASSERT_TRUE(os::createFolderChain(launch.runtimeDir));
-      ::chmod(launch.runtimeDir.c_str(), 0700);
-      launch.xvfb = true;
-      launch.windowManager = true;
-      launch.screen = "1400x900x24";
-    }
     os::ProcessOptions o = test::IdeProcessOptions(launch);
     o.timeoutMs = 120000;
     const os::ProcessResult r = os::runProcess(o);

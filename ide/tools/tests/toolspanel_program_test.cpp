@@ -2,8 +2,6 @@
 // person would: tabs clicked, a tool window opened by its key, keys typed in it.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "os/files.h"
 #include "os/process.h"
 #include "testsupport/files.h"
@@ -19,15 +17,7 @@ TEST(ToolsPanelProgram, TabsClickedAndAToolWindowOpenedByItsKey) {
   if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
   test::TempFolder home;
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  launch.xvfb = true;
-  launch.windowManager = true;
-  launch.screen = "1400x900x24";
-  ASSERT_TRUE(os::createFolderChain(home / "config/tarnwick"));
-  ASSERT_TRUE(os::createFolderChain(launch.runtimeDir));
-  ::chmod(launch.runtimeDir.c_str(), 0700);
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1400x900x24"));
   const std::string prefs = home / "config/tarnwick/Tarnwick.prefs";
   test::writeBytes(prefs, "[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n");
   // The character table is no panel tool: Alt+A opens it in a window, the first the window
@@ -78,15 +68,7 @@ TEST(ToolsPanelProgram, AnAutoHiddenPanelStartsAsItsStrip) {
   if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
   test::TempFolder home;
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  launch.xvfb = true;
-  launch.windowManager = true;
-  launch.screen = "1400x900x24";
-  ASSERT_TRUE(os::createFolderChain(home / "config/tarnwick"));
-  ASSERT_TRUE(os::createFolderChain(launch.runtimeDir));
-  ::chmod(launch.runtimeDir.c_str(), 0700);
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1400x900x24"));
   test::writeBytes(home / "config/tarnwick/Tarnwick.prefs",
                    "[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n"
                    "[ToolsPanel]\nActiveTools = 3\nTool_1 = issues\nTool_2 = Issues\nTool_3 = AsciiTable\nAutoHide = 1\n");
@@ -118,15 +100,7 @@ TEST(ToolsPanelProgram, TheToolsOnAFixtureByClicksAndKeys) {
   if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
   test::TempFolder home, src;
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  launch.xvfb = true;
-  launch.windowManager = true;
-  launch.screen = "1400x900x24";
-  ASSERT_TRUE(os::createFolderChain(home / "config/tarnwick"));
-  ASSERT_TRUE(os::createFolderChain(launch.runtimeDir));
-  ::chmod(launch.runtimeDir.c_str(), 0700);
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1400x900x24"));
   std::string fixture;
   ASSERT_TRUE(os::readFile(TW_SOURCE_DIR "/ide/tools/tests/dumps/gfx.tw", fixture));
   test::writeBytes(src / "fixture.tw", fixture);
