@@ -1,7 +1,11 @@
 // Wall-clock helpers of the whole-process benchmarks.
 #pragma once
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace tw::bench {
@@ -16,6 +20,12 @@ inline double MillisecondsSince(Clock::time_point start) {
 inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A run that went wrong prints why, and no figure, and fails the benchmark.
+[[noreturn]] inline void Fail(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  std::exit(1);
 }
 
 }  // namespace tw::bench

@@ -13,19 +13,8 @@
 #include "stephost.h"
 #include "teststeps.h"
 
-namespace tw::ide {
-extern const unsigned char kShelfwrightDialog[];
-extern const std::size_t kShelfwrightDialogSize;
-}  // namespace tw::ide
-
 namespace tw::lib {
 namespace {
-
-enum Number : int {
-#define TW_NUMBER(value, identifier) identifier = value,
-#include "libmaker/numbers.def"
-#undef TW_NUMBER
-};
 
 const QString kTitle = QString::fromUtf8(kShelfwrightTitle);
 

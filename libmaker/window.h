@@ -1,10 +1,24 @@
 // Shelfwright's window: its dialog, its preferences file and the runs started from it.
 #pragma once
 #include <QString>
+#include <cstddef>
 
 #include "libmaker/shelfwright.h"
 
+namespace tw::ide {
+// The dialog's description, compiled at build time.
+extern const unsigned char kShelfwrightDialog[];
+extern const std::size_t kShelfwrightDialogSize;
+}  // namespace tw::ide
+
 namespace tw::lib {
+
+// Window 1 and gadgets 1-8 as libmaker/numbers.def names them.
+enum Number : int {
+#define TW_NUMBER(value, identifier) identifier = value,
+#include "libmaker/numbers.def"
+#undef TW_NUMBER
+};
 
 inline constexpr const char* kShelfwrightPrefs = "Shelfwright.prefs";
 

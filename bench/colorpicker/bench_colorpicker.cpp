@@ -18,16 +18,12 @@
 #include "timing.h"
 
 using namespace tw::ide;
+using tw::bench::Fail;
 using tw::bench::Clock;
 using tw::bench::Median;
 using tw::bench::MillisecondsSince;
 
 namespace {
-
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "bench_colorpicker: %s\n", why.c_str());
-  std::exit(1);
-}
 
 constexpr int kScale = 2, kField = 1, kCanvas = 2, kWheel = 3, kWheelCanvas = 4;
 ColorModeValues wheel;
@@ -65,13 +61,13 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     QImage* img = qv::imageObject(kField);
     FillHSVField(hue, reinterpret_cast<std::uint32_t*>(img->bits()), W, FH, int(img->bytesPerLine() / 4));
-    if (!qv::StartDrawing(qv::ImageOutput(kCanvas))) fail("no drawing on the canvas image");
+    if (!qv::StartDrawing(qv::ImageOutput(kCanvas))) Fail("no drawing on the canvas image");
     qv::DrawImage(kField, 0, 0);
     qv::Box(W / 2 - 8, FH / 2 - 1, 7, 3, 0);
     qv::StopDrawing();
     hsv.push_back(MillisecondsSince(start));
     const int corner = qv::PointOfImage(kCanvas, W - 2, 1) & 0xFFFFFF;
-    if (corner != HSVToRGB(hue, float(W - 3) / float(W - 3), 1.0f)) fail("the field's corner is not the full hue");
+    if (corner != HSVToRGB(hue, float(W - 3) / float(W - 3), 1.0f)) Fail("the field's corner is not the full hue");
   }
 
   // Wheel: the triangle for a new hue, flood-filled through its filter.
@@ -83,7 +79,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 41; ++round) {
     wheel.Hue = float(round * 9), wheel.Saturation = 0.5f, wheel.Value = 0.5f;
     const auto start = Clock::now();
-    if (!qv::StartDrawing(qv::ImageOutput(kWheel))) fail("no drawing on the wheel image");
+    if (!qv::StartDrawing(qv::ImageOutput(kWheel))) Fail("no drawing on the wheel image");
     qv::Circle(c, c, wheel.WheelInnerRadius, qv::RGB(255, 255, 255));
     qv::DrawingMode(qv::DrawOutlined);
     qv::Circle(c, c, wheel.WheelInnerRadius, 0);
@@ -97,7 +93,7 @@ int main(int argc, char** argv) {
     shader.reset();
     qv::DrawingMode(qv::DrawDefault);
     qv::StopDrawing();
-    if (!qv::StartDrawing(qv::ImageOutput(kWheelCanvas))) fail("no drawing on the wheel canvas");
+    if (!qv::StartDrawing(qv::ImageOutput(kWheelCanvas))) Fail("no drawing on the wheel canvas");
     qv::DrawImage(kWheel, 0, 0);
     const auto [x, y] = WheelTrianglePoint(wheel, s);
     qv::Box(x - 8, y - 1, 7, 3, 0);
@@ -106,7 +102,7 @@ int main(int argc, char** argv) {
     // The centre has value 2/3 and saturation 1/2 of the new hue.
     const int centre = qv::PointOfImage(kWheelCanvas, c, c) & 0xFFFFFF;
     const int want = WheelTriangleColor(wheel, c, c, s);
-    if (centre != want) fail("the triangle's centre is not its filter's colour");
+    if (centre != want) Fail("the triangle's centre is not its filter's colour");
   }
 
   const auto start = Clock::now();
@@ -118,7 +114,7 @@ int main(int argc, char** argv) {
     for (int shift = 0; shift < 24; shift += 8) worst = std::max(worst, long(std::abs((color >> shift & 255) - (back >> shift & 255))));
   }
   const double sweep = MillisecondsSince(start);
-  if (worst > 1) fail("a colour came back more than one off");
+  if (worst > 1) Fail("a colour came back more than one off");
 
   std::printf("field %d x %d, wheel %d x %d (scale %d)\n", W, FH, s, s, kScale);
   std::printf("HSV hue drag, median %.2f ms (goal <= 16)\n", Median(hsv));

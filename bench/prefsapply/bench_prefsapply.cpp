@@ -18,10 +18,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "bench_prefsapply: %s\n", why.c_str());
-  std::exit(1);
-}
+using tw::bench::Fail;
 
 std::string source(int index) {
   std::string text;
@@ -34,7 +31,7 @@ std::string source(int index) {
 }  // namespace
 
 int main() {
-  if (!tw::test::HaveXvfb() || !tw::test::HaveOpenbox()) fail("xvfb-run and openbox are needed");
+  if (!tw::test::HaveXvfb() || !tw::test::HaveOpenbox()) Fail("xvfb-run and openbox are needed");
   tw::test::TempFolder home("tw-bench-prefsapply-");
   const std::string times = home / "times";
   tw::test::IdeLaunch launch;
@@ -42,12 +39,12 @@ int main() {
   launch.dataHome = home / "data";
   launch.runtimeDir = home / "runtime";
   if (!tw::os::createFolderChain(launch.configHome) || !tw::os::createFolderChain(launch.runtimeDir))
-    fail("cannot make the run's folders");
+    Fail("cannot make the run's folders");
   ::chmod(launch.runtimeDir.c_str(), 0700);
   launch.arguments = {"/NOEXT", "/P", home / "p.prefs"};
   for (int i = 0; i < 10; ++i) {
     const std::string file = home / ("s" + std::to_string(i) + ".tw");
-    if (!tw::os::writeFileAtomic(file, source(i))) fail("cannot write the sources");
+    if (!tw::os::writeFileAtomic(file, source(i))) Fail("cannot write the sources");
     launch.arguments.push_back(file);
   }
   std::string steps = "wait-window 2\nwait-text 2 120000 \"s9.tw\"\npause 1000\nactivate\ncommand 15\nwait-window 4\n";
@@ -56,7 +53,7 @@ int main() {
   for (int i = 0; i < 5; ++i)
     steps += "click 184 6 8\npause 200\nclick 86 10 8\ntime-text 4 60000 " + times + " \"Apply\" 0 disabled\n";
   steps += "key-to 4 Escape\npause 300\nanswer 7\nclose\n";
-  if (!tw::os::writeFileAtomic(home / "steps", steps)) fail("cannot write the steps");
+  if (!tw::os::writeFileAtomic(home / "steps", steps)) Fail("cannot write the steps");
   launch.steps = home / "steps";
   launch.xvfb = true;
   launch.windowManager = true;
@@ -64,9 +61,9 @@ int main() {
   tw::os::ProcessOptions o = tw::test::IdeProcessOptions(launch);
   o.timeoutMs = 600000;
   const tw::os::ProcessResult r = tw::os::runProcess(o);
-  if (!r.ok()) fail("the staged IDE's run failed: " + r.output);
+  if (!r.ok()) Fail("the staged IDE's run failed: " + r.output);
   std::string text;
-  if (!tw::os::readFile(times, text)) fail("the run wrote no times");
+  if (!tw::os::readFile(times, text)) Fail("the run wrote no times");
   std::vector<double> runs;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
@@ -74,10 +71,10 @@ int main() {
     if (!line.empty()) runs.push_back(std::atof(line.c_str()));
     at = end == std::string::npos ? text.size() : end + 1;
   }
-  if (runs.size() != 5) fail("the run timed " + std::to_string(runs.size()) + " of 5 applies");
+  if (runs.size() != 5) Fail("the run timed " + std::to_string(runs.size()) + " of 5 applies");
   std::string saved;
   if (!tw::os::readFile(home / "p.prefs", saved) || saved.find("RealTab = 1\r\n") == std::string::npos)
-    fail("the file does not hold the applied setting");
+    Fail("the file does not hold the applied setting");
   std::printf("preferences Apply over 10 sources of 5,000 lines in the staged IDE under Xvfb: %.1f ms (goal 1000 ms)\n",
               tw::bench::Median(runs));
   return 0;

@@ -18,6 +18,7 @@
 #include "timing.h"
 
 using namespace tw::ide;
+using tw::bench::Fail;
 using tw::bench::Clock;
 using tw::bench::Median;
 using tw::bench::MillisecondsSince;
@@ -27,11 +28,6 @@ namespace {
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 25;
 constexpr int kFiles = kFolders * kFilesPerFolder;
-
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "bench_projectpanel: %s\n", why.c_str());
-  std::exit(1);
-}
 
 // No editors, no messages: the panel and the page only read the project.
 class QuietHost : public SourceHost, public ProjectHost {
@@ -70,7 +66,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qv::InitApplication(argc, argv);
   std::string folder;
-  if (!tw::os::makeTempFolder("tw-bench-projectpanel-", folder)) fail("no temporary folder");
+  if (!tw::os::makeTempFolder("tw-bench-projectpanel-", folder)) Fail("no temporary folder");
   const QString base = QString::fromStdString(folder);
   Project = ProjectState();
   Project.ProjectOpen = 1;
@@ -78,11 +74,11 @@ int main(int argc, char** argv) {
   Project.ProjectName = "Big";
   for (int d = 0; d < kFolders; ++d) {
     const std::string sub = folder + "/folder" + std::to_string(d);
-    if (!tw::os::createFolderChain(sub)) fail("no project folder");
+    if (!tw::os::createFolderChain(sub)) Fail("no project folder");
     for (int f = 0; f < kFilesPerFolder; ++f) {
       auto file = std::make_unique<ProjectFile>();
       const std::string name = sub + "/file" + std::to_string(f) + ".tw";
-      if (!tw::os::writeFileAtomic(name, "Debug 1\n", nullptr, tw::os::Durability::Unsynced)) fail("cannot write the files");
+      if (!tw::os::writeFileAtomic(name, "Debug 1\n", nullptr, tw::os::Durability::Unsynced)) Fail("cannot write the files");
       file->FileName = QString::fromStdString(name);
       file->ShowPanel = file->AutoScan = 1;
       Project.ProjectFiles.push_back(std::move(file));
@@ -110,12 +106,12 @@ int main(int argc, char** argv) {
     draw();
     fills.push_back(MillisecondsSince(start));
     if (panel.tree.count() != items || qv::CountGadgetItems(GADGET_ProjectPanel) != items)
-      fail("the tree shows " + std::to_string(qv::CountGadgetItems(GADGET_ProjectPanel)) + " items, not " + std::to_string(items));
+      Fail("the tree shows " + std::to_string(qv::CountGadgetItems(GADGET_ProjectPanel)) + " items, not " + std::to_string(items));
     const auto again = Clock::now();
     panel.RefreshProjectPanel();
     draw();
     refreshes.push_back(MillisecondsSince(again));
-    if (qv::CountGadgetItems(GADGET_ProjectPanel) != items) fail("the unchanged refresh changed the tree");
+    if (qv::CountGadgetItems(GADGET_ProjectPanel) != items) Fail("the unchanged refresh changed the tree");
     panel.DestroyProjectPanel();
   }
 
@@ -129,7 +125,7 @@ int main(int argc, char** argv) {
     draw();
     pages.push_back(MillisecondsSince(start));
     if (qv::CountGadgetItems(GADGET_ProjectInfo_Files) != kFiles)
-      fail("the page lists " + std::to_string(qv::CountGadgetItems(GADGET_ProjectInfo_Files)) + " files, not " + std::to_string(kFiles));
+      Fail("the page lists " + std::to_string(qv::CountGadgetItems(GADGET_ProjectInfo_Files)) + " files, not " + std::to_string(kFiles));
   }
   std::printf("project panel, %d files in %d folders, median of 9 runs:\n", kFiles, kFolders);
   std::printf("  first fill        %8.1f ms   (goal 300 ms)\n", Median(fills));

@@ -12,16 +12,12 @@
 #include "timing.h"
 
 using namespace tw::ide;
+using tw::bench::Fail;
 using tw::bench::Clock;
 using tw::bench::Median;
 using tw::bench::MillisecondsSince;
 
 namespace {
-
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "bench_projects: %s\n", why.c_str());
-  std::exit(1);
-}
 
 void fillTarget(CompileTarget& t, int i) {
   for (const TargetKey& k : CompileTargetKeys()) {
@@ -40,9 +36,9 @@ void fillTarget(CompileTarget& t, int i) {
 
 int main() {
   std::string folder;
-  if (!tw::os::makeTempFolder("tw-bench-projects-", folder)) fail("no temporary folder");
+  if (!tw::os::makeTempFolder("tw-bench-projects-", folder)) Fail("no temporary folder");
   const QString base = QString::fromStdString(folder);
-  if (!tw::os::createFolderChain(folder + "/src")) fail("no source folder");
+  if (!tw::os::createFolderChain(folder + "/src")) Fail("no source folder");
   const std::string block(10 * 1024, 'x');
   ProjectState state;
   state.ProjectFileName = base + "/big.twp";
@@ -51,7 +47,7 @@ int main() {
     auto f = std::make_unique<ProjectFile>();
     f->FileName = base + QStringLiteral("/src/file%1.tw").arg(i, 4, 10, QLatin1Char('0'));
     if (!tw::os::writeFileAtomic(f->FileName.toStdString(), block + std::to_string(i), nullptr, tw::os::Durability::Unsynced))
-      fail("cannot write the files");
+      Fail("cannot write the files");
     f->ShowWarning = f->ShowPanel = f->AutoScan = 1;
     f->PanelState = "++";
     state.ProjectFiles.push_back(std::move(f));
@@ -69,27 +65,27 @@ int main() {
   std::vector<double> saves, loads;
   for (int run = 0; run < 9; ++run) {
     const auto start = Clock::now();
-    if (!SaveProject(state, targets, context, nullptr, nullptr, false)) fail("the save failed");
+    if (!SaveProject(state, targets, context, nullptr, nullptr, false)) Fail("the save failed");
     saves.push_back(MillisecondsSince(start));
   }
   for (int run = 0; run < 9; ++run) {
     const auto start = Clock::now();
     std::string bytes;
-    if (!ReadProjectBytes(state.ProjectFileName, bytes)) fail("the project cannot be read");
+    if (!ReadProjectBytes(state.ProjectFileName, bytes)) Fail("the project cannot be read");
     const auto root = ParseProjectDocument(bytes);
-    if (!root) fail("the project does not parse");
+    if (!root) Fail("the project does not parse");
     ProjectState loaded;
     std::vector<std::unique_ptr<CompileTarget>> loadedTargets;
     ReadProject(*root, state.ProjectFileName, {}, loaded, loadedTargets);
     loads.push_back(MillisecondsSince(start));
     if (loaded.ProjectFiles.size() != 2000 || loadedTargets.size() != 100 || loaded.ProjectFiles[1999]->Md5.size() != 32 ||
         loadedTargets[99]->ConstantCount != kMaxConstants)
-      fail("the project came back incomplete");
+      Fail("the project came back incomplete");
   }
 
   // 100 projects of the recent menu, each the size of the big one.
   std::string big;
-  if (!tw::os::readFile(state.ProjectFileName.toStdString(), big)) fail("cannot read the project back");
+  if (!tw::os::readFile(state.ProjectFileName.toStdString(), big)) Fail("cannot read the project back");
   std::vector<QString> recent;
   for (int i = 0; i < 100; ++i) {
     recent.push_back(base + QStringLiteral("/recent%1.twp").arg(i));
@@ -97,12 +93,12 @@ int main() {
     const std::string from = "name=\"Big\"", to = "name=\"Recent " + std::to_string(i) + "\"";
     bytes.replace(bytes.find(from), from.size(), to);
     if (!tw::os::writeFileAtomic(recent.back().toStdString(), bytes, nullptr, tw::os::Durability::Unsynced))
-      fail("cannot write the recent projects");
+      Fail("cannot write the recent projects");
   }
   auto readNames = [&] {
     const auto start = Clock::now();
     for (int i = 0; i < 100; ++i)
-      if (ReadProjectName(recent[i]) != QStringLiteral("Recent %1").arg(i)) fail("a recent project's name is wrong");
+      if (ReadProjectName(recent[i]) != QStringLiteral("Recent %1").arg(i)) Fail("a recent project's name is wrong");
     return MillisecondsSince(start);
   };
   const double first = readNames();

@@ -10,16 +10,12 @@
 #include "toolrunner.h"
 
 using namespace tw::ide;
+using tw::bench::Fail;
 using tw::bench::Clock;
 using tw::bench::Median;
 using tw::bench::MillisecondsSince;
 
 namespace {
-
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "bench_tools: %s\n", why.c_str());
-  std::exit(1);
-}
 
 // The IDE as a run sees it, without windows: nothing to save, copy or reload.
 struct Host : ToolRunHost {
@@ -45,7 +41,7 @@ struct Host : ToolRunHost {
   void TakeDiskState(const SourceFile*) override {}
   void BuildLogLine(const QString&) override {}
   void StartFailed(const ExternalTool&, const QString& line, const QString& reason) override {
-    fail("the tool did not start: " + line.toStdString() + ": " + reason.toStdString());
+    Fail("the tool did not start: " + line.toStdString() + ": " + reason.toStdString());
   }
   void BringMainWindowToFront(const SourceFile*) override {}
 };
@@ -64,7 +60,7 @@ int main() {
   const auto walkStart = Clock::now();
   for (int i = 0; i < kWalks; ++i) selected += SelectToolsForTrigger(tools, 9, 0, QString()).tools.size();
   const double walkUs = MillisecondsSince(walkStart) * 1000.0 / kWalks;
-  if (selected != 0) fail("a save selected tools of other triggers");
+  if (selected != 0) Fail("a save selected tools of other triggers");
 
   ExternalTool waited;
   waited.Command = "/bin/true";
@@ -76,7 +72,7 @@ int main() {
   std::vector<double> runs;
   for (int i = 0; i < 50; ++i) {
     const auto start = Clock::now();
-    if (!RunExternalTool(waited, 0, ToolObject::Source(&host.source), host)) fail("the waited tool failed");
+    if (!RunExternalTool(waited, 0, ToolObject::Source(&host.source), host)) Fail("the waited tool failed");
     runs.push_back(MillisecondsSince(start));
   }
   std::printf("trigger 9 walk over 100 tools of other triggers: %.3f us (goal < 5 us)\n", walkUs);

@@ -23,22 +23,18 @@
 #include "variableviewer.h"
 
 using namespace tw::ide;
+using tw::bench::Fail;
 using tw::bench::Clock;
 using tw::bench::Median;
 using tw::bench::MillisecondsSince;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "bench_toolspanel: %s\n", why.c_str());
-  std::exit(1);
-}
-
 std::unique_ptr<ParserData> scanned(const QByteArray& text) {
   auto d = std::make_unique<ParserData>();
   ScanBytesForItems(text.toStdString(), *d);
   BuildItemIndex(*d, nullptr, true);
-  if (!d->SortedValid) fail("the source has no index");
+  if (!d->SortedValid) Fail("the source has no index");
   return d;
 }
 
@@ -48,27 +44,27 @@ std::size_t updateOnce(const ParserData& data, const ProcedureBrowserSettings& s
   QStringList rows;
   for (const ProcedureEntry& e : entries) rows << ProcedureRowText(e, s.Prototype != 0);
   const std::vector<ProcedureRowColors> colours = ProcedureRowColours(entries, ProcedureColors(), ProcedurePalette{}, true, 0);
-  if (colours.size() != entries.size() || rows.size() != qsizetype(entries.size())) fail("rows and colours differ");
+  if (colours.size() != entries.size() || rows.size() != qsizetype(entries.size())) Fail("rows and colours differ");
   return entries.size();
 }
 
 // The browser's update as the staged IDE shows it: the median ms from the toggle's click
 // until the list shows its new rows.
 double stagedToggle(const QByteArray& source) {
-  if (!tw::test::HaveXvfb() || !tw::test::HaveOpenbox()) fail("xvfb-run and openbox are needed");
+  if (!tw::test::HaveXvfb() || !tw::test::HaveOpenbox()) Fail("xvfb-run and openbox are needed");
   tw::test::TempFolder home("tw-bench-tools-");
   const std::string file = home / "big.tw", times = home / "times";
   if (!tw::os::writeFileAtomic(file, std::string_view(source.constData(), std::size_t(source.size()))) ||
       !tw::os::createFolderChain(home / "config/tarnwick") || !tw::os::createFolderChain(home / "runtime") ||
       !tw::os::writeFileAtomic(home / "config/tarnwick/Tarnwick.prefs",
                                "[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n"))
-    fail("cannot write the run's files");
+    Fail("cannot write the run's files");
   std::string steps = "wait-window 2\nwait-text 2 120000 \"Mod0::Area0\"\npause 1000\n";
   for (int i = 0; i < 5; ++i)
     steps += "click 2 43\ntime-text 2 30000 " + times + " \"Area0\"\nclick 2 43\ntime-text 2 30000 " + times +
              " \"Mod0::Area0\"\n";
   steps += "close\n";
-  if (!tw::os::writeFileAtomic(home / "steps", steps)) fail("cannot write the steps");
+  if (!tw::os::writeFileAtomic(home / "steps", steps)) Fail("cannot write the steps");
   tw::test::IdeLaunch launch;
   launch.configHome = home / "config";
   launch.dataHome = home / "data";
@@ -81,9 +77,9 @@ double stagedToggle(const QByteArray& source) {
   tw::os::ProcessOptions o = tw::test::IdeProcessOptions(launch);
   o.timeoutMs = 300000;
   const tw::os::ProcessResult r = tw::os::runProcess(o);
-  if (!r.ok()) fail("the staged IDE's run failed: " + r.output);
+  if (!r.ok()) Fail("the staged IDE's run failed: " + r.output);
   std::string text;
-  if (!tw::os::readFile(times, text)) fail("the run wrote no times");
+  if (!tw::os::readFile(times, text)) Fail("the run wrote no times");
   std::vector<double> runs;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
@@ -91,7 +87,7 @@ double stagedToggle(const QByteArray& source) {
     if (!line.empty()) runs.push_back(std::atof(line.c_str()));
     at = end == std::string::npos ? text.size() : end + 1;
   }
-  if (runs.size() != 10) fail("the run timed " + std::to_string(runs.size()) + " of 10 updates");
+  if (runs.size() != 10) Fail("the run timed " + std::to_string(runs.size()) + " of 10 updates");
   return Median(runs);
 }
 
@@ -105,7 +101,7 @@ int main() {
   cpu_set_t set;
   CPU_ZERO(&set);
   CPU_SET(core, &set);
-  if (sched_setaffinity(0, sizeof set, &set) != 0) fail("cannot run on core " + std::to_string(core));
+  if (sched_setaffinity(0, sizeof set, &set) != 0) Fail("cannot run on core " + std::to_string(core));
   const std::unique_ptr<ParserData> data = scanned(tw::bench::Source100k());
   ProcedureColors() = {{"Work1", 0xFF, -1}, {"Area", -1, 0xFF00}};
 
@@ -119,7 +115,7 @@ int main() {
       count = updateOnce(*data, s);
       runs.push_back(MillisecondsSince(t));
     }
-    if (count < 2000) fail("only " + std::to_string(count) + " entries");
+    if (count < 2000) Fail("only " + std::to_string(count) + " entries");
     std::printf("procedure browser update, sort %d (%zu entries): %.2f ms (goal 15 ms)\n", sort, count, Median(runs));
   }
 
@@ -138,7 +134,7 @@ int main() {
       runs.push_back(MillisecondsSince(t));
       if (c.mark >= 0) ++marked;
     }
-    if (marked < ticks / 2) fail("the highlight marked only " + std::to_string(marked) + " of " + std::to_string(ticks) + " ticks");
+    if (marked < ticks / 2) Fail("the highlight marked only " + std::to_string(marked) + " of " + std::to_string(ticks) + " ticks");
     std::printf("procedure browser highlight tick (%zu entries): %.4f ms (goal 0.1 ms)\n", entries.size(), Median(runs));
   }
 
@@ -156,7 +152,7 @@ int main() {
         names = VariableViewerNames(*sources[0], nullptr, others, itemKind, QString()).size();
         runs.push_back(MillisecondsSince(t));
       }
-      if (itemKind == ItemStructure && names < 20) fail("only " + std::to_string(names) + " structures");
+      if (itemKind == ItemStructure && names < 20) Fail("only " + std::to_string(names) + " structures");
       std::printf("variable viewer update, %s over 20 sources (%lld names): %.2f ms (goal 20 ms)\n", kind,
                   static_cast<long long>(names), Median(runs));
     }

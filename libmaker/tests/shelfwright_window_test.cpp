@@ -18,19 +18,8 @@
 #include "testsupport/ide_process.h"
 #include "testsupport/temp_folder.h"
 
-namespace tw::ide {
-extern const unsigned char kShelfwrightDialog[];
-extern const std::size_t kShelfwrightDialogSize;
-}  // namespace tw::ide
-
 namespace tw::lib {
 namespace {
-
-enum Number : int {
-#define TW_NUMBER(value, identifier) identifier = value,
-#include "libmaker/numbers.def"
-#undef TW_NUMBER
-};
 
 const std::string kProgram = std::string(TW_HOME_DIR) + "/Shelfwright";
 // Every character a stored path may hold that a layout text or the file could change.

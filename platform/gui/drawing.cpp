@@ -462,45 +462,52 @@ void FillArea(int x, int y, std::uint32_t border, std::uint32_t color) {
   const bool words = t->format() == QImage::Format_RGB32 || t->format() == QImage::Format_ARGB32;
   const uchar* bits = t->constBits();  // read only: no copy of a shared image before the fill
   const qsizetype stride = t->bytesPerLine();
+  const QRgb borderRgb = qRgb(int(Red(border)), int(Green(border)), int(Blue(border))) & 0xFFFFFFu;
   const auto pixelAt = [&](int px, int py) -> QRgb {
     return words ? reinterpret_cast<const QRgb*>(bits + py * stride)[px] : t->pixel(px, py);
   };
-  const auto isBorder = [&](int px, int py) { return (fromColor(pixelAt(px, py)) & 0xFFFFFF) == (border & 0xFFFFFF); };
+  const auto isBorder = [&](int px, int py) { return (pixelAt(px, py) & 0xFFFFFFu) == borderRgb; };
   if (isBorder(x, y)) return;
-  // The area is found first, so that what the filter writes never steers the fill.
+  // The area is found first, a row's run at a time, so that what the filter writes never
+  // steers the fill.
   std::vector<bool> seen(std::size_t(w) * std::size_t(h), false);
-  std::vector<int> area, stack{y * w + x};
-  seen[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true;
-  const auto visit = [&](int px, int py) {
-    const std::size_t index = std::size_t(py) * std::size_t(w) + std::size_t(px);
-    if (seen[index] || isBorder(px, py)) return;
-    seen[index] = true;
-    stack.push_back(int(index));
-  };
-  while (!stack.empty()) {
-    const int at = stack.back();
-    stack.pop_back();
-    area.push_back(at);
-    const int ax = at % w, ay = at / w;
-    if (ax + 1 < w) visit(ax + 1, ay);
-    if (ax > 0) visit(ax - 1, ay);
-    if (ay + 1 < h) visit(ax, ay + 1);
-    if (ay > 0) visit(ax, ay - 1);
+  const auto open = [&](int px, int py) { return !seen[std::size_t(py) * std::size_t(w) + std::size_t(px)] && !isBorder(px, py); };
+  struct Run { int y, x0, x1; };
+  std::vector<Run> runs;
+  std::vector<std::pair<int, int>> seeds{{x, y}};
+  while (!seeds.empty()) {
+    const auto [sx, sy] = seeds.back();
+    seeds.pop_back();
+    if (seen[std::size_t(sy) * std::size_t(w) + std::size_t(sx)]) continue;
+    int x0 = sx, x1 = sx;
+    while (x0 > 0 && open(x0 - 1, sy)) --x0;
+    while (x1 + 1 < w && open(x1 + 1, sy)) ++x1;
+    std::fill(seen.begin() + std::ptrdiff_t(sy) * w + x0, seen.begin() + std::ptrdiff_t(sy) * w + x1 + 1, true);
+    runs.push_back({sy, x0, x1});
+    for (const int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      for (int nx = x0; nx <= x1; ++nx) {
+        if (!open(nx, ny)) continue;
+        seeds.push_back({nx, ny});
+        while (nx + 1 <= x1 && open(nx + 1, ny)) ++nx;  // one seed a run
+      }
+    }
   }
   const bool filtered = filtering();
   const bool alpha = t->hasAlphaChannel();
   uchar* out = words ? t->bits() : nullptr;
   if (out) bits = out;
-  for (const int at : area) {
-    const int ax = at % w, ay = at / w;
-    if (clipped && !clip.contains(QPoint(ax, ay))) continue;
-    const std::uint32_t c =
-        filtered ? std::uint32_t(session.filter(ax, ay, int(color), int(fromColor(pixelAt(ax, ay))))) : color;
-    const QRgb value = qRgba(Red(c), Green(c), Blue(c), alpha ? Alpha(c) : 255);
-    if (out)
-      reinterpret_cast<QRgb*>(out + ay * stride)[ax] = value;
-    else
-      t->setPixel(ax, ay, value);
+  for (const Run& run : runs) {
+    for (int ax = run.x0; ax <= run.x1; ++ax) {
+      if (clipped && !clip.contains(QPoint(ax, run.y))) continue;
+      const std::uint32_t c =
+          filtered ? std::uint32_t(session.filter(ax, run.y, int(color), int(fromColor(pixelAt(ax, run.y))))) : color;
+      const QRgb value = qRgba(Red(c), Green(c), Blue(c), alpha ? Alpha(c) : 255);
+      if (out)
+        reinterpret_cast<QRgb*>(out + run.y * stride)[ax] = value;
+      else
+        t->setPixel(ax, run.y, value);
+    }
   }
 }
 
