@@ -408,20 +408,24 @@ void UpdateProcedureBrowser(int topIndex) {
   const int selected = qv::GetGadgetState(GADGET_ProcedureBrowser);
   const QString selectedText = selected >= 0 ? qv::GetGadgetItemText(GADGET_ProcedureBrowser, selected) : QString();
   const int top = topIndex == -1 ? qv::GetGadgetTopItem(GADGET_ProcedureBrowser) : topIndex;
-  qv::ClearGadgetItems(GADGET_ProcedureBrowser);
   int reselect = -1;
+  QStringList rows;
+  rows.reserve(qsizetype(st.entries.size()));
   for (std::size_t k = 0; k < st.entries.size(); ++k) {
-    const QString row = ProcedureRowText(st.entries[k], s.Prototype != 0);
-    qv::AddGadgetItem(GADGET_ProcedureBrowser, -1, row);
-    if (reselect < 0 && selected >= 0 && row.compare(selectedText, Qt::CaseInsensitive) == 0) reselect = int(k);
+    rows << ProcedureRowText(st.entries[k], s.Prototype != 0);
+    if (reselect < 0 && selected >= 0 && rows.back().compare(selectedText, Qt::CaseInsensitive) == 0) reselect = int(k);
   }
-  if (reselect >= 0) qv::SetGadgetState(GADGET_ProcedureBrowser, reselect);
-  qv::SetGadgetTopItem(GADGET_ProcedureBrowser, top);
+  std::vector<qv::ItemColors> colours;
   if (st.multicolor) {
     st.highlight.Rebuilt(reselect);
-    recolourAll();
-    highlightCurrentProcedure(-1, -1, -1);
+    for (const ProcedureRowColors& c :
+         ProcedureRowColours(st.entries, ProcedureColors(), st.palette, showModules(), st.highlight.Marked()))
+      colours.push_back({c.front, c.back});
   }
+  qv::SetGadgetItems(GADGET_ProcedureBrowser, rows, colours);
+  if (reselect >= 0) qv::SetGadgetState(GADGET_ProcedureBrowser, reselect);
+  qv::SetGadgetTopItem(GADGET_ProcedureBrowser, top);
+  if (st.multicolor) highlightCurrentProcedure(-1, -1, -1);
   EnableGadgetRedraw(GADGET_ProcedureBrowser);
 }
 

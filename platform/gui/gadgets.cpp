@@ -377,6 +377,11 @@ class ListViewKind : public Gadget {
   }
   void removeItem(int i) override { delete l->takeItem(i); }
   void clearItems() override { l->clear(); }
+  void setItems(const QStringList& rows, const std::vector<ItemColors>& colours) override {
+    if (!colours.empty()) return Gadget::setItems(rows, colours);
+    l->clear();
+    l->insertItems(0, rows);
+  }
   int countItems() const override { return l->count(); }
   void setItemText(int i, const QString& t, int) override { if (auto* it = l->item(i)) it->setText(t); }
   QString itemText(int i, int) const override { auto* it = l->item(i); return it ? it->text() : QString(); }
@@ -453,13 +458,7 @@ class TreeKind : public Gadget {
   int state() const override { return t->currentItem() ? indexOf(t->currentItem()) : -1; }
   QString text() const override { return t->currentItem() ? t->currentItem()->text(0) : QString(); }
   int addItem(int pos, const QString& text, int image, int lvl) override {
-    auto* item = new QTreeWidgetItem;
-    QStringList cols = text.split('\n');
-    for (int c = 0; c < cols.size(); ++c) item->setText(c, cols[c]);
-    if (image) item->setIcon(0, QIcon(pixmapOf(image)));
-    item->setData(0, kImageRole, image);
-    if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) item->setCheckState(0, Qt::Unchecked);
-    for (const int c : centred) item->setTextAlignment(c, Qt::AlignCenter);
+    QTreeWidgetItem* item = newItem(text, image);
     if (kind == Kind::ListIcon) lvl = 0;
     const auto& all = items();
     const int count = int(all.size());
@@ -511,6 +510,34 @@ class TreeKind : public Gadget {
   void clearItems() override {
     cacheValid = false;
     t->clear();
+  }
+  // Items built before they join the model change it once, not per text and colour.
+  QTreeWidgetItem* newItem(const QString& text, int image) const {
+    auto* item = new QTreeWidgetItem;
+    QStringList cols = text.split('\n');
+    for (int c = 0; c < cols.size(); ++c) item->setText(c, cols[c]);
+    if (image) item->setIcon(0, QIcon(pixmapOf(image)));
+    item->setData(0, kImageRole, image);
+    if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) item->setCheckState(0, Qt::Unchecked);
+    for (const int c : centred) item->setTextAlignment(c, Qt::AlignCenter);
+    return item;
+  }
+  void setItems(const QStringList& rows, const std::vector<ItemColors>& colours) override {
+    clearItems();
+    QList<QTreeWidgetItem*> made;
+    made.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+      QTreeWidgetItem* item = newItem(rows[i], 0);
+      if (std::size_t(i) < colours.size()) {
+        const ItemColors& c = colours[std::size_t(i)];
+        item->setForeground(0, c.front == DefaultColor ? QBrush() : QBrush(toQColor(c.front)));
+        item->setBackground(0, c.back == DefaultColor ? QBrush() : QBrush(toQColor(c.back)));
+      }
+      made.push_back(item);
+    }
+    t->addTopLevelItems(made);
+    cache.assign(made.begin(), made.end());
+    cacheValid = true;
   }
   int countItems() const override { return int(items().size()); }
   void setItemText(int i, const QString& text, int c) override { if (auto* it = at(i)) it->setText(c, text); }
@@ -1648,6 +1675,7 @@ void SetGadgetItemData(int gadget, int item, std::intptr_t data) { WITH_GADGET()
 std::intptr_t GetGadgetItemData(int gadget, int item) { WITH_GADGET(0); return g->itemData(item); }
 void SetGadgetItemImage(int gadget, int item, int image) { WITH_GADGET(); g->setItemImage(item, image); }
 void SetGadgetItemColor(int gadget, int item, int kind, int color, int column) { WITH_GADGET(); g->setItemColor(item, kind, color, column); }
+void SetGadgetItems(int gadget, const QStringList& rows, const std::vector<ItemColors>& colours) { WITH_GADGET(); g->setItems(rows, colours); }
 void AddGadgetColumn(int gadget, int position, const QString& title, int width) { WITH_GADGET(); g->addColumn(position, title, width); }
 void RemoveGadgetColumn(int gadget, int column) { WITH_GADGET(); g->removeColumn(column); }
 void SetGadgetColumnWidth(int gadget, int column, int width) { WITH_GADGET(); g->setColumnWidth(column, width); }

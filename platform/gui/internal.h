@@ -113,6 +113,16 @@ class Gadget {
   virtual std::intptr_t itemData(int) const { return 0; }
   virtual void setItemImage(int, int) {}
   virtual void setItemColor(int, int, int, int) {}
+  virtual void setItems(const QStringList& rows, const std::vector<ItemColors>& colours) {
+    clearItems();
+    for (int i = 0; i < rows.size(); ++i) {
+      addItem(-1, rows[i], 0, 0);
+      if (std::size_t(i) < colours.size()) {
+        setItemColor(i, ColorFront, colours[std::size_t(i)].front, 0);
+        setItemColor(i, ColorBack, colours[std::size_t(i)].back, 0);
+      }
+    }
+  }
   virtual void addColumn(int, const QString&, int) {}
   virtual void removeColumn(int) {}
   virtual void setColumnWidth(int, int) {}

@@ -366,6 +366,14 @@ void SetGadgetItemData(int gadget, int item, std::intptr_t data);
 std::intptr_t GetGadgetItemData(int gadget, int item);
 void SetGadgetItemImage(int gadget, int item, int image);
 void SetGadgetItemColor(int gadget, int item, int kind, int color, int column = 0);
+// The items become these rows, as clear, add and the first column's colours would make them,
+// in one change of the list: a large list is redone without a signal per row. colours is
+// empty or one per row.
+struct ItemColors {
+  int front = DefaultColor;
+  int back = DefaultColor;
+};
+void SetGadgetItems(int gadget, const QStringList& rows, const std::vector<ItemColors>& colours = {});
 void AddGadgetColumn(int gadget, int position, const QString& title, int width);
 void RemoveGadgetColumn(int gadget, int column);
 // width ColumnFit: as wide as its header and its items need, the last column at least to the

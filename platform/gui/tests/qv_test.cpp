@@ -894,6 +894,47 @@ TEST_F(Gui, ItemDumpShowsLevelColumnsImageColoursAndSelection) {
   FreeImage(7);
 }
 
+// A batch of rows must leave each list as clear, add and colour calls would: old rows and
+// selection gone, texts, columns and colours as given, and every row reachable by number after.
+TEST_F(Gui, SetItemsMatchesClearAddAndColour) {
+  OpenWindow(5, 0, 0, 400, 300, "t");
+  const QStringList rows = {"a\n1", "b", "c\n3"};
+  const std::vector<ItemColors> colours = {{int(RGB(255, 0, 16)), DefaultColor}, {}, {DefaultColor, int(RGB(0, 128, 255))}};
+  for (const bool withColours : {true, false}) {
+    for (const int kind : {0, 1}) {
+      SCOPED_TRACE(QString("kind %1 colours %2").arg(kind).arg(withColours).toStdString());
+      for (const int g : {1, 2}) {
+        if (kind == 0) {
+          ListIconGadget(g, 0, 0, 200, 100, "Name", 80);
+          AddGadgetColumn(g, 1, "Size", 40);
+        } else {
+          ListViewGadget(g, 0, 0, 100, 100);
+        }
+        for (const char* old : {"old0", "old1", "old2", "old3"}) AddGadgetItem(g, -1, old);
+        SetGadgetState(g, 3);
+      }
+      const std::vector<ItemColors> given = withColours && kind == 0 ? colours : std::vector<ItemColors>{};
+      ClearGadgetItems(1);
+      for (int i = 0; i < rows.size(); ++i) {
+        AddGadgetItem(1, -1, rows[i]);
+        if (!given.empty()) {
+          SetGadgetItemColor(1, i, ColorFront, given[std::size_t(i)].front);
+          SetGadgetItemColor(1, i, ColorBack, given[std::size_t(i)].back);
+        }
+      }
+      SetGadgetItems(2, rows, given);
+      EXPECT_EQ(DumpGadgetItems(2), DumpGadgetItems(1));
+      EXPECT_EQ(CountGadgetItems(2), 3);
+      EXPECT_EQ(GetGadgetState(2), -1);
+      SetGadgetItemText(2, 2, "z");
+      EXPECT_EQ(GetGadgetItemText(2, 2), "z");
+      SetGadgetItems(2, {}, {});
+      EXPECT_EQ(CountGadgetItems(2), 0);
+    }
+  }
+  CloseWindow(5);
+}
+
 TEST_F(Gui, SplitterKeepsItsFixedSide) {
   struct Case {
     std::uint32_t flags;
