@@ -99,19 +99,10 @@ int main(int argc, char** argv) {
     return ms;
   };
 
-  if (direct() < 0 || throughIde() < 0) {  // warming up
+  std::vector<double> straight, ide;
+  if (!tw::bench::Interleaved(runs, direct, throughIde, straight, ide)) {
     std::printf("a target did not build\n");
     return 1;
-  }
-  std::vector<double> straight, ide;
-  for (int r = 0; r < runs; ++r) {
-    const double a = direct(), b = throughIde();
-    if (a < 0 || b < 0) {
-      std::printf("a target did not build\n");
-      return 1;
-    }
-    straight.push_back(a);
-    ide.push_back(b);
   }
   session.StopCompiler();
   tw::os::deleteFolder(folder);

@@ -80,13 +80,7 @@ double stagedToggle(const QByteArray& source) {
   if (!r.ok()) Fail("the staged IDE's run failed: " + r.output);
   std::string text;
   if (!tw::os::readFile(times, text)) Fail("the run wrote no times");
-  std::vector<double> runs;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!line.empty()) runs.push_back(std::atof(line.c_str()));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
+  const std::vector<double> runs = tw::bench::FiguresOfLines(text);
   if (runs.size() != 10) Fail("the run timed " + std::to_string(runs.size()) + " of 10 updates");
   return Median(runs);
 }
