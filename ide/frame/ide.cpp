@@ -24,6 +24,7 @@
 #include "styles.h"
 #include "programhost.h"
 #include "sourcehooks.h"
+#include "filepatterns.h"
 #include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -661,6 +662,26 @@ bool TarnwickIde::CreateMainGui() {
   toolPageHost().loadSourceFile = [this](const QString& file) {
     return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
   };
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) {
+    toolPageHost().fillExplorerPatterns = [files](int selected) {
+      files->ExplorerPatternIndex = selected;
+      files->BuildFilePatternLists();
+    };
+    toolPageHost().explorerPattern = [files](int index) { return ExplorerPatternAt(files->ExplorerPatterns, index); };
+    toolPageHost().showInFileViewer = [files](const QString& file) { files->viewer.ShowFileInFileViewer(file); };
+  }
+  toolPageHost().helpFolder = [] { return environment().installationFolder + "help/"; };
+  toolPageHost().helpDirectory = [](const QString& word) -> std::optional<QString> {
+    CompilerSession& c = compilerSession();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    c.UseDefaultCompiler();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    QStringList lines;
+    if (!c.Query("HELPDIRECTORY\t" + word, 2000, [](const QString&) { return true; }, lines) || lines.isEmpty())
+      return std::nullopt;
+    return lines.first();
+  };
+  toolPageHost().templatesFile = [this] { return commandLine.templatesFile; };
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {
@@ -1072,8 +1093,15 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
+  if (services.tools->ToolsWindowEvents(window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
+}
+
+void TarnwickIde::ScanHelpDirectory() {
+  services.tools->ScanHelpDirectory();
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()))
+    files->UpdateExternalHelpMenu(services.tools->ExternalHelpFiles());
 }
 
 void TarnwickIde::StoreMainWindowGeometry() {
