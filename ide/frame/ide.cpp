@@ -662,14 +662,6 @@ bool TarnwickIde::CreateMainGui() {
   toolPageHost().loadSourceFile = [this](const QString& file) {
     return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
   };
-  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) {
-    toolPageHost().fillExplorerPatterns = [files](int selected) {
-      files->ExplorerPatternIndex = selected;
-      files->BuildFilePatternLists();
-    };
-    toolPageHost().explorerPattern = [files](int index) { return ExplorerPatternAt(files->ExplorerPatterns, index); };
-    toolPageHost().showInFileViewer = [files](const QString& file) { files->viewer.ShowFileInFileViewer(file); };
-  }
   toolPageHost().helpFolder = [] { return environment().installationFolder + "help/"; };
   toolPageHost().helpDirectory = [](const QString& word) -> std::optional<QString> {
     CompilerSession& c = compilerSession();
@@ -757,6 +749,14 @@ bool TarnwickIde::CreateMainGui() {
   files->optionsWindow.access.openCompilerOptions = [this] { services.compiler->OpenCompilerOptionsWindow(1, 0); };
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   services.files = std::move(files);
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) {
+    toolPageHost().fillExplorerPatterns = [files](int selected) {
+      files->ExplorerPatternIndex = selected;
+      files->BuildFilePatternLists();
+    };
+    toolPageHost().explorerPattern = [files](int index) { return ExplorerPatternAt(files->ExplorerPatterns, index); };
+    toolPageHost().showInFileViewer = [files](const QString& file) { files->viewer.ShowFileInFileViewer(file); };
+  }
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   state.toolsPanelHasTools = services.tools->PanelHasTools();
   WebServerSettings servers;

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSplitter>
 
 namespace tw::ide {
 namespace {
@@ -100,14 +101,18 @@ int resize(ToolsPanelTool& tool, int width, int height) {
   }
   if (explorerSettings().Mode == 0) qv::SetGadgetColumnWidth(GADGET_Explorer, 0, qv::GadgetWidth(GADGET_Explorer) - 8);
   qv::SetGadgetColumnWidth(GADGET_Explorer_Favorites, 0, qv::GadgetWidth(GADGET_Explorer_Favorites) - 8);
-  if (qv::GadgetHeight(GADGET_Explorer_Splitter) <= 0) return 0;
+  auto* splitter = qobject_cast<QSplitter*>(qv::gadgetWidget(GADGET_Explorer_Splitter));
+  const int total = qv::GadgetHeight(GADGET_Explorer_Splitter) - (splitter ? splitter->handleWidth() : 0);
+  if (!splitter || total <= 0) return 0;
   ExplorerSettings& s = explorerSettings();
-  const int total = qv::GetGadgetState(GADGET_Explorer_Splitter) + qv::GadgetHeight(GADGET_Explorer_Favorites);
   if (!state().splitterPlaced) {
-    state().splitterPlaced = true;
-    qv::SetGadgetState(GADGET_Explorer_Splitter, total - s.Splitter);
+    // The parts are set from the height the splitter now has, not from the sizes it had; until
+    // it is shown it shares them out again, so it is placed again until then.
+    state().splitterPlaced = splitter->isVisible();
+    const int favorites = std::clamp(s.Splitter, 0, total);
+    splitter->setSizes({total - favorites, favorites});
   } else {
-    s.Splitter = qv::GadgetHeight(GADGET_Explorer_Favorites);
+    s.Splitter = splitter->sizes().value(1);
   }
   return 0;
 }
