@@ -6,6 +6,7 @@
 #include "buildinfo.h"
 #include "buildwindow.h"
 #include "catalog.h"
+#include "compilerlists.h"
 #include "compilerprocess.h"
 #include "compilerui.h"
 #include "crashreport.h"
@@ -445,6 +446,14 @@ void TarnwickIde::LoadPreferences() {
   // The neighbours read a few keys of the file as read; the record's values go over them.
   SetDebuggerPreferences(&prefs);
   InstallAfterCompile(prefsFile, services);
+  {
+    // The structure viewer's names come from the lists the ready compiler gave.
+    BuildHooks& h = buildHooks();
+    h.compilerReadyRefresh = [refresh = h.compilerReadyRefresh] {
+      if (refresh) refresh();
+      StructureViewerShowList();
+    };
+  }
   FillSubsystemSettings();
   SharedZoom = 0;
   fileSettings.versionText = compilerVersionText;
@@ -661,6 +670,10 @@ bool TarnwickIde::CreateMainGui() {
   toolPageHost().prefs = &prefs;
   toolPageHost().loadSourceFile = [this](const QString& file) {
     return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
+  };
+  toolPageHost().compilerReady = [] { return compilerSession().CompilerReady; };
+  toolPageHost().queryMembers = [](int kind, const QString& name, QStringList& lines) {
+    return QueryCompilerMembers(compilerSession(), kind, name, lines);
   };
   toolPageHost().helpFolder = [] { return environment().installationFolder + "help/"; };
   toolPageHost().helpDirectory = [](const QString& word) -> std::optional<QString> {

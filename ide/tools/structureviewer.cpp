@@ -47,15 +47,18 @@ int ViewerSearchRow(const CompilerListsModel& lists, int tab, int letter, const 
   QString t = typed;
   if (tab == ViewerConstants && !t.startsWith('#')) t.prepend('#');
   const qsizetype n = t.size();
+  t = t.toUpper();
+  // The lists' own order: upper-cased, ordinal.
+  auto compare = [&](const QString& name) { return name.left(n).toUpper().compare(t); };
   const std::vector<QString>& names = ViewerNames(lists, tab);
   const int count = ViewerCount(lists, tab);
   int found = count;
   for (int i = 0; i < count; ++i)
-    if (names[std::size_t(i)].left(n).compare(t, Qt::CaseInsensitive) >= 0) {
+    if (compare(names[std::size_t(i)]) >= 0) {
       found = i;
       break;
     }
-  if (found < count && names[std::size_t(found)].left(n).compare(t, Qt::CaseInsensitive) > 0) --found;
+  if (found < count && compare(names[std::size_t(found)]) > 0) --found;
   if (found >= count) found = count - 1;
   if (found < 0) return -1;
   return found - ViewerLetters(lists, tab)[std::size_t(std::clamp(letter, 0, 27))].first;
