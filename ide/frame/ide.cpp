@@ -380,6 +380,7 @@ void TarnwickIde::ApplyPreferencesEffects() {
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
   });
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) files->viewer.SetupFileViewerWindow();
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
   for (const auto& source : OpenSources) {

@@ -203,5 +203,46 @@ TEST(HelpStructuresProgram, APersonUsesHelpAndTheStructureViewer) {
   EXPECT_NE(run.read("content.txt").find("EndStructure"), std::string::npos) << run.read("content.txt");
 }
 
+// The file viewer (9.125) from its menu item: a text file, a binary file as the dump and an
+// image, each opened with the viewer's Open button; Previous goes back to the dump.
+TEST(FileViewerProgram, APersonOpensTextBinaryAndAnImage) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  IdeRun run;
+  run.install("Debug 1\n");
+  ASSERT_TRUE(os::writeFileAtomic(run.home / "notes.txt", "first line\nsecond line\n"));
+  std::string bin;
+  for (int i = 0; i < 200; ++i) bin += char(i * 7);
+  ASSERT_TRUE(os::writeFileAtomic(run.home / "data.bin", bin));
+  ASSERT_TRUE(os::writeFileAtomic(run.home / "pic.png", test::readBytes(std::string(TW_SOURCE_DIR) + "/ide/frame/images/logo.png")));
+  run.start("[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n"
+            "[FileViewer]\nX = 80\nY = 60\nWidth = 800\nHeight = 560\n",
+            "wait-window 2\n"
+            "pause 1500\n"
+            "command 87\n"
+            "wait-window 5 10000\n"
+            "answer-file {home}/notes.txt\n"
+            "command 149 5\n"
+            "pause 500\n"
+            "answer-file {home}/data.bin\n"
+            "command 149 5\n"
+            "pause 500\n"
+            "answer-file {home}/pic.png\n"
+            "command 149 5\n"
+            "pause 800\n"
+            "grab-screen " + png("viewer-image") + "\n"
+            "dump 5 {home}/image.txt\n"
+            "command 152 5\n"
+            "pause 500\n"
+            "grab-screen " + png("viewer-dump") + "\n"
+            "dump 5 {home}/dump.txt\n"
+            "close 5\n"
+            "close\n",
+            true);
+  const std::string image = run.read("image.txt"), dump = run.read("dump.txt");
+  for (const char* tab : {"\"notes.txt\"", "\"data.bin\"", "\"pic.png\""}) EXPECT_NE(image.find(tab), std::string::npos) << tab << "\n" << image;
+  EXPECT_NE(image.find("scrollarea"), std::string::npos) << image;
+  EXPECT_NE(dump.find("00000000  00 07 0E 15"), std::string::npos) << dump;
+}
+
 }  // namespace
 }  // namespace tw::ide
