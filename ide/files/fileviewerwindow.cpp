@@ -8,6 +8,7 @@
 #include "sourcetext.h"
 #include "ui_utilities.h"
 #include "utilities.h"
+#include "scintilla.h"
 #include "webview.h"
 
 #include <QFile>
@@ -76,6 +77,22 @@ void FileViewerWindow::select(int index) {
   qv::StatusBarText(kStatusBar, 0, files.files[std::size_t(index)].fileName);
 }
 
+namespace {
+
+// The dump goes in as it is: no highlighting (it is no source; a 10 MiB file's dump is some
+// 55 MB, which the highlighter would take seconds over).
+void SetDumpText(int gadget, const QByteArray& dump) {
+  ScintillaEditor editor(gadget);
+  qv::ScintillaIdeChange change;
+  editor.SetReadOnly(false);
+  editor.ClearAll();
+  editor.AddText(dump);
+  editor.EmptyUndoBuffer();
+  editor.SetReadOnly(true);
+}
+
+}  // namespace
+
 int FileViewerWindow::ShowFileInFileViewer(const QString& file) {
   FileViewerPending = true;
   LastViewedFile = file;
@@ -137,7 +154,7 @@ int FileViewerWindow::ShowFileInFileViewer(const QString& file) {
     SetupReadOnlyEditor(page.gadget, false);
     const std::string_view raw(bytes.constData(), std::size_t(bytes.size()));
     if (bytes.isEmpty()) SetViewerText(page.gadget, {}, 0);
-    else if (ViewerShowsDump(raw)) SetViewerText(page.gadget, HexDump(raw), 1);
+    else if (ViewerShowsDump(raw)) SetDumpText(page.gadget, HexDump(raw));
     else SetViewerText(page.gadget, QByteArray::fromStdString(NormalizeNewlines(raw, 0)), 0);
   }
   qv::CloseGadgetList();

@@ -3,7 +3,9 @@
 #include "sourcetext.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace tw::ide {
@@ -45,14 +47,18 @@ constexpr std::array<char16_t, 32> kHigh = {
     u'.', 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, u'.', 0x017E, 0x0178};
 
 struct DumpTables {
-  std::array<std::string, 256> shown;
+  std::array<std::array<char, 4>, 256> shown;  // the UTF-8 of each byte's character
+  std::array<unsigned char, 256> shownLength;
   std::array<std::array<char, 3>, 256> hex;
   DumpTables() {
     const char* digits = "0123456789ABCDEF";
     for (int b = 0; b < 256; ++b) {
       hex[std::size_t(b)] = {digits[b >> 4], digits[b & 15], ' '};
       const char16_t c = b < 32 || b == 0x7F ? u'.' : b >= 0x80 && b < 0xA0 ? kHigh[std::size_t(b - 0x80)] : char16_t(b);
-      shown[std::size_t(b)] = QString(QChar(c)).toUtf8().toStdString();
+      const QByteArray u = QString(QChar(c)).toUtf8();
+      shown[std::size_t(b)] = {};
+      std::copy(u.begin(), u.end(), shown[std::size_t(b)].begin());
+      shownLength[std::size_t(b)] = static_cast<unsigned char>(u.size());
     }
   }
 };
@@ -61,24 +67,36 @@ struct DumpTables {
 
 QByteArray HexDump(std::string_view bytes) {
   static const DumpTables t;
-  QByteArray out;
-  const std::size_t lines = (bytes.size() + 15) / 16;
-  out.reserve(qsizetype(lines * (58 + 16 * 2 + 2)));
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size(), lines = (n + 15) / 16;
+  if (n == 0) return {};
+  // The exact size first, then one pass writing into the buffer.
+  std::size_t size = lines * (58 + 2);
+  for (std::size_t i = 0; i < n; ++i) size += t.shownLength[in[i]];
+  QByteArray out(qsizetype(size), Qt::Uninitialized);
+  char* o = out.data();
   const char* digits = "0123456789ABCDEF";
-  for (std::size_t at = 0; at < bytes.size(); at += 16) {
-    char head[10];
-    for (int k = 0; k < 8; ++k) head[k] = digits[(at >> (4 * (7 - k))) & 15];
-    head[8] = head[9] = ' ';
-    out.append(head, 10);
-    const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
-    for (std::size_t i = 0; i < n; ++i) out.append(t.hex[static_cast<unsigned char>(bytes[at + i])].data(), 3);
-    if (n < 16) out.append(qsizetype((16 - n) * 3), ' ');
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::string& c = t.shown[static_cast<unsigned char>(bytes[at + i])];
-      out.append(c.data(), qsizetype(c.size()));
+  for (std::size_t at = 0; at < n; at += 16) {
+    for (int k = 0; k < 8; ++k) *o++ = digits[(at >> (4 * (7 - k))) & 15];
+    *o++ = ' ';
+    *o++ = ' ';
+    const std::size_t count = std::min<std::size_t>(16, n - at);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::memcpy(o, t.hex[in[at + i]].data(), 3);
+      o += 3;
     }
-    out.append("\r\n", 2);
+    for (std::size_t i = count; i < 16; ++i, o += 3) std::memcpy(o, "   ", 3);
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned char b = in[at + i];
+      // Four bytes stored, the character's length kept: no branch on random data. The spare
+      // bytes fall on what follows (at the very end: CR LF and the terminator's byte).
+      std::memcpy(o, t.shown[b].data(), 4);
+      o += t.shownLength[b];
+    }
+    *o++ = '\r';
+    *o++ = '\n';
   }
+  out.data()[size] = '\0';  // the terminator, which the last character's store may have covered
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QStringList>
+#include <algorithm>
 #include <string>
 
 namespace tw::ide {
@@ -51,6 +53,23 @@ TEST(ViewerDump, ControlBytesAreDotsAndHighBytesWindows1252) {
   const QString d = QString::fromUtf8(HexDump(b));
   EXPECT_EQ(d, QString("00000000  00 1F 20 7E 7F 80 9F A0 E9 FF 81 8D 8F 90 9D 8A ..") + QString(" ~.") + QChar(0x20AC) +
                    QChar(0x0178) + QChar(0xA0) + QChar(0xE9) + QChar(0xFF) + "....." + QChar(0x0160) + "\r\n");
+}
+
+// Every byte value in every column: each line is 58 columns, one character a byte, CR LF.
+TEST(ViewerDump, EveryByteIsOneCharacterAfterTheFiftyEightColumns) {
+  std::string b;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 256; ++i) b += char((i * 37 + round) & 0xFF);
+  b += "xyz";
+  const QStringList lines = QString::fromUtf8(HexDump(b)).split("\r\n");
+  ASSERT_EQ(lines.size(), int(b.size() + 15) / 16 + 1);
+  EXPECT_EQ(lines.back(), "");
+  for (int i = 0; i + 1 < lines.size(); ++i) {
+    const int count = std::min(16, int(b.size()) - 16 * i);
+    EXPECT_EQ(lines[i].size(), 58 + count) << i;
+    EXPECT_FALSE(lines[i].contains('\n') || lines[i].contains('\r')) << i;
+  }
+  EXPECT_TRUE(lines[lines.size() - 2].endsWith("xyz"));
 }
 
 }  // namespace
