@@ -115,6 +115,28 @@ TEST(HelpProgram, F1ShowsKeywordAndLibraryPagesInTheHelpTool) {
   EXPECT_EQ(gadgetText(run.read("abs.txt"), "webview", 66), help + "Math/Abs.html") << run.read("abs.txt");
 }
 
+// A help page is a local page with its own pictures, but its script reads no other local file:
+// the page writes what it saw into its address (the image loaded, the file not read).
+TEST(HelpProgram, APagesImageLoadsItsScriptReadsNoOtherLocalFile) {
+  IdeRun run;
+  run.install("next\n");
+  const std::string ref = run.inst + "/help/Reference/";
+  ASSERT_TRUE(os::writeFileAtomic(ref + "pic.png", test::readBytes(std::string(TW_SOURCE_DIR) + "/ide/frame/images/logo.png")));
+  ASSERT_TRUE(os::writeFileAtomic(ref + "secret.txt", "secret"));
+  ASSERT_TRUE(os::writeFileAtomic(
+      ref + "for_next.html",
+      "<html><head><script>var img = -1, read = -1;\n"
+      "function check() { if (img >= 0 && read >= 0) location.hash = 'img=' + img + ',read=' + read; }\n"
+      "function probe() { var x = new XMLHttpRequest();\n"
+      "  try { x.open('GET', '" + ref + "secret.txt'.replace(/^/, 'file://'));\n"
+      "    x.onload = function () { read = x.responseText == 'secret' ? 1 : 0; check(); };\n"
+      "    x.onerror = function () { read = 0; check(); }; x.send(); } catch (e) { read = 0; check(); } }\n"
+      "</script></head><body onload='probe()'><img src='pic.png' onload='img = 1; check()' onerror='img = 0; check()'>"
+      "</body></html>"));
+  run.start(kHelpInPanel, "wait-window 2\npause 2500\nkey F1\npause 3000\ndump 2 {home}/next.txt\nclose\n", false);
+  EXPECT_EQ(gadgetText(run.read("next.txt"), "webview", 66), "file://" + ref + "for_next.html#img=1,read=0") << run.read("next.txt");
+}
+
 TEST(HelpProgram, WithTheToolClosedTheBrowserGetsThePage) {
   IdeRun run;
   run.install("Next\n");
