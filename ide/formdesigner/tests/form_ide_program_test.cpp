@@ -34,9 +34,9 @@ class FormIde : public ::testing::Test {
     test::writeBytes(src_ / "main.tw", test::readBytes(examples + "main.tw"));
     test::writeBytes(src_ / "old610.twf", "; Form Designer for Quorvel - 6.10\r\n\r\nOpenWindow(0, 0, 0, 100, 100, \"Old\")\r\n");
   }
-  os::ProcessResult run(const std::string& steps, std::vector<std::string> files, bool xvfb) {
+  os::ProcessResult run(const std::string& steps, std::vector<std::string> files, bool xvfb, bool closeAtEnd = true) {
     const std::string file = home_ / "steps";
-    test::writeBytes(file, "wait-text 2 60000 Tarnwick 4.00 (\n" + steps + "close\n");
+    test::writeBytes(file, "wait-text 2 60000 Tarnwick 4.00 (\n" + steps + (closeAtEnd ? "close\n" : ""));
     test::IdeLaunch launch{home_ / "config", home_ / "data", file, {"/NOEXT"}, xvfb, "1600x1000x24", xvfb};
     launch.arguments.insert(launch.arguments.end(), files.begin(), files.end());
     os::ProcessOptions o = test::IdeProcessOptions(launch);
@@ -94,6 +94,108 @@ TEST_F(FormIde, TheVersionQuestionNamesTheVersion) {
             std::string::npos)
       << log;
   EXPECT_EQ(read(out_ + "/offscreen.txt").find("old610.twf"), std::string::npos);
+}
+
+// Offscreen: the Form menu's New Form opens the design view; its view switch shows the
+// writer's text with Return and the Tabs bound to the editor, and reads it back unbound.
+TEST_F(FormIde, NewFormOpensTheDesignViewAndTheSwitchGoesBothWays) {
+  const std::string o = out_ + "/new-";
+  const os::ProcessResult r = run("command 48\n"
+                                  "wait-text 2 20000 <New Form>\n"
+                                  "dump 2 " + o + "design.txt\n"
+                                  "dump-form " + o + "design-form.txt\n"
+                                  "command 49\n"
+                                  "dump 2 " + o + "code.txt\n"
+                                  "dump-editor " + o + "code-editor.txt\n"
+                                  "dump-form " + o + "code-form.txt\n"
+                                  "command 49\n"
+                                  "dump 2 " + o + "back.txt\n"
+                                  "dump-form " + o + "back-form.txt\n"
+                                  "answer 7 " + o + "close.log\n",  // the shown code counts as a change
+                                  {}, false);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string design = read(o + "design.txt"), code = read(o + "code.txt"), back = read(o + "back.txt");
+  EXPECT_NE(design.find("\"<New Form>\""), std::string::npos) << design;
+  EXPECT_NE(design.find("back 9eba9e image 0 selected"), std::string::npos) << design;
+  auto line = [](const std::string& dump, const std::string& start) {
+    const size_t at = dump.find(start);
+    return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+  };
+  EXPECT_EQ(line(design, "container 21 ").find("hidden"), std::string::npos) << design;
+  EXPECT_NE(line(code, "container 21 ").find("hidden"), std::string::npos) << code;
+  EXPECT_EQ(line(back, "container 21 ").find("hidden"), std::string::npos) << back;
+  const std::string designForm = read(o + "design-form.txt"), codeForm = read(o + "code-form.txt");
+  EXPECT_NE(designForm.find("window.name = Window_0\n"), std::string::npos) << designForm;
+  EXPECT_NE(designForm.find("view = design\nkeys = -1 -1 -1\n"), std::string::npos) << designForm;
+  EXPECT_NE(codeForm.find("view = code\nkeys = 770 771 772\n"), std::string::npos) << codeForm;
+  EXPECT_EQ(read(o + "back-form.txt"), designForm);
+  // A new window takes the preference Variable (on by default): a #QV_Any window.
+  EXPECT_NE(read(o + "code-editor.txt").find("Window_0 = OpenWindow(#QV_Any, x, y, width, height, \"\", #QV_Window_SystemMenu)"),
+            std::string::npos);
+}
+
+// As a person: a band drawn on the canvas makes a Button, its body is dragged, Undo puts it
+// back, the code view shows and goes, F5 runs the form and Control+S saves it as drawn.
+TEST_F(FormIde, ADrawnButtonIsMovedUndoneRunAndSaved) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run and openbox are needed";
+  const std::string form = src_ / "form.twf", o = out_ + "/button-";
+  test::writeBytes(form, test::readBytes(std::string(TW_SOURCE_DIR) + "/ide/formdesigner/tests/forms/empty.twf"));
+  const os::ProcessResult r = run("wait-text 2 20000 form.twf\n"
+                                  "mouse-press 2 22 60 80\n"
+                                  "mouse-move 2 22 100 95\n"
+                                  "mouse-move 2 22 180 120\n"
+                                  "mouse-release 2 22 180 120\n"
+                                  "dump-form " + o + "drawn.txt\n"
+                                  "grab 2 " + o + "drawn.png\n"
+                                  "mouse-press 2 22 100 100\n"
+                                  "mouse-move 2 22 120 110\n"
+                                  "mouse-move 2 22 140 120\n"
+                                  "mouse-release 2 22 140 120\n"
+                                  "dump-form " + o + "moved.txt\n"
+                                  "grab 2 " + o + "moved.png\n"
+                                  "key Control+Z\n"
+                                  "dump-form " + o + "undone.txt\n"
+                                  "command 49\n"
+                                  "grab 2 " + o + "code.png\n"
+                                  "command 49\n"
+                                  "key F5\n"
+                                  "wait-text 100000 90000 ButtonGadget(\n"
+                                  "dump 100000 " + o + "output.txt\n"
+                                  "key Control+S\n"
+                                  "wait-text 2 20000 form.twf\n"
+                                  "answer 7 " + o + "quit.log\n"
+                                  "command 17\n",
+                                  {form}, true, false);
+  ASSERT_TRUE(r.ok()) << r.output;
+  auto rect = [](const std::string& dump) {
+    const size_t at = dump.find("gadget.Button_0.rect = ");
+    return at == std::string::npos ? std::string() : dump.substr(at + 23, dump.find('\n', at) - at - 23);
+  };
+  EXPECT_EQ(rect(read(o + "drawn.txt")), "40 40 160 80");
+  EXPECT_EQ(rect(read(o + "moved.txt")), "80 60 200 100");
+  EXPECT_EQ(rect(read(o + "undone.txt")), "40 40 160 80");
+  EXPECT_NE(read(o + "output.txt").find("ButtonGadget("), std::string::npos);
+  EXPECT_EQ(read(o + "quit.log"), "");  // quitting asked nothing
+  EXPECT_EQ(read(form), read(std::string(TW_SOURCE_DIR) + "/ide/formdesigner/tests/forms/one-button.twf"));
+
+  // The saved form compiles, and a main file that includes it runs its window.
+  os::ProcessOptions compile;
+  compile.program = std::string(TW_HOME_DIR) + "/compilers/twcompiler";
+  compile.arguments = {form};
+  compile.workingDirectory = src_.path();
+  compile.timeoutMs = 60000;
+  const os::ProcessResult c = os::runProcess(compile);
+  EXPECT_EQ(c.exitCode, 0) << c.output << c.error;
+  test::writeBytes(src_ / "main.tw", "XIncludeFile \"form.twf\"\nOpenWindow_0()\n");
+  compile.arguments = {src_ / "main.tw", "/DEBUGGER"};
+  const os::ProcessResult m = os::runProcess(compile);
+  ASSERT_EQ(m.exitCode, 0) << m.output << m.error;
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {std::string(TW_SOURCE_DIR) + "/runtime/run-node.js", src_ / "tarnwick.js"};
+  node.timeoutMs = 60000;
+  const os::ProcessResult run = os::runProcess(node);
+  EXPECT_NE(run.output.find("ButtonGadget("), std::string::npos) << run.output << run.error;
 }
 
 }  // namespace
