@@ -134,6 +134,53 @@ TEST_F(FormIde, NewFormOpensTheDesignViewAndTheSwitchGoesBothWays) {
             std::string::npos);
 }
 
+// Offscreen: typed code the reader does not take makes leaving the code view ask first (No
+// stays with the text, Yes drops it); a save in the code view reads the view back first and
+// keeps the file's byte-order mark; a form opened again activates its tab; a form that cannot
+// be read leaves no tab.
+TEST_F(FormIde, TheCodeViewAsksBeforeDroppingCodeAndASaveKeepsTheMark) {
+  const std::string form = src_ / "form.twf", o = out_ + "/views-";
+  const std::string golden = read(std::string(TW_SOURCE_DIR) + "/ide/formdesigner/tests/forms/one-button.twf");
+  test::writeBytes(form, "\xEF\xBB\xBF" + golden);
+  os::createFolderChain(src_ / "folder.twf");
+  const os::ProcessResult r = run("wait-text 2 20000 form.twf\n"
+                                  "command 49\n"
+                                  "text Debug 1\n"
+                                  "key Return\n"
+                                  "answer 7 " + o + "no.log\n"
+                                  "command 49\n"
+                                  "dump-form " + o + "no.txt\n"
+                                  "dump-editor " + o + "no-editor.txt\n"
+                                  "answer 6 " + o + "yes.log\n"
+                                  "command 49\n"
+                                  "dump-form " + o + "yes.txt\n"
+                                  "command 49\n"
+                                  "key Control+S\n"
+                                  "dump-form " + o + "saved.txt\n"
+                                  "answer-file " + form + "\n"
+                                  "command 1\n"
+                                  "answer 7 " + o + "unreadable.log\n"
+                                  "answer-file " + src_ / "folder.twf" + "\n"
+                                  "command 1\n"
+                                  "dump 2 " + o + "tabs.txt\n",
+                                  {form}, false);
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_NE(read(o + "no.log").find("1 statements of the code are not part of the form design"), std::string::npos)
+      << read(o + "no.log");
+  EXPECT_NE(read(o + "no.txt").find("view = code\n"), std::string::npos);
+  EXPECT_NE(read(o + "no-editor.txt").find("Debug 1"), std::string::npos);
+  EXPECT_NE(read(o + "yes.txt").find("view = design\n"), std::string::npos);
+  EXPECT_NE(read(o + "yes.txt").find("gadget.Button_0.rect = 40 40 160 80\n"), std::string::npos);
+  EXPECT_NE(read(o + "saved.txt").find("view = design\n"), std::string::npos);
+  EXPECT_EQ(read(form), "\xEF\xBB\xBF" + golden);
+  const std::string tabs = read(o + "tabs.txt");
+  size_t count = 0;
+  for (size_t at = tabs.find("\"form.twf"); at != std::string::npos; at = tabs.find("\"form.twf", at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << tabs;
+  EXPECT_EQ(tabs.find("folder.twf"), std::string::npos) << tabs;
+  EXPECT_NE(read(o + "unreadable.log").find("folder.twf"), std::string::npos);
+}
+
 // As a person: a band drawn on the canvas makes a Button, its body is dragged, Undo puts it
 // back, the code view shows and goes, F5 runs the form and Control+S saves it as drawn.
 TEST_F(FormIde, ADrawnButtonIsMovedUndoneRunAndSaved) {

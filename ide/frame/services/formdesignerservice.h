@@ -20,7 +20,7 @@ class FormDesignerService {
   virtual void OpenImageManager() { NotBuilt(0, "OpenImageManager"); }
   virtual void RegenerateFormSource(int flag) { NotBuilt(0, "RegenerateFormSource", flag); }
   // The Form menu's view switch (49) and Duplicate (50).
-  virtual void FormMenuCommand(int item) {}
+  virtual void FormMenuCommand(int item) { NotBuilt(0, "FormMenuCommand", item); }
   // The design view's place in the source area, and whether it is shown.
   virtual void ResizeFormArea(int x, int y, int width, int height) {}
   virtual void ShowFormArea(bool show) {}
