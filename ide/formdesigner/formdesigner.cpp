@@ -515,7 +515,8 @@ QString FormDesigner::ActiveFormDump() {
   for (const form::FormGadget& g : f->gadgets)
     if (g.selected) selected += ' ' + g.name;
   return form::DumpForm(*f) + "view = " + (f->codeview ? "code" : "design") + "\nkeys =" + keys + "\nselected =" +
-         selected + "\nundo = " + QString::number(f->undoindex + 1) + " of " + QString::number(f->undo.size()) + "\n";
+         selected + "\nundo = " + QString::number(f->undoindex + 1) + " of " + QString::number(f->undo.size()) +
+         "\nscroll = " + QString::number(f->scrollx) + " " + QString::number(f->scrolly) + "\n";
 }
 
 }  // namespace tw::ide

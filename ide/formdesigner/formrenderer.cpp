@@ -48,11 +48,10 @@ void vgradient(QPainter& p, int x, int y, int w, int h, int y1, const Color& c1,
   p.fillRect(x, y, w, h, g);
 }
 void text(QPainter& p, int x, int y, const QString& t, const QFont& f, const Color& c) {
-  p.save();
+  if (t.isEmpty()) return;
   p.setFont(f);
   p.setPen(c);
-  p.drawText(x, y + QFontMetrics(f).ascent(), t);
-  p.restore();
+  p.drawText(x, y + p.fontMetrics().ascent(), t);
 }
 int textWidth(const QFont& f, const QString& t) { return QFontMetrics(f).horizontalAdvance(t); }
 int textHeight(const QFont& f) { return QFontMetrics(f).height(); }
@@ -70,8 +69,17 @@ Color windowColour(int skin) {
 
 Color fromRgb(int c) { return {c & 255, c >> 8 & 255, c >> 16 & 255}; }
 
+// Flag names are looked up once: every redraw asks for the same few.
+uint32_t cachedBit(int kind, const char* name) {
+  static QHash<QPair<int, const void*>, uint32_t> bits;
+  const QPair<int, const void*> key(kind, name);
+  auto it = bits.constFind(key);
+  if (it == bits.constEnd()) it = bits.insert(key, kind < 0 ? FlagBit(name) : KindFlagBit(kind, name));
+  return *it;
+}
+
 bool hasFlag(uint32_t flags, int kind, const char* name) {
-  const uint32_t bit = KindFlagBit(kind, name);
+  const uint32_t bit = cachedBit(kind, name);
   return bit && (flags & bit);
 }
 
@@ -252,13 +260,15 @@ int FormRenderer::TextWidth(const QString& t) const { return textWidth(fonts_.de
 
 const QFont& FormRenderer::gadgetFont(const FormGadget* g) {
   if (!g || g->fontname.isEmpty()) return fonts_.defaultFont;
-  QString key = g->fontname + QString::number(g->fontsize);
-  const auto styles = FontStyles();
-  auto styled = [&](const char* name) { return (g->fontflags & FlagBit(name)) != 0; };
+  auto styled = [&](const char* name) { return (g->fontflags & cachedBit(-1, name)) != 0; };
   const bool bold = styled("#QV_Font_Bold"), italic = styled("#QV_Font_Italic");
   const bool under = styled("#QV_Font_Underline"), strike = styled("#QV_Font_StrikeOut");
-  (void)styles;
-  key += QString(bold ? "B" : "") + (italic ? "I" : "") + (under ? "U" : "") + (strike ? "S" : "");
+  QString key = g->fontname;
+  key += QString::number(g->fontsize);
+  if (bold) key += u'B';
+  if (italic) key += u'I';
+  if (under) key += u'U';
+  if (strike) key += u'S';
   auto it = fontCache_.find(key);
   if (it == fontCache_.end()) {
     QFont f(DesignerFontFamily(g->fontname));
@@ -804,15 +814,22 @@ void FormRenderer::Render(FormRecord& form, QImage& image, const RenderSettings&
     outline(p, 9 - sx, T + 9 - sy, W + 2, H + 2, {70, 70, 70});
   }
   if (settings.grid && settings.gridSize > 0) {
+    // One dot a grid cell, filled as a pattern rather than dot by dot.
     const int limit = skin == SkinMac ? H : H - M - TB;
-    for (int i = 0; i < W; i += settings.gridSize)
-      for (int j = 0; j < limit; j += settings.gridSize) box(p, GX + i, GY + j, 1, 1, {30, 30, 30});
+    const int g = settings.gridSize;
+    QImage cell(g, g, QImage::Format_ARGB32_Premultiplied);
+    cell.fill(Qt::transparent);
+    cell.setPixelColor(0, 0, QColor(30, 30, 30));
+    QBrush dots(cell);
+    dots.setTransform(QTransform::fromTranslate(GX, GY));
+    const int w = (W - 1) / g * g + 1, h = limit > 0 ? (limit - 1) / g * g + 1 : 0;
+    if (W > 0 && h > 0) p.fillRect(GX, GY, w, h, dots);
   }
 
   // The title bar.
-  const bool titled = form.flags & (FlagBit("#QV_Window_SystemMenu") | KindFlagBit(kWindowKind, "#QV_Window_TitleBar"));
-  const bool minimize = form.flags & KindFlagBit(kWindowKind, "#QV_Window_MinimizeGadget");
-  const bool maximize = form.flags & KindFlagBit(kWindowKind, "#QV_Window_MaximizeGadget");
+  const bool titled = form.flags & (cachedBit(-1, "#QV_Window_SystemMenu") | cachedBit(kWindowKind, "#QV_Window_TitleBar"));
+  const bool minimize = form.flags & cachedBit(kWindowKind, "#QV_Window_MinimizeGadget");
+  const bool maximize = form.flags & cachedBit(kWindowKind, "#QV_Window_MaximizeGadget");
   const QFont& df = fonts_.defaultFont;
   if (titled) {
     if (skin == SkinMac) {
@@ -929,8 +946,8 @@ void FormRenderer::Render(FormRecord& form, QImage& image, const RenderSettings&
           vline(p, x + w, YS, 16, {0, 0, 255}), vline(p, x + w + 1, YS, 16, {0, 0, 255});
         }
       }
-      const bool centre = s.flags & KindFlagBit(kStatusBarKind, "#QV_StatusBar_Center");
-      const bool right = s.flags & KindFlagBit(kStatusBarKind, "#QV_StatusBar_Right");
+      const bool centre = s.flags & cachedBit(kStatusBarKind, "#QV_StatusBar_Center");
+      const bool right = s.flags & cachedBit(kStatusBarKind, "#QV_StatusBar_Right");
       if (!s.text.isEmpty()) {
         const int ttw = textWidth(df, s.text);
         text(p, centre ? x + (w - ttw) / 2 : right ? x + w - ttw : x, YS + 4, s.text, df, Qt::black);

@@ -181,6 +181,48 @@ TEST_F(FormIde, TheCodeViewAsksBeforeDroppingCodeAndASaveKeepsTheMark) {
   EXPECT_NE(read(o + "unreadable.log").find("folder.twf"), std::string::npos);
 }
 
+// Offscreen: the canvas popup copies, pastes and deletes through the designer's clipboard,
+// Undo brings the deleted copy back, the Form menu duplicates, and the wheel scrolls the
+// canvas by 10 pixels a notch once the window is larger than the canvas.
+TEST_F(FormIde, ThePopupAndTheWheelWorkOnTheCanvas) {
+  const std::string o = out_ + "/popup-";
+  const os::ProcessResult r = run("command 48\n"
+                                  "wait-text 2 20000 <New Form>\n"
+                                  "mouse-press 2 22 60 80\n"
+                                  "mouse-move 2 22 180 120\n"
+                                  "mouse-release 2 22 180 120\n"
+                                  "answer-menu 21\n"
+                                  "right-click 2 22 100 100\n"
+                                  "answer-menu 22\n"
+                                  "right-click 2 22 400 300\n"
+                                  "dump-form " + o + "pasted.txt\n"
+                                  "answer-menu 125\n"
+                                  "right-click 2 22 100 100\n"
+                                  "dump-form " + o + "deleted.txt\n"
+                                  "key Control+Z\n"
+                                  "mouse-press 2 22 100 100\n"
+                                  "mouse-release 2 22 100 100\n"
+                                  "command 50\n"
+                                  "dump-form " + o + "duplicated.txt\n"
+                                  "size-window 2 700 380\n"
+                                  "pause 300\n"
+                                  "wheel 2 22 200 150 -2\n"
+                                  "dump-form " + o + "wheel.txt\n"
+                                  "answer-menu 0\n"
+                                  "answer 7 " + o + "close.log\n",
+                                  {}, false);
+  ASSERT_TRUE(r.ok()) << r.output;
+  const std::string pasted = read(o + "pasted.txt"), deleted = read(o + "deleted.txt");
+  EXPECT_NE(pasted.find("gadget.Button_0_Copy1.rect = 40 40 160 80\n"), std::string::npos) << pasted;
+  EXPECT_NE(pasted.find("selected = Button_0_Copy1\n"), std::string::npos) << pasted;
+  EXPECT_EQ(deleted.find("Button_0_Copy1"), std::string::npos) << deleted;
+  EXPECT_NE(deleted.find("gadget.Button_0.rect"), std::string::npos) << deleted;
+  const std::string duplicated = read(o + "duplicated.txt");
+  EXPECT_NE(duplicated.find("gadget.Button_0_Copy1.rect = 40 40 160 80\n"), std::string::npos) << duplicated;
+  EXPECT_NE(duplicated.find("gadget.Button_0_2.rect = 40 80 160 120\n"), std::string::npos) << duplicated;
+  EXPECT_NE(read(o + "wheel.txt").find("scroll = 0 20\n"), std::string::npos) << read(o + "wheel.txt");
+}
+
 // As a person: a band drawn on the canvas makes a Button, its body is dragged, Undo puts it
 // back, the code view shows and goes, F5 runs the form and Control+S saves it as drawn.
 TEST_F(FormIde, ADrawnButtonIsMovedUndoneRunAndSaved) {
