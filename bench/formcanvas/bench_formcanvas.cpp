@@ -1,5 +1,6 @@
 // The design canvas of a large form, offscreen: 300 gadgets of every kind in 10 fonts drawn on
-// a 1280 x 960 canvas (goal: a redraw, without the pause after it, under 12 ms), and 300 mouse
+// a 1280 x 960 canvas (goal: a redraw, without the pause after it, under 12 ms; the previews of
+// gadgets that did not change are kept, so the first redraw of a form is shown apart), and 300 mouse
 // moves dragging 50 selected gadgets (goal: the editing under 0.2 ms a move, with one redraw
 // asked for per move). A redraw that paints nothing or a drag that moves nothing fails with
 // exit code 1 and prints no figure.
@@ -63,6 +64,14 @@ int main(int argc, char** argv) {
     renderer.Render(form, image, settings);
     redraws.push_back(tw::bench::MillisecondsSince(start));
   }
+  // A renderer of its own each time: nothing drawn before, every preview and font made anew.
+  std::vector<double> cold;
+  for (int run = 0; run < 5; ++run) {
+    FormRenderer fresh;
+    const Clock::time_point start = Clock::now();
+    fresh.Render(form, image, settings);
+    cold.push_back(tw::bench::MillisecondsSince(start));
+  }
   if (image.pixelColor(5, 5) != QColor(150, 150, 150) || image.pixelColor(100, 100) == QColor(150, 150, 150))
     tw::bench::Fail("the redraw painted no window");
 
@@ -85,6 +94,7 @@ int main(int argc, char** argv) {
   if (asked > 300) tw::bench::Fail("more redraws than moves");
   std::printf("canvas of 300 gadgets, 10 fonts, 1280 x 960: redraw %.2f ms (goal 12), median of 31\n",
               tw::bench::Median(redraws));
+  std::printf("the first redraw of a form (nothing drawn before): %.2f ms, median of 5\n", tw::bench::Median(cold));
   std::printf("300 moves dragging 50 gadgets: %.4f ms a move (goal 0.2), %d redraws asked for\n", perMove, asked);
   return 0;
 }

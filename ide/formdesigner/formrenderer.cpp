@@ -771,6 +771,36 @@ bool FormRenderer::DrawFormGadget(QPainter& p, int x1, int y1, int x2, int y2, i
   return true;
 }
 
+const QImage& FormRenderer::gadgetPreview(const FormGadget& g, const FormRecord& form) {
+  static const QImage none;
+  const int w = g.x2 - g.x1, h = g.y2 - g.y1;
+  if (w <= 0 || h <= 0) return none;
+  // Everything the preview reads, so that a change of any of it draws it again.
+  QString key = QString::asprintf("%d %d %d %d %d %u %d %d %d %d %u %d %d %d %d %d %d %d %d|", settings_.skin, settings_.look,
+                                  g.kind, w, h, g.flags, g.captionvariable, g.frontcolor, g.backcolor, g.fontsize,
+                                  g.fontflags, g.state, g.currentitem, g.scrollx, g.scrolly, g.min, g.max, g.img,
+                                  int(g.items.size()));
+  key += g.caption;
+  key += u'|';
+  key += g.fontname;
+  if (g.img > 0 && g.img <= int(form.images.size())) key += u'|' + formFolder + u'|' + form.images[g.img - 1].img;
+  for (const FormGadgetItem& item : g.items) key += u'\n' + item.name + QString::number(item.level);
+  for (const FormGadgetColumn& c : g.columns) key += u'\t' + c.name + QString::number(c.width);
+  auto it = previews_.find(key);
+  if (it != previews_.end()) return *it;
+  if (previews_.size() > 4000) previews_.clear();
+  QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) return none;
+  picture.fill(Qt::transparent);
+  {
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    DrawFormGadget(p, 0, 0, w, h, g.kind, g.caption, g.flags, &g, &form);
+  }
+  return *previews_.insert(key, picture);
+}
+
 void FormRenderer::Render(FormRecord& form, QImage& image, const RenderSettings& settings, const RenderEdit& edit) {
   if (settings.skin != skin_) ApplySkin(settings.skin);
   settings_ = settings;
@@ -997,7 +1027,9 @@ void FormRenderer::Render(FormRecord& form, QImage& image, const RenderSettings&
     clip.translate(GX, GY);
     p.save();
     p.setClipRect(clip);
-    const bool drawn = DrawFormGadget(p, GX + r.x1, GY + r.y1, GX + r.x2, GY + r.y2, g.kind, g.caption, g.flags, &g, &form);
+    const QImage& picture = gadgetPreview(g, form);
+    const bool drawn = !picture.isNull();
+    if (drawn) p.drawImage(GX + r.x1, GY + r.y1, picture);
     p.restore();
     if (!drawn || !g.selected) continue;
     const int x1 = GX + r.x1, y1 = GY + r.y1, x2 = GX + r.x2, y2 = GY + r.y2;

@@ -58,6 +58,9 @@ class FormRenderer {
 
  private:
   QImage formImage(const FormRecord& form, int img);
+  // A gadget's preview at its size, drawn once for as long as nothing it shows changes.
+  const QImage& gadgetPreview(const FormGadget& g, const FormRecord& form);
+  QHash<QString, QImage> previews_;
   const QFont& gadgetFont(const FormGadget* g);
   int skin_ = 0;
   RenderSettings settings_;
