@@ -181,8 +181,9 @@ TEST_F(FormIde, TheCodeViewAsksBeforeDroppingCodeAndASaveKeepsTheMark) {
   EXPECT_NE(read(o + "unreadable.log").find("folder.twf"), std::string::npos);
 }
 
-// Offscreen: the canvas popup copies, pastes and deletes through the designer's clipboard,
-// Undo brings the deleted copy back, the Form menu duplicates, and the wheel scrolls the
+// Offscreen: the canvas popup copies, pastes and deletes through the designer's clipboard
+// (another window's menu event is not its), Undo brings the deleted copy back, the Form menu
+// duplicates, the Delete key deletes, and the wheel scrolls the
 // canvas by 10 pixels a notch once the window is larger than the canvas.
 TEST_F(FormIde, ThePopupAndTheWheelWorkOnTheCanvas) {
   const std::string o = out_ + "/popup-";
@@ -196,14 +197,19 @@ TEST_F(FormIde, ThePopupAndTheWheelWorkOnTheCanvas) {
                                   "answer-menu 22\n"
                                   "right-click 2 22 400 300\n"
                                   "dump-form " + o + "pasted.txt\n"
-                                  "answer-menu 125\n"
+                                  "answer-menu 999\n"
                                   "right-click 2 22 100 100\n"
+                                  "command 125 3\n"
+                                  "dump-form " + o + "other-window.txt\n"
+                                  "command 125\n"
                                   "dump-form " + o + "deleted.txt\n"
                                   "key Control+Z\n"
                                   "mouse-press 2 22 100 100\n"
                                   "mouse-release 2 22 100 100\n"
                                   "command 50\n"
                                   "dump-form " + o + "duplicated.txt\n"
+                                  "key Delete\n"
+                                  "dump-form " + o + "delete-key.txt\n"
                                   "size-window 2 700 380\n"
                                   "pause 300\n"
                                   "wheel 2 22 200 150 -2\n"
@@ -215,11 +221,14 @@ TEST_F(FormIde, ThePopupAndTheWheelWorkOnTheCanvas) {
   const std::string pasted = read(o + "pasted.txt"), deleted = read(o + "deleted.txt");
   EXPECT_NE(pasted.find("gadget.Button_0_Copy1.rect = 40 40 160 80\n"), std::string::npos) << pasted;
   EXPECT_NE(pasted.find("selected = Button_0_Copy1\n"), std::string::npos) << pasted;
+  // A menu event of another window is not the popup's.
+  EXPECT_NE(read(o + "other-window.txt").find("gadget.Button_0_Copy1.rect"), std::string::npos);
   EXPECT_EQ(deleted.find("Button_0_Copy1"), std::string::npos) << deleted;
   EXPECT_NE(deleted.find("gadget.Button_0.rect"), std::string::npos) << deleted;
   const std::string duplicated = read(o + "duplicated.txt");
   EXPECT_NE(duplicated.find("gadget.Button_0_Copy1.rect = 40 40 160 80\n"), std::string::npos) << duplicated;
   EXPECT_NE(duplicated.find("gadget.Button_0_2.rect = 40 80 160 120\n"), std::string::npos) << duplicated;
+  EXPECT_EQ(read(o + "delete-key.txt").find("Button_0_2"), std::string::npos);
   EXPECT_NE(read(o + "wheel.txt").find("scroll = 0 20\n"), std::string::npos) << read(o + "wheel.txt");
 }
 
