@@ -225,6 +225,28 @@ TEST(CanvasEditing, ASplitterMemberIsSelectedButNotMoved) {
   c.release();
 }
 
+TEST(CanvasEditing, AScrollAreaBarDragScrollsItsContentInProportion) {
+  Canvas c;
+  FormGadget& area = Add(c.form, c.state, 76, "Area", 0, 0, 200, 150);
+  area.min = 400, area.max = 600;  // inner width and height
+  c.press(190, 50);
+  ASSERT_EQ(c.editor.ScrollThumbV, c.g("Area").id);
+  EXPECT_FALSE(c.g("Area").selected);
+  // Visible 150, thumb 150 / 3 + 34, range 600 + 20 - 150: 50 pixels scroll 50 / 66 of 470.
+  c.move(190, 100);
+  EXPECT_EQ(c.g("Area").scrolly, 356);
+  c.move(190, 300);
+  EXPECT_EQ(c.g("Area").scrolly, 470);  // held at the end
+  c.move(190, 250);
+  EXPECT_EQ(c.g("Area").scrolly, 470 - 355);  // the fractions carried from move to move
+  c.release();
+  c.press(100, 140);  // the horizontal bar along the bottom
+  EXPECT_EQ(c.editor.ScrollThumbH, c.g("Area").id);
+  c.move(60, 140);
+  EXPECT_EQ(c.g("Area").scrollx, 0);  // held at the start
+  c.release();
+}
+
 TEST(CanvasEditing, ArrowKeysStepByTheGridInsideTheWindow) {
   struct Case {
     int x1, x2, key, mods;
