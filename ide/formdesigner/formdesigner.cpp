@@ -96,10 +96,8 @@ void FormDesigner::createDesignerResources() {
   if (created_) return;
   created_ = true;
   ApplyFormSkinMetrics();
-  for (int n = 123; n <= 173; ++n) {
-    const QImage& picture = form::DesignerPicture(n);
-    if (qv::CreateImage(n, picture.width(), picture.height(), 32, 0)) *qv::imageObject(n) = picture;
-  }
+  // The pictures stay the renderer's own: the IDE's image numbers 123 to 173 hold theme icons.
+  for (int n = 123; n <= 173; ++n) form::DesignerPicture(n);
   qv::CreateImage(kBackingImage, 400, 400, 24, 0);
   auto item = [](int number, const char* key) { qv::MenuItem(number, Language("Form", key)); };
   auto head = [&](int menu, bool items, bool columns) {
