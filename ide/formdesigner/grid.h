@@ -214,6 +214,7 @@ struct GridSpan {
 struct GridPositions {
   std::vector<GridSpan> columns, rows;
   int cellsLeft = 0, cellsTop = 0;
+  bool editorPlaced = false;  // the edited cell is on the canvas: the editor rectangle is its
 };
 
 void LayoutGrid(GridControl& g);

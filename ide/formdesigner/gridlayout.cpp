@@ -110,6 +110,7 @@ GridPositions PlaceGrid(GridControl& g) {
             g.edTop = row.start;
             g.edRight = col.end();
             g.edBottom = row.end();
+            p.editorPlaced = true;
           }
   return p;
 }
