@@ -42,8 +42,8 @@ GridLine& makeLine(QHash<int, GridLine>& lines, int id, int size) {
 
 }  // namespace
 
-QHash<QString, GridFont>& GridFontCache() {
-  static QHash<QString, GridFont> cache;
+std::unordered_map<QString, GridFont>& GridFontCache() {
+  static std::unordered_map<QString, GridFont> cache;
   return cache;
 }
 
@@ -51,14 +51,23 @@ GridFont& CacheGridFont(const QString& name, int size) {
   const QString key = name + QString::number(size);
   auto& cache = GridFontCache();
   auto it = cache.find(key);
-  if (it == cache.end()) it = cache.insert(key, GridFont{name, size, 0});
-  return *it;
+  // A node-based map: the fonts already handed out keep their place.
+  if (it == cache.end()) it = cache.emplace(key, GridFont{name, size, 0}).first;
+  return it->second;
 }
 
 const GridFont* FindGridFont(const QString& name, int size) {
+  // Runs ask for the same font again and again: the last answer is kept (fonts never leave).
+  static QString lastName;
+  static int lastSize = -1;
+  static const GridFont* last = nullptr;
+  if (last && size == lastSize && name == lastName) return last;
   const auto& cache = GridFontCache();
-  auto it = cache.constFind(name + QString::number(size));
-  return it == cache.constEnd() ? nullptr : &*it;
+  auto it = cache.find(name + QString::number(size));
+  if (it == cache.end()) return nullptr;
+  lastName = name;
+  lastSize = size;
+  return last = &it->second;
 }
 
 void QueueGridEvent(GridControl& g, int kind, int row, int column, int data) {
@@ -250,7 +259,9 @@ void InsertGridRow(GridControl& g, int index) {
   ++g.lastRowId;
   g.rowIds.insert(g.rowIds.begin() + index, g.lastRowId);
   ++g.usedRows;
-  LayoutGrid(g);
+  // Rows that already overflow only lengthen the bar; the columns do not change.
+  if (g.vBar.exists) g.vBar.maximum = g.rowCount + 9;
+  else LayoutGrid(g);
   g.redrawPending = true;
   g.editorOnly = false;
 }

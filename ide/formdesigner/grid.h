@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace tw::form {
@@ -199,7 +200,7 @@ bool NextGridEventCell(GridControl& g);
 void QueueGridEvent(GridControl& g, int kind, int row = 0, int column = 0, int data = 0);
 
 // The cache shared by all grids, keyed by font name and size.
-QHash<QString, GridFont>& GridFontCache();
+std::unordered_map<QString, GridFont>& GridFontCache();
 GridFont& CacheGridFont(const QString& name, int size);
 const GridFont* FindGridFont(const QString& name, int size);
 

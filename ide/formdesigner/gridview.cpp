@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QStyleHints>
 #include <algorithm>
+#include <map>
 
 #include "qv.h"
 
@@ -15,18 +17,40 @@ namespace {
 class QvMetrics : public GridTextMetrics {
  public:
   int headerFont = 0;
-  const QFont* font(const GridFont* f) const {
-    const QFont* q = f && f->loaded ? qv::fontObject(f->loaded) : nullptr;
-    return q ? q : qv::fontObject(headerFont);
-  }
   int Width(const GridFont* f, const QString& text) override {
-    const QFont* q = font(f);
-    return q ? QFontMetrics(*q).horizontalAdvance(text) : 0;
+    const QFontMetrics* m = metrics(f);
+    if (!m) return 0;
+    // Shaping a text costs microseconds; grids show and measure the same texts again and again.
+    QHash<QString, int>& known = widths[lastFont];
+    if (auto it = known.constFind(text); it != known.constEnd()) return *it;
+    if (known.size() > 20000) known.clear();
+    const int w = m->horizontalAdvance(text);
+    known.insert(text, w);
+    return w;
   }
   int Height(const GridFont* f) override {
-    const QFont* q = font(f);
-    return q ? QFontMetrics(*q).height() : 0;
+    const QFontMetrics* m = metrics(f);
+    return m ? m->height() : 0;
   }
+
+ private:
+  // Measuring runs in every redraw: one set of metrics per font, made once.
+  const QFontMetrics* metrics(const GridFont* f) {
+    const int n = f && f->loaded ? f->loaded : headerFont;
+    if (n == lastFont && last) return last;
+    auto it = made.find(n);
+    if (it == made.end()) {
+      const QFont* q = qv::fontObject(n);
+      if (!q) return nullptr;
+      it = made.emplace(n, std::make_unique<QFontMetrics>(*q)).first;
+    }
+    lastFont = n;
+    return last = it->second.get();
+  }
+  std::map<int, std::unique_ptr<QFontMetrics>> made;
+  std::map<int, QHash<QString, int>> widths;
+  int lastFont = -1;
+  const QFontMetrics* last = nullptr;
 };
 
 class QvHost : public GridHost {
