@@ -133,7 +133,7 @@ void syncBar(GridView* v, bool horizontal) {
   const int last = std::max(0, bar.maximum - bar.page);
   if (!gadget) {
     inGadgetList(*v, [&] {
-      gadget = qv::ScrollBarGadget(qv::Any, x, y, w, h, 0, last, 1, horizontal ? 0u : std::uint32_t(qv::ScrollBarVertical));
+      gadget = qv::ScrollBarGadget(qv::Any, x, y, w, h, 0, last, bar.page, horizontal ? 0u : std::uint32_t(qv::ScrollBarVertical));
     });
     v->bindings.push_back(qv::BindGadgetEvent(gadget, [v, horizontal] { scrollBarMoved(v, horizontal); }));
   } else {
@@ -141,7 +141,7 @@ void syncBar(GridView* v, bool horizontal) {
   }
   if (qv::GetGadgetAttribute(gadget, qv::AttributeMaximum) != last) {
     qv::SetGadgetAttribute(gadget, qv::AttributeMaximum, last);
-    qv::SetGadgetAttribute(gadget, qv::AttributePageLength, 1);
+    qv::SetGadgetAttribute(gadget, qv::AttributePageLength, bar.page);
   }
   if (qv::GetGadgetState(gadget) != bar.position) qv::SetGadgetState(gadget, bar.position);
 }
@@ -396,7 +396,7 @@ bool drawEditor(GridView* v) {
 
 GridView* CreateGrid(int x, int y, int width, int height, int window, int columns, int rows, int rowHeight,
                      int colWidth, const QString& fontName, int fontSize, uint32_t textColor, int gadgetList,
-                     int gadgetListItem) {
+                     int gadgetListItem, int canvas) {
   allGrids().push_back(std::make_unique<GridView>());
   GridView* v = allGrids().back().get();
   GridControl& g = v->c;
@@ -404,7 +404,7 @@ GridView* CreateGrid(int x, int y, int width, int height, int window, int column
   g.gadgetListItem = gadgetListItem;
   g.window = window;
   inGadgetList(*v, [&] {
-    v->canvas = qv::CanvasGadget(qv::Any, x, y, width - kGridBar, height - kGridBar, qv::CanvasKeyboard);
+    v->canvas = qv::CanvasGadget(canvas, x, y, width - kGridBar, height - kGridBar, qv::CanvasKeyboard);
   });
   qv::AddWindowTimer(window, kGridTimerBlink, 500);
   qv::AddWindowTimer(window, kGridTimerFast, 50);

@@ -16,9 +16,10 @@ using GridCellDrawer = void (*)(int x, int y, int width, int height, int column,
 
 struct GridView;
 
+// `canvas` is the canvas's gadget number, or qv::Any.
 GridView* CreateGrid(int x, int y, int width, int height, int window, int columns, int rows, int rowHeight,
                      int colWidth, const QString& fontName, int fontSize, uint32_t textColor, int gadgetList = -1,
-                     int gadgetListItem = 0);
+                     int gadgetListItem = 0, int canvas = -1);
 void FreeGrid(GridView* grid);
 void ResizeGrid(GridView* grid, int x, int y, int width, int height);
 void DrawGrid(GridView* grid, bool full);

@@ -115,7 +115,8 @@ void OpenImageManager(const ImageManagerHost& host) {
   qv::AddKeyboardShortcut(w, 'C' | qv::ShortcutControl, 21);
   qv::AddKeyboardShortcut(w, 'X' | qv::ShortcutControl, 20);
   qv::AddKeyboardShortcut(w, 'V' | qv::ShortcutControl, 22);
-  m.grid = CreateGrid(0, 0, qv::WindowWidth(w), qv::WindowHeight(w), w, 5, 0, 22, 100, kDesignerFontName, 10, 0);
+  m.grid = CreateGrid(0, 0, qv::WindowWidth(w), qv::WindowHeight(w), w, 5, 0, 22, 100, kDesignerFontName, 10, 0, -1, 0,
+                      kImageManagerCanvas);
   GridControl& g = GridModel(m.grid);
   const struct { QString title; int width; } columns[] = {
       {form("ImageURL"), 250}, {"CatchImage?", 100}, {"QVAny?", 100}, {form("SelectImage"), 110}, {form("RelativePath"), 150}};

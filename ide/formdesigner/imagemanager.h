@@ -11,6 +11,8 @@ namespace tw::form {
 struct GridView;
 
 constexpr int kImageManagerWindow = 115;
+// The grid's canvas: a fixed number, so that steps and dumps can name it.
+constexpr int kImageManagerCanvas = 1150;
 
 // What the manager needs of the designer. A form is known by a key that stays with it while
 // it is open; `form` gives null once it closed.
