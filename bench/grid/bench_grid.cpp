@@ -77,6 +77,7 @@ double fullDraw(Grid& grid, int firstRow) {
 }
 
 bool run(int scale) {
+  delete new Grid(scale, 0);  // the fonts and the window layer's first allocations are not the grid's
   const std::size_t before = heapInUse();
   Grid* empty = new Grid(scale, 0);
   const std::size_t emptyBytes = heapInUse() - before;

@@ -81,6 +81,18 @@ std::vector<std::unique_ptr<GridView>>& allGrids() {
 
 uint32_t complement(uint32_t c) { return ~c & 0xFFFFFF; }
 
+// A font change costs the painter a font resolve: only real changes go to the layer.
+int drawingFont = 0;
+void useFont(int font) {
+  if (font == drawingFont) return;
+  qv::DrawingFont(font);
+  drawingFont = font;
+}
+bool startDrawing(int output) {
+  drawingFont = -1;
+  return qv::StartDrawing(output);
+}
+
 }  // namespace
 
 struct GridView {
@@ -253,7 +265,7 @@ void drawRuns(GridView* v, const GridCell& cell, int column, int row, int x, int
     previous = std::max(previous, run.style_end);
     if (b <= a) continue;
     const GridFont* f = FindGridFont(run.fontname, run.fontsize);
-    qv::DrawingFont(f && f->loaded ? f->loaded : v->metrics.headerFont);
+    useFont(f && f->loaded ? f->loaded : v->metrics.headerFont);
     const int y = y0 + fontHeight - int(run.fontsize / 0.82);
     // Pieces inside and outside the editor's selection take their own colours.
     int at = a;
@@ -276,7 +288,7 @@ void drawCells(GridView* v, const GridPositions& p) {
   const int linesTop = g.colHeadersHidden ? 0 : g.headerHeight;
   for (const GridSpan& col : p.columns) {
     const int x = col.start, w = col.size, right = col.end();
-    qv::DrawingFont(v->metrics.headerFont);
+    useFont(v->metrics.headerFont);
     const bool columnSelected = IsGridColumnSelected(g, col.index);
     if (!g.colHeadersHidden) {
       qv::Box(x, 0, w, g.headerHeight, columnSelected ? g.selectedHeaderBack : g.headerBack);
@@ -290,10 +302,12 @@ void drawCells(GridView* v, const GridPositions& p) {
       qv::LineXY(x + w, 0, x + w, g.headerHeight, g.headerLines);
     }
     if (!g.vLinesHidden) qv::LineXY(right - 1, linesTop, right - 1, g.canvasHeight, g.gridLines);
+    // One box in the cell background under the whole column; cells of their own colour on it.
+    if (!p.rows.empty()) qv::Box(x, p.rows.front().start, w, p.rows.back().end() - p.rows.front().start, g.cellBack);
     for (const GridSpan& row : p.rows) {
       const int y = row.start, h = row.size, bottom = row.end();
       const GridCell* cell = FindGridCell(g, col.index, row.index);
-      qv::Box(x, y, w, h + 1, cell ? cell->color : g.cellBack);
+      if (cell && cell->color != g.cellBack) qv::Box(x, y, w, h + 1, cell->color);
       const bool selected = IsGridCellSelected(g, col.index, row.index);
       if (selected) {
         qv::DrawingMode(qv::DrawAlphaBlend);
@@ -304,6 +318,7 @@ void drawCells(GridView* v, const GridPositions& p) {
       if (IsGridEditCell(g, col.index, row.index) || !cell) continue;
       if (cell->kind == GridCustomCell) {
         if (cell->state) reinterpret_cast<GridCellDrawer>(cell->state)(x, y, right - x, bottom - y, col.index, row.index);
+        drawingFont = -1;  // the callback may have chosen its own
       } else if (cell->kind == GridCheckCell) {
         qv::DrawImage(cell->state ? v->checkImage : v->blankImage, x + (right - x - 16) / 2, y + (bottom - y - 16) / 2);
       } else if (cell->kind == GridTextCell && !cell->text.isEmpty()) {
@@ -316,7 +331,7 @@ void drawCells(GridView* v, const GridPositions& p) {
 
 void drawHeaders(GridView* v, const GridPositions& p) {
   GridControl& g = v->c;
-  qv::DrawingFont(v->metrics.headerFont);
+  useFont(v->metrics.headerFont);
   const int rhw = g.rowHeaderWidth;
   if (g.colCount > 0 && !g.colHeadersHidden) qv::LineXY(0, g.headerHeight, g.canvasWidth, g.headerHeight, g.headerLines);
   for (const GridSpan& row : p.rows) {
@@ -364,7 +379,7 @@ bool drawEditor(GridView* v) {
     qv::ResizeImage(v->editorImage, iw, ih, false);
     return false;
   }
-  if (!qv::StartDrawing(qv::ImageOutput(v->editorImage))) return true;
+  if (!startDrawing(qv::ImageOutput(v->editorImage))) return true;
   const GridCell* cell = FindGridCell(g, g.editCol, g.editRow);
   const uint32_t back = cell ? cell->color : g.cellBack;
   qv::Box(0, 0, iw, ih, back);
@@ -461,8 +476,8 @@ void DrawGrid(GridView* v, bool full) {
     full = true;
   }
   if (full) {
-    if (!qv::StartDrawing(qv::ImageOutput(v->backImage))) return;
-    qv::DrawingFont(v->metrics.headerFont);
+    if (!startDrawing(qv::ImageOutput(v->backImage))) return;
+    useFont(v->metrics.headerFont);
     qv::Box(0, 0, g.canvasWidth, g.canvasHeight, 0xFFFFFF);
     drawCorner(v);
     drawCells(v, p);
