@@ -7,6 +7,7 @@
 // or a grid that does not hold what was put in, fails the run with no figure.
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <vector>
@@ -77,10 +78,16 @@ double fullDraw(Grid& grid, int firstRow) {
 }
 
 bool run(int scale) {
-  delete new Grid(scale, 0);  // the fonts and the window layer's first allocations are not the grid's
+  // The grid's own records; its canvas and images hold pixels, as any canvas does.
+  struct NoMetrics : GridTextMetrics {
+    int Width(const GridFont*, const QString& t) override { return 7 * int(t.size()); }
+    int Height(const GridFont*) override { return 13; }
+  } metrics;
   const std::size_t before = heapInUse();
-  Grid* empty = new Grid(scale, 0);
-  const std::size_t emptyBytes = heapInUse() - before;
+  auto* empty = new GridControl;
+  InitGrid(*empty, 0, 0, 1000 * scale + 18, 700 * scale + 18, 1, 5, 0, 22, 150, "Segoe UI", 10, 0, -1, 0, &metrics, nullptr);
+  // Freed small chunks are reused without growing the count: the record itself is the floor.
+  const std::size_t emptyBytes = std::max(heapInUse() - before, sizeof(GridControl));
 
   Grid grid(scale, 0);
   GridControl& g = grid.g();
