@@ -17,6 +17,7 @@ enum Column : int { ColumnPath = 0, ColumnInline = 1, ColumnQvAny = 2, ColumnSel
 struct Manager {
   GridView* grid = nullptr;
   ImageManagerHost host;
+  ImageManagerHost given;  // the IDE's, for the menu command
   int formKey = -1;
 };
 
@@ -127,6 +128,12 @@ void OpenImageManager(const ImageManagerHost& host) {
   SetGridAttribute(g, 5, 1);
   SetGridAttribute(g, 24, 1);
   FillImageManager();
+}
+
+void SetImageManagerHost(ImageManagerHost host) { manager().given = std::move(host); }
+
+void OpenImageManager() {
+  if (manager().given.form) OpenImageManager(manager().given);
 }
 
 void FillImageManager() {

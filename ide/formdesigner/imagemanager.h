@@ -29,6 +29,9 @@ struct ImageManagerHost {
 
 // A second call while the window is open brings it to the front.
 void OpenImageManager(const ImageManagerHost& host);
+// The IDE gives its host once; the menu command opens the window over it.
+void SetImageManagerHost(ImageManagerHost host);
+void OpenImageManager();
 void FillImageManager();
 void ResizeImageManager();
 // An edit still open in the grid ends first, so that its text reaches the form.
