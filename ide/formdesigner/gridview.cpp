@@ -466,6 +466,12 @@ const std::vector<std::unique_ptr<GridView>>& Grids() { return allGrids(); }
 
 void UpdateGrid(GridView* v) { settle(v); }
 
+QString DumpWindowGrid(int window) {
+  for (const auto& v : allGrids())
+    if (v->c.window == window) return "canvas " + QString::number(v->canvas) + '\n' + DumpGrid(v->c);
+  return {};
+}
+
 void DrawGrid(GridView* v, bool full) {
   GridControl& g = v->c;
   if (g.canvasWidth < 1 || g.canvasHeight < 1) return;

@@ -28,6 +28,8 @@ int GridCanvas(const GridView* grid);
 int GridBarGadget(const GridView* grid, bool horizontal);  // 0 when not shown
 // The owner's changes reach the screen: bars, cursor and a pending redraw.
 void UpdateGrid(GridView* grid);
+// The dump of the first grid on the window (DumpGrid), empty when it has none.
+QString DumpWindowGrid(int window);
 // Every grid, in creation order.
 const std::vector<std::unique_ptr<GridView>>& Grids();
 // The family a designer font name is drawn with here.

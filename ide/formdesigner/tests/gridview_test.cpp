@@ -125,6 +125,14 @@ TEST_F(GridView, WideColumnBringsTheHorizontalBarAndNarrowRemovesIt) {
   EXPECT_EQ(qv::GadgetHeight(canvas), tall);
 }
 
+TEST_F(GridView, TheWindowsGridIsDumpedWithItsCanvas) {
+  SetGridCellText(g(), 1, 2, "x");
+  const QString dump = DumpWindowGrid(window_);
+  EXPECT_TRUE(dump.startsWith(QStringLiteral("canvas %1\ngrid 5x3 ").arg(GridCanvas(grid_)))) << dump;
+  EXPECT_TRUE(dump.contains("cell 1,2 kind 0 \"x\"\n")) << dump;
+  EXPECT_EQ(DumpWindowGrid(window_ + 1), "");
+}
+
 TEST_F(GridView, HeadersShowNamesNumbersAndTitles) {
   SetGridColumnTitle(g(), 0, "Image URL");
   UpdateGrid(grid_);
