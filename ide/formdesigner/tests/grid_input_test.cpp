@@ -407,6 +407,29 @@ TEST(GridEditor, TheCaretStaysShownInAScrolledEditor) {
   EXPECT_EQ(f.g.caret, scroll);
 }
 
+TEST(GridEditor, DraggingInTheEditorSelectsAndAClickDropsIt) {
+  GridFixture f;
+  SetGridColumnWidth(f.g, 0, 150, 0);
+  SetGridCellText(f.g, 0, 0, "abcdefgh");
+  GridStartEdit(f.g, 0, 0);
+  PlaceGrid(f.g);
+  const int y = GridFixture::cellY(0), at = f.g.edLeft - 3;
+  f.host.now += 1000;
+  GridLeftDown(f.g, at + 7 * 1, y, 0);  // d = 7: after the first character
+  GridMouseMove(f.g, at + 7 * 4, y);
+  GridLeftUp(f.g, at + 7 * 4, y);
+  EXPECT_EQ(selection(f.g), "1-4");
+  EXPECT_EQ(f.g.caret, 4);
+  GridCopy(f.g);
+  EXPECT_EQ(f.host.clipboard, "bcd");
+  f.host.now += 1000;
+  GridLeftDown(f.g, at + 7 * 6, y, 0);
+  GridLeftUp(f.g, at + 7 * 6, y);
+  EXPECT_EQ(selection(f.g), "none");
+  EXPECT_EQ(f.g.caret, 6);
+  EXPECT_TRUE(GridIsEditing(&f.g));
+}
+
 // ---- Clipboard ----
 
 TEST(GridClipboard, CopyCutAndPasteOnTheEditorText) {
