@@ -60,6 +60,7 @@ TEST_F(GridView, TypedTextIsDrawnAndTheCaretBlinksInTheEditorOnly) {
   EXPECT_EQ(GetGridCellText(g(), 1, 1), "WW");
   const QImage typed = canvas();
   EXPECT_GT(darkPixels(typed, area), 10);
+  qv::GrabWindow(window_, QStringLiteral(TW_BINARY_DIR) + "/ide/formdesigner/grid-typing.png");
   const QRect editor(g().edLeft, g().edTop, g().edRight - g().edLeft - 1, g().edBottom - g().edTop - 1);
   for (int i = 0; i < 2; ++i) {
     qv::PostEvent(qv::TimerEvent, window_, kGridTimerFast);
