@@ -257,6 +257,24 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
+    {"dump-grid", "dump-grid <window> <file>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0;
+       if (!toInt(s.words[0], window)) {
+         error = "not a window number: " + s.words[0];
+         return StepResult::Failed;
+       }
+       const QString dump = host.gridDump(window);
+       if (dump.isEmpty()) {
+         error = QStringLiteral("window %1 has no grid").arg(window);
+         return StepResult::Failed;
+       }
+       if (!host.writeFile(s.rest.trimmed(), dump)) {
+         error = "cannot write " + s.rest.trimmed();
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
     {"grab", "grab <window> <file.png>", 1, 0, 2,
      [](TestStep& s, TestStepHost& host, QString& error) {
        const int window = windowWord(s, 0);

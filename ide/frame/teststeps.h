@@ -32,6 +32,8 @@ class TestStepHost {
   virtual bool setFoldLevel(int line, int level, bool header) { return false; }
   // The active source's scan and index dumps; empty without one.
   virtual QString scanDump() { return {}; }
+  // The grid of the window: counts, scroll, ranges, the editor and the shown cells; empty without one.
+  virtual QString gridDump(int window) { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
   // From now on every message box is answered at once with this button (0 shows them again);
