@@ -412,6 +412,22 @@ class TreeKind : public Gadget {
     QObject::connect(t, &QTreeWidget::currentItemChanged, [this] { emitEvent(EventTypeChange); });
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
+    if (k == Kind::ListIcon) {
+      // Clicks on the header report the column; the program decides any sorting.
+      t->header()->setSectionsClickable(true);
+      QObject::connect(t->header(), &QHeaderView::sectionClicked,
+                       [this](int column) { emitEvent(EventTypeColumnClick, column); });
+    }
+  }
+  // column -1 takes the arrow away.
+  void setSortIndicator(int column, int direction) {
+    QHeaderView* h = t->header();
+    if (column < 0 || direction == 0) {
+      h->setSortIndicatorShown(false);
+      return;
+    }
+    h->setSortIndicator(column, direction > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    h->setSortIndicatorShown(true);
   }
   // A list icon's rows; a tree's top items.
   int topItem() const override {
@@ -540,8 +556,16 @@ class TreeKind : public Gadget {
     cacheValid = true;
   }
   int countItems() const override { return int(items().size()); }
-  void setItemText(int i, const QString& text, int c) override { if (auto* it = at(i)) it->setText(c, text); }
-  QString itemText(int i, int c) const override { auto* it = at(i); return it ? it->text(c) : QString(); }
+  // Item -1 is the header of a list icon.
+  void setItemText(int i, const QString& text, int c) override {
+    if (i == -1 && kind == Kind::ListIcon) t->headerItem()->setText(c, text);
+    else if (auto* it = at(i)) it->setText(c, text);
+  }
+  QString itemText(int i, int c) const override {
+    if (i == -1 && kind == Kind::ListIcon) return t->headerItem()->text(c);
+    auto* it = at(i);
+    return it ? it->text(c) : QString();
+  }
   void setItemState(int i, int s) override {
     auto* it = at(i);
     if (!it) return;
@@ -631,7 +655,10 @@ class TreeKind : public Gadget {
   int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
   // A list scrolled away from its first row says where it stands.
   QString dumpExtra() const override {
-    const QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    if (kind == Kind::ListIcon && t->header()->isSortIndicatorShown())
+      top += QStringLiteral(" sort=%1%2").arg(t->header()->sortIndicatorSection()).arg(
+          t->header()->sortIndicatorOrder() == Qt::AscendingOrder ? '+' : '-');
     return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems()) + top
                                   : QStringLiteral("items=%1").arg(countItems());
   }
@@ -2013,6 +2040,10 @@ bool DragFiles(const QString& files) {
 
 QStringList LastDraggedFiles() { return draggedFiles(); }
 QString LastDraggedText() { return draggedText(); }
+
+void SetColumnSortIndicator(int gadget, int column, int direction) {
+  if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget)); t && t->kind == Kind::ListIcon) t->setSortIndicator(column, direction);
+}
 
 void CentreGadgetColumn(int gadget, int column) {
   if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget))) t->centreColumn(column);
