@@ -94,9 +94,9 @@ bool createGadgets(DebuggerInstance& instance, int window) {
                                     qv::ListIconCheckBoxes | qv::ListIconMultiSelect | qv::ListIconAlwaysShowSelection);
     qv::AddGadgetColumn(g.FileList, 1, QString(), 120);
     qv::AddGadgetColumn(g.FileList, 2, QString(), 120);
-    // The program's files; their counts would come with the program's profile.
+    // The program's files, named as in the titles; their counts would come with its profile.
     for (int file = 0; file <= instance.IncludeCount; ++file)
-      qv::AddGadgetItem(g.FileList, -1, DebuggerLineFileName(&instance, MakeLineId(file, 1)));
+      qv::AddGadgetItem(g.FileList, -1, DebuggerWindowFileName(SourceFileOfLine(&instance, MakeLineId(file, 1))));
     g.Splitter = qv::SplitterGadget(qv::Any, 0, 0, 0, 0, g.Container, g.FileList, qv::SplitterSecondFixed);
     qv::SetGadgetAttribute(g.Splitter, qv::AttributeFirstMinimumSize, 100);
     qv::SetGadgetAttribute(g.Splitter, qv::AttributeSecondMinimumSize, 100);
