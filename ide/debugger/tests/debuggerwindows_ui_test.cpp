@@ -12,6 +12,7 @@
 #include "catalog.h"
 #include "debuggerui.h"
 #include "debuggerwindows.h"
+#include "libraryviewer.h"
 #include "memoryviewer.h"
 #include "profiler.h"
 #include "purifier.h"
@@ -230,6 +231,30 @@ TEST_F(DebuggerWindows, HeaderClicksTurnTheSortArrow) {
   EXPECT_EQ(clickHeader(g.ItemList, 0), "0+");
   EXPECT_EQ(clickHeader(g.ItemList, 0), "0-");
   EXPECT_TRUE(sent() == QStringList{"9 0 0 0"} + QStringList(std::begin(kDataRequest), std::end(kDataRequest)));
+}
+
+// The item page's options sit in the middle of the page, or from its right edge when the
+// middle would leave less than 10 pixels on the left.
+TEST_F(DebuggerWindows, VariableViewerCentresItsOptionsWhileThereIsRoom) {
+  OpenVariableViewer(v);
+  const int window = v->Windows[SlotVariableViewer];
+  const VariableViewerGadgets& g = v->Variables;
+  for (const int width : {600, 330}) {
+    SCOPED_TRACE(width);
+    qv::ResizeWindow(window, qv::Ignore, qv::Ignore, width, 400);
+    qv::SetGadgetState(g.Panel, 4);
+    VariableViewerWindowEvents(v, kSizeWindowEvent);
+    keep(QString("variableviewer-%1.txt").arg(width), qv::DumpWindow(window));
+    const int PW = PanelItemWidth(g.Panel), PH = PanelItemHeight(g.Panel);
+    const int x0 = qv::GadgetX(g.NameLabel);
+    const int aw = qv::GadgetX(g.DisplayButton) + qv::GadgetWidth(g.DisplayButton) - x0;
+    const int centred = (PW - aw) / 2;
+    EXPECT_EQ(x0, centred >= 10 ? centred : PW - aw);
+    EXPECT_EQ(width == 600, centred >= 10);
+    EXPECT_EQ(qv::GadgetY(g.OptionsContainer) + qv::GadgetHeight(g.OptionsContainer), PH - 10);
+    EXPECT_EQ(qv::GadgetHeight(g.ItemList), PH - qv::GadgetHeight(g.OptionsContainer) - 25);
+    EXPECT_EQ(qv::GadgetX(g.MapsUpdate) + qv::GadgetWidth(g.MapsUpdate), PW - 10);
+  }
 }
 
 TEST_F(DebuggerWindows, VariableListsTakeTheirColumnsFromTheDescription) {
@@ -480,6 +505,9 @@ TEST_F(DebuggerWindows, ClosingStoresThePlaceByTheRules) {
       {"history", SlotCallHistory, OpenHistoryWindow, &Preferences::HistoryWindowX, &Preferences::HistoryWindowWidth,
        &Preferences::HistoryMaximize},
       {"purifier", SlotPurifier, OpenPurifierWindow, &Preferences::PurifierWindowX, nullptr, nullptr},
+      {"profiler", SlotProfiler, OpenProfiler, &Preferences::ProfilerX, &Preferences::ProfilerWidth, &Preferences::ProfilerMaximize},
+      {"library", SlotLibraryViewer, OpenLibraryViewer, &Preferences::LibraryViewerX, &Preferences::LibraryViewerWidth,
+       &Preferences::LibraryViewerMaximize},
   };
   enum How { Moved, Maximized, Minimized, NotMemorized };
   for (const Kind& k : kinds)
@@ -520,13 +548,19 @@ TEST_F(DebuggerWindows, ALanguageChangeRenewsTextsNotColumnTitles) {
   OpenHistoryWindow(v);
   OpenAsmWindow(v);
   OpenPurifierWindow(v);
+  OpenProfiler(v);
+  OpenLibraryViewer(v);
+  const int purifierX = qv::WindowX(v->Windows[SlotPurifier]), purifierWidth = qv::WindowWidth(v->Windows[SlotPurifier]);
   qv::SetGadgetState(v->Memory.DisplayType, 9);
   debuggerSettings().DisplayFullPath = 1;
   changeLanguage(
       "VariableWindowTitle = Variablen\r\nMaps = Karten\r\nUpdate = Neu\r\nName = Nom\r\nScope = Bereich\r\n"
       "MemoryWindowTitle = Speicher\r\nViewString = Zeichen\r\nAsmWindowTitle = Asm\r\nHistoryWindowTitle = Aufrufe\r\n"
       "ResetAll = Alle zuruecksetzen und noch viel mehr\r\nCallCount = Anzahl\r\nCurrentPosition = Hier\r\n"
-      "PurifierTitle = Reiniger\r\nCheckNever = Nie\r\n");
+      "PurifierTitle = Reiniger\r\nCheckNever = Nie\r\n"
+      "GlobalIntervall = Der globale Speicherbereich aller Variablen des Programms, der in jeder Zeile und "
+      "bei jedem Aufruf einer Prozedur von neuem geprueft wird\r\n"
+      "ProfilerTitle = Profil\r\nLibraryViewerTitle = Bibliotheken\r\n");
   const VariableViewerGadgets& g = v->Variables;
   EXPECT_EQ(qv::GetWindowTitle(v->Windows[SlotVariableViewer]), "Variablen - /src/road.tw");
   EXPECT_EQ(qv::GetGadgetItemText(g.Panel, 3), "Karten");
@@ -544,6 +578,13 @@ TEST_F(DebuggerWindows, ALanguageChangeRenewsTextsNotColumnTitles) {
   EXPECT_EQ(qv::GadgetX(v->History.Reset), qv::GadgetWidth(v->History.ResetAll) + 20);
   EXPECT_EQ(qv::GetWindowTitle(v->Windows[SlotPurifier]), "/src/road.tw - Reiniger");
   EXPECT_EQ(qv::GetGadgetText(v->Purifier.Text[0]), "Nie");
+  // The purifier grows to its longer label where it stands.
+  EXPECT_EQ(qv::WindowX(v->Windows[SlotPurifier]), purifierX);
+  EXPECT_GT(qv::WindowWidth(v->Windows[SlotPurifier]), purifierWidth);
+  EXPECT_EQ(qv::GetWindowTitle(v->Windows[SlotProfiler]), "Profil - /src/road.tw");
+  EXPECT_EQ(qv::GetGadgetText(v->Profiler.Update), "Neu");
+  EXPECT_EQ(qv::GetWindowTitle(v->Windows[SlotLibraryViewer]), "Bibliotheken - road.tw");
+  EXPECT_EQ(qv::GetGadgetText(v->Library.Update), "Neu");
 }
 
 TEST_F(DebuggerWindows, WatchListAndDataBreakpointsShowNoWindow) {
