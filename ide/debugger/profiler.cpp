@@ -464,6 +464,8 @@ void OpenProfiler(DebuggerInstance* instance) {
   const int window = instance->Windows[SlotProfiler];
   const Preferences& s = debuggerSettings();
   const ProfilerGadgets& g = instance->Profiler;
+  // Only a preference change puts it on top; it opens as an ordinary window.
+  if (DebuggerHost* host = debuggerHost()) host->SetWindowStayOnTop(window, false);
   ShowNewDebuggerWindow(window, s.ProfilerMaximize != 0);
   layout(*instance);
   if (g.FileList) {

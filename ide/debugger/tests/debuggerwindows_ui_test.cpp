@@ -638,6 +638,7 @@ TEST_F(DebuggerWindows, ProfilerRequestsAndButtonStates) {
             (std::array<int, 4>{50, 50, 600, 400}));
   const ProfilerGadgets& g = v->Profiler;
   EXPECT_EQ(sent(), QStringList{"32 0 0 0"});
+  EXPECT_FALSE(qv::IsStickyWindow(window));  // StayOnTop waits for a preference change
   EXPECT_EQ(qv::GetGadgetState(g.SelectTool), 1);
   EXPECT_EQ(qv::GetGadgetState(g.PointerTool), 0);
   // No include files: no list, the graph beside the buttons.
@@ -852,12 +853,16 @@ TEST_F(DebuggerWindows, ProfilerCrosshairAndSelectionUndoThemselves) {
   ProfilerMouseMove(v, a.left() + 11, a.top() + 60);
   ProfilerMouseUp(v);
   EXPECT_EQ(v->ProfilerZoomX, zx);
+  // A scroll bar's event repaints the graph: a figure left on it is gone.
+  DrawProfilerCrosshair(v, a.left() + 30, a.top() + 30);
+  ASSERT_NE(canvasPixels(g.Canvas), clean);
+  press(window, g.VerticalBar);
+  EXPECT_EQ(canvasPixels(g.Canvas), clean);
   // The canvas events of the window reach the tools.
   qv::SendMouse(g.Canvas, {QPoint(a.left() + 5, a.top() + 5), QPoint(a.left() + 50, a.top() + 40)});
   dispatchQueued();
   EXPECT_EQ(ProfilerMouseMode(), 0);
   EXPECT_EQ(canvasPixels(g.Canvas), clean);
-  (void)window;
 }
 
 // A would-be answer of the program changes nothing in an open window.
