@@ -727,6 +727,19 @@ TEST_F(DebuggerWindows, ProfilerListsTheFilesOfAProgramWithIncludes) {
   });
   ShowProfilerMenu(v, 30, 30);
   EXPECT_EQ(menu.join('|'), "7 Zoom in|8 Zoom out|---|> Show code line ...|  10 inc.twi");
+  // Its item shows the line in that file.
+  QStringList loaded;
+  DebuggerFrameHooks hooks;
+  hooks.loadSourceFile = [&](const QString& file) {
+    loaded << file;
+    return false;
+  };
+  IdeDebuggerHost recording(hooks);
+  SetDebuggerHost(&recording);
+  event(window, qv::MenuEvent, 10);
+  event(window, qv::MenuEvent, 9);
+  SetDebuggerHost(&host);
+  EXPECT_EQ(loaded, (QStringList{"/src/inc.twi", "/src/road.tw"}));
   qv::SetGadgetState(g.Splitter, 150);
   debuggerSettings().MemorizeWindows = 0;
   event(window, qv::CloseWindowEvent, 0);
