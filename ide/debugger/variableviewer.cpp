@@ -14,7 +14,7 @@ std::list<VariableList> VariableLists;
 
 namespace {
 
-constexpr std::uint32_t kReportFlags = qv::ListIconGridLines | qv::ListIconFullRowSelect;
+constexpr std::uint32_t kReportFlags = qv::ListIconGridLines | qv::ListIconFullRowSelect | qv::ListIconColumnClicks;
 constexpr std::uint32_t kInfoFlags = kReportFlags | qv::ListIconAlwaysShowSelection;
 
 bool createGadgets(DebuggerInstance& instance, int window);

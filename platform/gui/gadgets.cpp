@@ -412,12 +412,11 @@ class TreeKind : public Gadget {
     QObject::connect(t, &QTreeWidget::currentItemChanged, [this] { emitEvent(EventTypeChange); });
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
-    if (k == Kind::ListIcon) {
-      // Clicks on the header report the column; the program decides any sorting.
-      t->header()->setSectionsClickable(true);
-      QObject::connect(t->header(), &QHeaderView::sectionClicked,
-                       [this](int column) { emitEvent(EventTypeColumnClick, column); });
-    }
+  }
+  // Clicks on the header report the column; the program decides any sorting.
+  void reportColumnClicks() {
+    t->header()->setSectionsClickable(true);
+    QObject::connect(t->header(), &QHeaderView::sectionClicked, [this](int column) { emitEvent(EventTypeColumnClick, column); });
   }
   // column -1 takes the arrow away.
   void setSortIndicator(int column, int direction) {
@@ -1234,7 +1233,9 @@ int ListIconGadget(int n, int x, int y, int w, int h, const QString& firstColumn
   t->setAllColumnsShowFocus(flags & ListIconFullRowSelect);
   if (flags & ListIconMultiSelect) t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   watchDragStart(t);
-  return make(n, std::make_unique<TreeKind>(t, Kind::ListIcon), flags, x, y, w, h);
+  auto g = std::make_unique<TreeKind>(t, Kind::ListIcon);
+  if (flags & ListIconColumnClicks) g->reportColumnClicks();
+  return make(n, std::move(g), flags, x, y, w, h);
 }
 
 int TreeGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {

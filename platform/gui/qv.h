@@ -57,7 +57,7 @@ enum GadgetEventType : int {
   EventTypeKeyUp = 21,
   EventTypeInput = 22,
   EventTypeResize = 23,
-  EventTypeColumnClick = 24,  // a list icon's header; EventData is the column
+  EventTypeColumnClick = 24,  // a list icon's header (ListIconColumnClicks); EventData is the column
   EventTypeCustom = 0x40000,
 };
 
@@ -203,6 +203,7 @@ enum GadgetFlags : std::uint32_t {
   ListIconGridLines = 1u << 2,
   ListIconFullRowSelect = 1u << 3,
   ListIconAlwaysShowSelection = 1u << 4,
+  ListIconColumnClicks = 1u << 5,  // header clicks raise EventTypeColumnClick
   ListViewMultiSelect = 1u << 1,
   TreeCheckBoxes = 1u << 0,
   TreeNoLines = 1u << 1,

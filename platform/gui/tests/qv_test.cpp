@@ -823,8 +823,9 @@ TEST_F(Gui, ItemsAndItemData) {
 // arrow is the program's, shown only once it sets one.
 TEST_F(Gui, HeaderClicksReportTheColumnAndTheArrowIsSetApart) {
   OpenWindow(5, 0, 0, 300, 200, "t");
-  ListIconGadget(1, 0, 0, 280, 150, "Name", 100);
+  ListIconGadget(1, 0, 0, 280, 150, "Name", 100, ListIconColumnClicks);
   AddGadgetColumn(1, 1, "Value", 100);
+  ListIconGadget(2, 0, 150, 280, 50, "Plain", 100);
   AddGadgetItem(1, -1, "b\n1");
   AddGadgetItem(1, -1, "a\n2");
   HideWindow(5, false);
@@ -839,6 +840,9 @@ TEST_F(Gui, HeaderClicksReportTheColumnAndTheArrowIsSetApart) {
     EXPECT_EQ(EventData(), column);
     drain();
   }
+  // A list that did not ask for them raises nothing.
+  SendMouse(2, {QPoint(50, 8)});
+  EXPECT_EQ(nextOf(GadgetEvent, 300), NoEvent);
   EXPECT_FALSE(DumpWindow(5).contains("sort="));
   EXPECT_EQ(GetGadgetItemText(1, 0), "b");
   SetColumnSortIndicator(1, 1, -1);
