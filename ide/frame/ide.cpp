@@ -1,5 +1,7 @@
 #include "ide.h"
 
+#include <QFileInfo>
+
 #include "aboutwindow.h"
 #include "aftercompile.h"
 #include "autocomplete.h"
@@ -10,6 +12,7 @@
 #include "compilerui.h"
 #include "crashreport.h"
 #include "debuggerui.h"
+#include "libraryviewer.h"
 #include "editorservices.h"
 #include "environment.h"
 #include "errorlog.h"
@@ -757,6 +760,9 @@ bool TarnwickIde::CreateMainGui() {
   };
   debuggerHost_ = std::make_unique<IdeDebuggerHost>(std::move(debugger));
   SetDebuggerHost(debuggerHost_.get());
+  // The plug-ins' log goes where the user may write: beside the preferences.
+  SetLibraryViewerFolders(environment().installationFolder + "debugger/",
+                          QFileInfo(commandLine.preferencesFile).absolutePath() + "/LibraryViewer.log");
   // The main loop leaves these size events to the callback (see DispatchEvent).
   SizeEventRoutes sizes;
   sizes.mainWindow = [this] { main_->ResizeMainWindow(); };

@@ -105,6 +105,7 @@ class TarnwickIde : public IdeHooks {
   void RecordCloseHistoryForAll() override { services.files->RecordCloseHistoryForAll(); }
   void EndHistorySession() override { services.files->EndHistorySession(); }
   void EndAllDebuggerInstances() override { services.debugger->EndAllDebuggerInstances(); }
+  void RegisterLibraryViewerEntries() override { services.debugger->RegisterLibraryViewerEntries(); }
   void UnloadLibraryViewerPlugins() override { services.debugger->UnloadLibraryViewerPlugins(); }
   void ParseCommandLine() override;
   void PrepareEnvironment() override;
