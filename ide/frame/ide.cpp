@@ -19,6 +19,7 @@
 #include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "preferencepages.h"
 #include "preferenceswindow.h"
 #include "indentation.h"
 #include "styles.h"
@@ -377,6 +378,10 @@ void TarnwickIde::ApplyPreferencesEffects() {
     if (!main_) return;
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
+    // The toolbar follows the layout and the theme's images.
+    main_->FreeToolbarImages();
+    main_->CreateToolbar();
+    main_->ResizeMainWindow();
   });
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
@@ -653,6 +658,17 @@ bool TarnwickIde::CreateMainGui() {
       return tool->NeedConfiguration ? QSize(tool->ConfigurationWidth, tool->ConfigurationHeight) : QSize();
     };
     window.toolPageDestroy = [] { toolsRegistry().PreferenceDestroy(); };
+    PreferencePagesContext pages;
+    pages.isShortcutUsed = [this](int key, int action) { return main_->IsShortcutUsed(key, action, -1); };
+    pages.shortcutOwnerName = [this](int key) { return main_->ShortcutOwnerName(key); };
+    pages.showMessage = window.showMessage;
+    pages.externalToolNames = [this] {
+      QStringList names;
+      for (const ExternalToolView& tool : services.files->ExternalTools()) names << tool.menuItemName;
+      return names;
+    };
+    pages.currentDirectory = [this] { return commandLine.currentDirectory; };
+    window.ownPages = std::make_unique<PreferencePages>(std::move(pages));
     services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
   }
   SetEditorHost(main_.get());
