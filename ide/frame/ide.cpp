@@ -20,6 +20,7 @@
 #include "numbers.h"
 #include "os/files.h"
 #include "preferencepages.h"
+#include "themes.h"
 #include "preferenceswindow.h"
 #include "indentation.h"
 #include "styles.h"
@@ -238,6 +239,7 @@ void TarnwickIde::LoadThemeImages() {
   ensureApplication();
   tw::ide::LoadThemeImages();
   tw::ide::LoadThemeImages(ToolImageNames());
+  LoadCurrentTheme(prefs.CurrentTheme, environment().installationFolder);
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -668,6 +670,14 @@ bool TarnwickIde::CreateMainGui() {
       return names;
     };
     pages.currentDirectory = [this] { return commandLine.currentDirectory; };
+    pages.prefs = &prefs;
+    pages.installationFolder = [] { return environment().installationFolder; };
+    pages.builtInIconName = [](int image) {
+      for (const ThemeIconName& icon : ThemeIconNames())
+        if (icon.image == image) return QString::fromUtf8(icon.name);
+      return QString();
+    };
+    pages.loadThemeImages = [this] { LoadThemeImages(); };
     window.ownPages = std::make_unique<PreferencePages>(std::move(pages));
     services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
   }

@@ -43,7 +43,19 @@ void PreferencePages::Fill(PreferencesEdit& edit) {
   qv::SetGadgetState(GADGET_Preferences_SelectShortcut, 0);
   FillToolbarList(edit);
   UpdateToolbarItemEditor(false, edit);
+  themes_.FillThemeList(c_.installationFolder ? c_.installationFolder() : QString(),
+                        c_.prefs ? c_.prefs->CurrentTheme : QString(), c_.builtInIconName);
 }
+
+bool PreferencePages::ThemeChanged() { return c_.prefs && themes_.ThemeSelectionChanged(c_.prefs->CurrentTheme); }
+
+void PreferencePages::Apply(const PreferencesEdit&) {
+  if (!ThemeChanged()) return;
+  c_.prefs->CurrentTheme = themes_.SelectedTheme(c_.prefs->CurrentTheme);
+  if (c_.loadThemeImages) c_.loadThemeImages();
+}
+
+void PreferencePages::Close() { themes_.FreeThemeList(); }
 
 void PreferencePages::Refresh(PreferencesEdit& edit) {
   // The catalog may have changed: texts of both lists and of the editor's lists follow it.
@@ -316,6 +328,10 @@ bool PreferencePages::Events(int gadget, int type, PreferencesEdit& edit) {
     case GADGET_Preferences_Export: ExportPreferences(edit); return true;
     case GADGET_Preferences_OpenImport: OpenImportFile(); return true;
     case GADGET_Preferences_Import: ImportPreferences(edit); return true;
+    default: break;
+  }
+  if (themes_.IsOption(gadget)) return true;
+  switch (gadget) {
     case GADGET_Preferences_ShortcutList: {
       const int row = qv::GetGadgetState(GADGET_Preferences_ShortcutList);
       qv::SetGadgetState(GADGET_Preferences_SelectShortcut,

@@ -3,6 +3,7 @@
 #pragma once
 #include "preferenceswindow.h"
 #include "exportimport.h"
+#include "themes.h"
 #include "toolbaredit.h"
 
 #include <QString>
@@ -18,6 +19,12 @@ struct PreferencePagesContext {
   std::function<int(const QString& title, const QString& text, int flags)> showMessage;
   std::function<QStringList()> externalToolNames;  // the live tool list
   std::function<QString()> currentDirectory;       // what file names are resolved against
+  // The theme: the record's CurrentTheme, the installation holding "themes/", the built-in
+  // icon of an image for the preview, and the images loaded again after a change.
+  Preferences* prefs = nullptr;
+  std::function<QString()> installationFolder;
+  std::function<QString(int image)> builtInIconName;
+  std::function<void()> loadThemeImages;
 };
 
 class PreferencePages : public PreferenceOwnPages {
@@ -25,6 +32,9 @@ class PreferencePages : public PreferenceOwnPages {
   explicit PreferencePages(PreferencePagesContext context) : c_(std::move(context)) {}
 
   void Fill(PreferencesEdit& edit) override;
+  bool ThemeChanged() override;
+  void Apply(const PreferencesEdit& edit) override;
+  void Close() override;
   void Refresh(PreferencesEdit& edit) override;
   bool Events(int gadget, int type, PreferencesEdit& edit) override;
   void Dropped(int gadget, int type, int row, PreferencesEdit& edit) override;
@@ -50,6 +60,7 @@ class PreferencePages : public PreferenceOwnPages {
   ToolbarLists lists_;
   ToolbarEditorState editor_;
   int draggedItem_ = -1;
+  ThemeList themes_;
 };
 
 }  // namespace tw::ide

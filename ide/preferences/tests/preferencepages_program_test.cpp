@@ -1,6 +1,7 @@
 // The staged Tarnwick under openbox, driven as a person: on the Shortcuts page Ctrl+N is typed
 // for File -> Open and reassigned, the Classic toolbar is chosen, Apply; the main window's menu,
-// keys and toolbar show it at once.
+// keys and toolbar show it at once; the Adwaita theme chosen on the Themes page gives the
+// toolbar its icons.
 #include "os/files.h"
 #include "testsupport/ide_process.h"
 #include "testsupport/temp_folder.h"
@@ -37,13 +38,15 @@ TEST(PreferencePagesProgram, APersonReassignsCtrlNAndChoosesTheClassicToolbar) {
   launch.screen = "1280x900x24";
   const std::string prefs = home / "p.prefs", source = home / "a.tw";
   std::ofstream(source, std::ios::binary) << "a = 1\n";
-  const std::string questions = home / "questions.txt", page = home / "page.txt", main = home / "main.txt";
+  const std::string questions = home / "questions.txt", page = home / "page.txt", main = home / "main.txt",
+                    themes = home / "themes.txt";
   const std::string steps = "wait-window 2\nactivate\ncommand 15\nwait-window 4\npause 300\n"
                             "key-to 4 PageDown PageDown\npause 200\n"
                             "click 4 261 row 1\nfocus 4 262\nkey-to 4 Ctrl+N\npause 100\n"
                             "answer 6 " + questions + "\nclick 4 263\npause 300\n"
                             "dump 4 " + page + "\ngrab 4 " + png("prefs-shortcuts") + "\n"
-                            "focus 4 83\nkey-to 4 PageDown\npause 300\ngrab 4 " + png("prefs-themes") + "\n"
+                            "focus 4 83\nkey-to 4 PageDown\npause 300\nclick 4 459 row 1\npause 200\n"
+                            "dump 4 " + themes + "\ngrab 4 " + png("prefs-themes") + "\n"
                             "key-to 4 PageDown\npause 300\nclick 4 275\npause 200\n"
                             "click 4 277 row 3\npause 200\ngrab 4 " + png("prefs-toolbar") + "\n"
                             "click 4 86\npause 800\nkey-to 4 Escape\npause 300\n"
@@ -73,10 +76,20 @@ TEST(PreferencePagesProgram, APersonReassignsCtrlNAndChoosesTheClassicToolbar) {
   for (std::size_t at = m.find("\ntoolbar "); at != std::string::npos; at = m.find("\ntoolbar ", at + 1)) ++buttons;
   EXPECT_EQ(buttons, 11) << m;
   const std::string saved = readAll(prefs);
-  for (const char* line : {"\r\nNew = 0\r\n", "\r\nOpen = 131150\r\n", "[ToolbarNew]\r\nItemCount = 11\r\n"})
+  // The built-in theme and the staged Adwaita, each with its preview.
+  const std::string t = readAll(themes);
+  EXPECT_NE(t.find("\"Adwaita\\nThe symbolic icons of adwaita-icon-theme"), std::string::npos) << t.substr(t.find("scrollarea 459"), 1500);
+  for (const char* line : {"\r\nNew = 0\r\n", "\r\nOpen = 131150\r\n", "[ToolbarNew]\r\nItemCount = 11\r\n",
+                           "\r\nCurrentTheme = Adwaita.zip\r\n"})
     EXPECT_NE(saved.find(line), std::string::npos) << line;
   for (const char* name : {"prefs-shortcuts", "prefs-themes", "prefs-toolbar", "prefs-toolbar-applied"})
     EXPECT_TRUE(os::isRegularFile(png(name))) << name;
+
+  // Started again: the theme stays.
+  std::ofstream(file, std::ios::binary) << "wait-window 2\npause 300\ngrab 2 " + png("prefs-theme-restarted") + "\nanswer 7\nclose\n";
+  const os::ProcessResult again = os::runProcess(o);
+  ASSERT_TRUE(again.ok()) << again.output;
+  EXPECT_NE(readAll(prefs).find("\r\nCurrentTheme = Adwaita.zip\r\n"), std::string::npos);
 }
 
 }  // namespace

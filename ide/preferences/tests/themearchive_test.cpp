@@ -4,6 +4,7 @@
 #include "themearchive.h"
 
 #include "testsupport/temp_folder.h"
+#include "zipmaker.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -16,34 +17,6 @@
 
 namespace tw::ide {
 namespace {
-
-struct Member {
-  std::string name, data;
-  bool store = false;
-};
-
-std::string readFile(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll().toStdString();
-}
-
-std::string makeZip(const std::vector<Member>& members, const std::string& comment = {}) {
-  test::TempFolder dir;
-  const std::string path = dir.path() + "/t.zip";
-  int error = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  EXPECT_NE(zip, nullptr);
-  for (const Member& m : members) {
-    zip_source_t* source = zip_source_buffer(zip, m.data.data(), m.data.size(), 0);
-    const zip_int64_t index = zip_file_add(zip, m.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    EXPECT_GE(index, 0);
-    zip_set_file_compression(zip, zip_uint64_t(index), m.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-  }
-  if (!comment.empty()) zip_set_archive_comment(zip, comment.data(), zip_uint16_t(comment.size()));
-  EXPECT_EQ(zip_close(zip), 0);
-  return readFile(path);
-}
 
 QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
@@ -230,6 +203,18 @@ TEST(ThemeArchive, OnlyRegularFilesAreRead) {
   EXPECT_TRUE(ReadThemeArchiveFile(root + "t.zip"));
   for (const char* name : {"link.zip", "folder.zip", "text.zip", "missing.zip"})
     EXPECT_FALSE(ReadThemeArchiveFile(root + name)) << name;
+}
+
+// The staged second theme, written by another zip writer (with data descriptors).
+TEST(ThemeArchive, TheStagedAdwaitaThemeMapsTheToolbarActions) {
+  const auto file = ReadThemeArchiveFile(TW_BINARY_DIR "/home/themes/Adwaita.zip");
+  ASSERT_TRUE(file);
+  ThemeData t;
+  EXPECT_GE(LoadThemeArchive(t, *file), 40);
+  EXPECT_EQ(t.info[0], "Adwaita");
+  const auto png = ThemeImageBytes(t, "menu:new");
+  ASSERT_TRUE(png);
+  EXPECT_TRUE(png->startsWith("\x89PNG"));
 }
 
 TEST(ThemeArchive, CurrentThemeIsABareNameInTheThemesFolder) {
