@@ -1,12 +1,17 @@
 // The whole IDE in this process, offscreen, with the preferences window open: a shortcut taken
 // from another action and applied reaches the file and the main window's keys; a built-in
 // toolbar applied rebuilds the toolbar; settings exported and imported through the page's fields.
+#include "environment.h"
 #include "preferenceswindow.h"
 #include "testsupport/files.h"
 #include "testsupport/main_window.h"
 #include "testsupport/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace tw::ide {
 namespace {
@@ -144,6 +149,70 @@ TEST_F(PreferencePagesIde, AnUnreadableOrUnknownFileDisablesTheImport) {
   event(GADGET_Preferences_OpenImport);
   EXPECT_EQ(messages, QStringList{"Tarnwick|This Preference file format is unknown.|16"});
   EXPECT_TRUE(qv::IsGadgetDisabled(GADGET_Preferences_Import));
+}
+
+// An installation of its own holding the staged Adwaita theme: ticked and applied, the toolbar's
+// first button shows another picture and the file names the theme; loaded again after the
+// archive went, the built-in images return and the file is saved without a theme.
+class ThemePageIde : public PreferencePagesIde {
+ protected:
+  void SetUp() override {
+    saved_ = environment().installationFolder;
+    environment().installationFolder = home();
+    ASSERT_TRUE(QDir().mkpath(home() + "themes"));
+    ASSERT_TRUE(QFile::copy(TW_BINARY_DIR "/home/themes/Adwaita.zip", home() + "themes/Adwaita.zip"));
+    PreferencePagesIde::SetUp();
+    if (HasFatalFailure()) return;
+    ide->prefs.CurrentTheme = "";
+    ide->LoadThemeImages();
+    // Opened again with the built-in theme in use.
+    event(GADGET_Preferences_Cancel);
+    ide->services.preferences->OpenPreferencesWindow();
+  }
+  // The image's pixels, each weighted by its place.
+  static std::uint64_t picture(int image) {
+    std::uint64_t sum = 0;
+    if (!qv::IsImage(image)) return sum;
+    for (int y = 0; y < qv::ImageHeight(image); ++y)
+      for (int x = 0; x < qv::ImageWidth(image); ++x) sum = sum * 31 + std::uint32_t(qv::PointOfImage(image, x, y));
+    return sum;
+  }
+  void TearDown() override {
+    PreferencePagesIde::TearDown();
+    environment().installationFolder = saved_;
+  }
+  // The options of the theme list in their order.
+  std::vector<int> options() const {
+    std::vector<int> found;
+    const QRegularExpression option(R"(^\s*option (\d+) \S+ \S+ "" )");
+    for (const QString& line : qv::DumpWindow(WINDOW_Preferences).split('\n'))
+      if (const QRegularExpressionMatch m = option.match(line); m.hasMatch()) found.push_back(m.captured(1).toInt());
+    return found;
+  }
+  QString saved_;
+};
+
+TEST_F(ThemePageIde, AdwaitaAppliedChangesTheToolbarAndIsKept) {
+  const std::uint64_t before = picture(201);
+  ASSERT_NE(before, 0u) << "the built-in New icon";
+  event(GADGET_Preferences_ToolbarClassic);  // any change, so that the window was built
+  const std::vector<int> rows = options();
+  ASSERT_EQ(rows.size(), 2u) << qv::DumpWindow(WINDOW_Preferences).toStdString();
+  EXPECT_EQ(qv::GetGadgetState(rows[0]), 1);
+  qv::SetGadgetState(rows[1], 1);
+  event(rows[1]);
+  EXPECT_FALSE(qv::IsGadgetDisabled(GADGET_Preferences_Apply));
+  event(GADGET_Preferences_Apply);
+  EXPECT_EQ(ide->prefs.CurrentTheme, "Adwaita.zip");
+  EXPECT_NE(saved().find("\r\nCurrentTheme = Adwaita.zip\r\n"), std::string::npos);
+  EXPECT_NE(picture(201), before);
+  // As at the next start.
+  ide->LoadThemeImages();
+  EXPECT_EQ(ide->prefs.CurrentTheme, "Adwaita.zip");
+  QFile::remove(home() + "themes/Adwaita.zip");
+  ide->LoadThemeImages();
+  EXPECT_EQ(ide->prefs.CurrentTheme, "");
+  EXPECT_EQ(picture(201), before);
 }
 
 }  // namespace
