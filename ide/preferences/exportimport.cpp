@@ -98,7 +98,9 @@ TransferParts ImportPreferenceFile(const PreferenceFile& f, const TransferParts&
   // Such a file holds colours only: it is read whatever is ticked.
   if (offer.format == ImportFormat::ForeignColors) {
     for (int i = 0; i < 21; ++i)
-      if (f.hasKey("", kForeignKeys[i])) v.colors[std::size_t(i)] = HexColorValue(f.value("", kForeignKeys[i], {}));
+      // A colour holds 24 bits: more digits would give values no colour text writes, eight
+      // F's the system's colours.
+      if (f.hasKey("", kForeignKeys[i])) v.colors[std::size_t(i)] = HexColorValue(f.value("", kForeignKeys[i], {})) & 0xFFFFFF;
     taken.colors = true;
     return taken;
   }

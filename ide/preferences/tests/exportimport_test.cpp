@@ -147,7 +147,8 @@ TEST(ExportImport, CountsAreHeldToTheirLists) {
 // Another tool's colour file: 21 entries from hexadecimal keys outside any group, the rest kept.
 TEST(ExportImport, ForeignColourFiles) {
   const PreferenceFile file = parsed("DefaultFont = Courier\nDefaultFore = FF00zz\nDefaultBack = ffffff\n"
-                                     "Selection = 12\nCommentFore = xyz\n[Other]\nStringFore = 00FF00\n");
+                                     "Selection = 12\nCommentFore = xyz\nDigitFore = FFFFFFFF\nStringFore = 1ABCDEF\n"
+                                     "[Other]\nStructureFore = 00FF00\n");
   const ImportOffer offer = ExamineImportFile(file);
   EXPECT_EQ(offer.format, ImportFormat::ForeignColors);
   EXPECT_TRUE(offer.parts.colors);
@@ -158,7 +159,9 @@ TEST(ExportImport, ForeignColourFiles) {
   EXPECT_EQ(v.colors[1], 0xFFFFFF);
   EXPECT_EQ(v.colors[19], 0x12);
   EXPECT_EQ(v.colors[3], 0);
-  EXPECT_EQ(v.colors[12], 0x808080);  // in a group: not read
+  EXPECT_EQ(v.colors[7], 0xFFFFFF);  // not the system's colours
+  EXPECT_EQ(v.colors[12], 0xABCDEF);
+  EXPECT_EQ(v.colors[13], 0x808080);  // in a group: not read
   for (int i = 21; i < kColorCount; ++i) EXPECT_EQ(v.colors[std::size_t(i)], 0x808080) << i;
   EXPECT_EQ(v.shortcuts, otherValues().shortcuts);
 
