@@ -24,6 +24,8 @@
 #include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "preferencepages.h"
+#include "themes.h"
 #include "preferenceswindow.h"
 #include "indentation.h"
 #include "styles.h"
@@ -242,6 +244,7 @@ void TarnwickIde::LoadThemeImages() {
   ensureApplication();
   tw::ide::LoadThemeImages();
   tw::ide::LoadThemeImages(ToolImageNames());
+  LoadCurrentTheme(prefs.CurrentTheme, environment().installationFolder);
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -382,6 +385,10 @@ void TarnwickIde::ApplyPreferencesEffects() {
     if (!main_) return;
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
+    // The toolbar follows the layout and the theme's images.
+    main_->FreeToolbarImages();
+    main_->CreateToolbar();
+    main_->ResizeMainWindow();
   });
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
@@ -659,6 +666,25 @@ bool TarnwickIde::CreateMainGui() {
       return tool->NeedConfiguration ? QSize(tool->ConfigurationWidth, tool->ConfigurationHeight) : QSize();
     };
     window.toolPageDestroy = [] { toolsRegistry().PreferenceDestroy(); };
+    PreferencePagesContext pages;
+    pages.isShortcutUsed = [this](int key, int action) { return main_->IsShortcutUsed(key, action, -1); };
+    pages.shortcutOwnerName = [this](int key) { return main_->ShortcutOwnerName(key); };
+    pages.showMessage = window.showMessage;
+    pages.externalToolNames = [this] {
+      QStringList names;
+      for (const ExternalToolView& tool : services.files->ExternalTools()) names << tool.menuItemName;
+      return names;
+    };
+    pages.currentDirectory = [this] { return commandLine.currentDirectory; };
+    pages.prefs = &prefs;
+    pages.installationFolder = [] { return environment().installationFolder; };
+    pages.builtInIconName = [](int image) {
+      for (const ThemeIconName& icon : ThemeIconNames())
+        if (icon.image == image) return QString::fromUtf8(icon.name);
+      return QString();
+    };
+    pages.loadThemeImages = [this] { LoadThemeImages(); };
+    window.ownPages = std::make_unique<PreferencePages>(std::move(pages));
     services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
   }
   SetEditorHost(main_.get());

@@ -1446,10 +1446,12 @@ bool ClickGadget(int gadget, int item, bool twice) {
       list->scrollTo(index);
       target = list->viewport();
       at = list->visualRect(index).center();
-    } else if (g->kind == Kind::Container) {
-      // Its options in the order they were made.
+    } else if (g->kind == Kind::Container || g->kind == Kind::ScrollArea) {
+      // Its options in the order they were made, a scroll area's scrolled into view.
       const QList<QRadioButton*> options = target->findChildren<QRadioButton*>();
-      if (item >= options.size() || !options[item]->isVisible()) return false;
+      if (item >= options.size()) return false;
+      if (auto* area = qobject_cast<QScrollArea*>(target)) area->ensureWidgetVisible(options[item]);
+      if (!options[item]->isVisible()) return false;
       target = options[item];
       // On its circle: the text may end before the middle of the gadget.
       at = QPoint(std::min(8, target->width() / 2), target->height() / 2);

@@ -123,7 +123,7 @@ TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
   for (auto [file, number, count] : {std::tuple{"find.xml", 1, 20}, std::tuple{"about.xml", 8, 5},
                                      std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9},
                                      std::tuple{"grep.xml", 2, 22}, std::tuple{"grepoutput.xml", 3, 5},
-                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 558},
+                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 583},
                                      std::tuple{"projectoptions.xml", 12, 55}}) {
     std::string xml, error;
     ASSERT_TRUE(os::readFile(kDialogs + file, xml));
@@ -279,7 +279,9 @@ TEST(DialogGen, PreferencesDescriptionHasEveryPageGadgetOnce) {
       "Tree", "Ok", "Cancel", "Apply", "RunOnce", "NoSplashScreen", "MemorizeWindow", "AutoReload",
       "DisplayFullPath", "EnableAccessibility", "FileHistorySize", "FindHistorySize", "UpdateCheckInterval",
       "UpdateCheckVersions", "Languages", "LanguageInfo", "ShortcutList", "SelectShortcut", "ShortcutSet", "Themes",
-      "EnableMenuIcons", "ShowMainToolbar", "ToolbarList", "FilesPanelMultiline", "FilesPanelCloseButtons",
+      "EnableMenuIcons", "ShowMainToolbar", "ToolbarList", "ToolbarIconType", "ToolbarIconList", "ToolbarIconName",
+      "ToolbarOpenIcon", "ToolbarActionType", "ToolbarActionList", "ToolbarAdd", "ToolbarSet", "ToolbarMoveUp",
+      "ToolbarMoveDown", "ToolbarDelete", "ToolbarDefault", "ToolbarClassic", "FilesPanelMultiline", "FilesPanelCloseButtons",
       "FilesPanelNewButton", "MonitorFileChanges", "AutoSave", "AutoSaveAll", "MemorizeCursor", "MemorizeMarkers",
       "AlwaysHideLog", "SaveProjectSettings", "TabLength", "RealTab", "SourcePath", "GetSourcePath",
       "CodeFileExtensions", "SelectFont", "CurrentFont", "EnableBolding", "EnableCaseCorrection", "EnableBraceMatch",
