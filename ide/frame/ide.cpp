@@ -8,6 +8,7 @@
 #include "buildinfo.h"
 #include "buildwindow.h"
 #include "catalog.h"
+#include "compilerlists.h"
 #include "compilerprocess.h"
 #include "compilerui.h"
 #include "crashreport.h"
@@ -31,6 +32,7 @@
 #include "styles.h"
 #include "programhost.h"
 #include "sourcehooks.h"
+#include "filepatterns.h"
 #include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -457,6 +459,14 @@ void TarnwickIde::LoadPreferences() {
   // The neighbours read a few keys of the file as read; the record's values go over them.
   SetDebuggerPreferences(&prefs);
   InstallAfterCompile(prefsFile, services);
+  {
+    // The structure viewer's names come from the lists the ready compiler gave.
+    BuildHooks& h = buildHooks();
+    h.compilerReadyRefresh = [refresh = h.compilerReadyRefresh] {
+      if (refresh) refresh();
+      StructureViewerShowList();
+    };
+  }
   FillSubsystemSettings();
   SharedZoom = 0;
   fileSettings.versionText = compilerVersionText;
@@ -693,6 +703,22 @@ bool TarnwickIde::CreateMainGui() {
   toolPageHost().loadSourceFile = [this](const QString& file) {
     return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
   };
+  toolPageHost().compilerReady = [] { return compilerSession().CompilerReady; };
+  toolPageHost().queryMembers = [](int kind, const QString& name, QStringList& lines) {
+    return QueryCompilerMembers(compilerSession(), kind, name, lines);
+  };
+  toolPageHost().helpFolder = [] { return environment().installationFolder + "help/"; };
+  toolPageHost().helpDirectory = [](const QString& word) -> std::optional<QString> {
+    CompilerSession& c = compilerSession();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    c.UseDefaultCompiler();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    QStringList lines;
+    if (!c.Query("HELPDIRECTORY\t" + word, 2000, [](const QString&) { return true; }, lines) || lines.isEmpty())
+      return std::nullopt;
+    return lines.first();
+  };
+  toolPageHost().templatesFile = [this] { return commandLine.templatesFile; };
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {
@@ -769,6 +795,14 @@ bool TarnwickIde::CreateMainGui() {
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   connectFormDesigner(*files);
   services.files = std::move(files);
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) {
+    toolPageHost().fillExplorerPatterns = [files](int selected) {
+      files->ExplorerPatternIndex = selected;
+      files->BuildFilePatternLists();
+    };
+    toolPageHost().explorerPattern = [files](int index) { return ExplorerPatternAt(files->ExplorerPatterns, index); };
+    toolPageHost().showInFileViewer = [files](const QString& file) { files->viewer.ShowFileInFileViewer(file); };
+  }
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   state.toolsPanelHasTools = services.tools->PanelHasTools();
   WebServerSettings servers;
@@ -1160,8 +1194,15 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
+  if (services.tools->ToolsWindowEvents(window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
+}
+
+void TarnwickIde::ScanHelpDirectory() {
+  services.tools->ScanHelpDirectory();
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()))
+    files->UpdateExternalHelpMenu(services.tools->ExternalHelpFiles());
 }
 
 void TarnwickIde::StoreMainWindowGeometry() {

@@ -66,7 +66,7 @@ class TarnwickIde : public IdeHooks {
   void StartCompiler() override;
   void LoadThemeImages() override;
   void LoadTools() override {}  // with the files service, in ConnectToolRuns
-  void ScanHelpDirectory() override { services.tools->ScanHelpDirectory(); }
+  void ScanHelpDirectory() override;
   void StopCompiler() override { services.compiler->StopCompiler(); }
   void DeleteTemporaryBuildFiles() override { services.compiler->DeleteTemporaryBuildFiles(); }
   void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }

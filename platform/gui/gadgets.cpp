@@ -42,6 +42,7 @@
 #include <QRegularExpressionValidator>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -1765,6 +1766,19 @@ int privateType(const QMimeData* mime) {
   return mime->hasFormat(kPrivateDrag) ? mime->data(kPrivateDrag).toInt() : 0;
 }
 
+// A tree's rows count every item in order, children after their parent.
+int treeRow(QTreeWidget* tree, QTreeWidgetItem* item) {
+  int n = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it, ++n)
+    if (*it == item) return n;
+  return -1;
+}
+QTreeWidgetItem* treeItem(QTreeWidget* tree, int row) {
+  QTreeWidgetItemIterator it(tree);
+  for (int n = 0; *it && n < row; ++it) ++n;
+  return *it;
+}
+
 // Files, text or a private drag dropped on a gadget become one event with the dropped text,
 // the kind of drop and the row under the pointer.
 class DropFilter : public QObject {
@@ -1796,8 +1810,12 @@ class DropFilter : public QObject {
       int row = -1;
       for (QWidget* p = w; p; p = p->parentWidget())
         if (auto* view = qobject_cast<QAbstractItemView*>(p)) {
-          const QModelIndex index = view->indexAt(view->viewport()->mapFrom(w, e->position().toPoint()));
-          if (index.isValid()) row = index.row();
+          const QPoint at = view->viewport()->mapFrom(w, e->position().toPoint());
+          if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+            if (QTreeWidgetItem* item = tree->itemAt(at)) row = treeRow(tree, item);
+          } else if (const QModelIndex index = view->indexAt(at); index.isValid()) {
+            row = index.row();
+          }
           break;
         }
       const int kind = type ? type : e->mimeData()->hasUrls() ? DropFiles : DropText;
@@ -1858,7 +1876,13 @@ bool DropOnGadget(int gadget, int row, int type, const QString& data) {
   if (!widget) return false;
   QWidget* target = dropTarget(widget);
   QPoint at(2, std::max(0, target->height() - 2));
-  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && row >= 0) {
+  if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && row >= 0) {
+    QTreeWidgetItem* item = treeItem(tree, row);
+    if (!item) return false;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    at = tree->visualItemRect(item).center();
+  } else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && row >= 0) {
     const QModelIndex index = view->model()->index(row, 0);
     if (!index.isValid()) return false;
     view->scrollTo(index);

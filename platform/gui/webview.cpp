@@ -13,6 +13,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <vector>
@@ -151,6 +152,23 @@ void StartWebViewEngineWhenShown(int gadget) {
 
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl) {
   if (WebViewKind* g = webView(gadget)) g->view()->setHtml(html, QUrl(baseUrl));
+}
+
+void WebViewGoBack(int gadget) {
+  if (WebViewKind* g = webView(gadget); g && g->v) g->v->back();
+}
+
+void WebViewGoForward(int gadget) {
+  if (WebViewKind* g = webView(gadget); g && g->v) g->v->forward();
+}
+
+void MakeWebViewLocalPages(int gadget) {
+  if (WebViewKind* g = webView(gadget))
+    g->onPage([](QWebEnginePage* page) {
+      QWebEngineSettings* s = page->settings();
+      s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+      s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    });
 }
 
 void WebViewExecuteScript(int gadget, const QString& script) {

@@ -17,6 +17,12 @@ int WebViewGadget(int gadget, int x, int y, int w, int h);
 void StartWebViewEngineWhenShown(int gadget);
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl = {});
 void WebViewExecuteScript(int gadget, const QString& script);
+// The page history: back and forward as the browser's buttons do (nothing at either end).
+void WebViewGoBack(int gadget);
+void WebViewGoForward(int gadget);
+// A view of the IDE's own local pages (help, the file viewer): their scripts may not read
+// other local files nor reach remote addresses; their own images and links still load.
+void MakeWebViewLocalPages(int gadget);
 // Defines window.<name>(text) in every page of the gadget, from the moment a document is
 // created; calls made before the page's channel is up are queued, not lost. Each call
 // reaches the callback on the GUI thread with the text (objects arrive as JSON).

@@ -228,8 +228,8 @@ TEST(Program, StepFileDrivesTheProgramAndItsFailureEndsIt) {
   EXPECT_NE(bad.output.find("Tarnwick: test steps: line 2: unknown step \"fly\""), std::string::npos) << bad.output;
 }
 
-// Keys typed by the steps pass the shortcut filter; command 17 ends the run, and the trace
-// shows the calls into the subsystems that are not built yet.
+// Keys typed by the steps pass the shortcut filter (F1 on the empty word sends the help's start
+// page to the desktop, which offscreen only says so); command 17 ends the run.
 TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
   IdeRun run;
   run.offscreen();
@@ -247,7 +247,7 @@ TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
   ASSERT_TRUE(r.ok()) << r.output;
   // The target menus are the projects' now: without a project they add nothing and say nothing.
   EXPECT_EQ(r.output.find("service UpdateDefaultTargetMenu()"), std::string::npos);
-  std::vector<std::string> wanted = {"step LoadThemeImages\n", "step AddWelcomeLine", "service ShowHelpForKeyword(",
+  std::vector<std::string> wanted = {"step LoadThemeImages\n", "step AddWelcomeLine", "help/Reference/reference.html",
                                      "step SavePreferences"};
   std::size_t at = 0;
   for (const std::string& line : wanted) {
