@@ -21,16 +21,35 @@ bool has(QStringView line, std::u16string_view needle) {
 // Whether a line holds any of the words the line rules look for: one pass, and most lines hold
 // none, so the rules' own searches run only on the few that do.
 bool hasAnyMarker(QStringView l) {
-  static constexpr std::u16string_view words[] = {u"Custom gadget", u"Case",    u"Procedure Open", u"DataSection",
-                                                  u"Default",       u"Select", u"XIncludeFile"};
   const std::u16string_view v(reinterpret_cast<const char16_t*>(l.utf16()), size_t(l.size()));
-  for (size_t i = 0; i < v.size(); ++i) {
-    const char16_t c = v[i];
-    if (c != u'C' && c != u'P' && c != u'D' && c != u'S' && c != u'X') continue;
-    for (std::u16string_view w : words)
-      if (w[0] == c && v.substr(i, w.size()) == w) return true;
+  const auto at = [&v](size_t i, std::u16string_view w) { return v.compare(i, w.size(), w) == 0; };
+  // The first two letters of each word: a capital alone starts many a call name.
+  for (size_t i = 0; i + 1 < v.size(); ++i) {
+    switch (v[i]) {
+      case u'C':
+        if ((v[i + 1] == u'u' && at(i, u"Custom gadget")) || (v[i + 1] == u'a' && at(i, u"Case"))) return true;
+        break;
+      case u'P':
+        if (v[i + 1] == u'r' && at(i, u"Procedure Open")) return true;
+        break;
+      case u'D':
+        if ((v[i + 1] == u'a' && at(i, u"DataSection")) || (v[i + 1] == u'e' && at(i, u"Default"))) return true;
+        break;
+      case u'S':
+        if (v[i + 1] == u'e' && at(i, u"Select")) return true;
+        break;
+      case u'X':
+        if (v[i + 1] == u'I' && at(i, u"XIncludeFile")) return true;
+        break;
+      default: break;
+    }
   }
   return false;
+}
+
+bool startsWith(QStringView l, std::u16string_view word) {
+  return size_t(l.size()) >= word.size() &&
+         std::u16string_view(reinterpret_cast<const char16_t*>(l.utf16()), word.size()) == word;
 }
 
 
@@ -40,26 +59,26 @@ QString trim(QStringView s) { return TrimBlanks(s).toString(); }
 // A quoted argument without its quotes. The writer's pieces ("a" + Chr(34) + "b") are read as
 // a chain of literals, so a text that itself looks like a piece stays as it was; a Chr(9) piece
 // starts the menu shortcut when `shortcut` is given. Anything else loses its first and last characters.
-QString literal(const QString& arg, bool itemText = false, QString* shortcut = nullptr) {
-  const QString plain = arg.mid(1, std::max<qsizetype>(0, arg.size() - 2));
-  if (!arg.contains(QLatin1String("+ Chr("))) return plain;
+QString literal(QStringView arg, bool itemText = false, QString* shortcut = nullptr) {
+  const QStringView plain = arg.mid(1, std::max<qsizetype>(0, arg.size() - 2));
+  if (!arg.contains(QLatin1String("+ Chr("))) return plain.toString();
   QString out, *into = &out;
   int i = 0;
   const int n = int(arg.size());
   while (true) {
-    if (i >= n || arg[i] != '"') return plain;
+    if (i >= n || arg[i] != '"') return plain.toString();
     const int close = arg.indexOf('"', i + 1);
-    if (close < 0) return plain;
-    *into += QStringView(arg).mid(i + 1, close - i - 1);
+    if (close < 0) return plain.toString();
+    *into += arg.mid(i + 1, close - i - 1);
     i = close + 1;
     if (i == n) return out;
     static const QString join = QStringLiteral(" + Chr(");
-    if (!QStringView(arg).mid(i).startsWith(join)) return plain;
+    if (!arg.mid(i).startsWith(join)) return plain.toString();
     const int end = arg.indexOf(QStringLiteral(") + "), i + join.size());
-    if (end < 0) return plain;
+    if (end < 0) return plain.toString();
     bool ok = false;
-    const int code = QStringView(arg).mid(i + join.size(), end - i - join.size()).toInt(&ok);
-    if (!ok) return plain;
+    const int code = arg.mid(i + join.size(), end - i - join.size()).toInt(&ok);
+    if (!ok) return plain.toString();
     if (code == 9 && shortcut && into == &out) into = shortcut;
     else if (code == 10 && itemText) *into += '|';
     else *into += QChar(code);
@@ -117,31 +136,37 @@ const QSet<QString>& passOverCalls() {
       "WindowWidth", "WindowHeight", "WaitWindowEvent"};
   return names;
 }
-bool fixedLine(const QString& l) {
-  static const char* words[] = {"Declare ", "Until ", "Repeat", "End", "Select ", "Case ", "Default",
-                                "EndSelect", "XIncludeFile", "IncludeFile"};
-  for (const char* w : words)
-    if (l.startsWith(QLatin1String(w))) return true;
+bool fixedLine(QStringView l) {
+  static constexpr std::u16string_view words[] = {u"Declare ", u"Until ", u"Repeat", u"End", u"Select ", u"Case ",
+                                                  u"Default", u"EndSelect", u"XIncludeFile", u"IncludeFile"};
+  for (std::u16string_view w : words)
+    if (startsWith(l, w)) return true;
   return false;
 }
+
+const char* const kReadCallNames[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
 
 // The number of a call the reader takes, in the order of the reader's own list; -1 for others.
 int ReadCallNumber(const QString& call) {
   static const QHash<QString, int> calls = [] {
     QHash<QString, int> h;
-    const char* names[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
-    for (int i = 0; i < int(std::size(names)); ++i) h.insert(QString::fromLatin1(names[i]), i);
+    for (int i = 0; i < int(std::size(kReadCallNames)); ++i) h.insert(QString::fromLatin1(kReadCallNames[i]), i);
     return h;
   }();
   return calls.value(call, -1);
 }
+QString CallNameOfNumber(int i) {
+  return i < int(std::size(kReadCallNames)) ? QString::fromLatin1(kReadCallNames[i]) : QString();
+}
 
 // The call's name: before the "(", after an "=" before it.
 QStringView CallNameOf(QStringView line) {
-  const int p = int(line.indexOf('('));
-  if (p < 0) return {};
-  const int e = int(line.indexOf('='));
-  if (e >= 0 && e < p) return TrimBlanks(line.mid(e + 1, p - e - 1));
+  int e = -1, p = 0;
+  const int n = int(line.size());
+  for (; p < n && line[p] != u'('; ++p)
+    if (e < 0 && line[p] == u'=') e = p;
+  if (p == n) return {};
+  if (e >= 0) return TrimBlanks(line.mid(e + 1, p - e - 1));
   return TrimBlanks(line.left(p));
 }
 
@@ -156,9 +181,13 @@ class Reader {
     // A character search: the two-character one is slow on a long text.
     for (int at = int(text.indexOf('\r')); at >= 0 && !r_.crlf; at = int(text.indexOf('\r', at + 1)))
       r_.crlf = at + 1 < text.size() && text[at + 1] == '\n';
-    const QList<QStringView> lines = QStringView(text).split('\n');
-    const int n = int(lines.size()) - (text.endsWith('\n') ? 1 : 0);
-    for (int i = 0; i < n; ++i) process(lines[i]);
+    const QStringView all(text);
+    for (qsizetype at = 0; at < all.size();) {
+      qsizetype end = all.indexOf(u'\n', at);
+      if (end < 0) end = all.size();
+      process(all.mid(at, end - at));
+      at = end + 1;
+    }
     finish();
   }
 
@@ -203,15 +232,21 @@ class Reader {
   int namedUpTo_ = 0;  // gadgets [0, namedUpTo_) are in firstByName_
 
   QString line_, call_, key_;  // reused for lookups by a view, so that a lookup allocates nothing
+  int lastNamed_ = -1;  // the last answer: a gadget's property lines name it one after another
   int firstNamed(QStringView name) {
-    key_.setUnicode(name.data(), name.size());
     if (namedUpTo_ > int(f_.gadgets.size())) {
       firstByName_.clear();
       namedUpTo_ = 0;
+      lastNamed_ = -1;
     }
+    // Still the first of its name: gadgets only come after it while no position moves.
+    if (lastNamed_ >= 0 && QStringView(f_.gadgets[lastNamed_].name) == name) return lastNamed_;
+    key_.setUnicode(name.data(), name.size());
     for (; namedUpTo_ < int(f_.gadgets.size()); ++namedUpTo_)
       if (!firstByName_.contains(f_.gadgets[namedUpTo_].name)) firstByName_.insert(f_.gadgets[namedUpTo_].name, namedUpTo_);
-    return firstByName_.value(key_, -1);
+    const int i = firstByName_.value(key_, -1);
+    if (i >= 0) lastNamed_ = i;
+    return i;
   }
   FormGadget* findGadget(QStringView ref, bool makeCurrent = true) {
     const int i = firstNamed(ref.startsWith('#') ? ref.mid(1) : ref);
@@ -245,20 +280,26 @@ class Reader {
     const int close = line.indexOf(')', start);
     QStringView t = trimmed(QStringView(line).mid(start, (close < 0 ? line.size() : close) - start));
     static constexpr QStringView rgb = u"RGB(";
+    const auto holds = [](QStringView v) {
+      return std::u16string_view(reinterpret_cast<const char16_t*>(v.utf16()), size_t(v.size())).find(u"RGB(") !=
+             std::u16string_view::npos;
+    };
     QString joined;  // only when "RGB(" stands elsewhere than in front: cutting it joins the rest
-    if (t.startsWith(rgb) && !t.mid(rgb.size()).contains(rgb)) {
+    if (startsWith(t, u"RGB(") && !holds(t.mid(rgb.size()))) {
       t = trimmed(t.mid(rgb.size()));
-    } else if (t.contains(rgb)) {
+    } else if (holds(t)) {
       joined = t.toString();
       joined.remove(QStringLiteral("RGB("));
       t = trimmed(joined);
     }
     if (t.startsWith('$')) return int(ReadNumber(t));
     uint32_t c[3] = {0, 0, 0};
-    int i = 0;
-    for (QStringView part : t.tokenize(u',')) {
-      if (i == 3) break;
-      c[i++] = uint32_t(ReadNumber(part));
+    for (qsizetype i = 0, from = 0; i < 3; ++i) {
+      qsizetype comma = from;
+      while (comma < t.size() && t[comma] != u',') ++comma;
+      c[i] = uint32_t(ReadNumber(t.mid(from, comma - from)));
+      if (comma >= t.size()) break;
+      from = comma + 1;
     }
     return int(c[0] | (c[1] << 8) | (c[2] << 16));
   }
@@ -299,17 +340,19 @@ class Reader {
     }
     // 2. Comments, declarations, procedure heads and ends.
     if (l.isEmpty()) return;
-    if ((l.startsWith(';') || l.startsWith(QLatin1String("Global")) || l.startsWith(QLatin1String("Protected")) ||
-         l.startsWith(QLatin1String("Procedure")) || l.startsWith(QLatin1String("EndProcedure"))) &&
+    const char16_t first = l[0].unicode();
+    if ((first == u';' || (first == u'G' && startsWith(l, u"Global")) ||
+         (first == u'P' && (startsWith(l, u"Protected") || startsWith(l, u"Procedure"))) ||
+         (first == u'E' && startsWith(l, u"EndProcedure"))) &&
         !has(l, u"Procedure Open"))
       return;
     // 3.-5. Enumerations.
-    if (l.startsWith(QLatin1String("Enumeration"))) {
+    if (first == u'E' && startsWith(l, u"Enumeration")) {
       inEnum_ = true;
       enumKind_ = form::has(l, u"FormWindow") ? 2 : form::has(l, u"FormGadget") ? 1 : 0;
       return;
     }
-    if (l.startsWith(QLatin1String("EndEnumeration"))) {
+    if (first == u'E' && startsWith(l, u"EndEnumeration")) {
       inEnum_ = false;
       return;
     }
@@ -577,8 +620,18 @@ class Reader {
     const int before = last == 0 ? -1 : int(name.lastIndexOf('_', last - 1));
     const QStringView prefix = QStringView(name).mid(before + 1, last - before - 1);
     const int number = int(ReadNumber(QStringView(name).mid(last + 1)));
-    for (const GadgetKind& k : GadgetKinds())
-      if (k.readerCounts && prefix == QLatin1String(k.prefix)) {
+    struct Counted {
+      QString prefix;
+      int counter;
+    };
+    static const std::vector<Counted> counted = [] {
+      std::vector<Counted> c;
+      for (const GadgetKind& k : GadgetKinds())
+        if (k.readerCounts) c.push_back({QString::fromLatin1(k.prefix), k.counter});
+      return c;
+    }();
+    for (const Counted& k : counted)
+      if (k.prefix.size() == prefix.size() && prefix == k.prefix) {
         if (number >= f_.counters[k.counter]) f_.counters[k.counter] = int(int64_t(number) + 1);
         return;
       }
@@ -610,11 +663,11 @@ class Reader {
     return a;
   }
 
-  void caption(const QString& arg, FormGadget& g) {
-    if (arg.startsWith('"')) {
+  void caption(QStringView arg, FormGadget& g) {
+    if (arg.startsWith(u'"')) {
       g.caption = literal(arg);
     } else {
-      g.caption = arg;
+      g.caption = arg.toString();
       g.captionvariable = true;
     }
   }
@@ -642,8 +695,8 @@ class Reader {
     Args a = head(l, g);
     QString first, second;
     switch (k.args) {
-      case KindArgs::Text: caption(a.next(), g); break;
-      case KindArgs::TextOnly: caption(a.next(), g); break;
+      case KindArgs::Text: caption(a.view(), g); break;
+      case KindArgs::TextOnly: caption(a.view(), g); break;
       case KindArgs::Image: imageArg(a, g); break;
       case KindArgs::MinMax:
         g.min = int(ReadNumber(a.view()));
@@ -657,7 +710,7 @@ class Reader {
         break;
       case KindArgs::Hyperlink:
       case KindArgs::Date:
-        caption(a.next(), g);
+        caption(a.view(), g);
         a.view();
         break;
       case KindArgs::Calendar: a.next(); break;
@@ -734,14 +787,32 @@ class Reader {
 
   // The calls the reader takes besides gadget creation; the property calls come last.
   enum Call { cLoadImage, cCatchImage, cToolBarImageButton, cToolBarToolTip, cToolBarSeparator, cMenuTitle, cMenuBar, cOpenSubMenu, cMenuItem, cCloseSubMenu, cAddStatusBarField, cStatusBarText, cStatusBarProgress, cStatusBarImage, cSetWindowColor, cHideWindow, cDisableWindow, cLoadFont, cCloseGadgetList, cAddGadgetItem, cAddGadgetColumn, cSetGadgetColor, cSetGadgetFont, cSetGadgetState, cHideGadget, cDisableGadget, cGadgetToolTip, cResizeGadget };
-  static int callOf(const QString& call) { return ReadCallNumber(call); }
+  // One lookup per line for both tables: a creation call first, else the call's number.
+  struct ReadCall {
+    const GadgetKind* kind = nullptr;
+    int number = -1;
+  };
+  static ReadCall callOf(const QString& call) {
+    static const QHash<QString, ReadCall> calls = [] {
+      QHash<QString, ReadCall> h;
+      QStringList names = {"Frame3DGadget"};
+      for (const GadgetKind& k : GadgetKinds())
+        if (*k.call) names << QString::fromLatin1(k.call);
+      for (int i = 0; i < 64; ++i)
+        if (const QString n = CallNameOfNumber(i); !n.isEmpty()) names << n;
+      for (const QString& n : names) h.insert(n, {FindKindByCall(n), ReadCallNumber(n)});
+      return h;
+    }();
+    return calls.value(call);
+  }
 
   bool handle(const QString& call, const QString& l) {
-    if (const GadgetKind* k = FindKindByCall(call)) {
+    const ReadCall found = callOf(call);
+    if (const GadgetKind* k = found.kind) {
       creation(*k, l);
       return true;
     }
-    const int which = callOf(call);
+    const int which = found.number;
     const int paren = l.indexOf('(');
     if (which < 0 || paren < 0) return false;
     Args a(l, paren + 1);
@@ -917,9 +988,19 @@ class Reader {
       else if (type == QLatin1String("#QV_Gadget_FrontColor")) g->frontcolor = colour(l, a.pos);
     } else if (which == cSetGadgetFont) {
       const int close = l.indexOf(')', a.pos);
-      QString name = l.mid(a.pos, (close < 0 ? l.size() : close) - a.pos);
-      name.remove(QStringLiteral("FontID("));
-      name = trim(name);
+      const QStringView cut = QStringView(l).mid(a.pos, (close < 0 ? l.size() : close) - a.pos);
+      static constexpr std::u16string_view fontId = u"FontID(";
+      const QStringView bare = trimmed(cut);
+      QString name;
+      if (startsWith(bare, fontId) &&
+          std::u16string_view(reinterpret_cast<const char16_t*>(bare.utf16()), size_t(bare.size())).find(fontId, 1) ==
+              std::u16string_view::npos) {
+        name = trimmed(bare.mid(qsizetype(fontId.size()))).toString();  // the usual "FontID(#Font_…"
+      } else {
+        name = cut.toString();
+        name.remove(QStringLiteral("FontID("));
+        name = trim(name);
+      }
       for (const Font& ft : fonts_)
         if (ft.constant == name) {
           g->fontname = ft.face;
@@ -936,12 +1017,12 @@ class Reader {
     } else if (which == cDisableGadget) {
       g->disabled = ReadNumber(a.view()) != 0;
     } else if (which == cGadgetToolTip) {
-      const QString t = a.next();
-      if (t.startsWith('"')) {
+      const QStringView t = a.view();
+      if (t.startsWith(u'"')) {
         g->tooltip = literal(t);
         g->tooltipvariable = false;
       } else {
-        g->tooltip = t;
+        g->tooltip = t.toString();
         g->tooltipvariable = true;
       }
     } else if (which == cResizeGadget) {
