@@ -6,11 +6,15 @@
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <emmintrin.h>
 #include <cmath>
+#include <string_view>
 
 namespace tw::form {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 // A plain search: short lines and short needles, so no search tables are worth building.
 bool has(QStringView line, std::u16string_view needle) {
@@ -18,33 +22,53 @@ bool has(QStringView line, std::u16string_view needle) {
          std::u16string_view::npos;
 }
 
+// Whether one of the words the line rules look for starts at `i` (`i + 1` is inside the line).
+inline bool markerAt(std::u16string_view v, size_t i) {
+  const auto at = [&v, i](std::u16string_view w) { return v.compare(i, w.size(), w) == 0; };
+  const char16_t next = v[i + 1];
+  switch (v[i]) {
+    case u'C': return (next == u'u' && at(u"Custom gadget"sv)) || (next == u'a' && at(u"Case"sv));
+    case u'P': return next == u'r' && at(u"Procedure Open"sv);
+    case u'D': return (next == u'a' && at(u"DataSection"sv)) || (next == u'e' && at(u"Default"sv));
+    case u'S': return next == u'e' && at(u"Select"sv);
+    case u'X': return next == u'I' && at(u"XIncludeFile"sv);
+    default: return false;
+  }
+}
+
 // Whether a line holds any of the words the line rules look for: one pass, and most lines hold
 // none, so the rules' own searches run only on the few that do.
 bool hasAnyMarker(QStringView l) {
   const std::u16string_view v(reinterpret_cast<const char16_t*>(l.utf16()), size_t(l.size()));
-  const auto at = [&v](size_t i, std::u16string_view w) { return v.compare(i, w.size(), w) == 0; };
-  // The first two letters of each word: a capital alone starts many a call name.
-  for (size_t i = 0; i + 1 < v.size(); ++i) {
-    switch (v[i]) {
-      case u'C':
-        if ((v[i + 1] == u'u' && at(i, u"Custom gadget")) || (v[i + 1] == u'a' && at(i, u"Case"))) return true;
-        break;
-      case u'P':
-        if (v[i + 1] == u'r' && at(i, u"Procedure Open")) return true;
-        break;
-      case u'D':
-        if ((v[i + 1] == u'a' && at(i, u"DataSection")) || (v[i + 1] == u'e' && at(i, u"Default"))) return true;
-        break;
-      case u'S':
-        if (v[i + 1] == u'e' && at(i, u"Select")) return true;
-        break;
-      case u'X':
-        if (v[i + 1] == u'I' && at(i, u"XIncludeFile")) return true;
-        break;
-      default: break;
-    }
+  const char16_t* c = v.data();
+  const size_t n = v.size();
+  size_t i = 0;
+  // Eight characters at a time: only the places where the first two letters of a word stand
+  // are looked at one by one.
+  const auto is = [](__m128i x, char16_t ch) { return _mm_cmpeq_epi16(x, _mm_set1_epi16(short(ch))); };
+  const auto both = [](__m128i a, __m128i b) { return _mm_and_si128(a, b); };
+  for (; i + 9 <= n; i += 8) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 1));
+    const __m128i ya = is(y, u'a'), ye = is(y, u'e');
+    const __m128i pairs = _mm_or_si128(
+        _mm_or_si128(both(is(x, u'C'), _mm_or_si128(is(y, u'u'), ya)), both(is(x, u'P'), is(y, u'r'))),
+        _mm_or_si128(_mm_or_si128(both(is(x, u'D'), _mm_or_si128(ya, ye)), both(is(x, u'S'), ye)),
+                     both(is(x, u'X'), is(y, u'I'))));
+    for (unsigned mask = unsigned(_mm_movemask_epi8(pairs)) & 0x5555u; mask; mask &= mask - 1)
+      if (markerAt(v, i + unsigned(__builtin_ctz(mask)) / 2)) return true;
   }
+  for (; i + 1 < n; ++i)
+    if (markerAt(v, i)) return true;
   return false;
+}
+
+// A plain loop: on these short lines the library's search costs more in setting up than in searching.
+inline int charAt(QStringView l, char16_t c, int from = 0) {
+  const char16_t* text = reinterpret_cast<const char16_t*>(l.utf16());
+  for (int i = std::max(from, 0), n = int(l.size()); i < n; ++i)
+    if (text[i] == c) return i;
+  return -1;
 }
 
 bool startsWith(QStringView l, std::u16string_view word) {
@@ -53,8 +77,16 @@ bool startsWith(QStringView l, std::u16string_view word) {
 }
 
 
-QStringView trimmed(QStringView s) { return TrimBlanks(s); }
-QString trim(QStringView s) { return TrimBlanks(s).toString(); }
+// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
+inline QStringView trimmed(QStringView s) {
+  const QChar* a = s.data();
+  const QChar* b = a + s.size();
+  const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+  while (a < b && blank(*a)) ++a;
+  while (b > a && blank(b[-1])) --b;
+  return QStringView(a, b - a);
+}
+QString trim(QStringView s) { return trimmed(s).toString(); }
 
 // A quoted argument without its quotes. The writer's pieces ("a" + Chr(34) + "b") are read as
 // a chain of literals, so a text that itself looks like a piece stays as it was; a Chr(9) piece
@@ -159,12 +191,15 @@ QString CallNameOfNumber(int i) {
   return i < int(std::size(kReadCallNames)) ? QString::fromLatin1(kReadCallNames[i]) : QString();
 }
 
-// The call's name: before the "(", after an "=" before it.
-QStringView CallNameOf(QStringView line) {
+// The call's name: before the "(", after an "=" before it. `paren` and `equals` get the first
+// "(" and the first "=" before it, -1 for none.
+QStringView CallNameOf(QStringView line, int* paren = nullptr, int* equals = nullptr) {
   int e = -1, p = 0;
   const int n = int(line.size());
   for (; p < n && line[p] != u'('; ++p)
     if (e < 0 && line[p] == u'=') e = p;
+  if (paren) *paren = p == n ? -1 : p;
+  if (equals) *equals = e;
   if (p == n) return {};
   if (e >= 0) return TrimBlanks(line.mid(e + 1, p - e - 1));
   return TrimBlanks(line.left(p));
@@ -218,11 +253,14 @@ class Reader {
     uint32_t style;
   };
   std::vector<Font> fonts_;
+  QHash<QString, int> fontByConstant_;  // the first font of each constant
   QHash<int, QString> customInit_;
   int customNumber_ = 0;
   bool initPending_ = false, creationPending_ = false;
   QString template_;
   int cur_ = -1;  // the gadget list's current entry
+  int paren_ = -1;                   // the current line's first "("
+  bool equalsBeforeParen_ = false;   // and whether an "=" stands before it
 
   int sx(int64_t v) const { return scaled(v, o_.dpiX); }
   int sy(int64_t v) const { return scaled(v, o_.dpiY); }
@@ -277,15 +315,15 @@ class Reader {
     return bits;
   }
   static int colour(const QString& line, int start) {
-    const int close = line.indexOf(')', start);
+    const int close = charAt(line, u')', start);
     QStringView t = trimmed(QStringView(line).mid(start, (close < 0 ? line.size() : close) - start));
     static constexpr QStringView rgb = u"RGB(";
     const auto holds = [](QStringView v) {
-      return std::u16string_view(reinterpret_cast<const char16_t*>(v.utf16()), size_t(v.size())).find(u"RGB(") !=
+      return std::u16string_view(reinterpret_cast<const char16_t*>(v.utf16()), size_t(v.size())).find(u"RGB("sv) !=
              std::u16string_view::npos;
     };
     QString joined;  // only when "RGB(" stands elsewhere than in front: cutting it joins the rest
-    if (startsWith(t, u"RGB(") && !holds(t.mid(rgb.size()))) {
+    if (startsWith(t, u"RGB("sv) && !holds(t.mid(rgb.size()))) {
       t = trimmed(t.mid(rgb.size()));
     } else if (holds(t)) {
       joined = t.toString();
@@ -317,7 +355,7 @@ class Reader {
         initPending_ = false;
         return;
       }
-      if (!has(l, u"Custom gadget initialisation") && !has(l, u"Custom gadget creation")) {
+      if (!has(l, u"Custom gadget initialisation"sv) && !has(l, u"Custom gadget creation"sv)) {
         QString code = raw.toString();
         if (code.endsWith('\r')) code.chop(1);
         QString& init = customInit_[customNumber_];
@@ -327,9 +365,9 @@ class Reader {
       initPending_ = false;
     }
     // 1. Custom gadget markers.
-    if (has(l, u"Custom gadget initialisation") || has(l, u"Custom gadget creation")) {
+    if (has(l, u"Custom gadget initialisation"sv) || has(l, u"Custom gadget creation"sv)) {
       customNumber_ = int(ReadNumber(QStringView(l).mid(2)));
-      if (has(l, u"Custom gadget initialisation")) {
+      if (has(l, u"Custom gadget initialisation"sv)) {
         initPending_ = true;
       } else {
         const int at = l.indexOf(QLatin1String(") "));
@@ -341,18 +379,18 @@ class Reader {
     // 2. Comments, declarations, procedure heads and ends.
     if (l.isEmpty()) return;
     const char16_t first = l[0].unicode();
-    if ((first == u';' || (first == u'G' && startsWith(l, u"Global")) ||
-         (first == u'P' && (startsWith(l, u"Protected") || startsWith(l, u"Procedure"))) ||
-         (first == u'E' && startsWith(l, u"EndProcedure"))) &&
-        !has(l, u"Procedure Open"))
+    if ((first == u';' || (first == u'G' && startsWith(l, u"Global"sv)) ||
+         (first == u'P' && (startsWith(l, u"Protected"sv) || startsWith(l, u"Procedure"sv))) ||
+         (first == u'E' && startsWith(l, u"EndProcedure"sv))) &&
+        !has(l, u"Procedure Open"sv))
       return;
     // 3.-5. Enumerations.
-    if (first == u'E' && startsWith(l, u"Enumeration")) {
+    if (first == u'E' && startsWith(l, u"Enumeration"sv)) {
       inEnum_ = true;
-      enumKind_ = form::has(l, u"FormWindow") ? 2 : form::has(l, u"FormGadget") ? 1 : 0;
+      enumKind_ = form::has(l, u"FormWindow"sv) ? 2 : form::has(l, u"FormGadget"sv) ? 1 : 0;
       return;
     }
-    if (first == u'E' && startsWith(l, u"EndEnumeration")) {
+    if (first == u'E' && startsWith(l, u"EndEnumeration"sv)) {
       inEnum_ = false;
       return;
     }
@@ -366,11 +404,11 @@ class Reader {
       return;
     }
     // 6.-7. Data section: labels become the files their IncludeBinary lines name.
-    if (has(l, u"EndDataSection")) {
+    if (has(l, u"EndDataSection"sv)) {
       inData_ = false;
       return;
     }
-    if (has(l, u"DataSection")) {
+    if (has(l, u"DataSection"sv)) {
       inData_ = true;
       return;
     }
@@ -384,29 +422,32 @@ class Reader {
       return;
     }
     // 8.-13. Event blocks.
-    if (has(l, u"Select EventGadget()")) {
+    if (has(l, u"Select EventGadget()"sv)) {
       f_.generateevents = true;
       gadgetBlock_ = true;
       menuBlock_ = false;
       casePending_ = false;
       return;
     }
-    if (has(l, u"Select EventMenu()")) {
+    if (has(l, u"Select EventMenu()"sv)) {
       f_.generateevents = true;
       menuBlock_ = true;
       casePending_ = false;
       return;
     }
-    if (menuBlock_ && has(l, u"EndSelect")) {
+    if (menuBlock_ && has(l, u"EndSelect"sv)) {
       menuBlock_ = false;
       casePending_ = false;
       return;
     }
-    if (gadgetBlock_ && has(l, u"EndSelect")) return;
-    const int paren = l.indexOf('(');
+    if (gadgetBlock_ && has(l, u"EndSelect"sv)) return;
+    int paren, equals;
+    const QStringView name = CallNameOf(l, &paren, &equals);
+    paren_ = paren;
+    equalsBeforeParen_ = equals >= 0;
     const auto beforeParen = [&] { return paren < 0 ? QString() : l.left(paren); };
     if (menuBlock_) {
-      if (has(l, u"Case")) {
+      if (has(l, u"Case"sv)) {
         pendingCase_ = trim(QStringView(l).mid(5));
         casePending_ = true;
         return;
@@ -428,13 +469,13 @@ class Reader {
     }
     bool eventTaken = false;
     if (gadgetBlock_) {
-      if (has(l, u"Case")) {
+      if (has(l, u"Case"sv)) {
         pendingCase_ = trim(QStringView(l).mid(5));
         if (pendingCase_.startsWith('#')) pendingCase_.remove(0, 1);
         casePending_ = true;
         return;
       }
-      if (has(l, u"Default")) {
+      if (has(l, u"Default"sv)) {
         defaultPending_ = true;
         return;
       }
@@ -450,7 +491,6 @@ class Reader {
       }
     }
     // 14. Custom gadget lines.
-    const QStringView name = CallNameOf(l);
     call_.setUnicode(name.data(), name.size());  // one buffer for every line's lookups
     const QString& call = call_;
     if (creationPending_) {
@@ -459,13 +499,13 @@ class Reader {
       return;
     }
     // 15. The event file.
-    if (has(l, u"XIncludeFile")) {
+    if (has(l, u"XIncludeFile"sv)) {
       const int q1 = l.indexOf('"'), q2 = q1 < 0 ? -1 : l.indexOf('"', q1 + 1);
       if (q2 > q1) eventFile_ = trim(QStringView(l).mid(q1 + 1, q2 - q1 - 1));
       return;
     }
     // 16.-18. The window and every other call.
-    if (has(l, u"Procedure Open")) {
+    if (has(l, u"Procedure Open"sv)) {
       procedureOpen(l);
       return;
     }
@@ -639,9 +679,10 @@ class Reader {
 
   Args head(const QString& l, FormGadget& g) {
     g.id = st_.takeGadgetId();
-    const int paren = l.indexOf('('), eq = l.indexOf('=');
+    const int paren = paren_;
     Args a(l, paren + 1);
-    if (eq >= 0 && eq < paren) {
+    if (equalsBeforeParen_) {
+      const int eq = charAt(l, u'=');
       g.name = trim(QStringView(l).left(eq));
       g.qvany = true;
       a.view();
@@ -813,7 +854,7 @@ class Reader {
       return true;
     }
     const int which = found.number;
-    const int paren = l.indexOf('(');
+    const int paren = paren_;
     if (which < 0 || paren < 0) return false;
     Args a(l, paren + 1);
     if (which == cLoadImage || which == cCatchImage) {
@@ -951,6 +992,7 @@ class Reader {
         for (const QString& n : styles.split('|'))
           for (const GadgetFlag& s : FontStyles())
             if (trim(n) == QLatin1String(s.name)) font.style |= s.bit;
+      if (!fontByConstant_.contains(font.constant)) fontByConstant_.insert(font.constant, int(fonts_.size()));
       fonts_.push_back(font);
       return true;
     }
@@ -1001,13 +1043,12 @@ class Reader {
         name.remove(QStringLiteral("FontID("));
         name = trim(name);
       }
-      for (const Font& ft : fonts_)
-        if (ft.constant == name) {
-          g->fontname = ft.face;
-          g->fontsize = ft.size;
-          g->fontflags = ft.style;
-          break;
-        }
+      if (const int n = fontByConstant_.value(name, -1); n >= 0) {
+        const Font& ft = fonts_[n];
+        g->fontname = ft.face;
+        g->fontsize = ft.size;
+        g->fontflags = ft.style;
+      }
     } else if (which == cSetGadgetState) {
       const QString s = a.next();
       g->state = s == QLatin1String("#QV_Checkbox_Checked") ? 1 : int(ReadNumber(s));
@@ -1069,25 +1110,26 @@ bool IsReadCall(const QString& name) {
   return FindKindByCall(name) || ReadCallNumber(name) >= 0 || name == QLatin1String("OpenWindow");
 }
 
-// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
-QStringView TrimBlanks(QStringView s) {
-  const auto blank = [](QChar c) { return c == ' ' || c == '\t' || c == '\r'; };
-  int a = 0, b = int(s.size());
-  while (a < b && blank(s[a])) ++a;
-  while (b > a && blank(s[b - 1])) --b;
-  return s.mid(a, b - a);
-}
+QStringView TrimBlanks(QStringView s) { return trimmed(s); }
 
 int FindArgumentEnd(const QString& line, int start) {
+  const char16_t* text = reinterpret_cast<const char16_t*>(line.utf16());
   const int n = int(line.size());
   int i = std::max(start, 0);
+  const auto find = [&](char16_t c, int from) {
+    for (int j = from; j < n; ++j)
+      if (text[j] == c) return j;
+    return -1;
+  };
   while (i < n) {
-    const QChar c = line[i];
-    if (c == '"' || c == '(') {
-      const int close = line.indexOf(c == '"' ? '"' : ')', i + 1);
+    const char16_t c = text[i];
+    if (c > u')' && c != u',') {  // most characters: none of the four signs
+      ++i;
+    } else if (c == u'"' || c == u'(') {
+      const int close = find(c == u'"' ? u'"' : u')', i + 1);
       if (close < 0) return n;
       i = close + 1;
-    } else if (c == ',' || c == ')') {
+    } else if (c == u',' || c == u')') {
       return i;
     } else {
       ++i;
