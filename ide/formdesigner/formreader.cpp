@@ -78,7 +78,7 @@ bool startsWith(QStringView l, std::u16string_view word) {
 
 
 // Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
-inline QStringView trimmed(QStringView s) {
+[[gnu::always_inline]] inline QStringView trimmed(QStringView s) {
   const QChar* a = s.data();
   const QChar* b = a + s.size();
   const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
@@ -93,7 +93,9 @@ QString trim(QStringView s) { return trimmed(s).toString(); }
 // starts the menu shortcut when `shortcut` is given. Anything else loses its first and last characters.
 QString literal(QStringView arg, bool itemText = false, QString* shortcut = nullptr) {
   const QStringView plain = arg.mid(1, std::max<qsizetype>(0, arg.size() - 2));
-  if (!arg.contains(QLatin1String("+ Chr("))) return plain.toString();
+  if (std::u16string_view(reinterpret_cast<const char16_t*>(arg.utf16()), size_t(arg.size())).find(u"+ Chr("sv) ==
+      std::u16string_view::npos)
+    return plain.toString();
   QString out, *into = &out;
   int i = 0;
   const int n = int(arg.size());
@@ -132,7 +134,7 @@ struct Args {
   QStringView view() {
     if (pos > line.size()) return {};
     const int end = FindArgumentEnd(line, pos);
-    const QStringView a = TrimBlanks(QStringView(line).mid(pos, end - pos));
+    const QStringView a = trimmed(QStringView(line.constData() + pos, end - pos));
     pos = end + 1;
     return a;
   }
@@ -201,8 +203,8 @@ QStringView CallNameOf(QStringView line, int* paren = nullptr, int* equals = nul
   if (paren) *paren = p == n ? -1 : p;
   if (equals) *equals = e;
   if (p == n) return {};
-  if (e >= 0) return TrimBlanks(line.mid(e + 1, p - e - 1));
-  return TrimBlanks(line.left(p));
+  if (e >= 0) return trimmed(line.mid(e + 1, p - e - 1));
+  return trimmed(line.left(p));
 }
 
 class Reader {
@@ -213,6 +215,8 @@ class Reader {
   }
 
   void run(const QString& text) {
+    // A gadget takes a hundred characters and more: the list is not moved while it grows.
+    f_.gadgets.reserve(size_t(text.size() / 100));
     // A character search: the two-character one is slow on a long text.
     for (int at = int(text.indexOf('\r')); at >= 0 && !r_.crlf; at = int(text.indexOf('\r', at + 1)))
       r_.crlf = at + 1 < text.size() && text[at + 1] == '\n';
@@ -270,6 +274,14 @@ class Reader {
   int namedUpTo_ = 0;  // gadgets [0, namedUpTo_) are in firstByName_
 
   QString line_, call_, key_;  // reused for lookups by a view, so that a lookup allocates nothing
+  // The first menu entry of each id; entries are only ever added at the end.
+  QHash<QString, int> menuById_;
+  int menusIndexed_ = 0;
+  int firstMenuWithId(const QString& id) {
+    for (; menusIndexed_ < int(f_.menu.size()); ++menusIndexed_)
+      if (!menuById_.contains(f_.menu[menusIndexed_].id)) menuById_.insert(f_.menu[menusIndexed_].id, menusIndexed_);
+    return menuById_.value(id, -1);
+  }
   int lastNamed_ = -1;  // the last answer: a gadget's property lines name it one after another
   int firstNamed(QStringView name) {
     if (namedUpTo_ > int(f_.gadgets.size())) {
@@ -343,11 +355,11 @@ class Reader {
   }
 
   void process(QStringView raw) {
-    const QStringView trimmedLine = TrimBlanks(raw);
+    const QStringView trimmedLine = trimmed(raw);
     line_.setUnicode(trimmedLine.data(), trimmedLine.size());  // shared copies detach, so a kept one stays
     const QString& l = line_;
     const bool marked = hasAnyMarker(l);
-    const auto has = [marked](QStringView line, std::u16string_view needle) {
+    const auto has = [marked](QStringView line, std::u16string_view needle) __attribute__((always_inline)) {
       return marked && form::has(line, needle);
     };
     if (initPending_) {
@@ -453,11 +465,7 @@ class Reader {
         return;
       }
       if (casePending_) {
-        for (FormMenu& m : f_.menu)
-          if (m.id == pendingCase_) {
-            m.event = beforeParen();
-            break;
-          }
+        if (const int i = firstMenuWithId(pendingCase_); i >= 0) f_.menu[i].event = beforeParen();
         for (FormToolbar& t : f_.toolbar)
           if (t.id == pendingCase_) {
             t.event = beforeParen();
@@ -1140,9 +1148,10 @@ int FindArgumentEnd(const QString& line, int start) {
 
 QString GetCallName(const QString& line) { return CallNameOf(line).toString(); }
 
-int64_t ReadNumber(QStringView t) {
+int64_t ReadNumber(QStringView text) {
   int i = 0;
-  const int n = int(t.size());
+  const int n = int(text.size());
+  const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
   while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
   bool negative = false;
   if (i < n && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
@@ -1151,9 +1160,18 @@ int64_t ReadNumber(QStringView t) {
   else if (i < n && t[i] == '%') base = 2, ++i;
   uint64_t v = 0;
   for (; i < n; ++i) {
-    const int d = t[i].isDigit() ? t[i].unicode() - '0'
-                  : (base == 16 && t[i].toLower() >= 'a' && t[i].toLower() <= 'f') ? t[i].toLower().unicode() - 'a' + 10
-                                                                                      : -1;
+    const char16_t c = t[i];
+    int d;
+    if (c >= u'0' && c <= u'9') {
+      d = c - u'0';
+    } else if (c > 127) {  // another script's digit ends the number like any other letter
+      const QChar q(c);
+      d = q.isDigit() ? c - u'0'
+          : (base == 16 && q.toLower() >= u'a' && q.toLower() <= u'f') ? q.toLower().unicode() - 'a' + 10
+                                                                        : -1;
+    } else {
+      d = base == 16 && (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - 'a' + 10 : -1;
+    }
     if (d < 0 || d >= base) break;
     v = v * base + d;
   }
