@@ -17,7 +17,9 @@ struct StepAnswers {
   int menuItem = 0;
   bool inputAnswered = false;
   QString input;  // empty cancels
-  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered; }
+  bool colorAnswered = false;
+  int color = -1;  // -1 cancels
+  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered || colorAnswered; }
 };
 
 StepAnswers& stepAnswers() {
@@ -50,6 +52,9 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
     case qv::Requester::Input:
       answer.showDialog = !chosen.inputAnswered;
       answer.input = chosen.input;
+      break;
+    case qv::Requester::Color:
+      if (chosen.colorAnswered) answer.result = chosen.color;
       break;
     default:
       break;
@@ -142,6 +147,12 @@ void WindowLayerStepHost::answerMenus(int item) {
 void WindowLayerStepHost::answerInputs(const QString& text) {
   stepAnswers().inputAnswered = true;
   stepAnswers().input = text;
+  applyStepAnswers();
+}
+
+void WindowLayerStepHost::answerColors(int color) {
+  stepAnswers().colorAnswered = true;
+  stepAnswers().color = color;
   applyStepAnswers();
 }
 
