@@ -923,9 +923,10 @@ bool TarnwickIde::LoadProject(const QString& file) {
 void TarnwickIde::WarnCrashedSessions() {
   // A test answers the questions through its step file, as for a hand-over's message: its
   // first answer steps before the crashed sessions are asked about, the rest before the copies.
-  const bool fresh = !testSteps_;
+  const bool fresh = !testSteps_ || onlyStartAnswersRun_;
+  onlyStartAnswersRun_ = false;
   if (fresh) {
-    loadTestSteps();
+    if (!testSteps_) loadTestSteps();
     runAnswerStepsNow();
   }
   services.files->WarnCrashedSessions();
