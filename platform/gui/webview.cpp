@@ -92,26 +92,32 @@ class WebViewKind : public detail::Gadget {
   QWebChannel* channel = nullptr;
 };
 
-// Starts the engine once the area has been painted and the event loop then has nothing left
-// to do: what the start still shows (a large source) goes first.
+// Starts the engine once the gadget's window has been painted and the event loop then has
+// nothing left to do: what the start still shows (a large source) goes first. The window's
+// paint, not the area's: the gadget may sit on a tab that is not shown, and F5 would then
+// wait for the engine's start.
 class EngineAfterPaint : public QObject {
  public:
-  using QObject::QObject;
+  explicit EngineAfterPaint(QWidget* area) : QObject(area), area_(area) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      watched->removeEventFilter(this);
-      if (auto* loop = QAbstractEventDispatcher::instance())
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-          // Out of the dispatcher's own call, as an event of its own.
-          QMetaObject::invokeMethod(this, [this] {
-            // The engine's own part in this process: no page, so no page process yet.
-            QWebEngineProfile::defaultProfile();
-            deleteLater();
-          }, Qt::QueuedConnection);
-        }, Qt::SingleShotConnection);
-    }
+    if (event->type() != QEvent::Paint || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != area_->window())
+      return false;
+    qApp->removeEventFilter(this);
+    if (auto* loop = QAbstractEventDispatcher::instance())
+      QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        // Out of the dispatcher's own call, as an event of its own.
+        QMetaObject::invokeMethod(this, [this] {
+          // The engine's own part in this process: no page, so no page process yet.
+          QWebEngineProfile::defaultProfile();
+          deleteLater();
+        }, Qt::QueuedConnection);
+      }, Qt::SingleShotConnection);
     return false;
   }
+
+ private:
+  QWidget* area_;
 };
 
 WebViewKind* webView(int gadget) {
@@ -146,7 +152,8 @@ int WebViewGadget(int gadget, int x, int y, int w, int h) {
 }
 
 void StartWebViewEngineWhenShown(int gadget) {
-  if (WebViewKind* g = webView(gadget); g && !g->v) g->host->installEventFilter(new EngineAfterPaint(g->host));
+  // Asked of the application: the area may be put into its window only later.
+  if (WebViewKind* g = webView(gadget); g && !g->v) qApp->installEventFilter(new EngineAfterPaint(g->host));
 }
 
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl) {
