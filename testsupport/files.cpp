@@ -1,5 +1,8 @@
 #include "testsupport/files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,6 +28,35 @@ std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.name);
   return names;
+}
+
+namespace {
+
+bool transient(const std::string& name) {
+  return name == "Macro.out" || (name.size() > 1 && name[0] == '.' && name.find(".tmp-") != std::string::npos);
+}
+
+bool copyEntry(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return os::copyFile(from, to) || !os::pathExists(from);
+  if (!os::createFolderChain(to)) return false;
+  std::vector<os::FolderEntry> entries;
+  if (!os::listFolder(from, entries)) return false;
+  for (const auto& entry : entries)
+    if (!transient(entry.name) && !copyEntry(from + "/" + entry.name, to + "/" + entry.name)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool copyInstallation(const std::string& to, const std::vector<std::string>& entries) {
+  const std::string home = TW_HOME_DIR;
+  std::vector<std::string> names = entries.empty() ? namesIn(home) : entries;
+  if (!os::createFolderChain(to)) return false;
+  for (const std::string& name : names)
+    if (!transient(name) && !copyEntry(home + "/" + name, to + "/" + name)) return false;
+  return true;
 }
 
 }  // namespace tw::test

@@ -10,5 +10,9 @@ std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 // The names in a folder in listing order; none where it cannot be listed.
 std::vector<std::string> namesIn(const std::string& folder);
+// Copies the staged installation, or only its named top-level entries, into `to`. Tests run
+// in parallel write into the installation (the compiler's Macro.out, hidden temporaries of
+// atomic writes): those are left out, and a file that vanishes during the copy is skipped.
+bool copyInstallation(const std::string& to, const std::vector<std::string>& entries = {});
 
 }  // namespace tw::test

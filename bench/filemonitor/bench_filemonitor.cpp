@@ -12,6 +12,7 @@
 
 #include "filemonitor.h"
 #include "os/files.h"
+#include "quiet_source_host.h"
 
 namespace {
 
@@ -19,25 +20,6 @@ using namespace tw::ide;
 
 constexpr int kSources = 200;
 constexpr off_t kSize = 2 << 20;
-
-class QuietHost : public SourceHost {
- public:
-  int CreateSourceEditor(SourceFile&) override { return 0; }
-  void FreeSourceEditor(int) override {}
-  void SetEditorCodePage(int, int) override {}
-  void SetEditorText(int, const std::string&) override {}
-  std::string GetEditorText(int) override { return {}; }
-  bool IsEditorModified(int) override { return false; }
-  void SetEditorModified(int, bool) override {}
-  int GetLineCount(int) override { return 1; }
-  void GoToLine(int, int, int) override {}
-  void UpdateCaretFields(SourceFile&) override {}
-  int ShowMessage(const QString&, const QString&, int) override { return 7; }
-  void AddTab(const QString&) override {}
-  void RemoveTab(int) override {}
-  void SetTabText(int, const QString&) override {}
-  QString SaveFileRequester(const QString&, const QString&, const QString&, int, int&) override { return {}; }
-};
 
 struct CountingWindow : MonitorWindow {
   int opened = 0;
@@ -47,7 +29,7 @@ struct CountingWindow : MonitorWindow {
 
 struct Setup {
   std::string folder;
-  QuietHost host;
+  tw::bench::QuietSourceHost host;
   FileSettings settings;
   SourceFiles files{host, settings};
   CountingWindow window;

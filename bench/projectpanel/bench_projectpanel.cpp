@@ -13,6 +13,7 @@
 #include "preferences.h"
 #include "project.h"
 #include "projectpanel.h"
+#include "quiet_source_host.h"
 #include "qv.h"
 #include "sourcefile.h"
 #include "timing.h"
@@ -30,23 +31,8 @@ constexpr int kFilesPerFolder = 25;
 constexpr int kFiles = kFolders * kFilesPerFolder;
 
 // No editors, no messages: the panel and the page only read the project.
-class QuietHost : public SourceHost, public ProjectHost {
+class QuietHost : public tw::bench::QuietSourceHost, public ProjectHost {
  public:
-  int CreateSourceEditor(SourceFile&) override { return 0; }
-  void FreeSourceEditor(int) override {}
-  void SetEditorCodePage(int, int) override {}
-  void SetEditorText(int, const std::string&) override {}
-  std::string GetEditorText(int) override { return {}; }
-  bool IsEditorModified(int) override { return false; }
-  void SetEditorModified(int, bool) override {}
-  int GetLineCount(int) override { return 1; }
-  void GoToLine(int, int, int) override {}
-  void UpdateCaretFields(SourceFile&) override {}
-  int ShowMessage(const QString&, const QString&, int) override { return 7; }
-  void AddTab(const QString&) override {}
-  void RemoveTab(int) override {}
-  void SetTabText(int, const QString&) override {}
-  QString SaveFileRequester(const QString&, const QString&, const QString&, int, int&) override { return {}; }
   void RefreshSourceTab(SourceFile&) override {}
   void UpdateActiveSourceState() override {}
   void ScanFileForItems(const QString&, ParserData&) override {}

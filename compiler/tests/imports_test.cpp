@@ -11,6 +11,7 @@
 #include "imports.h"
 #include "procedures.h"
 #include "state.h"
+#include "testsupport/files.h"
 
 namespace tw::compiler {
 namespace {
@@ -109,12 +110,7 @@ class ImportHome : public testing_decls::DeclsProgram {
     DeclsProgram::SetUp();
     home_ = root_ + "home/";
     ASSERT_TRUE(os::createFolderChain(home_));
-    os::ProcessOptions cp;
-    cp.program = "cp";
-    cp.arguments = {"-r", std::string(TW_HOME_DIR) + "/libraries", std::string(TW_HOME_DIR) + "/catalogs",
-                    std::string(TW_HOME_DIR) + "/subsystems", std::string(TW_HOME_DIR) + "/residents",
-                    std::string(TW_HOME_DIR) + "/compilers", home_};
-    ASSERT_TRUE(os::runProcess(cp).ok());
+    ASSERT_TRUE(test::copyInstallation(home_, {"libraries", "catalogs", "subsystems", "residents", "compilers"}));
     compiler_ = home_ + "compilers/twcompiler";
     imports_ = home_ + "subsystems/web/libraries/javascript/";
     ASSERT_TRUE(os::createFolderChain(imports_));

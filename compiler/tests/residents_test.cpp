@@ -17,6 +17,7 @@
 #include "residents.h"
 #include "state.h"
 #include "symbols.h"
+#include "testsupport/files.h"
 
 namespace tw::compiler {
 namespace {
@@ -494,13 +495,7 @@ class ResidentHome : public testing_decls::DeclsProgram {
     DeclsProgram::SetUp();
     home_ = root_ + "home/";
     ASSERT_TRUE(os::createFolderChain(home_ + "residents"));
-    os::ProcessOptions cp;
-    cp.program = "cp";
-    cp.arguments = {"-r", std::string(TW_HOME_DIR) + "/libraries", std::string(TW_HOME_DIR) + "/catalogs",
-                    std::string(TW_HOME_DIR) + "/subsystems", home_};
-    ASSERT_TRUE(os::runProcess(cp).ok());
-    cp.arguments = {"-r", std::string(TW_HOME_DIR) + "/compilers", home_};
-    ASSERT_TRUE(os::runProcess(cp).ok());
+    ASSERT_TRUE(test::copyInstallation(home_, {"libraries", "catalogs", "subsystems", "compilers"}));
     compiler_ = home_ + "compilers/twcompiler";
   }
   std::string home_;

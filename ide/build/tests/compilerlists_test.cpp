@@ -187,7 +187,7 @@ class Exchange : public testing::Test {
   // A copy of the installation: the real compiler with the given extras.
   std::string CopyHome() {
     const std::string home = dir / "home";
-    EXPECT_TRUE(os::copyFolder(TW_HOME_DIR, home));
+    EXPECT_TRUE(test::copyInstallation(home));
     s.installationFolder = QString::fromStdString(home + "/");
     return home;
   }
@@ -346,7 +346,7 @@ class EditorMembers : public testing::Test {
 
 TEST_F(EditorMembers, AResidentBaseComesFirstThenTheSourcesOwnFields) {
   const std::string home = dir / "home";
-  ASSERT_TRUE(os::copyFolder(TW_HOME_DIR, home));
+  ASSERT_TRUE(test::copyInstallation(home));
   const std::string resident = dir / "base.tw";
   test::writeBytes(resident,
                    "Structure Base\n  kind.l\n  StructureUnion\n    i.l\n    f.f\n  EndStructureUnion\n"

@@ -90,7 +90,7 @@ TEST_F(Session, MissingSubsystem) {
 
 TEST_F(Session, BrokenLibraryIsACompilerError) {
   const std::string home = dir / "home";
-  ASSERT_TRUE(os::copyFolder(TW_HOME_DIR, home));
+  ASSERT_TRUE(test::copyInstallation(home));
   const std::string library = home + "/libraries/Math";
   const std::string bytes = test::readBytes(library);
   test::writeBytes(library, bytes.substr(0, bytes.size() / 2));
