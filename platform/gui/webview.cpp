@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QEvent>
 #include <QFile>
 #include <QQuickWindow>
@@ -130,6 +131,25 @@ QString channelScript() {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Set by PrepareWebView for the application's own start only.
+bool gNoGlIntegration = false;
+QtMessageHandler gOuterHandler = nullptr;
+
+// The platform's one warning about the OpenGL context it was told not to make.
+void dropNoGlWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.contains(QLatin1String("Cannot create platform OpenGL context"))) return;
+  if (gOuterHandler) gOuterHandler(type, context, text);
+  else qt_message_output(type, context, text);
+}
+
+// Once the application exists: programs started from here get the desktop's own setting.
+void endNoGlIntegration() {
+  if (!gNoGlIntegration) return;
+  gNoGlIntegration = false;
+  qunsetenv("QT_XCB_GL_INTEGRATION");
+  qInstallMessageHandler(gOuterHandler);
+}
+
 }  // namespace
 
 void PrepareWebView() {
@@ -145,6 +165,16 @@ void PrepareWebView() {
   // window it sits in is composed through OpenGL (a software one without a card) at every
   // repaint, the editor's too.
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  // So nothing in this process draws through OpenGL; the share context that the engine and the
+  // attribute above make at the application's start would still load the GL driver (under
+  // Mesa's software one, ~100 ms of the start and the driver's memory). Without a GL
+  // integration the X platform makes none. A setting of the desktop's own is kept.
+  if (!QCoreApplication::instance() && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    gNoGlIntegration = true;
+    gOuterHandler = qInstallMessageHandler(dropNoGlWarning);
+    detail::afterApplicationMade().push_back(endNoGlIntegration);
+  }
 }
 
 int WebViewGadget(int gadget, int x, int y, int w, int h) {

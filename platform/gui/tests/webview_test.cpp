@@ -42,6 +42,8 @@ int childProcesses() {
 TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
   PrepareWebView();
   InitApplication();
+  // The platform's start went without a GL integration; programs started from here get none of that.
+  EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
   OpenWindow(5, 0, 0, 400, 300, "web");
   ASSERT_NE(WebViewGadget(73, 0, 0, 400, 300), 0);
   // Asked for before the window has painted: the engine starts after that paint, without a
