@@ -414,6 +414,21 @@ class TreeKind : public Gadget {
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
   }
+  // Clicks on the header report the column; the program decides any sorting.
+  void reportColumnClicks() {
+    t->header()->setSectionsClickable(true);
+    QObject::connect(t->header(), &QHeaderView::sectionClicked, [this](int column) { emitEvent(EventTypeColumnClick, column); });
+  }
+  // column -1 takes the arrow away.
+  void setSortIndicator(int column, int direction) {
+    QHeaderView* h = t->header();
+    if (column < 0 || direction == 0) {
+      h->setSortIndicatorShown(false);
+      return;
+    }
+    h->setSortIndicator(column, direction > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    h->setSortIndicatorShown(true);
+  }
   // A list icon's rows; a tree's top items.
   int topItem() const override {
     QTreeWidgetItem* it = t->itemAt(QPoint(1, 1));
@@ -541,8 +556,16 @@ class TreeKind : public Gadget {
     cacheValid = true;
   }
   int countItems() const override { return int(items().size()); }
-  void setItemText(int i, const QString& text, int c) override { if (auto* it = at(i)) it->setText(c, text); }
-  QString itemText(int i, int c) const override { auto* it = at(i); return it ? it->text(c) : QString(); }
+  // Item -1 is the header of a list icon.
+  void setItemText(int i, const QString& text, int c) override {
+    if (i == -1 && kind == Kind::ListIcon) t->headerItem()->setText(c, text);
+    else if (auto* it = at(i)) it->setText(c, text);
+  }
+  QString itemText(int i, int c) const override {
+    if (i == -1 && kind == Kind::ListIcon) return t->headerItem()->text(c);
+    auto* it = at(i);
+    return it ? it->text(c) : QString();
+  }
   void setItemState(int i, int s) override {
     auto* it = at(i);
     if (!it) return;
@@ -632,7 +655,10 @@ class TreeKind : public Gadget {
   int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
   // A list scrolled away from its first row says where it stands.
   QString dumpExtra() const override {
-    const QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    if (kind == Kind::ListIcon && t->header()->isSortIndicatorShown())
+      top += QStringLiteral(" sort=%1%2").arg(t->header()->sortIndicatorSection()).arg(
+          t->header()->sortIndicatorOrder() == Qt::AscendingOrder ? '+' : '-');
     return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems()) + top
                                   : QStringLiteral("items=%1").arg(countItems());
   }
@@ -1208,7 +1234,9 @@ int ListIconGadget(int n, int x, int y, int w, int h, const QString& firstColumn
   t->setAllColumnsShowFocus(flags & ListIconFullRowSelect);
   if (flags & ListIconMultiSelect) t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   watchDragStart(t);
-  return make(n, std::make_unique<TreeKind>(t, Kind::ListIcon), flags, x, y, w, h);
+  auto g = std::make_unique<TreeKind>(t, Kind::ListIcon);
+  if (flags & ListIconColumnClicks) g->reportColumnClicks();
+  return make(n, std::move(g), flags, x, y, w, h);
 }
 
 int TreeGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
@@ -1419,10 +1447,12 @@ bool ClickGadget(int gadget, int item, bool twice) {
       list->scrollTo(index);
       target = list->viewport();
       at = list->visualRect(index).center();
-    } else if (g->kind == Kind::Container) {
-      // Its options in the order they were made.
+    } else if (g->kind == Kind::Container || g->kind == Kind::ScrollArea) {
+      // Its options in the order they were made, a scroll area's scrolled into view.
       const QList<QRadioButton*> options = target->findChildren<QRadioButton*>();
-      if (item >= options.size() || !options[item]->isVisible()) return false;
+      if (item >= options.size()) return false;
+      if (auto* area = qobject_cast<QScrollArea*>(target)) area->ensureWidgetVisible(options[item]);
+      if (!options[item]->isVisible()) return false;
       target = options[item];
       // On its circle: the text may end before the middle of the gadget.
       at = QPoint(std::min(8, target->width() / 2), target->height() / 2);
@@ -2037,6 +2067,10 @@ bool DragFiles(const QString& files) {
 
 QStringList LastDraggedFiles() { return draggedFiles(); }
 QString LastDraggedText() { return draggedText(); }
+
+void SetColumnSortIndicator(int gadget, int column, int direction) {
+  if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget)); t && t->kind == Kind::ListIcon) t->setSortIndicator(column, direction);
+}
 
 void CentreGadgetColumn(int gadget, int column) {
   if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget))) t->centreColumn(column);

@@ -12,8 +12,8 @@ void PrepareWebView();
 // The gadget's text is its URL; SetGadgetText loads one. A finished load raises a gadget
 // event of type EventTypeChange (data 1 on success, 0 on failure).
 int WebViewGadget(int gadget, int x, int y, int w, int h);
-// Starts the engine after the gadget's first paint, without a page (so without a page
-// process): the first page then needs only its own start.
+// Starts the engine after the first paint of the gadget's window (also with the gadget itself
+// hidden), without a page (so without a page process): the first page then needs only its own start.
 void StartWebViewEngineWhenShown(int gadget);
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl = {});
 void WebViewExecuteScript(int gadget, const QString& script);
