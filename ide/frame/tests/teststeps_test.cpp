@@ -440,5 +440,29 @@ TEST(TestSteps, KeysByName) {
   for (auto [text, key] : cases) EXPECT_EQ(ParseStepKey(text), key) << text;
 }
 
+// The grid dump of a window: written when the window has a grid, else the step fails.
+TEST(TestSteps, GridDumpOfAWindowWithAGrid) {
+  struct GridHost : FakeHost {
+    QString gridDump(int window) override { return window == 115 ? QString("grid 5x2\n") : QString(); }
+  };
+  const struct { const char* line; const char* error; const char* written; } cases[] = {
+      {"dump-grid 115 /tmp/grid dump.txt", "", "write /tmp/grid dump.txt [grid 5x2\n]"},
+      {"dump-grid 2 /tmp/x", "line 1 (dump-grid): window 2 has no grid", ""},
+      {"dump-grid main /tmp/x", "line 1 (dump-grid): not a window number: main", ""},
+  };
+  for (const auto& c : cases) {
+    GridHost host;
+    TestSteps steps;
+    QString error;
+    ASSERT_TRUE(steps.parse(c.line, &error)) << c.line;
+    EXPECT_EQ(runAll(steps, host), *c.error ? StepResult::Failed : StepResult::Done) << c.line;
+    EXPECT_EQ(steps.error().toStdString(), c.error);
+    EXPECT_EQ(host.log.join("|").toStdString(), c.written);
+  }
+  TestSteps steps;
+  QString error;
+  EXPECT_FALSE(steps.parse("dump-grid 115", &error));
+}
+
 }  // namespace
 }  // namespace tw::ide
