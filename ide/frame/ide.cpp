@@ -13,7 +13,11 @@
 #include "editorservices.h"
 #include "environment.h"
 #include "errorlog.h"
+#include "editorhooks.h"
 #include "findwindow.h"
+#include "formdesigner.h"
+#include "gridview.h"
+#include "imagemanagerhost.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourcescan.h"
@@ -401,6 +405,7 @@ void TarnwickIde::ApplyPreferencesEffects() {
     servers.webServerPort = prefs.WebServerPort;
     run_->Configure(servers);
   }
+  services.formDesigner->ApplyFormSkinMetrics();
   services.tools->RebuildToolsPanel();
   services.files->UpdateProjectWindows();
   SavePreferences();
@@ -735,6 +740,7 @@ bool TarnwickIde::CreateMainGui() {
   files->infoPage.targetStateImage = [this](int target) { return services.compiler->TargetStateImage(target); };
   files->optionsWindow.access.openCompilerOptions = [this] { services.compiler->OpenCompilerOptionsWindow(1, 0); };
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
+  connectFormDesigner(*files);
   services.files = std::move(files);
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   state.toolsPanelHasTools = services.tools->PanelHasTools();
@@ -918,6 +924,8 @@ class ProgramStepHost : public WindowLayerStepHost {
     return true;
   }
   QString scanDump() override { return ActiveSource && ActiveSource->EditorGadget ? ScanDumpText(*ActiveSource) : QString(); }
+  QString formDump() override { return ide_.services.formDesigner->ActiveFormDump(); }
+  QString gridDump(int window) override { return form::DumpWindowGrid(window); }
   int editorPaints() override {
     return ActiveSource && ActiveSource->EditorGadget ? qv::ScintillaPaintCount(ActiveSource->EditorGadget) : -1;
   }
@@ -956,6 +964,58 @@ class ProgramStepHost : public WindowLayerStepHost {
 };
 
 }  // namespace
+
+void TarnwickIde::connectFormDesigner(SourceFilesService& files) {
+  FormDesignerHost host;
+  host.settings = [this] {
+    FormDesignerSettings s;
+    s.skin = prefs.FormSkin;
+    s.look = prefs.FormSkinVersion;
+    s.grid = prefs.FormGrid != 0;
+    s.gridSize = prefs.FormGridSize;
+    s.variable = prefs.FormVariable != 0;
+    s.variableCaption = prefs.FormVariableCaption != 0;
+    s.eventProcedure = prefs.FormEventProcedure != 0;
+    return s;
+  };
+  SourceFiles* sources = &files.files;
+  host.newSource = [sources](const QString& file) { return &sources->NewSource(file, false); };
+  host.changeActiveSource = [sources](SourceFile* s) { sources->ChangeActiveSource(s); };
+  host.refreshTab = [sources](SourceFile& s) { sources->RefreshSourceTab(s); };
+  host.setSourceModified = [sources](int state) { sources->SetSourceModified(state); };
+  host.rescan = [this](SourceFile& s) {
+    ScanSourceWhole(s);
+    if (s.IsCode) UpdateLineFolding(s, 0, -1);
+    services.tools->UpdateProcedureBrowser(-1);
+    services.tools->UpdateVariableViewer();
+  };
+  host.resizeMainWindow = [this] { main_->ResizeMainWindow(); };
+  host.showMessage = [](const QString& title, const QString& text, int flags) { return tw::ide::ShowMessage(title, text, flags); };
+  host.updateMenuStates = [this] { main_->UpdateMenuStates(); };
+  host.editorText = [](int gadget) { return QString::fromUtf8(ScintillaEditor(gadget).Text()); };
+  host.replaceEditorText = [](int gadget, const QString& text) {
+    ScintillaEditor e(gadget);
+    e.ClearAll();
+    e.AddText(text.toUtf8());
+    e.EmptyUndoBuffer();
+    e.ShowStart();
+  };
+  host.showEditor = [](int gadget, bool show) {
+    if (qv::IsGadget(gadget)) qv::HideGadget(gadget, !show);
+  };
+  host.focusEditor = [](int gadget) {
+    if (qv::IsGadget(gadget)) qv::SetActiveGadget(gadget);
+  };
+  auto designer = std::make_unique<FormDesigner>(std::move(host));
+  FormDesigner* d = designer.get();
+  if (auto* program = dynamic_cast<ProgramSourceHost*>(&files.host())) {
+    program->openFormTab = [d](const QString& file) { return d->OpenFormFile(file); };
+    program->saveFormFile = [d](SourceFile& s, const QString& file, QString& error) { return d->SaveFormFile(s, file, error); };
+    program->formClosed = [d](SourceFile& s) { d->CloseForm(s); };
+  }
+  form::SetImageManagerHost(form::DesignerImageManagerHost(*sources, *d));
+  services.formDesigner = std::move(designer);
+}
 
 void TarnwickIde::loadTestSteps() {
   testSteps_ = std::make_unique<TestSteps>();
@@ -1056,6 +1116,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (window == WINDOW_Updates && update_) {
     update_->UpdatesWindowEvents(event);
+    return;
+  }
+  if (window == form::kImageManagerWindow) {
+    form::ImageManagerWindowEvents(event);
     return;
   }
   if (window == WINDOW_Find) {

@@ -28,6 +28,8 @@ namespace tw::ide {
 // anything else of the program runs; more calls change nothing.
 void CatchSessionEnd();
 
+class SourceFilesService;
+
 class TarnwickIde : public IdeHooks {
  public:
   TarnwickIde(int argc, char** argv);
@@ -157,6 +159,7 @@ class TarnwickIde : public IdeHooks {
   void ensureApplication();
   void endSession();
   void loadTestSteps();
+  void connectFormDesigner(SourceFilesService& files);
   void runStepsNow();  // the steps that need no event loop, up to the first that waits
   void runAnswerStepsNow();  // the leading answer steps only
   [[noreturn]] void failTestSteps(const QString& message);

@@ -4,7 +4,11 @@
 #include "os/system.h"
 #include "qv.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
 
 namespace tw::ide {
 namespace {
@@ -110,6 +114,35 @@ void WindowLayerStepHost::close(int window) { qv::PostEvent(qv::CloseWindowEvent
 bool WindowLayerStepHost::mouse(int gadget, const QList<QPoint>& points) {
   if (!qv::IsGadget(gadget)) return false;
   qv::SendMouse(gadget, points);
+  return true;
+}
+
+bool WindowLayerStepHost::mouseAction(int window, int gadget, int action, QPoint at, int modifiers, int wheel) {
+  if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window || qv::IsGadgetHidden(gadget)) return false;
+  QWidget* target = qv::gadgetWidget(gadget);
+  if (!target || !target->isVisible()) return false;
+  Qt::KeyboardModifiers held;
+  if (modifiers & qv::ShortcutShift) held |= Qt::ShiftModifier;
+  if (modifiers & qv::ShortcutControl) held |= Qt::ControlModifier;
+  if (modifiers & qv::ShortcutAlt) held |= Qt::AltModifier;
+  const QPointF local(at), global(target->mapToGlobal(at));
+  auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, local, global, button, buttons, held);
+    QApplication::sendEvent(target, &e);
+  };
+  switch (action) {
+    case 0: send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton); break;
+    case 1: send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton); break;
+    case 2: send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton); break;
+    case 3:
+      send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+      send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+      break;
+    default: {
+      QWheelEvent e(local, global, QPoint(), QPoint(0, wheel * 120), Qt::NoButton, held, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &e);
+    }
+  }
   return true;
 }
 

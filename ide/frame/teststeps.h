@@ -52,6 +52,12 @@ class TestStepHost {
   // The left mouse button pressed on the gadget at the first point (gadget pixels), moved
   // through the others and released at the last; one point is a click.
   virtual bool mouse(int gadget, const QList<QPoint>& points) { return false; }
+  // One mouse action on a shown gadget of the window at gadget pixels, as a person's mouse
+  // gives it: 0 press, 1 move with the left button held, 2 release, 3 right click, 4 wheel
+  // by `wheel` notches; modifiers as the shortcut bits. False when it is not shown there.
+  virtual bool mouseAction(int window, int gadget, int action, QPoint at, int modifiers, int wheel) { return false; }
+  // The active form as the form tool's dump gives it; empty without one.
+  virtual QString formDump() { return {}; }
   // A click on a shown gadget of the window (row or tab `row`, -1 its middle), twice a double
   // click; false when it is not there to click.
   virtual bool click(int window, int gadget, int row, bool twice) { return false; }
