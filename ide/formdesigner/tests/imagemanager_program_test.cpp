@@ -1,6 +1,7 @@
 // The staged IDE on a copy of a form with two images, under xvfb with openbox, driven as a
 // person would: the image manager from the Form menu's command, a path typed into its grid,
-// Select and Relative Path on the other row, then the code view and the saved file.
+// Select and Relative Path on the other row, the editor's Cut and Paste, closing with an edit
+// open, then the code view and the saved file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +70,13 @@ TEST_F(ImageManagerIde, PathsTypedAndMadeRelativeReachTheCodeAndTheFile) {
       "command 51\n"
       "dump-grid 115 " + out_ + "/relative.txt\n"
       "grab 115 " + out_ + "/relative.png\n"
+      // Cut and Paste are the cell editor's here; the last text is kept when the window closes.
+      "click " + std::to_string(kCanvas) + " " + cell(100, 0) + "\n"
+      "text-to 115 cut\n"
+      "key-to 115 Shift+Home Ctrl+X Ctrl+V Ctrl+V\n"
+      "text-to 115 /kept.png\n"
+      "dump-grid 115 " + out_ + "/editing.txt\n"
+      "grab 115 " + out_ + "/editing.png\n"
       "close 115\n"
       "pause 300\n"
       "dump 2 " + out_ + "/main.txt\n"
@@ -83,13 +91,15 @@ TEST_F(ImageManagerIde, PathsTypedAndMadeRelativeReachTheCodeAndTheFile) {
   EXPECT_NE(relative.find("cell 0,0 kind 0 \"pics/new.png\""), std::string::npos) << relative;
   EXPECT_NE(relative.find("cell 0,1 kind 0 \"beside.png\"\n"), std::string::npos) << relative;
   EXPECT_NE(relative.find("edit none"), std::string::npos) << relative;
+  const std::string editing = read(out_ + "/editing.txt");
+  EXPECT_NE(editing.find("edit 0,0 \"cutcut/kept.png\" caret 15"), std::string::npos) << editing;
   EXPECT_EQ(read(out_ + "/main.txt").find("window 115"), std::string::npos);
   const std::string code = read(out_ + "/code.txt");
   EXPECT_NE(code.find("Img_Window_0_1 = LoadImage(#QV_Any,\"beside.png\")"), std::string::npos) << code;
-  EXPECT_NE(code.find("IncludeBinary \"pics/new.png\""), std::string::npos) << code;
+  EXPECT_NE(code.find("IncludeBinary \"cutcut/kept.png\""), std::string::npos) << code;
   const std::string saved = read(src_ / "images.twf");
   EXPECT_NE(saved.find("LoadImage(#QV_Any,\"beside.png\")"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("IncludeBinary \"pics/new.png\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("IncludeBinary \"cutcut/kept.png\""), std::string::npos) << saved;
 }
 
 }  // namespace
