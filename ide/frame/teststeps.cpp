@@ -354,6 +354,22 @@ const StepKind kStepKinds[] = {
        host.answerInputs(s.rest == QLatin1String("cancel") ? QString() : s.rest);
        return StepResult::Done;
      }},
+    // Colour requesters that follow choose this colour, written as in the dumps, or are cancelled.
+    {"answer-color", "answer-color <RRGGBB>|cancel", 1, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       if (s.words[0] == QLatin1String("cancel")) {
+         host.answerColors(-1);
+         return StepResult::Done;
+       }
+       bool ok = false;
+       const uint rgb = s.words[0].toUInt(&ok, 16);
+       if (!ok || s.words[0].size() != 6) {
+         error = "not a colour: " + s.words[0];
+         return StepResult::Failed;
+       }
+       host.answerColors(int((rgb >> 16 & 255) | (rgb & 0xFF00) | (rgb & 255) << 16));  // red in the low byte
+       return StepResult::Done;
+     }},
     // A gadget event as a click would raise it: type 0 a click, 2 a double click (the window
     // layer's event types); the item is selected first.
     {"gadget", "gadget <window> <gadget> <type> [<item>]", 4, 1, 0,

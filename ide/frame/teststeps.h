@@ -45,6 +45,8 @@ class TestStepHost {
   virtual void answerMenus(int item) {}
   // From now on every input requester gives this text at once; empty cancels it.
   virtual void answerInputs(const QString& text) {}
+  // From now on every colour requester chooses this colour (qv::RGB) at once; -1 cancels it.
+  virtual void answerColors(int color) {}
   // The gadget of that window gets the keyboard; false when the window has no such gadget.
   virtual bool focusGadget(int window, int gadget) { return false; }
   // A gadget event of the given type, with the item (row) selected first when it is not -1.
