@@ -116,7 +116,7 @@ TEST(DialogGen, FindDescriptionIsTheExampleTreeByteForByte) {
             "shortcut key=27 event=#GADGET_Find_Close\n");
 }
 
-// The descriptions have the record counts of the table of built-in descriptions.
+// The descriptions keep their record counts: a gadget, item or box lost from one changes its count.
 TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
   CatalogCheck catalog;
   ASSERT_TRUE(LoadCatalogKeys(kCatalog, catalog));
@@ -124,7 +124,9 @@ TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
                                      std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9},
                                      std::tuple{"grep.xml", 2, 22}, std::tuple{"grepoutput.xml", 3, 5},
                                      std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 583},
-                                     std::tuple{"projectoptions.xml", 12, 55}}) {
+                                     std::tuple{"projectoptions.xml", 12, 55}, std::tuple{"build.xml", 13, 18},
+                                     std::tuple{"createapp.xml", 18, 114}, std::tuple{"compileroptions.xml", 19, 52},
+                                     std::tuple{"targetoptions.xml", 20, 70}}) {
     std::string xml, error;
     ASSERT_TRUE(os::readFile(kDialogs + file, xml));
     Description d;
