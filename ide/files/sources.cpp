@@ -377,8 +377,19 @@ int SourceFiles::SaveSourceFile(const QString& fileName) {
   host_.ShowStatusMessage(Language("FileStuff", "StatusSaving"), 0);
   const EditorSnapshot editor = snapshotOf(*s);
   SaveReport report;
-  const bool ok = SaveSourceToFile(*s, fileName, host_.GetEditorText(s->EditorGadget), settings_.CodeFileExtensions,
-                                   options(), editor, report);
+  bool ok = false;
+  if (s->Form) {
+    // A form is written from its records, without the IDE's options block.
+    const int saved = host_.SaveFormFile(*s, fileName, report.error);
+    if (saved < 0) {
+      host_.ShowStatusMessage("", 0);
+      return 0;
+    }
+    ok = saved == 1;
+  } else {
+    ok = SaveSourceToFile(*s, fileName, host_.GetEditorText(s->EditorGadget), settings_.CodeFileExtensions, options(),
+                          editor, report);
+  }
   if (!ok) {
     host_.ShowMessage(kTitle, Language("FileStuff", "SaveError") + "\r\n" + FileAndReason(fileName, report.error), 16);
     host_.ShowStatusMessage(Language("FileStuff", "SaveError"), 3000);
@@ -544,6 +555,7 @@ void SourceFiles::CloseSource(SourceFile* source) {
   host_.UnlinkSourceFromProject(*s, true);
   host_.CloseWarningsWindowOf(*s);
   if (!s->RunOutputFile.isEmpty()) os::deleteFile(s->RunOutputFile.toStdString());
+  if (s->Form) host_.FormClosed(*s);
   const int index = SourceIndex(s);
   std::unique_ptr<SourceFile> closed = std::move(OpenSources[index]);
   OpenSources.erase(OpenSources.begin() + index);

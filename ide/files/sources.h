@@ -100,6 +100,9 @@ class SourceHost {
   virtual void ShowFileInFileViewer(const QString& file) {}                          // file viewer
   // The form designer takes its files once it has a tab for them; until then they open as sources.
   virtual FormFileOpening OpenFormFile(const QString& file) { return FormFileOpening::AsSource; }
+  // A form's save: 1 saved, 0 failed (error says why), -1 nothing saved (the user said No).
+  virtual int SaveFormFile(SourceFile& source, const QString& file, QString& error) { return 0; }
+  virtual void FormClosed(SourceFile& source) {}                                     // form designer
   virtual void CloseCompilerOptionsWindow() {}                                       // compiler options
   virtual void CloseWarningsWindowOf(SourceFile& source) {}                          // warnings window
   virtual void DropSourceFromCompare(SourceFile& source) {}                          // compare window

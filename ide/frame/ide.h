@@ -28,6 +28,8 @@ namespace tw::ide {
 // anything else of the program runs; more calls change nothing.
 void CatchSessionEnd();
 
+class SourceFilesService;
+
 class TarnwickIde : public IdeHooks {
  public:
   TarnwickIde(int argc, char** argv);
@@ -64,7 +66,7 @@ class TarnwickIde : public IdeHooks {
   void StartCompiler() override;
   void LoadThemeImages() override;
   void LoadTools() override {}  // with the files service, in ConnectToolRuns
-  void ScanHelpDirectory() override { services.tools->ScanHelpDirectory(); }
+  void ScanHelpDirectory() override;
   void StopCompiler() override { services.compiler->StopCompiler(); }
   void DeleteTemporaryBuildFiles() override { services.compiler->DeleteTemporaryBuildFiles(); }
   void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }
@@ -109,6 +111,7 @@ class TarnwickIde : public IdeHooks {
   void RecordCloseHistoryForAll() override { services.files->RecordCloseHistoryForAll(); }
   void EndHistorySession() override { services.files->EndHistorySession(); }
   void EndAllDebuggerInstances() override { services.debugger->EndAllDebuggerInstances(); }
+  void RegisterLibraryViewerEntries() override { services.debugger->RegisterLibraryViewerEntries(); }
   void UnloadLibraryViewerPlugins() override { services.debugger->UnloadLibraryViewerPlugins(); }
   void ParseCommandLine() override;
   void PrepareEnvironment() override;
@@ -163,6 +166,7 @@ class TarnwickIde : public IdeHooks {
   void ensureApplication();
   void endSession();
   void loadTestSteps();
+  void connectFormDesigner(SourceFilesService& files);
   void runStepsNow();  // the steps that need no event loop, up to the first that waits
   void runAnswerStepsNow();  // the leading answer steps only
   [[noreturn]] void failTestSteps(const QString& message);

@@ -43,8 +43,8 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
       {"Preferences", 327}, {"Find", 34}, {"Diff", 39}, {"History", 19}, {"StructureViewer", 13},
       {"Compiler", 128}, {"App", 18}, {"WebApp", 12}, {"AndroidApp", 22}, {"iOSApp", 16}, {"Android", 1}, {"iOS", 1},
       {"Resources", 34}, {"AddTools", 61}, {"Shortcuts", 74}, {"Help", 15}, {"FileViewer", 9},
-      {"Templates", 28}, {"Debugger", 125}, {"NetworkDebugger", 26}, {"StandaloneDebugger", 19},
-      {"Misc", 53}, {"Form", 176}, {"Updates", 10}};
+      {"Templates", 29}, {"Debugger", 125}, {"NetworkDebugger", 26}, {"StandaloneDebugger", 19},
+      {"Misc", 53}, {"Form", 177}, {"Updates", 10}};
   const auto& groups = BuiltinCatalog();
   ASSERT_EQ(groups.size(), 29u);
   int total = 0;
@@ -54,7 +54,7 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
     total += int(groups[i].pairs.size());
     for (const auto& [key, text] : groups[i].pairs) EXPECT_FALSE(text.isEmpty()) << expected[i].first << "/" << key.toStdString();
   }
-  EXPECT_EQ(total, 1563);
+  EXPECT_EQ(total, 1564);
 }
 
 // Every built-in key is found again, whatever the letter case of the lookup.
