@@ -74,8 +74,20 @@ class ProgramSourceHost : public SourceHost {
     if (showFileInFileViewer) showFileInFileViewer(file);
   }
   FormFileOpening OpenFormFile(const QString& file) override {
-    return CheckFormFileBeforeOpening(*this, file, formVersionWarnings ? formVersionWarnings() : 7);
+    const FormFileOpening checked = CheckFormFileBeforeOpening(*this, file, formVersionWarnings ? formVersionWarnings() : 7);
+    if (checked != FormFileOpening::AsSource || !openFormTab) return checked;
+    return openFormTab(file) ? FormFileOpening::Taken : FormFileOpening::Declined;
   }
+  // The designer takes a form file once the check passed; false: it could not, and no tab opens.
+  std::function<bool(const QString&)> openFormTab;
+  int SaveFormFile(SourceFile& source, const QString& file, QString& error) override {
+    return saveFormFile ? saveFormFile(source, file, error) : 0;
+  }
+  void FormClosed(SourceFile& source) override {
+    if (formClosed) formClosed(source);
+  }
+  std::function<int(SourceFile&, const QString&, QString&)> saveFormFile;
+  std::function<void(SourceFile&)> formClosed;
   std::function<int()> formVersionWarnings;
   bool IsProjectFile(const QString& file) override { return isProjectFile && isProjectFile(file); }
   bool LoadProject(const QString& file) override { return loadProject && loadProject(file); }

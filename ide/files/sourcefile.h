@@ -47,6 +47,7 @@ struct SourceFile : CompileTarget {
   QString HistoryName;
   int ExcludeFromHistory = 0;
   int FreshFile = 0;
+  int FormCodeView = 0;  // a form whose code, not its design, is shown
 };
 
 // The open sources in tab order: the element index is the tab index.

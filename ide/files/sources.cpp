@@ -191,6 +191,18 @@ int SourceFiles::loadFailed(const QString& fileName) {
   return 0;
 }
 
+bool SourceFiles::refusedForLongLine(const QString& fileName, std::string_view text) {
+  const LongLine found = FindLineLongerThan(text, kMaxSourceLineBytes);
+  if (!found.line) return false;
+  QString message = LanguagePattern("FileStuff", "LineTooLong", "%filename%", fileName);
+  message.replace("%line%", QString::number(found.line));
+  message.replace("%length%", QString::number(found.length));
+  message.replace("%limit%", QString::number(kMaxSourceLineBytes));
+  host_.ShowMessage(kTitle, message, 16);
+  host_.ShowStatusMessage(Language("FileStuff", "LoadError"), 3000);
+  return true;
+}
+
 void SourceFiles::applyReadState(SourceFile& s, const ReadState& state, bool memorizeCursor, bool markers) {
   const int gadget = s.EditorGadget;
   if (settings_.EnableFolding && s.IsCode && !state.foldStates.isEmpty()) {
@@ -238,9 +250,8 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
   }
 
   if (const auto size = os::fileSize(fileName.toStdString()); size && *size > kMaxSourceFileBytes) {
-    const QString why = QString("(%1 MB, more than the %2 MB the editor takes)")
-                            .arg((*size + 0xFFFFF) >> 20)
-                            .arg(kMaxSourceFileBytes >> 20);
+    QString why = LanguagePattern("FileStuff", "TooLarge", "%size%", QString::number((*size + 0xFFFFF) >> 20));
+    why.replace("%limit%", QString::number(kMaxSourceFileBytes >> 20));
     host_.ShowMessage(kTitle, Language("FileStuff", "LoadError") + "\r\n" + fileName + "\r\n" + why, 16);
     host_.ShowStatusMessage(Language("FileStuff", "LoadError"), 3000);
     return 0;
@@ -273,6 +284,7 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
       return 1;
     }
     if (content.route == ContentRoute::Malformed) return loadFailed(fileName);
+    if (refusedForLongLine(fileName, content.text())) return 0;
     s = &NewSource(fileName, false);
     s->Parser.Encoding = content.encoding;
     host_.SetEditorCodePage(s->EditorGadget, content.encoding ? 65001 : 0);
@@ -308,6 +320,7 @@ int SourceFiles::ReloadSourceFromFile(const QString& path) {
     if (!DecodeWideContent(mark.mark, content, decoded)) return 0;
     content = decoded;
   }
+  if (refusedForLongLine(path, content)) return 0;
   s->Parser.Encoding = mark.mark != ByteOrderMark::None;
   host_.SetEditorCodePage(s->EditorGadget, s->Parser.Encoding ? 65001 : 0);
   ReadState state;
@@ -364,8 +377,19 @@ int SourceFiles::SaveSourceFile(const QString& fileName) {
   host_.ShowStatusMessage(Language("FileStuff", "StatusSaving"), 0);
   const EditorSnapshot editor = snapshotOf(*s);
   SaveReport report;
-  const bool ok = SaveSourceToFile(*s, fileName, host_.GetEditorText(s->EditorGadget), settings_.CodeFileExtensions,
-                                   options(), editor, report);
+  bool ok = false;
+  if (s->Form) {
+    // A form is written from its records, without the IDE's options block.
+    const int saved = host_.SaveFormFile(*s, fileName, report.error);
+    if (saved < 0) {
+      host_.ShowStatusMessage("", 0);
+      return 0;
+    }
+    ok = saved == 1;
+  } else {
+    ok = SaveSourceToFile(*s, fileName, host_.GetEditorText(s->EditorGadget), settings_.CodeFileExtensions, options(),
+                          editor, report);
+  }
   if (!ok) {
     host_.ShowMessage(kTitle, Language("FileStuff", "SaveError") + "\r\n" + FileAndReason(fileName, report.error), 16);
     host_.ShowStatusMessage(Language("FileStuff", "SaveError"), 3000);
@@ -531,6 +555,7 @@ void SourceFiles::CloseSource(SourceFile* source) {
   host_.UnlinkSourceFromProject(*s, true);
   host_.CloseWarningsWindowOf(*s);
   if (!s->RunOutputFile.isEmpty()) os::deleteFile(s->RunOutputFile.toStdString());
+  if (s->Form) host_.FormClosed(*s);
   const int index = SourceIndex(s);
   std::unique_ptr<SourceFile> closed = std::move(OpenSources[index]);
   OpenSources.erase(OpenSources.begin() + index);

@@ -18,6 +18,10 @@ namespace tw::ide {
 // The editor, its scan and its colouring hold many times a source's size in memory: a larger
 // file is refused before any of it is read.
 constexpr std::uint64_t kMaxSourceFileBytes = std::uint64_t(64) << 20;
+// The editing component lays out a whole line at each change and paint: under Xvfb on a busy
+// machine a character typed into a line of 64 KiB paints in 40-50 ms, of 128 KiB in 75-105, of
+// 1 MiB in 390. A file with a longer line is refused before its text reaches the editor.
+constexpr std::size_t kMaxSourceLineBytes = std::size_t(64) << 10;
 
 // The settings these flows read, with the preferences' defaults.
 struct FileSettings {
@@ -96,6 +100,9 @@ class SourceHost {
   virtual void ShowFileInFileViewer(const QString& file) {}                          // file viewer
   // The form designer takes its files once it has a tab for them; until then they open as sources.
   virtual FormFileOpening OpenFormFile(const QString& file) { return FormFileOpening::AsSource; }
+  // A form's save: 1 saved, 0 failed (error says why), -1 nothing saved (the user said No).
+  virtual int SaveFormFile(SourceFile& source, const QString& file, QString& error) { return 0; }
+  virtual void FormClosed(SourceFile& source) {}                                     // form designer
   virtual void CloseCompilerOptionsWindow() {}                                       // compiler options
   virtual void CloseWarningsWindowOf(SourceFile& source) {}                          // warnings window
   virtual void DropSourceFromCompare(SourceFile& source) {}                          // compare window
@@ -163,6 +170,7 @@ class SourceFiles {
   void applyReadState(SourceFile& source, const ReadState& state, bool memorizeCursor, bool markers);
   void writeSideFileQuietly(SourceFile& source);
   int loadFailed(const QString& fileName);
+  bool refusedForLongLine(const QString& fileName, std::string_view text);
   SourceHost& host_;
   FileSettings& settings_;
   QString lastSaveFolder_;

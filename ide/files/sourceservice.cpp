@@ -248,6 +248,7 @@ SourceView SourceFilesService::ActiveSource() {
   v.infoPage = s == ProjectInfoSource;
   v.code = s->IsCode != 0;
   v.form = s->Form != nullptr;
+  v.designView = v.form && !s->FormCodeView;
   v.projectFile = s->ProjectFile != nullptr;
   v.fileName = s->FileName;
   v.modified = files.IsSourceModified(*s);

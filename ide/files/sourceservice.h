@@ -33,6 +33,7 @@ class SourceFilesService : public FilesService {
   ~SourceFilesService() override;
 
   SourceView ActiveSource() override;
+  SourceHost& host() { return *host_; }
   int OpenSourceCount() override { return int(OpenSources.size()); }
   int ActiveSourcePosition() override { return SourceIndex(tw::ide::ActiveSource); }
   void ActivateSource(int position) override;

@@ -147,6 +147,33 @@ struct FormGadget {
   std::vector<FormGadgetColumn> columns;
 };
 
+// The window fields an undo step keeps.
+struct FormWindowState {
+  int x = 0, y = 0, width = 0, height = 0;
+  QString name, caption;
+  bool captionvariable = false;
+  uint32_t flags = 0;
+  bool qvany = false;
+  int color = -1;
+  bool generateevents = true, disabled = false, hidden = false;
+  QString eventfile, eventproc;
+};
+
+struct GadgetSnapshot {
+  FormGadget gadget;  // every persistent field; the selection is not restored
+  int listpos = 0;    // place in the gadget list when taken
+};
+
+struct FormUndoStep {
+  int kind = 0;  // 0 changed, 1 added, 2 deleted
+  std::vector<FormToolbar> toolbarbefore, toolbarafter;
+  std::vector<FormStatusbar> statusbefore, statusafter;
+  std::vector<FormMenu> menubefore, menuafter;
+  bool toolbar = false, status = false, menus = false;  // which lists the step holds
+  std::vector<GadgetSnapshot> snapshots;
+  std::vector<FormWindowState> windowstates;
+};
+
 struct FormRecord {
   int x = 0, y = 0, width = 600, height = 400;
   QString name;
@@ -174,11 +201,13 @@ struct FormRecord {
   std::vector<FormStatusbar> statusbar;
   int statusx = 0, statusy = 0;
   bool hasstatusbar = false;
+  std::vector<FormUndoStep> undo;
   int undoindex = 0;
   int scrollx = 0, scrolly = 0;
   bool modified = false;
   QString filename;
   bool codeview = false;
+  bool byteOrderMark = true;  // as the file was read; a save keeps it
   int counters[kCounterCount] = {};
 
   FormGadget* gadgetById(int id);
@@ -190,6 +219,7 @@ struct DesignerState {
   std::vector<FormRecord> Forms;
   int NextGadgetId = 1;
   std::vector<FormImg> ScratchImages;
+  int WindowCounter = 0;  // the number of the next "Window_" name; never lowered
   int takeGadgetId() { return NextGadgetId++; }
 };
 

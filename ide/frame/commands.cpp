@@ -273,6 +273,12 @@ int MainWindow::MainMenuHandler(int command) {
       if (project.open) files.ShowFolder(QFileInfo(project.file).path() + '/');
       break;
     case 48: s.formDesigner->NewFormFromMenu(); break;
+    case 49:
+      if (active.form) s.formDesigner->FormMenuCommand(49);
+      break;
+    case 50:
+      if (formDesign) s.formDesigner->FormMenuCommand(50);
+      break;
     case 51: s.formDesigner->OpenImageManager(); break;
     case 52:
     case 54:

@@ -8,6 +8,7 @@
 #include "buildinfo.h"
 #include "buildwindow.h"
 #include "catalog.h"
+#include "compilerlists.h"
 #include "compilerprocess.h"
 #include "compilerui.h"
 #include "crashreport.h"
@@ -16,17 +17,22 @@
 #include "editorservices.h"
 #include "environment.h"
 #include "errorlog.h"
+#include "editorhooks.h"
 #include "findwindow.h"
+#include "formdesigner.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "preferencepages.h"
+#include "themes.h"
 #include "preferenceswindow.h"
 #include "indentation.h"
 #include "styles.h"
 #include "programhost.h"
 #include "sourcehooks.h"
+#include "filepatterns.h"
 #include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -240,6 +246,7 @@ void TarnwickIde::LoadThemeImages() {
   ensureApplication();
   tw::ide::LoadThemeImages();
   tw::ide::LoadThemeImages(ToolImageNames());
+  LoadCurrentTheme(prefs.CurrentTheme, environment().installationFolder);
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -380,6 +387,10 @@ void TarnwickIde::ApplyPreferencesEffects() {
     if (!main_) return;
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
+    // The toolbar follows the layout and the theme's images.
+    main_->FreeToolbarImages();
+    main_->CreateToolbar();
+    main_->ResizeMainWindow();
   });
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
@@ -404,6 +415,7 @@ void TarnwickIde::ApplyPreferencesEffects() {
     servers.webServerPort = prefs.WebServerPort;
     run_->Configure(servers);
   }
+  services.formDesigner->ApplyFormSkinMetrics();
   services.tools->RebuildToolsPanel();
   services.files->UpdateProjectWindows();
   SavePreferences();
@@ -447,6 +459,14 @@ void TarnwickIde::LoadPreferences() {
   // The neighbours read a few keys of the file as read; the record's values go over them.
   SetDebuggerPreferences(&prefs);
   InstallAfterCompile(prefsFile, services);
+  {
+    // The structure viewer's names come from the lists the ready compiler gave.
+    BuildHooks& h = buildHooks();
+    h.compilerReadyRefresh = [refresh = h.compilerReadyRefresh] {
+      if (refresh) refresh();
+      StructureViewerShowList();
+    };
+  }
   FillSubsystemSettings();
   SharedZoom = 0;
   fileSettings.versionText = compilerVersionText;
@@ -656,6 +676,25 @@ bool TarnwickIde::CreateMainGui() {
       return tool->NeedConfiguration ? QSize(tool->ConfigurationWidth, tool->ConfigurationHeight) : QSize();
     };
     window.toolPageDestroy = [] { toolsRegistry().PreferenceDestroy(); };
+    PreferencePagesContext pages;
+    pages.isShortcutUsed = [this](int key, int action) { return main_->IsShortcutUsed(key, action, -1); };
+    pages.shortcutOwnerName = [this](int key) { return main_->ShortcutOwnerName(key); };
+    pages.showMessage = window.showMessage;
+    pages.externalToolNames = [this] {
+      QStringList names;
+      for (const ExternalToolView& tool : services.files->ExternalTools()) names << tool.menuItemName;
+      return names;
+    };
+    pages.currentDirectory = [this] { return commandLine.currentDirectory; };
+    pages.prefs = &prefs;
+    pages.installationFolder = [] { return environment().installationFolder; };
+    pages.builtInIconName = [](int image) {
+      for (const ThemeIconName& icon : ThemeIconNames())
+        if (icon.image == image) return QString::fromUtf8(icon.name);
+      return QString();
+    };
+    pages.loadThemeImages = [this] { LoadThemeImages(); };
+    window.ownPages = std::make_unique<PreferencePages>(std::move(pages));
     services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
   }
   SetEditorHost(main_.get());
@@ -664,6 +703,22 @@ bool TarnwickIde::CreateMainGui() {
   toolPageHost().loadSourceFile = [this](const QString& file) {
     return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
   };
+  toolPageHost().compilerReady = [] { return compilerSession().CompilerReady; };
+  toolPageHost().queryMembers = [](int kind, const QString& name, QStringList& lines) {
+    return QueryCompilerMembers(compilerSession(), kind, name, lines);
+  };
+  toolPageHost().helpFolder = [] { return environment().installationFolder + "help/"; };
+  toolPageHost().helpDirectory = [](const QString& word) -> std::optional<QString> {
+    CompilerSession& c = compilerSession();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    c.UseDefaultCompiler();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    QStringList lines;
+    if (!c.Query("HELPDIRECTORY\t" + word, 2000, [](const QString&) { return true; }, lines) || lines.isEmpty())
+      return std::nullopt;
+    return lines.first();
+  };
+  toolPageHost().templatesFile = [this] { return commandLine.templatesFile; };
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {
@@ -738,7 +793,16 @@ bool TarnwickIde::CreateMainGui() {
   files->infoPage.targetStateImage = [this](int target) { return services.compiler->TargetStateImage(target); };
   files->optionsWindow.access.openCompilerOptions = [this] { services.compiler->OpenCompilerOptionsWindow(1, 0); };
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
+  connectFormDesigner(*files);
   services.files = std::move(files);
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) {
+    toolPageHost().fillExplorerPatterns = [files](int selected) {
+      files->ExplorerPatternIndex = selected;
+      files->BuildFilePatternLists();
+    };
+    toolPageHost().explorerPattern = [files](int index) { return ExplorerPatternAt(files->ExplorerPatterns, index); };
+    toolPageHost().showInFileViewer = [files](const QString& file) { files->viewer.ShowFileInFileViewer(file); };
+  }
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   state.toolsPanelHasTools = services.tools->PanelHasTools();
   WebServerSettings servers;
@@ -859,9 +923,10 @@ bool TarnwickIde::LoadProject(const QString& file) {
 void TarnwickIde::WarnCrashedSessions() {
   // A test answers the questions through its step file, as for a hand-over's message: its
   // first answer steps before the crashed sessions are asked about, the rest before the copies.
-  const bool fresh = !testSteps_;
+  const bool fresh = !testSteps_ || onlyStartAnswersRun_;
+  onlyStartAnswersRun_ = false;
   if (fresh) {
-    loadTestSteps();
+    if (!testSteps_) loadTestSteps();
     runAnswerStepsNow();
   }
   services.files->WarnCrashedSessions();
@@ -924,6 +989,7 @@ class ProgramStepHost : public WindowLayerStepHost {
     return true;
   }
   QString scanDump() override { return ActiveSource && ActiveSource->EditorGadget ? ScanDumpText(*ActiveSource) : QString(); }
+  QString formDump() override { return ide_.services.formDesigner->ActiveFormDump(); }
   int editorPaints() override {
     return ActiveSource && ActiveSource->EditorGadget ? qv::ScintillaPaintCount(ActiveSource->EditorGadget) : -1;
   }
@@ -962,6 +1028,57 @@ class ProgramStepHost : public WindowLayerStepHost {
 };
 
 }  // namespace
+
+void TarnwickIde::connectFormDesigner(SourceFilesService& files) {
+  FormDesignerHost host;
+  host.settings = [this] {
+    FormDesignerSettings s;
+    s.skin = prefs.FormSkin;
+    s.look = prefs.FormSkinVersion;
+    s.grid = prefs.FormGrid != 0;
+    s.gridSize = prefs.FormGridSize;
+    s.variable = prefs.FormVariable != 0;
+    s.variableCaption = prefs.FormVariableCaption != 0;
+    s.eventProcedure = prefs.FormEventProcedure != 0;
+    return s;
+  };
+  SourceFiles* sources = &files.files;
+  host.newSource = [sources](const QString& file) { return &sources->NewSource(file, false); };
+  host.changeActiveSource = [sources](SourceFile* s) { sources->ChangeActiveSource(s); };
+  host.refreshTab = [sources](SourceFile& s) { sources->RefreshSourceTab(s); };
+  host.setSourceModified = [sources](int state) { sources->SetSourceModified(state); };
+  host.rescan = [this](SourceFile& s) {
+    ScanSourceWhole(s);
+    if (s.IsCode) UpdateLineFolding(s, 0, -1);
+    services.tools->UpdateProcedureBrowser(-1);
+    services.tools->UpdateVariableViewer();
+  };
+  host.resizeMainWindow = [this] { main_->ResizeMainWindow(); };
+  host.showMessage = [](const QString& title, const QString& text, int flags) { return tw::ide::ShowMessage(title, text, flags); };
+  host.updateMenuStates = [this] { main_->UpdateMenuStates(); };
+  host.editorText = [](int gadget) { return QString::fromUtf8(ScintillaEditor(gadget).Text()); };
+  host.replaceEditorText = [](int gadget, const QString& text) {
+    ScintillaEditor e(gadget);
+    e.ClearAll();
+    e.AddText(text.toUtf8());
+    e.EmptyUndoBuffer();
+    e.ShowStart();
+  };
+  host.showEditor = [](int gadget, bool show) {
+    if (qv::IsGadget(gadget)) qv::HideGadget(gadget, !show);
+  };
+  host.focusEditor = [](int gadget) {
+    if (qv::IsGadget(gadget)) qv::SetActiveGadget(gadget);
+  };
+  auto designer = std::make_unique<FormDesigner>(std::move(host));
+  FormDesigner* d = designer.get();
+  if (auto* program = dynamic_cast<ProgramSourceHost*>(&files.host())) {
+    program->openFormTab = [d](const QString& file) { return d->OpenFormFile(file); };
+    program->saveFormFile = [d](SourceFile& s, const QString& file, QString& error) { return d->SaveFormFile(s, file, error); };
+    program->formClosed = [d](SourceFile& s) { d->CloseForm(s); };
+  }
+  services.formDesigner = std::move(designer);
+}
 
 void TarnwickIde::loadTestSteps() {
   testSteps_ = std::make_unique<TestSteps>();
@@ -1078,8 +1195,15 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
+  if (services.tools->ToolsWindowEvents(window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
+}
+
+void TarnwickIde::ScanHelpDirectory() {
+  services.tools->ScanHelpDirectory();
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()))
+    files->UpdateExternalHelpMenu(services.tools->ExternalHelpFiles());
 }
 
 void TarnwickIde::StoreMainWindowGeometry() {

@@ -28,6 +28,8 @@ namespace tw::ide {
 // anything else of the program runs; more calls change nothing.
 void CatchSessionEnd();
 
+class SourceFilesService;
+
 class TarnwickIde : public IdeHooks {
  public:
   TarnwickIde(int argc, char** argv);
@@ -64,7 +66,7 @@ class TarnwickIde : public IdeHooks {
   void StartCompiler() override;
   void LoadThemeImages() override;
   void LoadTools() override {}  // with the files service, in ConnectToolRuns
-  void ScanHelpDirectory() override { services.tools->ScanHelpDirectory(); }
+  void ScanHelpDirectory() override;
   void StopCompiler() override { services.compiler->StopCompiler(); }
   void DeleteTemporaryBuildFiles() override { services.compiler->DeleteTemporaryBuildFiles(); }
   void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }
@@ -72,6 +74,12 @@ class TarnwickIde : public IdeHooks {
   bool IsProjectFile(const QString& file) override { return services.files->IsProjectFile(file) != 0; }
   bool LoadProject(const QString& file) override;
   void LoadSourceFile(const QString& file) override {
+    // A refused file asks at the start: a test answers through its step file's first answer steps.
+    if (!testSteps_) {
+      loadTestSteps();
+      runAnswerStepsNow();
+      onlyStartAnswersRun_ = true;
+    }
     services.files->LoadSourceFile(file, 1, 1);
     state.openSources = services.files->OpenSourceCount();
   }
@@ -158,6 +166,7 @@ class TarnwickIde : public IdeHooks {
   void ensureApplication();
   void endSession();
   void loadTestSteps();
+  void connectFormDesigner(SourceFilesService& files);
   void runStepsNow();  // the steps that need no event loop, up to the first that waits
   void runAnswerStepsNow();  // the leading answer steps only
   [[noreturn]] void failTestSteps(const QString& message);
@@ -167,6 +176,7 @@ class TarnwickIde : public IdeHooks {
   bool splashClosed_ = false;
   bool applicationReady_ = false;
   bool firstWait_ = true;
+  bool onlyStartAnswersRun_ = false;
   bool mainLoopRunning_ = false;
   std::unique_ptr<RunOnceChannel> runOnce_;
   std::unique_ptr<UpdateCheck> update_;

@@ -129,6 +129,9 @@ bool MainWindow::CreateMainMenu() {
   qv::MenuBar();
   item(47, "OpenProjectFolder");
 
+  title("Form");
+  item(48, "NewForm"), item(49, "FormSwitch"), item(50, "FormDuplicate"), item(51, "FormImageManager");
+
   title("Compiler");
   item(52, "Compile"), item(54, "SyntaxCheck");
   qv::MenuBar();

@@ -171,8 +171,9 @@ void MainWindow::ResizeSourceArea() {
     if (qv::IsGadget(GADGET_ProjectInfo)) qv::ResizeGadget(GADGET_ProjectInfo, 0, top, w, rest);
     services_->files->ResizeProjectInfo(w, rest);
   }
-  // The form designer comes with its own issue.
   if (ActiveSource && ActiveSource->EditorGadget) qv::ResizeGadget(ActiveSource->EditorGadget, 0, top, w, rest);
+  if (const SourceView view = services_->files->ActiveSource(); view.form && view.designView)
+    services_->formDesigner->ResizeFormArea(0, top, w, rest);
 }
 
 void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
@@ -212,10 +213,15 @@ void MainWindow::ChangeActiveSource(SourceFile* source, SourceFile* previous) {
     shownEditor_ = source->EditorGadget;
     qv::SetActiveGadget(source->EditorGadget);
   }
-  // Forms keep Return and the Tabs for the designer; every other source sends them on.
+  // A form's design view shows the designer instead of the editor and keeps Return and the
+  // Tabs for the canvas; every other view sends them on to the editor.
+  const SourceView view = services_->files->ActiveSource();
+  const bool design = view.form && view.designView;
+  if (design && source->EditorGadget) qv::HideGadget(source->EditorGadget, true);
   qv::AddKeyboardShortcut(WINDOW_Main, 13, 770);
   qv::AddKeyboardShortcut(WINDOW_Main, 9, 771);
   qv::AddKeyboardShortcut(WINDOW_Main, 9 | qv::ShortcutShift, 772);
+  services_->formDesigner->ShowFormArea(design);
   UpdateCursorPositionStatus();
   services_->tools->UpdateProcedureBrowser(-1);
   services_->tools->UpdateVariableViewer();

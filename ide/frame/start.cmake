@@ -46,7 +46,7 @@ add_library(frame_start_ui STATIC
   mainwindow.cpp mainmenus.cpp toolbar.cpp commands.cpp themeimages.cpp tabbardraw.cpp ide.cpp crashdialog.cpp
   runoncechannel.cpp updatewindow.cpp aboutwindow.cpp windowsteps.cpp ${CMAKE_CURRENT_BINARY_DIR}/about_logo.cpp)
 find_package(Qt6 REQUIRED COMPONENTS Network Test)
-target_link_libraries(frame_start_ui PUBLIC Qt6::Network frame_step_host frame_start_core preferences_core preferences_ui frame_ui qv editor_services files_ui build_ui build_sources build_after_ui run_ui tools_ui
+target_link_libraries(frame_start_ui PUBLIC Qt6::Network frame_step_host frame_start_core preferences_core preferences_ui frame_ui qv editor_services files_ui build_ui build_sources build_after_ui run_ui tools_ui formdesigner_ui
                       debugger_ui)
 
 add_executable(Tarnwick main.cpp)

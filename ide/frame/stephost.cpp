@@ -4,7 +4,11 @@
 #include "os/system.h"
 #include "qv.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
 
 namespace tw::ide {
 namespace {
@@ -17,7 +21,9 @@ struct StepAnswers {
   int menuItem = 0;
   bool inputAnswered = false;
   QString input;  // empty cancels
-  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered; }
+  bool colorAnswered = false;
+  int color = -1;  // -1 cancels
+  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered || colorAnswered; }
 };
 
 StepAnswers& stepAnswers() {
@@ -50,6 +56,9 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
     case qv::Requester::Input:
       answer.showDialog = !chosen.inputAnswered;
       answer.input = chosen.input;
+      break;
+    case qv::Requester::Color:
+      if (chosen.colorAnswered) answer.result = chosen.color;
       break;
     default:
       break;
@@ -113,6 +122,35 @@ bool WindowLayerStepHost::mouse(int gadget, const QList<QPoint>& points) {
   return true;
 }
 
+bool WindowLayerStepHost::mouseAction(int window, int gadget, int action, QPoint at, int modifiers, int wheel) {
+  if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window || qv::IsGadgetHidden(gadget)) return false;
+  QWidget* target = qv::gadgetWidget(gadget);
+  if (!target || !target->isVisible()) return false;
+  Qt::KeyboardModifiers held;
+  if (modifiers & qv::ShortcutShift) held |= Qt::ShiftModifier;
+  if (modifiers & qv::ShortcutControl) held |= Qt::ControlModifier;
+  if (modifiers & qv::ShortcutAlt) held |= Qt::AltModifier;
+  const QPointF local(at), global(target->mapToGlobal(at));
+  auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, local, global, button, buttons, held);
+    QApplication::sendEvent(target, &e);
+  };
+  switch (action) {
+    case 0: send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton); break;
+    case 1: send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton); break;
+    case 2: send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton); break;
+    case 3:
+      send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+      send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+      break;
+    default: {
+      QWheelEvent e(local, global, QPoint(), QPoint(0, wheel * 120), Qt::NoButton, held, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &e);
+    }
+  }
+  return true;
+}
+
 bool WindowLayerStepHost::click(int window, int gadget, int row, bool twice) {
   if (!qv::IsGadget(gadget) || qv::GadgetWindow(gadget) != window) return false;
   return qv::ClickGadget(gadget, row, twice);
@@ -142,6 +180,12 @@ void WindowLayerStepHost::answerMenus(int item) {
 void WindowLayerStepHost::answerInputs(const QString& text) {
   stepAnswers().inputAnswered = true;
   stepAnswers().input = text;
+  applyStepAnswers();
+}
+
+void WindowLayerStepHost::answerColors(int color) {
+  stepAnswers().colorAnswered = true;
+  stepAnswers().color = color;
   applyStepAnswers();
 }
 

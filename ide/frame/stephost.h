@@ -24,6 +24,7 @@ class WindowLayerStepHost : public TestStepHost {
   bool grabScreen(const QString& path) override;
   void close(int window) override;
   bool mouse(int gadget, const QList<QPoint>& points) override;
+  bool mouseAction(int window, int gadget, int action, QPoint at, int modifiers, int wheel) override;
   bool click(int window, int gadget, int row, bool twice) override;
   void gadgetEvent(int window, int gadget, int type, int item) override;
   // "cancel" as the path cancels the requesters that follow.
@@ -31,6 +32,7 @@ class WindowLayerStepHost : public TestStepHost {
   void answerFiles(const QString& path) override;
   void answerMenus(int item) override;
   void answerInputs(const QString& text) override;
+  void answerColors(int color) override;
   bool focusGadget(int window, int gadget) override;
   std::int64_t nowMs() override;
 

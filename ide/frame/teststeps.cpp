@@ -45,6 +45,30 @@ struct StepKind {
   int pollMs = 50;   // how soon a waiting step is tried again
 };
 
+// The mouse steps: window, gadget, x, y (and notches for the wheel), then modifier words.
+StepResult mouseStep(TestStep& s, TestStepHost& host, QString& error, int action) {
+  const int numbers = action == 4 ? 5 : 4;
+  int v[5] = {};
+  for (int i = 0; i < numbers; ++i)
+    if (!toInt(s.words[i], v[i])) {
+      error = "bad number";
+      return StepResult::Failed;
+    }
+  int modifiers = 0;
+  for (const QString& word : s.rest.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (word == "shift") modifiers |= 0x10000;
+    else if (word == "control") modifiers |= 0x20000;
+    else if (word == "alt") modifiers |= 0x40000;
+    else {
+      error = "not a modifier: " + word;
+      return StepResult::Failed;
+    }
+  }
+  if (host.mouseAction(v[0], v[1], action, QPoint(v[2], v[3]), modifiers, v[4])) return StepResult::Done;
+  error = QStringLiteral("gadget %1 of window %2 is not shown").arg(v[1]).arg(v[0]);
+  return StepResult::Failed;
+}
+
 // Appends a line to a file of figures.
 bool appendLine(const QString& path, const QString& line) {
   QFile f(path);
@@ -233,6 +257,24 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
+    {"dump-grid", "dump-grid <window> <file>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0;
+       if (!toInt(s.words[0], window)) {
+         error = "not a window number: " + s.words[0];
+         return StepResult::Failed;
+       }
+       const QString dump = host.gridDump(window);
+       if (dump.isEmpty()) {
+         error = QStringLiteral("window %1 has no grid").arg(window);
+         return StepResult::Failed;
+       }
+       if (!host.writeFile(s.rest.trimmed(), dump)) {
+         error = "cannot write " + s.rest.trimmed();
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
     {"grab", "grab <window> <file.png>", 1, 0, 2,
      [](TestStep& s, TestStepHost& host, QString& error) {
        const int window = windowWord(s, 0);
@@ -312,6 +354,22 @@ const StepKind kStepKinds[] = {
        host.answerInputs(s.rest == QLatin1String("cancel") ? QString() : s.rest);
        return StepResult::Done;
      }},
+    // Colour requesters that follow choose this colour, written as in the dumps, or are cancelled.
+    {"answer-color", "answer-color <RRGGBB>|cancel", 1, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       if (s.words[0] == QLatin1String("cancel")) {
+         host.answerColors(-1);
+         return StepResult::Done;
+       }
+       bool ok = false;
+       const uint rgb = s.words[0].toUInt(&ok, 16);
+       if (!ok || s.words[0].size() != 6) {
+         error = "not a colour: " + s.words[0];
+         return StepResult::Failed;
+       }
+       host.answerColors(int((rgb >> 16 & 255) | (rgb & 0xFF00) | (rgb & 255) << 16));  // red in the low byte
+       return StepResult::Done;
+     }},
     // A gadget event as a click would raise it: type 0 a click, 2 a double click (the window
     // layer's event types); the item is selected first.
     {"gadget", "gadget <window> <gadget> <type> [<item>]", 4, 1, 0,
@@ -364,6 +422,31 @@ const StepKind kStepKinds[] = {
        if (host.mouse(v[0], {QPoint(v[1], v[2]), QPoint(v[3], v[4])})) return StepResult::Done;
        error = QStringLiteral("no gadget %1").arg(v[0]);
        return StepResult::Failed;
+     }},
+    // One mouse action at gadget pixels of a gadget of a window, with modifier words.
+    {"mouse-press", "mouse-press <window> <gadget> <x> <y> [shift] [control] [alt]", 4, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString& error) { return mouseStep(s, host, error, 0); }},
+    {"mouse-move", "mouse-move <window> <gadget> <x> <y> [shift] [control] [alt]", 4, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString& error) { return mouseStep(s, host, error, 1); }},
+    {"mouse-release", "mouse-release <window> <gadget> <x> <y> [shift] [control] [alt]", 4, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString& error) { return mouseStep(s, host, error, 2); }},
+    {"right-click", "right-click <window> <gadget> <x> <y> [shift] [control] [alt]", 4, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString& error) { return mouseStep(s, host, error, 3); }},
+    {"wheel", "wheel <window> <gadget> <x> <y> <notches> [shift] [control] [alt]", 5, 0, 1,
+     [](TestStep& s, TestStepHost& host, QString& error) { return mouseStep(s, host, error, 4); }},
+    {"dump-form", "dump-form <file>", 0, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       const QString file = s.rest.trimmed();
+       const QString dump = host.formDump();
+       if (dump.isEmpty()) {
+         error = "no form is active";
+         return StepResult::Failed;
+       }
+       if (!host.writeFile(file, dump)) {
+         error = "cannot write " + file;
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
      }},
     // Activates a window: its focused gadget gets the keyboard.
     {"activate", "activate [<window>]", 1, 1, 0,

@@ -32,6 +32,8 @@ class TestStepHost {
   virtual bool setFoldLevel(int line, int level, bool header) { return false; }
   // The active source's scan and index dumps; empty without one.
   virtual QString scanDump() { return {}; }
+  // The grid of the window: counts, scroll, ranges, the editor and the shown cells; empty without one.
+  virtual QString gridDump(int window) { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
   // From now on every message box is answered at once with this button (0 shows them again);
@@ -43,6 +45,8 @@ class TestStepHost {
   virtual void answerMenus(int item) {}
   // From now on every input requester gives this text at once; empty cancels it.
   virtual void answerInputs(const QString& text) {}
+  // From now on every colour requester chooses this colour (qv::RGB) at once; -1 cancels it.
+  virtual void answerColors(int color) {}
   // The gadget of that window gets the keyboard; false when the window has no such gadget.
   virtual bool focusGadget(int window, int gadget) { return false; }
   // A gadget event of the given type, with the item (row) selected first when it is not -1.
@@ -50,6 +54,12 @@ class TestStepHost {
   // The left mouse button pressed on the gadget at the first point (gadget pixels), moved
   // through the others and released at the last; one point is a click.
   virtual bool mouse(int gadget, const QList<QPoint>& points) { return false; }
+  // One mouse action on a shown gadget of the window at gadget pixels, as a person's mouse
+  // gives it: 0 press, 1 move with the left button held, 2 release, 3 right click, 4 wheel
+  // by `wheel` notches; modifiers as the shortcut bits. False when it is not shown there.
+  virtual bool mouseAction(int window, int gadget, int action, QPoint at, int modifiers, int wheel) { return false; }
+  // The active form as the form tool's dump gives it; empty without one.
+  virtual QString formDump() { return {}; }
   // A click on a shown gadget of the window (row or tab `row`, -1 its middle), twice a double
   // click; false when it is not there to click.
   virtual bool click(int window, int gadget, int row, bool twice) { return false; }

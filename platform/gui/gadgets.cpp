@@ -42,6 +42,7 @@
 #include <QRegularExpressionValidator>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -1446,10 +1447,12 @@ bool ClickGadget(int gadget, int item, bool twice) {
       list->scrollTo(index);
       target = list->viewport();
       at = list->visualRect(index).center();
-    } else if (g->kind == Kind::Container) {
-      // Its options in the order they were made.
+    } else if (g->kind == Kind::Container || g->kind == Kind::ScrollArea) {
+      // Its options in the order they were made, a scroll area's scrolled into view.
       const QList<QRadioButton*> options = target->findChildren<QRadioButton*>();
-      if (item >= options.size() || !options[item]->isVisible()) return false;
+      if (item >= options.size()) return false;
+      if (auto* area = qobject_cast<QScrollArea*>(target)) area->ensureWidgetVisible(options[item]);
+      if (!options[item]->isVisible()) return false;
       target = options[item];
       // On its circle: the text may end before the middle of the gadget.
       at = QPoint(std::min(8, target->width() / 2), target->height() / 2);
@@ -1763,6 +1766,19 @@ int privateType(const QMimeData* mime) {
   return mime->hasFormat(kPrivateDrag) ? mime->data(kPrivateDrag).toInt() : 0;
 }
 
+// A tree's rows count every item in order, children after their parent.
+int treeRow(QTreeWidget* tree, QTreeWidgetItem* item) {
+  int n = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it, ++n)
+    if (*it == item) return n;
+  return -1;
+}
+QTreeWidgetItem* treeItem(QTreeWidget* tree, int row) {
+  QTreeWidgetItemIterator it(tree);
+  for (int n = 0; *it && n < row; ++it) ++n;
+  return *it;
+}
+
 // Files, text or a private drag dropped on a gadget become one event with the dropped text,
 // the kind of drop and the row under the pointer.
 class DropFilter : public QObject {
@@ -1794,8 +1810,12 @@ class DropFilter : public QObject {
       int row = -1;
       for (QWidget* p = w; p; p = p->parentWidget())
         if (auto* view = qobject_cast<QAbstractItemView*>(p)) {
-          const QModelIndex index = view->indexAt(view->viewport()->mapFrom(w, e->position().toPoint()));
-          if (index.isValid()) row = index.row();
+          const QPoint at = view->viewport()->mapFrom(w, e->position().toPoint());
+          if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+            if (QTreeWidgetItem* item = tree->itemAt(at)) row = treeRow(tree, item);
+          } else if (const QModelIndex index = view->indexAt(at); index.isValid()) {
+            row = index.row();
+          }
           break;
         }
       const int kind = type ? type : e->mimeData()->hasUrls() ? DropFiles : DropText;
@@ -1856,7 +1876,13 @@ bool DropOnGadget(int gadget, int row, int type, const QString& data) {
   if (!widget) return false;
   QWidget* target = dropTarget(widget);
   QPoint at(2, std::max(0, target->height() - 2));
-  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && row >= 0) {
+  if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && row >= 0) {
+    QTreeWidgetItem* item = treeItem(tree, row);
+    if (!item) return false;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    at = tree->visualItemRect(item).center();
+  } else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && row >= 0) {
     const QModelIndex index = view->model()->index(row, 0);
     if (!index.isValid()) return false;
     view->scrollTo(index);

@@ -233,7 +233,7 @@ TEST_F(Monitor, ADeletedFileAnsweredYesIsSaved) {
 TEST_F(Monitor, SwitchedOffOrAFormNothingIsChecked) {
   open("a.tw", "A\n");
   open("f.twf", "; Form Designer for Quorvel - 6.40\nF\n");  // a form file opens without a question
-  ActiveSource->Form = ActiveSource;  // stands for the form designer's record
+  ASSERT_TRUE(ActiveSource->Form);  // the designer's record
   writeBytes(path("f.twf"), "FF\n");
   timer1();
   EXPECT_FALSE(qv::IsWindow(WINDOW_FileMonitor));

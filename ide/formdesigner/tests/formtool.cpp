@@ -5,11 +5,17 @@
 //   formtool roundtrip FILE...              each file read and written gives its bytes back;
 //                                           the first difference is shown and ends the run with 1
 //   formtool version --warnings N FILE      the question the version check asks, or "none"
-#include <QCoreApplication>
+//   formtool render FILE --skin S --look L --out PNG [--rects]
+//                                           the canvas picture; --rects prints its rectangles
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QFile>
 #include <cstdio>
+#include <memory>
 
 #include "formdump.h"
+#include "formrenderer.h"
 #include "formreader.h"
 #include "formversion.h"
 #include "formwriter.h"
@@ -20,7 +26,8 @@ namespace {
 
 int usage() {
   std::fputs("usage: formtool dump FILE | write [--standalone] [--skin N] [--scale F] [--dpi N] FILE |\n"
-             "       roundtrip FILE... | version --warnings N FILE\n",
+             "       roundtrip FILE... | version --warnings N FILE |\n"
+             "       render FILE --skin S --look L --out PNG [--rects]\n",
              stderr);
   return 2;
 }
@@ -61,14 +68,50 @@ int roundtrip(const QStringList& files) {
   return 0;
 }
 
+int render(QStringList args) {
+  RenderSettings settings;
+  QString file, out;
+  bool rects = false;
+  while (!args.isEmpty()) {
+    const QString a = args.takeFirst();
+    if (a == "--skin" && !args.isEmpty()) settings.skin = args.takeFirst().toInt();
+    else if (a == "--look" && !args.isEmpty()) settings.look = args.takeFirst().toInt();
+    else if (a == "--out" && !args.isEmpty()) out = args.takeFirst();
+    else if (a == "--rects") rects = true;
+    else if (!a.startsWith("--") && file.isEmpty()) file = a;
+    else return usage();
+  }
+  QByteArray bytes;
+  if (file.isEmpty() || !readFile(file, bytes)) return file.isEmpty() ? usage() : 1;
+  DesignerState state;
+  ReaderOptions r;
+  r.skin = settings.skin;
+  FormRecord form = ReadFormBytes(bytes, state, r).form;
+  QImage image(form.width + 80, form.height + 140, QImage::Format_RGB32);
+  FormRenderer renderer;
+  renderer.formFolder = QFileInfo(file).path();
+  renderer.Render(form, image, settings);
+  if (!out.isEmpty() && !image.save(out, "PNG")) {
+    std::fprintf(stderr, "formtool: cannot write %s\n", qPrintable(out));
+    return 1;
+  }
+  if (rects) print(RenderedRects(form, settings.skin));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
+  // Only a render needs fonts, and so a platform; offscreen unless one is asked for.
+  const bool rendering = argc > 1 && QByteArray(argv[1]) == "render";
+  if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> app =
+      rendering ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+  QStringList args = app->arguments().mid(1);
   if (args.isEmpty()) return usage();
   const QString command = args.takeFirst();
   if (command == "roundtrip") return args.isEmpty() ? usage() : roundtrip(args);
+  if (command == "render") return render(args);
   WriterOptions w;
   ReaderOptions r;
   int warnings = 7;

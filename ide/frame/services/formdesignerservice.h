@@ -1,6 +1,8 @@
-// What the frame calls of the form designer. Not built yet: every operation does nothing.
+// What the frame calls of the form designer; the defaults describe an IDE without it.
 #pragma once
 #include "servicelog.h"
+
+#include <QString>
 
 namespace tw::ide {
 
@@ -17,6 +19,15 @@ class FormDesignerService {
   virtual void NewFormFromMenu() { NotBuilt(0, "NewFormFromMenu"); }
   virtual void OpenImageManager() { NotBuilt(0, "OpenImageManager"); }
   virtual void RegenerateFormSource(int flag) { NotBuilt(0, "RegenerateFormSource", flag); }
+  // The Form menu's view switch (49) and Duplicate (50).
+  virtual void FormMenuCommand(int item) { NotBuilt(0, "FormMenuCommand", item); }
+  // The design view's place in the source area, and whether it is shown.
+  virtual void ResizeFormArea(int x, int y, int width, int height) {}
+  virtual void ShowFormArea(bool show) {}
+  // The skin preference changed.
+  virtual void ApplyFormSkinMetrics() {}
+  // The active form as `name = value` lines; empty without one.
+  virtual QString ActiveFormDump() { return {}; }
 };
 
 }  // namespace tw::ide

@@ -45,6 +45,12 @@ const Context kContexts[] = {
        withProject(s);
        s.files_->source = {true, false, false, true, true, false, "/work/f.twf", true};
      }},
+    // The code view: Edit goes to the editor, Duplicate does nothing, the view switch stays.
+    {"form in code view",
+     [](FakeServices& s) {
+       withProject(s);
+       s.files_->source = {true, false, false, true, false, false, "/work/f.twf", true};
+     }},
     {"no project",
      [](FakeServices& s) {
        s.files_->sources = 1;

@@ -1,0 +1,22 @@
+# Renders the all-kinds golden in every look: each writes its picture, and the rectangles the
+# canvas hit tests read equal their goldens (UPDATE=1 writes them for a reviewed diff).
+foreach(look IN ITEMS "1 7" "1 8" "2 8" "4 8")
+  separate_arguments(pair UNIX_COMMAND "${look}")
+  list(GET pair 0 skin)
+  list(GET pair 1 version)
+  set(png ${OUT}/all-kinds-${skin}-${version}.png)
+  file(REMOVE ${png})
+  execute_process(COMMAND ${TOOL} render ${FOLDER}/all-kinds.twf --skin ${skin} --look ${version} --out ${png} --rects
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE rects ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${png})
+    message(FATAL_ERROR "formtool render --skin ${skin} --look ${version} failed (${rc}): ${err}")
+  endif()
+  set(golden ${FOLDER}/render/all-kinds-${skin}-${version}.rects)
+  if(UPDATE)
+    file(WRITE ${golden} "${rects}")
+  endif()
+  file(READ ${golden} expected)
+  if(NOT rects STREQUAL expected)
+    message(FATAL_ERROR "rectangles of skin ${skin} look ${version} differ from ${golden}:\n${rects}")
+  endif()
+endforeach()
