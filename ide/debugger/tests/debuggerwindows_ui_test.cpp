@@ -48,7 +48,9 @@ class DebuggerWindows : public testing::Test {
     SetDebuggerHost(nullptr);
     qv::SetResponder({});
     qv::ResetAll();
+    // A language found once is remembered with its file: the next test's catalog is another.
     languageSettings() = LanguageSettings{};
+    AvailableLanguages().clear();
     LoadLanguage();
   }
   // The user's event on a gadget, taken from the queue as the main loop would.
@@ -740,6 +742,10 @@ TEST_F(DebuggerWindows, ProfilerListsTheFilesOfAProgramWithIncludes) {
   event(window, qv::MenuEvent, 9);
   SetDebuggerHost(&host);
   EXPECT_EQ(loaded, (QStringList{"/src/inc.twi", "/src/road.tw"}));
+  // Unlike the other windows, its column titles follow the language.
+  changeLanguage("File = Datei\r\nCallsPerLine = Aufrufe je Zeile\r\n");
+  EXPECT_EQ(qv::GetGadgetItemText(g.FileList, -1, 0), "Datei");
+  EXPECT_EQ(qv::GetGadgetItemText(g.FileList, -1, 2), "Aufrufe je Zeile");
   qv::SetGadgetState(g.Splitter, 150);
   debuggerSettings().MemorizeWindows = 0;
   event(window, qv::CloseWindowEvent, 0);
