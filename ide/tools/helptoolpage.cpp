@@ -86,11 +86,7 @@ int preferenceApply(ToolsPanelTool&) {
   return 0;
 }
 int preferenceCreate(ToolsPanelTool&) {
-  qv::CheckBoxGadget(GADGET_Preferences_UseHelpToolF1, 10, 10, 0, 0, Language("Help", "OpenF1"));
-  int w = 0, h = 0;
-  qv::GetRequiredSize(GADGET_Preferences_UseHelpToolF1, w, h);
-  qv::ResizeGadget(GADGET_Preferences_UseHelpToolF1, 10, 10, w, h);
-  qv::SetGadgetState(GADGET_Preferences_UseHelpToolF1, state().useF1Copy);
+  CreateCheckBoxPage(GADGET_Preferences_UseHelpToolF1, Language("Help", "OpenF1"), state().useF1Copy);
   return 0;
 }
 int preferenceDestroy(ToolsPanelTool&) {

@@ -256,11 +256,7 @@ int preferenceApply(ToolsPanelTool&) {
   return 0;
 }
 int preferenceCreate(ToolsPanelTool&) {
-  qv::CheckBoxGadget(GADGET_Preferences_TemplatesAskDelete, 10, 10, 0, 0, Language("Templates", "DeletePreference"));
-  int w = 0, h = 0;
-  qv::GetRequiredSize(GADGET_Preferences_TemplatesAskDelete, w, h);
-  qv::ResizeGadget(GADGET_Preferences_TemplatesAskDelete, 10, 10, w, h);
-  qv::SetGadgetState(GADGET_Preferences_TemplatesAskDelete, state().workAskDelete);
+  CreateCheckBoxPage(GADGET_Preferences_TemplatesAskDelete, Language("Templates", "DeletePreference"), state().workAskDelete);
   return 0;
 }
 int preferenceDestroy(ToolsPanelTool&) {

@@ -36,6 +36,8 @@ struct ToolPageHost {
   std::function<bool(int kind, const QString& name, QStringList& lines)> queryMembers;
 };
 ToolPageHost& toolPageHost();
+// A tool's preference page that is one check box at its top left, ticked by `state`.
+void CreateCheckBoxPage(int gadget, const QString& text, int state);
 
 const ToolFunctions& ProcedureBrowserFunctions();
 const ToolFunctions& VariableViewerFunctions();
