@@ -351,11 +351,13 @@ int main(int, char**) {
                false},
               "typing");
 
-    // F5 on a 10-line source until its first Debug line shows.
+    // F5 on a 10-line source until its first Debug line shows, pressed a second after the
+    // window shows, as a person does: what the IDE does at idle (the web engine's start) is
+    // not the key's.
     std::vector<double> f5;
     for (int i = 0; i < b.runs_; ++i) {
       const StartResult r = b.run({{"/NOEXT", b.small_},
-                                   "wait-text 2 60000 Tarnwick 4.00 (\nkey F5\ntime-text " + std::string(kOutputWindow) +
+                                   "wait-text 2 60000 Tarnwick 4.00 (\npause 1000\nkey F5\ntime-text " + std::string(kOutputWindow) +
                                        " 30000 %F/f5 first line\n",
                                    false},
                                   "F5");

@@ -69,6 +69,10 @@ class DebuggerHost {
   // A debugger window at its place (inner size), invisible, with system menu, minimise,
   // maximise and size boxes; 0 when it cannot open.
   virtual int OpenDebuggerWindow(int x, int y, int width, int height, bool maximized, const QString& title) = 0;
+  // A small dialog of fixed size: system menu and minimise box only.
+  virtual int OpenFixedDebuggerWindow(int x, int y, int width, int height, const QString& title) {
+    return OpenDebuggerWindow(x, y, width, height, false, title);
+  }
   virtual void ShowWindow(int window) {}
   virtual void BringWindowToFront(int window) {}
   virtual void SetWindowStayOnTop(int window, bool onTop) {}

@@ -17,6 +17,8 @@
 #include "ui_utilities.h"
 #include "debuggerwindows.h"
 #include "runcontrol.h"
+#include "libraryviewer.h"
+#include "windowkit.h"
 
 namespace tw::ide {
 namespace {
@@ -146,6 +148,11 @@ int IdeDebuggerHost::OpenDebuggerWindow(int x, int y, int width, int height, boo
   return qv::OpenWindow(qv::Any, x, y, width, height, title, flags);
 }
 
+int IdeDebuggerHost::OpenFixedDebuggerWindow(int x, int y, int width, int height, const QString& title) {
+  return qv::OpenWindow(qv::Any, x, y, width, height, title,
+                        qv::WindowSystemMenu | qv::WindowTitleBar | qv::WindowMinimizeGadget | qv::WindowInvisible);
+}
+
 void IdeDebuggerHost::ShowWindow(int window) { qv::HideWindow(window, false); }
 void IdeDebuggerHost::BringWindowToFront(int window) { tw::ide::BringWindowToFront(window); }
 void IdeDebuggerHost::SetWindowStayOnTop(int window, bool onTop) { tw::ide::SetWindowStayOnTop(window, onTop); }
@@ -242,6 +249,8 @@ void BindSizeWindowEvent(SizeEventRoutes routes) {
   binding = qv::BindEvent(qv::SizeWindowEvent, qv::Any, [] { OnSizeWindowEvent(qv::EventWindow(), bound); });
 }
 
+IdeDebuggerService::IdeDebuggerService() { RegisterDebuggerWindows(); }
+
 DebuggerView IdeDebuggerService::GetDebuggerOfSource() {
   DebuggerView view;
   if (const DebuggerInstance* instance = tw::ide::GetDebuggerOfSource(ActiveSource)) {
@@ -279,6 +288,8 @@ void IdeDebuggerService::OpenDebuggerWindow(const char* operation) {
 }
 
 void IdeDebuggerService::EndAllDebuggerInstances() { tw::ide::EndAllDebuggerInstances(); }
+void IdeDebuggerService::RegisterLibraryViewerEntries() { tw::ide::RegisterLibraryViewerEntries(); }
+void IdeDebuggerService::UnloadLibraryViewerPlugins() { tw::ide::UnloadLibraryViewerPlugins(); }
 
 int IdeDebuggerService::OnDebuggerWindowMenu(int window, int event) {
   return tw::ide::OnDebuggerWindowMenu(window, event, qv::EventMenu()) ? 1 : 0;

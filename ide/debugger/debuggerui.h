@@ -50,6 +50,7 @@ class IdeDebuggerHost : public DebuggerHost {
   void RaiseWindow(int window) override;
   DebuggerWindowGeometry WindowGeometry(int window) override;
   int OpenDebuggerWindow(int x, int y, int width, int height, bool maximized, const QString& title) override;
+  int OpenFixedDebuggerWindow(int x, int y, int width, int height, const QString& title) override;
   void ShowWindow(int window) override;
   void BringWindowToFront(int window) override;
   void SetWindowStayOnTop(int window, bool onTop) override;
@@ -77,6 +78,7 @@ void BindSizeWindowEvent(SizeEventRoutes routes);
 
 class IdeDebuggerService : public DebuggerService {
  public:
+  IdeDebuggerService();
   DebuggerView GetDebuggerOfSource() override;
   void StopProgram() override;
   void ContinueProgram() override;
@@ -91,6 +93,8 @@ class IdeDebuggerService : public DebuggerService {
   void EnsureWebViewInstance() override;
   void OpenDebuggerWindow(const char* operation) override;
   void EndAllDebuggerInstances() override;
+  void RegisterLibraryViewerEntries() override;
+  void UnloadLibraryViewerPlugins() override;
   int OnDebuggerWindowMenu(int window, int event) override;
   int DispatchDebuggerWindowEvent(int window, int event) override;
   void AfterPreferencesChange(const std::function<void()>& takeOver) override { ApplyDebuggerPreferences(takeOver); }

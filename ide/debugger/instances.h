@@ -49,6 +49,51 @@ struct DebugOutputGadgets {
   int StatusBar = 0, Output = 0, Copy = 0, Clear = 0, Save = 0, Label = 0, Entry = 0, Display = 0;
 };
 
+// The variable viewer's gadgets, in their order, and the sort of its six info lists (upper
+// and lower arrays, lists, maps): column and direction, +1 ascending, -1 descending.
+struct VariableViewerGadgets {
+  int Panel = 0, VariablesSplitter = 0, VariablesUpper = 0, VariablesLower = 0, VariablesUpdate = 0;
+  int ArraysUpper = 0, ArraysLower = 0, ArraysUpdate = 0, ArraysSplitter = 0;
+  int ListsUpper = 0, ListsLower = 0, ListsUpdate = 0, ListsSplitter = 0;
+  int MapsUpper = 0, MapsLower = 0, MapsUpdate = 0, MapsSplitter = 0;
+  int ItemList = 0, AllItems = 0, NonZeroItems = 0, RangeOption = 0, RangeField = 0, NameField = 0;
+  int OptionsContainer = 0, NameLabel = 0, DisplayButton = 0;
+  std::array<std::int8_t, 6> SortColumn{}, SortDirection{};
+};
+
+struct MemoryViewerGadgets {
+  int RangeLabel = 0, DashLabel = 0, StartField = 0, EndField = 0, DisplayButton = 0, TextView = 0;
+  int TableContainer = 0, TableList = 0, DisplayType = 0, CopyButton = 0, SaveTextButton = 0, SaveRawButton = 0;
+  int DataBox = 0, NumberBase = 0;
+};
+
+// Each check: its label, slider and text; in the order global, local, string, dynamic.
+struct PurifierGadgets {
+  int Frame = 0;
+  std::array<int, 4> Label{}, Slider{}, Text{};
+  int Ok = 0, Cancel = 0, Apply = 0;
+};
+
+struct AsmWindowGadgets {
+  int Panel = 0, StackView = 0, UpdateButton = 0, NoDataText = 0;
+};
+
+struct CallHistoryGadgets {
+  int Panel = 0, CallstackArea = 0, CallstackUpdate = 0, LineText = 0, FileText = 0, PositionLabel = 0;
+  int PositionBox = 0, UpdatingText = 0, StatisticsList = 0, Reset = 0, ResetAll = 0, StatisticsUpdate = 0;
+};
+
+struct ProfilerGadgets {
+  int Start = 0, Stop = 0, Reset = 0, Update = 0, Container = 0, Splitter = 0, FileList = 0, Canvas = 0;
+  int HorizontalBar = 0, VerticalBar = 0, ZoomIn = 0, ZoomOut = 0, ZoomFit = 0, PointerTool = 0, SelectTool = 0;
+  int CrosshairTool = 0;
+};
+
+struct LibraryViewerGadgets {
+  int Label = 0, LibraryList = 0, ObjectList = 0, TextArea = 0, DisplayArea = 0, ObjectContainer = 0, ObjectGadget = 0;
+  int Update = 0, OuterSplitter = 0, InnerSplitter = 0;
+};
+
 struct DebuggerInstance {
   int ID = 0;              // 0: no key (the web-view instance)
   DebuggerLink* Link = nullptr;  // not owned; none for the web-view instance
@@ -70,6 +115,21 @@ struct DebuggerInstance {
   int TargetID = 0;
   std::array<int, kDebuggerSlots> Windows{};
   DebugOutputGadgets Output;
+  VariableViewerGadgets Variables;
+  MemoryViewerGadgets Memory;
+  // Lines between the program's integrity checks (global, local, string, dynamic); 0 never.
+  std::array<int, 4> PurifierIntervals{};
+  PurifierGadgets Purifier;
+  AsmWindowGadgets Asm;
+  CallHistoryGadgets History;
+  bool ProfilingOn = false;
+  double ProfilerZoomX = 0, ProfilerZoomY = 0;  // pixels per unit; 0 until a zoom out or fit
+  ProfilerGadgets Profiler;
+  // The library viewer's choice: -1 none.
+  int SelectedLibrary = -1, SelectedObject = -1;
+  std::int64_t SelectedObjectHandle = -1;
+  int ObjectListColumns = 0;
+  LibraryViewerGadgets Library;
 };
 
 // In order; pointers stay valid until an instance is deleted.

@@ -50,6 +50,7 @@ SourceItem* NewSourceItem(ScanContext& scan, int kind, int line, int position, i
   if (l.Last) l.Last->Next = item;
   else l.First = item;
   l.Last = item;
+  l.Kinds |= 1u << kind;
   return item;
 }
 
@@ -108,13 +109,16 @@ std::string ValidateParserData(const ParserData& data) {
     }
     if (!l.First != !l.Last) return "one chain end missing at line " + std::to_string(i);
     const SourceItem* prev = nullptr;
+    std::uint32_t kinds = 0;
     for (const SourceItem* it = l.First; it; prev = it, it = it->Next) {
       if (it->Previous != prev) return "broken back link at line " + std::to_string(i);
       if (it->Type < 0 || it->Type >= kItemKindCount || it->Type == 6) return "bad kind at line " + std::to_string(i);
+      kinds |= 1u << it->Type;
       if ((it->Position < 0) != (it->Length < 0)) return "position without length at line " + std::to_string(i);
       if (++count > data.Store->LiveItems()) return "cycle at line " + std::to_string(i);
     }
     if (prev != l.Last) return "last item wrong at line " + std::to_string(i);
+    if (kinds != l.Kinds) return "kinds differ from the items at line " + std::to_string(i);
   }
   if (count != data.Store->LiveItems()) return "items outside every chain";
   if (data.SortedValid) {
@@ -1159,6 +1163,7 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
     ParsedLine& l = data.SourceItemArray[std::size_t(i)];
     if (!compare) DeleteElementChain(data, l.First);
     l.First = l.Last = nullptr;
+    l.Kinds = 0;
   }
   ScannedLineCount += lastLine - firstLine + 1;
 
@@ -1307,6 +1312,7 @@ int ScanSourceLines(ParserData& data, const char* text, std::size_t length, int 
         DeleteElementChain(data, now.First);
         now.First = old.First;
         now.Last = old.Last;
+        now.Kinds = old.Kinds;
       } else {
         DeleteElementChain(data, old.First);
       }

@@ -26,6 +26,7 @@ enum ItemKind : std::int16_t {
   ItemEndModule = 27, ItemUseModule = 28, ItemUnuseModule = 29,
 };
 constexpr int kItemKindCount = 30;
+static_assert(kItemKindCount <= 32, "ParsedLine::Kinds has a bit per kind");
 constexpr int kSortedTreeCount = 14;
 
 // A name, type or text of an item: one shared copy per distinct text of a scan result.
@@ -65,6 +66,8 @@ struct SourceItem {
 struct ParsedLine {
   SourceItem* First = nullptr;
   SourceItem* Last = nullptr;
+  // A bit per kind of its items: a walk for a few kinds skips the other lines unread.
+  std::uint32_t Kinds = 0;
   // Whether the line continued its statement when it was last scanned.
   bool Continued = false;
   // Whether the line starts inside an Import block, as its last scan found.

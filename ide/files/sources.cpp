@@ -191,6 +191,18 @@ int SourceFiles::loadFailed(const QString& fileName) {
   return 0;
 }
 
+bool SourceFiles::refusedForLongLine(const QString& fileName, std::string_view text) {
+  const LongLine found = FindLineLongerThan(text, kMaxSourceLineBytes);
+  if (!found.line) return false;
+  QString message = LanguagePattern("FileStuff", "LineTooLong", "%filename%", fileName);
+  message.replace("%line%", QString::number(found.line));
+  message.replace("%length%", QString::number(found.length));
+  message.replace("%limit%", QString::number(kMaxSourceLineBytes));
+  host_.ShowMessage(kTitle, message, 16);
+  host_.ShowStatusMessage(Language("FileStuff", "LoadError"), 3000);
+  return true;
+}
+
 void SourceFiles::applyReadState(SourceFile& s, const ReadState& state, bool memorizeCursor, bool markers) {
   const int gadget = s.EditorGadget;
   if (settings_.EnableFolding && s.IsCode && !state.foldStates.isEmpty()) {
@@ -238,9 +250,8 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
   }
 
   if (const auto size = os::fileSize(fileName.toStdString()); size && *size > kMaxSourceFileBytes) {
-    const QString why = QString("(%1 MB, more than the %2 MB the editor takes)")
-                            .arg((*size + 0xFFFFF) >> 20)
-                            .arg(kMaxSourceFileBytes >> 20);
+    QString why = LanguagePattern("FileStuff", "TooLarge", "%size%", QString::number((*size + 0xFFFFF) >> 20));
+    why.replace("%limit%", QString::number(kMaxSourceFileBytes >> 20));
     host_.ShowMessage(kTitle, Language("FileStuff", "LoadError") + "\r\n" + fileName + "\r\n" + why, 16);
     host_.ShowStatusMessage(Language("FileStuff", "LoadError"), 3000);
     return 0;
@@ -273,6 +284,7 @@ int SourceFiles::LoadSourceFile(const QString& fileName, bool activateIfOpen, bo
       return 1;
     }
     if (content.route == ContentRoute::Malformed) return loadFailed(fileName);
+    if (refusedForLongLine(fileName, content.text())) return 0;
     s = &NewSource(fileName, false);
     s->Parser.Encoding = content.encoding;
     host_.SetEditorCodePage(s->EditorGadget, content.encoding ? 65001 : 0);
@@ -308,6 +320,7 @@ int SourceFiles::ReloadSourceFromFile(const QString& path) {
     if (!DecodeWideContent(mark.mark, content, decoded)) return 0;
     content = decoded;
   }
+  if (refusedForLongLine(path, content)) return 0;
   s->Parser.Encoding = mark.mark != ByteOrderMark::None;
   host_.SetEditorCodePage(s->EditorGadget, s->Parser.Encoding ? 65001 : 0);
   ReadState state;

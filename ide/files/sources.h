@@ -18,6 +18,10 @@ namespace tw::ide {
 // The editor, its scan and its colouring hold many times a source's size in memory: a larger
 // file is refused before any of it is read.
 constexpr std::uint64_t kMaxSourceFileBytes = std::uint64_t(64) << 20;
+// The editing component lays out a whole line at each change and paint: under Xvfb on a busy
+// machine a character typed into a line of 64 KiB paints in 40-50 ms, of 128 KiB in 75-105, of
+// 1 MiB in 390. A file with a longer line is refused before its text reaches the editor.
+constexpr std::size_t kMaxSourceLineBytes = std::size_t(64) << 10;
 
 // The settings these flows read, with the preferences' defaults.
 struct FileSettings {
@@ -166,6 +170,7 @@ class SourceFiles {
   void applyReadState(SourceFile& source, const ReadState& state, bool memorizeCursor, bool markers);
   void writeSideFileQuietly(SourceFile& source);
   int loadFailed(const QString& fileName);
+  bool refusedForLongLine(const QString& fileName, std::string_view text);
   SourceHost& host_;
   FileSettings& settings_;
   QString lastSaveFolder_;

@@ -1,5 +1,7 @@
 #include "sourcetext.h"
 
+#include <cstring>
+
 #include <QStringList>
 
 #include "os/text.h"
@@ -81,6 +83,31 @@ void AppendNormalizedNewlines(std::string& out, std::string_view b, int style) {
   // Sized first: large sources must not grow by doubling.
   out.reserve(out.size() + NormalizedNewlinesSize(b, style));
   walkBreaks(b, [&](size_t from, size_t length) { out.append(b.data() + from, length); }, [&] { out.append(brk); });
+}
+
+LongLine FindLineLongerThan(std::string_view b, size_t bound) {
+  // A stretch between two LF holds every line it splits into: when none is longer than the
+  // bound, neither is any line, and one search for LF over the bytes decides.
+  const char* p = b.data();
+  const char* const end = p + b.size();
+  bool longer = false;
+  while (!longer) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    const char* stop = lf ? lf : end;
+    size_t length = size_t(stop - p);
+    if (length > 0 && stop[-1] == '\r') --length;
+    longer = length > bound;
+    if (!lf) break;
+    p = lf + 1;
+  }
+  LongLine found;
+  if (!longer) return found;
+  std::int64_t line = 0;
+  walkBreaks(b, [&](size_t, size_t length) {
+    ++line;
+    if (!found.line && length > bound) found = {line, length};
+  }, [] {});
+  return found;
 }
 
 std::string NormalizeNewlines(std::string_view b, int style) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ int DetectNewlineType(std::string_view bytes);
 std::string NormalizeNewlines(std::string_view bytes, int style);
 void AppendNormalizedNewlines(std::string& out, std::string_view bytes, int style);
 size_t NormalizedNewlinesSize(std::string_view bytes, int style);
+
+// The first line (1-based, breaks as NormalizeNewlines counts them) longer than `bound` bytes
+// and its length in bytes; line 0 when no line is.
+struct LongLine {
+  std::int64_t line = 0;
+  size_t length = 0;
+};
+LongLine FindLineLongerThan(std::string_view bytes, size_t bound);
 
 // Breaks to LF, spaces trimmed off every line and off the whole, outer empty lines dropped,
 // the lines joined with CR LF.

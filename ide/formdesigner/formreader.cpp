@@ -6,11 +6,15 @@
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <emmintrin.h>
 #include <cmath>
+#include <string_view>
 
 namespace tw::form {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 // A plain search: short lines and short needles, so no search tables are worth building.
 bool has(QStringView line, std::u16string_view needle) {
@@ -18,48 +22,97 @@ bool has(QStringView line, std::u16string_view needle) {
          std::u16string_view::npos;
 }
 
+// Whether one of the words the line rules look for starts at `i` (`i + 1` is inside the line).
+inline bool markerAt(std::u16string_view v, size_t i) {
+  const auto at = [&v, i](std::u16string_view w) { return v.compare(i, w.size(), w) == 0; };
+  const char16_t next = v[i + 1];
+  switch (v[i]) {
+    case u'C': return (next == u'u' && at(u"Custom gadget"sv)) || (next == u'a' && at(u"Case"sv));
+    case u'P': return next == u'r' && at(u"Procedure Open"sv);
+    case u'D': return (next == u'a' && at(u"DataSection"sv)) || (next == u'e' && at(u"Default"sv));
+    case u'S': return next == u'e' && at(u"Select"sv);
+    case u'X': return next == u'I' && at(u"XIncludeFile"sv);
+    default: return false;
+  }
+}
+
 // Whether a line holds any of the words the line rules look for: one pass, and most lines hold
 // none, so the rules' own searches run only on the few that do.
 bool hasAnyMarker(QStringView l) {
-  static constexpr std::u16string_view words[] = {u"Custom gadget", u"Case",    u"Procedure Open", u"DataSection",
-                                                  u"Default",       u"Select", u"XIncludeFile"};
   const std::u16string_view v(reinterpret_cast<const char16_t*>(l.utf16()), size_t(l.size()));
-  for (size_t i = 0; i < v.size(); ++i) {
-    const char16_t c = v[i];
-    if (c != u'C' && c != u'P' && c != u'D' && c != u'S' && c != u'X') continue;
-    for (std::u16string_view w : words)
-      if (w[0] == c && v.substr(i, w.size()) == w) return true;
+  const char16_t* c = v.data();
+  const size_t n = v.size();
+  size_t i = 0;
+  // Eight characters at a time: only the places where the first two letters of a word stand
+  // are looked at one by one.
+  const auto is = [](__m128i x, char16_t ch) { return _mm_cmpeq_epi16(x, _mm_set1_epi16(short(ch))); };
+  const auto both = [](__m128i a, __m128i b) { return _mm_and_si128(a, b); };
+  for (; i + 9 <= n; i += 8) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 1));
+    const __m128i ya = is(y, u'a'), ye = is(y, u'e');
+    const __m128i pairs = _mm_or_si128(
+        _mm_or_si128(both(is(x, u'C'), _mm_or_si128(is(y, u'u'), ya)), both(is(x, u'P'), is(y, u'r'))),
+        _mm_or_si128(_mm_or_si128(both(is(x, u'D'), _mm_or_si128(ya, ye)), both(is(x, u'S'), ye)),
+                     both(is(x, u'X'), is(y, u'I'))));
+    for (unsigned mask = unsigned(_mm_movemask_epi8(pairs)) & 0x5555u; mask; mask &= mask - 1)
+      if (markerAt(v, i + unsigned(__builtin_ctz(mask)) / 2)) return true;
   }
+  for (; i + 1 < n; ++i)
+    if (markerAt(v, i)) return true;
   return false;
 }
 
+// A plain loop: on these short lines the library's search costs more in setting up than in searching.
+inline int charAt(QStringView l, char16_t c, int from = 0) {
+  const char16_t* text = reinterpret_cast<const char16_t*>(l.utf16());
+  for (int i = std::max(from, 0), n = int(l.size()); i < n; ++i)
+    if (text[i] == c) return i;
+  return -1;
+}
 
-QStringView trimmed(QStringView s) { return TrimBlanks(s); }
-QString trim(QStringView s) { return TrimBlanks(s).toString(); }
+bool startsWith(QStringView l, std::u16string_view word) {
+  return size_t(l.size()) >= word.size() &&
+         std::u16string_view(reinterpret_cast<const char16_t*>(l.utf16()), word.size()) == word;
+}
+
+
+// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
+[[gnu::always_inline]] inline QStringView trimmed(QStringView s) {
+  const QChar* a = s.data();
+  const QChar* b = a + s.size();
+  const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+  while (a < b && blank(*a)) ++a;
+  while (b > a && blank(b[-1])) --b;
+  return QStringView(a, b - a);
+}
+QString trim(QStringView s) { return trimmed(s).toString(); }
 
 // A quoted argument without its quotes. The writer's pieces ("a" + Chr(34) + "b") are read as
 // a chain of literals, so a text that itself looks like a piece stays as it was; a Chr(9) piece
 // starts the menu shortcut when `shortcut` is given. Anything else loses its first and last characters.
-QString literal(const QString& arg, bool itemText = false, QString* shortcut = nullptr) {
-  const QString plain = arg.mid(1, std::max<qsizetype>(0, arg.size() - 2));
-  if (!arg.contains(QLatin1String("+ Chr("))) return plain;
+QString literal(QStringView arg, bool itemText = false, QString* shortcut = nullptr) {
+  const QStringView plain = arg.mid(1, std::max<qsizetype>(0, arg.size() - 2));
+  if (std::u16string_view(reinterpret_cast<const char16_t*>(arg.utf16()), size_t(arg.size())).find(u"+ Chr("sv) ==
+      std::u16string_view::npos)
+    return plain.toString();
   QString out, *into = &out;
   int i = 0;
   const int n = int(arg.size());
   while (true) {
-    if (i >= n || arg[i] != '"') return plain;
+    if (i >= n || arg[i] != '"') return plain.toString();
     const int close = arg.indexOf('"', i + 1);
-    if (close < 0) return plain;
-    *into += QStringView(arg).mid(i + 1, close - i - 1);
+    if (close < 0) return plain.toString();
+    *into += arg.mid(i + 1, close - i - 1);
     i = close + 1;
     if (i == n) return out;
     static const QString join = QStringLiteral(" + Chr(");
-    if (!QStringView(arg).mid(i).startsWith(join)) return plain;
+    if (!arg.mid(i).startsWith(join)) return plain.toString();
     const int end = arg.indexOf(QStringLiteral(") + "), i + join.size());
-    if (end < 0) return plain;
+    if (end < 0) return plain.toString();
     bool ok = false;
-    const int code = QStringView(arg).mid(i + join.size(), end - i - join.size()).toInt(&ok);
-    if (!ok) return plain;
+    const int code = arg.mid(i + join.size(), end - i - join.size()).toInt(&ok);
+    if (!ok) return plain.toString();
     if (code == 9 && shortcut && into == &out) into = shortcut;
     else if (code == 10 && itemText) *into += '|';
     else *into += QChar(code);
@@ -81,7 +134,7 @@ struct Args {
   QStringView view() {
     if (pos > line.size()) return {};
     const int end = FindArgumentEnd(line, pos);
-    const QStringView a = TrimBlanks(QStringView(line).mid(pos, end - pos));
+    const QStringView a = trimmed(QStringView(line.constData() + pos, end - pos));
     pos = end + 1;
     return a;
   }
@@ -117,32 +170,41 @@ const QSet<QString>& passOverCalls() {
       "WindowWidth", "WindowHeight", "WaitWindowEvent"};
   return names;
 }
-bool fixedLine(const QString& l) {
-  static const char* words[] = {"Declare ", "Until ", "Repeat", "End", "Select ", "Case ", "Default",
-                                "EndSelect", "XIncludeFile", "IncludeFile"};
-  for (const char* w : words)
-    if (l.startsWith(QLatin1String(w))) return true;
+bool fixedLine(QStringView l) {
+  static constexpr std::u16string_view words[] = {u"Declare ", u"Until ", u"Repeat", u"End", u"Select ", u"Case ",
+                                                  u"Default", u"EndSelect", u"XIncludeFile", u"IncludeFile"};
+  for (std::u16string_view w : words)
+    if (startsWith(l, w)) return true;
   return false;
 }
+
+const char* const kReadCallNames[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
 
 // The number of a call the reader takes, in the order of the reader's own list; -1 for others.
 int ReadCallNumber(const QString& call) {
   static const QHash<QString, int> calls = [] {
     QHash<QString, int> h;
-    const char* names[] = {"LoadImage", "CatchImage", "ToolBarImageButton", "ToolBarToolTip", "ToolBarSeparator", "MenuTitle", "MenuBar", "OpenSubMenu", "MenuItem", "CloseSubMenu", "AddStatusBarField", "StatusBarText", "StatusBarProgress", "StatusBarImage", "SetWindowColor", "HideWindow", "DisableWindow", "LoadFont", "CloseGadgetList", "AddGadgetItem", "AddGadgetColumn", "SetGadgetColor", "SetGadgetFont", "SetGadgetState", "HideGadget", "DisableGadget", "GadgetToolTip", "ResizeGadget"};
-    for (int i = 0; i < int(std::size(names)); ++i) h.insert(QString::fromLatin1(names[i]), i);
+    for (int i = 0; i < int(std::size(kReadCallNames)); ++i) h.insert(QString::fromLatin1(kReadCallNames[i]), i);
     return h;
   }();
   return calls.value(call, -1);
 }
+QString CallNameOfNumber(int i) {
+  return i < int(std::size(kReadCallNames)) ? QString::fromLatin1(kReadCallNames[i]) : QString();
+}
 
-// The call's name: before the "(", after an "=" before it.
-QStringView CallNameOf(QStringView line) {
-  const int p = int(line.indexOf('('));
-  if (p < 0) return {};
-  const int e = int(line.indexOf('='));
-  if (e >= 0 && e < p) return TrimBlanks(line.mid(e + 1, p - e - 1));
-  return TrimBlanks(line.left(p));
+// The call's name: before the "(", after an "=" before it. `paren` and `equals` get the first
+// "(" and the first "=" before it, -1 for none.
+QStringView CallNameOf(QStringView line, int* paren = nullptr, int* equals = nullptr) {
+  int e = -1, p = 0;
+  const int n = int(line.size());
+  for (; p < n && line[p] != u'('; ++p)
+    if (e < 0 && line[p] == u'=') e = p;
+  if (paren) *paren = p == n ? -1 : p;
+  if (equals) *equals = e;
+  if (p == n) return {};
+  if (e >= 0) return trimmed(line.mid(e + 1, p - e - 1));
+  return trimmed(line.left(p));
 }
 
 class Reader {
@@ -153,12 +215,18 @@ class Reader {
   }
 
   void run(const QString& text) {
+    // A gadget takes a hundred characters and more: the list is not moved while it grows.
+    f_.gadgets.reserve(size_t(text.size() / 100));
     // A character search: the two-character one is slow on a long text.
     for (int at = int(text.indexOf('\r')); at >= 0 && !r_.crlf; at = int(text.indexOf('\r', at + 1)))
       r_.crlf = at + 1 < text.size() && text[at + 1] == '\n';
-    const QList<QStringView> lines = QStringView(text).split('\n');
-    const int n = int(lines.size()) - (text.endsWith('\n') ? 1 : 0);
-    for (int i = 0; i < n; ++i) process(lines[i]);
+    const QStringView all(text);
+    for (qsizetype at = 0; at < all.size();) {
+      qsizetype end = all.indexOf(u'\n', at);
+      if (end < 0) end = all.size();
+      process(all.mid(at, end - at));
+      at = end + 1;
+    }
     finish();
   }
 
@@ -189,11 +257,14 @@ class Reader {
     uint32_t style;
   };
   std::vector<Font> fonts_;
+  QHash<QString, int> fontByConstant_;  // the first font of each constant
   QHash<int, QString> customInit_;
   int customNumber_ = 0;
   bool initPending_ = false, creationPending_ = false;
   QString template_;
   int cur_ = -1;  // the gadget list's current entry
+  int paren_ = -1;                   // the current line's first "("
+  bool equalsBeforeParen_ = false;   // and whether an "=" stands before it
 
   int sx(int64_t v) const { return scaled(v, o_.dpiX); }
   int sy(int64_t v) const { return scaled(v, o_.dpiY); }
@@ -203,15 +274,29 @@ class Reader {
   int namedUpTo_ = 0;  // gadgets [0, namedUpTo_) are in firstByName_
 
   QString line_, call_, key_;  // reused for lookups by a view, so that a lookup allocates nothing
+  // The first menu entry of each id; entries are only ever added at the end.
+  QHash<QString, int> menuById_;
+  int menusIndexed_ = 0;
+  int firstMenuWithId(const QString& id) {
+    for (; menusIndexed_ < int(f_.menu.size()); ++menusIndexed_)
+      if (!menuById_.contains(f_.menu[menusIndexed_].id)) menuById_.insert(f_.menu[menusIndexed_].id, menusIndexed_);
+    return menuById_.value(id, -1);
+  }
+  int lastNamed_ = -1;  // the last answer: a gadget's property lines name it one after another
   int firstNamed(QStringView name) {
-    key_.setUnicode(name.data(), name.size());
     if (namedUpTo_ > int(f_.gadgets.size())) {
       firstByName_.clear();
       namedUpTo_ = 0;
+      lastNamed_ = -1;
     }
+    // Still the first of its name: gadgets only come after it while no position moves.
+    if (lastNamed_ >= 0 && QStringView(f_.gadgets[lastNamed_].name) == name) return lastNamed_;
+    key_.setUnicode(name.data(), name.size());
     for (; namedUpTo_ < int(f_.gadgets.size()); ++namedUpTo_)
       if (!firstByName_.contains(f_.gadgets[namedUpTo_].name)) firstByName_.insert(f_.gadgets[namedUpTo_].name, namedUpTo_);
-    return firstByName_.value(key_, -1);
+    const int i = firstByName_.value(key_, -1);
+    if (i >= 0) lastNamed_ = i;
+    return i;
   }
   FormGadget* findGadget(QStringView ref, bool makeCurrent = true) {
     const int i = firstNamed(ref.startsWith('#') ? ref.mid(1) : ref);
@@ -242,33 +327,39 @@ class Reader {
     return bits;
   }
   static int colour(const QString& line, int start) {
-    const int close = line.indexOf(')', start);
+    const int close = charAt(line, u')', start);
     QStringView t = trimmed(QStringView(line).mid(start, (close < 0 ? line.size() : close) - start));
     static constexpr QStringView rgb = u"RGB(";
+    const auto holds = [](QStringView v) {
+      return std::u16string_view(reinterpret_cast<const char16_t*>(v.utf16()), size_t(v.size())).find(u"RGB("sv) !=
+             std::u16string_view::npos;
+    };
     QString joined;  // only when "RGB(" stands elsewhere than in front: cutting it joins the rest
-    if (t.startsWith(rgb) && !t.mid(rgb.size()).contains(rgb)) {
+    if (startsWith(t, u"RGB("sv) && !holds(t.mid(rgb.size()))) {
       t = trimmed(t.mid(rgb.size()));
-    } else if (t.contains(rgb)) {
+    } else if (holds(t)) {
       joined = t.toString();
       joined.remove(QStringLiteral("RGB("));
       t = trimmed(joined);
     }
     if (t.startsWith('$')) return int(ReadNumber(t));
     uint32_t c[3] = {0, 0, 0};
-    int i = 0;
-    for (QStringView part : t.tokenize(u',')) {
-      if (i == 3) break;
-      c[i++] = uint32_t(ReadNumber(part));
+    for (qsizetype i = 0, from = 0; i < 3; ++i) {
+      qsizetype comma = from;
+      while (comma < t.size() && t[comma] != u',') ++comma;
+      c[i] = uint32_t(ReadNumber(t.mid(from, comma - from)));
+      if (comma >= t.size()) break;
+      from = comma + 1;
     }
     return int(c[0] | (c[1] << 8) | (c[2] << 16));
   }
 
   void process(QStringView raw) {
-    const QStringView trimmedLine = TrimBlanks(raw);
+    const QStringView trimmedLine = trimmed(raw);
     line_.setUnicode(trimmedLine.data(), trimmedLine.size());  // shared copies detach, so a kept one stays
     const QString& l = line_;
     const bool marked = hasAnyMarker(l);
-    const auto has = [marked](QStringView line, std::u16string_view needle) {
+    const auto has = [marked](QStringView line, std::u16string_view needle) __attribute__((always_inline)) {
       return marked && form::has(line, needle);
     };
     if (initPending_) {
@@ -276,7 +367,7 @@ class Reader {
         initPending_ = false;
         return;
       }
-      if (!has(l, u"Custom gadget initialisation") && !has(l, u"Custom gadget creation")) {
+      if (!has(l, u"Custom gadget initialisation"sv) && !has(l, u"Custom gadget creation"sv)) {
         QString code = raw.toString();
         if (code.endsWith('\r')) code.chop(1);
         QString& init = customInit_[customNumber_];
@@ -286,9 +377,9 @@ class Reader {
       initPending_ = false;
     }
     // 1. Custom gadget markers.
-    if (has(l, u"Custom gadget initialisation") || has(l, u"Custom gadget creation")) {
+    if (has(l, u"Custom gadget initialisation"sv) || has(l, u"Custom gadget creation"sv)) {
       customNumber_ = int(ReadNumber(QStringView(l).mid(2)));
-      if (has(l, u"Custom gadget initialisation")) {
+      if (has(l, u"Custom gadget initialisation"sv)) {
         initPending_ = true;
       } else {
         const int at = l.indexOf(QLatin1String(") "));
@@ -299,17 +390,19 @@ class Reader {
     }
     // 2. Comments, declarations, procedure heads and ends.
     if (l.isEmpty()) return;
-    if ((l.startsWith(';') || l.startsWith(QLatin1String("Global")) || l.startsWith(QLatin1String("Protected")) ||
-         l.startsWith(QLatin1String("Procedure")) || l.startsWith(QLatin1String("EndProcedure"))) &&
-        !has(l, u"Procedure Open"))
+    const char16_t first = l[0].unicode();
+    if ((first == u';' || (first == u'G' && startsWith(l, u"Global"sv)) ||
+         (first == u'P' && (startsWith(l, u"Protected"sv) || startsWith(l, u"Procedure"sv))) ||
+         (first == u'E' && startsWith(l, u"EndProcedure"sv))) &&
+        !has(l, u"Procedure Open"sv))
       return;
     // 3.-5. Enumerations.
-    if (l.startsWith(QLatin1String("Enumeration"))) {
+    if (first == u'E' && startsWith(l, u"Enumeration"sv)) {
       inEnum_ = true;
-      enumKind_ = form::has(l, u"FormWindow") ? 2 : form::has(l, u"FormGadget") ? 1 : 0;
+      enumKind_ = form::has(l, u"FormWindow"sv) ? 2 : form::has(l, u"FormGadget"sv) ? 1 : 0;
       return;
     }
-    if (l.startsWith(QLatin1String("EndEnumeration"))) {
+    if (first == u'E' && startsWith(l, u"EndEnumeration"sv)) {
       inEnum_ = false;
       return;
     }
@@ -323,11 +416,11 @@ class Reader {
       return;
     }
     // 6.-7. Data section: labels become the files their IncludeBinary lines name.
-    if (has(l, u"EndDataSection")) {
+    if (has(l, u"EndDataSection"sv)) {
       inData_ = false;
       return;
     }
-    if (has(l, u"DataSection")) {
+    if (has(l, u"DataSection"sv)) {
       inData_ = true;
       return;
     }
@@ -341,39 +434,38 @@ class Reader {
       return;
     }
     // 8.-13. Event blocks.
-    if (has(l, u"Select EventGadget()")) {
+    if (has(l, u"Select EventGadget()"sv)) {
       f_.generateevents = true;
       gadgetBlock_ = true;
       menuBlock_ = false;
       casePending_ = false;
       return;
     }
-    if (has(l, u"Select EventMenu()")) {
+    if (has(l, u"Select EventMenu()"sv)) {
       f_.generateevents = true;
       menuBlock_ = true;
       casePending_ = false;
       return;
     }
-    if (menuBlock_ && has(l, u"EndSelect")) {
+    if (menuBlock_ && has(l, u"EndSelect"sv)) {
       menuBlock_ = false;
       casePending_ = false;
       return;
     }
-    if (gadgetBlock_ && has(l, u"EndSelect")) return;
-    const int paren = l.indexOf('(');
+    if (gadgetBlock_ && has(l, u"EndSelect"sv)) return;
+    int paren, equals;
+    const QStringView name = CallNameOf(l, &paren, &equals);
+    paren_ = paren;
+    equalsBeforeParen_ = equals >= 0;
     const auto beforeParen = [&] { return paren < 0 ? QString() : l.left(paren); };
     if (menuBlock_) {
-      if (has(l, u"Case")) {
+      if (has(l, u"Case"sv)) {
         pendingCase_ = trim(QStringView(l).mid(5));
         casePending_ = true;
         return;
       }
       if (casePending_) {
-        for (FormMenu& m : f_.menu)
-          if (m.id == pendingCase_) {
-            m.event = beforeParen();
-            break;
-          }
+        if (const int i = firstMenuWithId(pendingCase_); i >= 0) f_.menu[i].event = beforeParen();
         for (FormToolbar& t : f_.toolbar)
           if (t.id == pendingCase_) {
             t.event = beforeParen();
@@ -385,13 +477,13 @@ class Reader {
     }
     bool eventTaken = false;
     if (gadgetBlock_) {
-      if (has(l, u"Case")) {
+      if (has(l, u"Case"sv)) {
         pendingCase_ = trim(QStringView(l).mid(5));
         if (pendingCase_.startsWith('#')) pendingCase_.remove(0, 1);
         casePending_ = true;
         return;
       }
-      if (has(l, u"Default")) {
+      if (has(l, u"Default"sv)) {
         defaultPending_ = true;
         return;
       }
@@ -407,7 +499,6 @@ class Reader {
       }
     }
     // 14. Custom gadget lines.
-    const QStringView name = CallNameOf(l);
     call_.setUnicode(name.data(), name.size());  // one buffer for every line's lookups
     const QString& call = call_;
     if (creationPending_) {
@@ -416,13 +507,13 @@ class Reader {
       return;
     }
     // 15. The event file.
-    if (has(l, u"XIncludeFile")) {
+    if (has(l, u"XIncludeFile"sv)) {
       const int q1 = l.indexOf('"'), q2 = q1 < 0 ? -1 : l.indexOf('"', q1 + 1);
       if (q2 > q1) eventFile_ = trim(QStringView(l).mid(q1 + 1, q2 - q1 - 1));
       return;
     }
     // 16.-18. The window and every other call.
-    if (has(l, u"Procedure Open")) {
+    if (has(l, u"Procedure Open"sv)) {
       procedureOpen(l);
       return;
     }
@@ -577,8 +668,18 @@ class Reader {
     const int before = last == 0 ? -1 : int(name.lastIndexOf('_', last - 1));
     const QStringView prefix = QStringView(name).mid(before + 1, last - before - 1);
     const int number = int(ReadNumber(QStringView(name).mid(last + 1)));
-    for (const GadgetKind& k : GadgetKinds())
-      if (k.readerCounts && prefix == QLatin1String(k.prefix)) {
+    struct Counted {
+      QString prefix;
+      int counter;
+    };
+    static const std::vector<Counted> counted = [] {
+      std::vector<Counted> c;
+      for (const GadgetKind& k : GadgetKinds())
+        if (k.readerCounts) c.push_back({QString::fromLatin1(k.prefix), k.counter});
+      return c;
+    }();
+    for (const Counted& k : counted)
+      if (k.prefix.size() == prefix.size() && prefix == k.prefix) {
         if (number >= f_.counters[k.counter]) f_.counters[k.counter] = int(int64_t(number) + 1);
         return;
       }
@@ -586,9 +687,10 @@ class Reader {
 
   Args head(const QString& l, FormGadget& g) {
     g.id = st_.takeGadgetId();
-    const int paren = l.indexOf('('), eq = l.indexOf('=');
+    const int paren = paren_;
     Args a(l, paren + 1);
-    if (eq >= 0 && eq < paren) {
+    if (equalsBeforeParen_) {
+      const int eq = charAt(l, u'=');
       g.name = trim(QStringView(l).left(eq));
       g.qvany = true;
       a.view();
@@ -610,11 +712,11 @@ class Reader {
     return a;
   }
 
-  void caption(const QString& arg, FormGadget& g) {
-    if (arg.startsWith('"')) {
+  void caption(QStringView arg, FormGadget& g) {
+    if (arg.startsWith(u'"')) {
       g.caption = literal(arg);
     } else {
-      g.caption = arg;
+      g.caption = arg.toString();
       g.captionvariable = true;
     }
   }
@@ -642,8 +744,8 @@ class Reader {
     Args a = head(l, g);
     QString first, second;
     switch (k.args) {
-      case KindArgs::Text: caption(a.next(), g); break;
-      case KindArgs::TextOnly: caption(a.next(), g); break;
+      case KindArgs::Text: caption(a.view(), g); break;
+      case KindArgs::TextOnly: caption(a.view(), g); break;
       case KindArgs::Image: imageArg(a, g); break;
       case KindArgs::MinMax:
         g.min = int(ReadNumber(a.view()));
@@ -657,7 +759,7 @@ class Reader {
         break;
       case KindArgs::Hyperlink:
       case KindArgs::Date:
-        caption(a.next(), g);
+        caption(a.view(), g);
         a.view();
         break;
       case KindArgs::Calendar: a.next(); break;
@@ -734,15 +836,33 @@ class Reader {
 
   // The calls the reader takes besides gadget creation; the property calls come last.
   enum Call { cLoadImage, cCatchImage, cToolBarImageButton, cToolBarToolTip, cToolBarSeparator, cMenuTitle, cMenuBar, cOpenSubMenu, cMenuItem, cCloseSubMenu, cAddStatusBarField, cStatusBarText, cStatusBarProgress, cStatusBarImage, cSetWindowColor, cHideWindow, cDisableWindow, cLoadFont, cCloseGadgetList, cAddGadgetItem, cAddGadgetColumn, cSetGadgetColor, cSetGadgetFont, cSetGadgetState, cHideGadget, cDisableGadget, cGadgetToolTip, cResizeGadget };
-  static int callOf(const QString& call) { return ReadCallNumber(call); }
+  // One lookup per line for both tables: a creation call first, else the call's number.
+  struct ReadCall {
+    const GadgetKind* kind = nullptr;
+    int number = -1;
+  };
+  static ReadCall callOf(const QString& call) {
+    static const QHash<QString, ReadCall> calls = [] {
+      QHash<QString, ReadCall> h;
+      QStringList names = {"Frame3DGadget"};
+      for (const GadgetKind& k : GadgetKinds())
+        if (*k.call) names << QString::fromLatin1(k.call);
+      for (int i = 0; i < 64; ++i)
+        if (const QString n = CallNameOfNumber(i); !n.isEmpty()) names << n;
+      for (const QString& n : names) h.insert(n, {FindKindByCall(n), ReadCallNumber(n)});
+      return h;
+    }();
+    return calls.value(call);
+  }
 
   bool handle(const QString& call, const QString& l) {
-    if (const GadgetKind* k = FindKindByCall(call)) {
+    const ReadCall found = callOf(call);
+    if (const GadgetKind* k = found.kind) {
       creation(*k, l);
       return true;
     }
-    const int which = callOf(call);
-    const int paren = l.indexOf('(');
+    const int which = found.number;
+    const int paren = paren_;
     if (which < 0 || paren < 0) return false;
     Args a(l, paren + 1);
     if (which == cLoadImage || which == cCatchImage) {
@@ -880,6 +1000,7 @@ class Reader {
         for (const QString& n : styles.split('|'))
           for (const GadgetFlag& s : FontStyles())
             if (trim(n) == QLatin1String(s.name)) font.style |= s.bit;
+      if (!fontByConstant_.contains(font.constant)) fontByConstant_.insert(font.constant, int(fonts_.size()));
       fonts_.push_back(font);
       return true;
     }
@@ -917,16 +1038,25 @@ class Reader {
       else if (type == QLatin1String("#QV_Gadget_FrontColor")) g->frontcolor = colour(l, a.pos);
     } else if (which == cSetGadgetFont) {
       const int close = l.indexOf(')', a.pos);
-      QString name = l.mid(a.pos, (close < 0 ? l.size() : close) - a.pos);
-      name.remove(QStringLiteral("FontID("));
-      name = trim(name);
-      for (const Font& ft : fonts_)
-        if (ft.constant == name) {
-          g->fontname = ft.face;
-          g->fontsize = ft.size;
-          g->fontflags = ft.style;
-          break;
-        }
+      const QStringView cut = QStringView(l).mid(a.pos, (close < 0 ? l.size() : close) - a.pos);
+      static constexpr std::u16string_view fontId = u"FontID(";
+      const QStringView bare = trimmed(cut);
+      QString name;
+      if (startsWith(bare, fontId) &&
+          std::u16string_view(reinterpret_cast<const char16_t*>(bare.utf16()), size_t(bare.size())).find(fontId, 1) ==
+              std::u16string_view::npos) {
+        name = trimmed(bare.mid(qsizetype(fontId.size()))).toString();  // the usual "FontID(#Font_…"
+      } else {
+        name = cut.toString();
+        name.remove(QStringLiteral("FontID("));
+        name = trim(name);
+      }
+      if (const int n = fontByConstant_.value(name, -1); n >= 0) {
+        const Font& ft = fonts_[n];
+        g->fontname = ft.face;
+        g->fontsize = ft.size;
+        g->fontflags = ft.style;
+      }
     } else if (which == cSetGadgetState) {
       const QString s = a.next();
       g->state = s == QLatin1String("#QV_Checkbox_Checked") ? 1 : int(ReadNumber(s));
@@ -936,12 +1066,12 @@ class Reader {
     } else if (which == cDisableGadget) {
       g->disabled = ReadNumber(a.view()) != 0;
     } else if (which == cGadgetToolTip) {
-      const QString t = a.next();
-      if (t.startsWith('"')) {
+      const QStringView t = a.view();
+      if (t.startsWith(u'"')) {
         g->tooltip = literal(t);
         g->tooltipvariable = false;
       } else {
-        g->tooltip = t;
+        g->tooltip = t.toString();
         g->tooltipvariable = true;
       }
     } else if (which == cResizeGadget) {
@@ -988,25 +1118,26 @@ bool IsReadCall(const QString& name) {
   return FindKindByCall(name) || ReadCallNumber(name) >= 0 || name == QLatin1String("OpenWindow");
 }
 
-// Spaces, tabs and carriage returns: a tab-indented or CR LF line reads like any other.
-QStringView TrimBlanks(QStringView s) {
-  const auto blank = [](QChar c) { return c == ' ' || c == '\t' || c == '\r'; };
-  int a = 0, b = int(s.size());
-  while (a < b && blank(s[a])) ++a;
-  while (b > a && blank(s[b - 1])) --b;
-  return s.mid(a, b - a);
-}
+QStringView TrimBlanks(QStringView s) { return trimmed(s); }
 
 int FindArgumentEnd(const QString& line, int start) {
+  const char16_t* text = reinterpret_cast<const char16_t*>(line.utf16());
   const int n = int(line.size());
   int i = std::max(start, 0);
+  const auto find = [&](char16_t c, int from) {
+    for (int j = from; j < n; ++j)
+      if (text[j] == c) return j;
+    return -1;
+  };
   while (i < n) {
-    const QChar c = line[i];
-    if (c == '"' || c == '(') {
-      const int close = line.indexOf(c == '"' ? '"' : ')', i + 1);
+    const char16_t c = text[i];
+    if (c > u')' && c != u',') {  // most characters: none of the four signs
+      ++i;
+    } else if (c == u'"' || c == u'(') {
+      const int close = find(c == u'"' ? u'"' : u')', i + 1);
       if (close < 0) return n;
       i = close + 1;
-    } else if (c == ',' || c == ')') {
+    } else if (c == u',' || c == u')') {
       return i;
     } else {
       ++i;
@@ -1017,9 +1148,10 @@ int FindArgumentEnd(const QString& line, int start) {
 
 QString GetCallName(const QString& line) { return CallNameOf(line).toString(); }
 
-int64_t ReadNumber(QStringView t) {
+int64_t ReadNumber(QStringView text) {
   int i = 0;
-  const int n = int(t.size());
+  const int n = int(text.size());
+  const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
   while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
   bool negative = false;
   if (i < n && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
@@ -1028,9 +1160,18 @@ int64_t ReadNumber(QStringView t) {
   else if (i < n && t[i] == '%') base = 2, ++i;
   uint64_t v = 0;
   for (; i < n; ++i) {
-    const int d = t[i].isDigit() ? t[i].unicode() - '0'
-                  : (base == 16 && t[i].toLower() >= 'a' && t[i].toLower() <= 'f') ? t[i].toLower().unicode() - 'a' + 10
-                                                                                      : -1;
+    const char16_t c = t[i];
+    int d;
+    if (c >= u'0' && c <= u'9') {
+      d = c - u'0';
+    } else if (c > 127) {  // another script's digit ends the number like any other letter
+      const QChar q(c);
+      d = q.isDigit() ? c - u'0'
+          : (base == 16 && q.toLower() >= u'a' && q.toLower() <= u'f') ? q.toLower().unicode() - 'a' + 10
+                                                                        : -1;
+    } else {
+      d = base == 16 && (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - 'a' + 10 : -1;
+    }
     if (d < 0 || d >= base) break;
     v = v * base + d;
   }

@@ -3,8 +3,10 @@
 #include "formreader.h"
 
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace tw::form {
@@ -48,15 +50,22 @@ QString TextValue(const QString& text, bool variable) {
   return text.isEmpty() ? QStringLiteral("\"\"") : text;
 }
 
-// Made in one buffer: a colour is written for most gadgets.
-QString Rgb(int c) {
-  char buffer[24] = "RGB(";
+// "RGB(r,g,b)" made in one buffer: a colour is written for most gadgets.
+QLatin1StringView RgbText(int c, char (&buffer)[20]) {
+  std::memcpy(buffer, "RGB(", 4);
   char* at = buffer + 4;
   for (int shift = 0; shift < 24; shift += 8) {
-    at = std::to_chars(at, buffer + sizeof buffer, (c >> shift) & 255).ptr;
+    const int v = (c >> shift) & 255;
+    if (v >= 100) *at++ = char('0' + v / 100);
+    if (v >= 10) *at++ = char('0' + v / 10 % 10);
+    *at++ = char('0' + v % 10);
     *at++ = shift < 16 ? ',' : ')';
   }
-  return QString::fromLatin1(buffer, int(at - buffer));
+  return QLatin1StringView(buffer, int(at - buffer));
+}
+QString Rgb(int c) {
+  char buffer[20];
+  return RgbText(c, buffer);
 }
 
 QString FlagNames(int kind, uint32_t bits) {
@@ -69,6 +78,63 @@ QString FlagNames(int kind, uint32_t bits) {
       }
   return out;
 }
+
+// The written text, appended through a raw pointer into one string that grows seldom: a piece
+// costs a copy, with no shared-data or capacity checks of QString per piece.
+class Text {
+ public:
+  void reserve(size_t n) { grow(n); }
+  Text& operator+=(QStringView v) {
+    add(reinterpret_cast<const char16_t*>(v.utf16()), size_t(v.size()));
+    return *this;
+  }
+  Text& operator+=(const QString& v) { return *this += QStringView(v); }
+  Text& operator+=(QLatin1StringView v) {
+    const size_t n = size_t(v.size());
+    room(n);
+    const char* from = v.data();
+    for (size_t i = 0; i < n; ++i) at_[i] = char16_t(uchar(from[i]));
+    at_ += n;
+    return *this;
+  }
+  Text& operator+=(const char* v) { return *this += QLatin1StringView(v); }
+  Text& operator+=(char16_t c) {
+    room(1);
+    *at_++ = c;
+    return *this;
+  }
+  Text& operator+=(char c) { return *this += char16_t(uchar(c)); }
+  Text& operator+=(QChar c) { return *this += char16_t(c.unicode()); }
+  template <typename A, typename B>
+  Text& operator+=(const QStringBuilder<A, B>& b) {
+    return *this += QString(b);
+  }
+  QString take() {
+    s_.truncate(used());
+    return std::move(s_);
+  }
+
+ private:
+  QString s_;
+  char16_t *at_ = nullptr, *end_ = nullptr;
+
+  qsizetype used() const { return at_ ? at_ - reinterpret_cast<const char16_t*>(s_.constData()) : 0; }
+  void grow(size_t n) {
+    const qsizetype at = used();
+    s_.resize(std::max<qsizetype>(2 * s_.size(), at + qsizetype(n) + 4096));
+    char16_t* base = reinterpret_cast<char16_t*>(s_.data());
+    at_ = base + at;
+    end_ = base + s_.size();
+  }
+  void room(size_t n) {
+    if (size_t(end_ - at_) < n) grow(n);
+  }
+  void add(const char16_t* from, size_t n) {
+    room(n);
+    std::memcpy(at_, from, n * sizeof(char16_t));
+    at_ += n;
+  }
+};
 
 struct Font {
   QString face;
@@ -85,7 +151,7 @@ class Writer {
   }
 
   QString run() {
-    out_.reserve(4096 + int(f_.gadgets.size() + f_.menu.size()) * 400);
+    out_.reserve(4096 + (f_.gadgets.size() + f_.menu.size()) * 400);
     prepare();
     header();
     globals();
@@ -100,7 +166,7 @@ class Writer {
     if ((f_.generateevents && o_.eventProcedure) || o_.standalone) eventsProcedure();
     if (o_.standalone) mainLoop();
     dataSection();
-    return out_;
+    return out_.take();
   }
 
  private:
@@ -108,9 +174,11 @@ class Writer {
   const WriterOptions& o_;
   SkinMetrics m_;
   FrameValues fv_;
-  QString W_, WR_, out_;
+  QString W_, WR_;
+  Text out_;
   std::vector<int> imageSlot_;       // per form image: its slot in the written table, -1 unused
   std::vector<const FormImg*> table_;
+  std::vector<int> refSlot_;  // per form image: the slot its references name, -1 for none
   std::vector<Font> fonts_;
   struct MenuEvent {
     QString id, event;
@@ -120,6 +188,79 @@ class Writer {
   bool hasResize_ = false;
 
   void line() { out_ += '\n'; }
+  // Pieces appended straight to the text: the lines written per gadget make no strings of their own.
+  struct N {
+    int64_t v;
+  };
+  struct Quoted {
+    const QString& text;
+  };
+  struct Ref {
+    const FormGadget& g;
+  };
+  void put(QStringView s) { out_ += s; }
+  void put(const QString& s) { out_ += s; }
+  void put(QLatin1StringView s) { out_ += s; }
+  void put(const char* s) { out_ += QLatin1StringView(s); }
+  void put(char16_t c) { out_ += c; }
+  void put(N n) {
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n.v);
+    out_ += QLatin1StringView(buffer, int(end - buffer));
+  }
+  void put(Quoted q) {
+    for (QChar c : q.text)
+      if (c == '"' || c == '\r' || c == '\n') {
+        out_ += QuoteText(q.text);
+        return;
+      }
+    out_ += u'"';
+    out_ += q.text;
+    out_ += u'"';
+  }
+  void put(Ref r) {
+    if (!r.g.qvany) out_ += u'#';
+    out_ += r.g.name;
+  }
+  template <typename... Pieces>
+  void ln(const Pieces&... pieces) {
+    (put(pieces), ...);
+    out_ += u'\n';
+  }
+  void putText(const QString& text, bool variable) {
+    if (!variable) put(Quoted{text});
+    else if (text.isEmpty()) put(u"\"\"");
+    else put(text);
+  }
+  void putRgb(int c) {
+    char buffer[20];
+    out_ += RgbText(c, buffer);
+  }
+  // ", " and the kind's flag names, nothing without flags.
+  void putFlags(int kind, uint32_t bits) {
+    if (!bits) return;
+    bool first = true;
+    if (const GadgetKind* k = FindKind(kind))
+      for (const GadgetFlag& f : k->flags)
+        if (bits & f.bit) {
+          put(first ? ", " : " | ");
+          put(f.name);
+          first = false;
+        }
+  }
+  static bool hasFlagNames(int kind, uint32_t bits) {
+    if (bits)
+      if (const GadgetKind* k = FindKind(kind))
+        for (const GadgetFlag& f : k->flags)
+          if (bits & f.bit) return true;
+    return false;
+  }
+  void putImageName(int slot) {
+    put(table_[slot]->qvany ? "Img_" : "#Img_");
+    put(W_);
+    put(u'_');
+    put(N{slot});
+  }
   // Built in place: a joined line goes straight into the text, with no copy of its own.
   template <typename Text>
   void line(const Text& s) {
@@ -131,13 +272,12 @@ class Writer {
     const FormImg& i = *table_[slot];
     return (i.qvany ? "Img_" : "#Img_") + W_ + u"_" + Num(slot);
   }
-  // The name of the first written image with the referenced image's path; empty for none.
+  // The slot of the first written image with the referenced image's path; -1 for none.
+  int refSlot(int ref) const { return ref < 1 || ref > int(refSlot_.size()) ? -1 : refSlot_[ref - 1]; }
+  // Its name; empty for none.
   QString imageRef(int ref) const {
-    if (ref < 1 || ref > int(f_.images.size())) return {};
-    const QString& path = f_.images[ref - 1].img;
-    for (int s = 0; s < int(table_.size()); ++s)
-      if (table_[s]->img == path) return imageName(s);
-    return {};
+    const int s = refSlot(ref);
+    return s < 0 ? QString() : imageName(s);
   }
   int ux(int64_t v) const { return o_.scaleX == 1.0 ? int(v) : int(std::floor(v / o_.scaleX + 0.5)); }
   int uy(int64_t v) const { return o_.scaleY == 1.0 ? int(v) : int(std::floor(v / o_.scaleY + 0.5)); }
@@ -170,6 +310,13 @@ class Writer {
       if (s.text.isEmpty()) use(s.img);
     for (int i = 1; i <= int(f_.images.size()); ++i)
       if (used[i]) table_.push_back(&f_.images[i - 1]);
+    refSlot_.assign(f_.images.size(), -1);
+    for (size_t i = 0; i < f_.images.size(); ++i)
+      for (int s = 0; s < int(table_.size()); ++s)
+        if (table_[s]->img == f_.images[i].img) {
+          refSlot_[i] = s;
+          break;
+        }
     for (const FormGadget& g : f_.gadgets) {
       if (g.fontname.isEmpty() || g.kind == kCustomKind) continue;
       bool known = false;
@@ -239,15 +386,26 @@ class Writer {
   static QString constantSuffix(int c) { return c ? u"=" + Num(c) : QString(); }
 
   void enumerations() {
-    QStringList w, g, m, im;
+    QStringList w, m, im;
     if (!f_.qvany) w << u"  #" + W_ + constantSuffix(f_.constant);
-    for (const FormGadget& x : f_.gadgets)
-      if (!x.qvany) g << u"  #" + x.name + constantSuffix(x.constant);
     for (const MenuEvent& e : events_) m << u"  " + e.id;
     for (int s = 0; s < int(table_.size()); ++s)
       if (!table_[s]->qvany) im << u"  " + imageName(s);
     block("FormWindow", w);
-    block("FormGadget", g);
+    bool gadgets = false;
+    for (const FormGadget& x : f_.gadgets)
+      if (!x.qvany) {
+        if (!gadgets) line("Enumeration FormGadget");
+        gadgets = true;
+        put(u"  #");
+        put(x.name);
+        if (x.constant) put(u'='), put(N{x.constant});
+        line();
+      }
+    if (gadgets) {
+      line("EndEnumeration");
+      line();
+    }
     block("FormMenu", m);
     block("FormImage", im);
   }
@@ -441,7 +599,7 @@ class Writer {
   void menu() {
     if (f_.menu.empty()) return;
     bool icons = false;
-    for (const FormMenu& m : f_.menu) icons |= !imageRef(m.icon).isEmpty();
+    for (const FormMenu& m : f_.menu) icons |= refSlot(m.icon) >= 0;
     line(QString(icons ? "  CreateImageMenu(0" : "  CreateMenu(0") + u", WindowID(" + WR_ + u"))");
     int prev = 1;
     auto close = [&](int to) {
@@ -466,11 +624,10 @@ class Writer {
         if (!menuItemAt(i)) {
           line(u"  OpenSubMenu(" + QuoteText(m.item) + u")");
         } else {
-          QString s = u"  MenuItem(" + m.id + u", " + QuoteText(m.item);
-          if (!m.shortcut.isEmpty()) s += u" + Chr(9) + " + QuoteText(m.shortcut);
-          const QString img = imageRef(m.icon);
-          if (!img.isEmpty()) s += u", ImageID(" + img + u")";
-          line(s + u")");
+          put(u"  MenuItem("), put(m.id), put(u", "), put(Quoted{m.item});
+          if (!m.shortcut.isEmpty()) put(u" + Chr(9) + "), put(Quoted{m.shortcut});
+          if (const int slot = refSlot(m.icon); slot >= 0) put(u", ImageID("), putImageName(slot), put(u')');
+          ln(u')');
         }
       }
       prev = m.level;
@@ -495,44 +652,60 @@ class Writer {
     return p;
   }
 
-  QString kindArgs(const FormGadget& g, const GadgetKind& k) const {
-    const QString text = u", " + TextValue(g.caption, g.captionvariable);
-    const bool flags = !FlagNames(g.kind, g.flags).isEmpty();
+  void putKindArgs(const FormGadget& g, const GadgetKind& k) {
+    const auto text = [&] {
+      put(u", ");
+      putText(g.caption, g.captionvariable);
+    };
     switch (k.args) {
       case KindArgs::Text:
-      case KindArgs::TextOnly: return text;
-      case KindArgs::Image: {
-        const QString n = imageRef(g.img);
-        return n.isEmpty() ? QStringLiteral(", 0") : u", ImageID(" + n + u")";
-      }
-      case KindArgs::MinMax: return u", " + Num(g.min) + u", " + Num(g.max);
-      case KindArgs::ScrollBar: return u", " + Num(g.min) + u", " + Num(g.max) + u", 0";
-      case KindArgs::ScrollArea: return u", " + Num(g.min) + u", " + Num(g.max) + u", 1";
-      case KindArgs::Hyperlink: return text + u", 0";
-      case KindArgs::Date: return flags ? text + u", 0" : text;
-      case KindArgs::Calendar: return ", 0";
+      case KindArgs::TextOnly: text(); break;
+      case KindArgs::Image:
+        if (const int n = refSlot(g.img); n >= 0) put(u", ImageID("), putImageName(n), put(u')');
+        else put(u", 0");
+        break;
+      case KindArgs::MinMax: put(u", "), put(N{g.min}), put(u", "), put(N{g.max}); break;
+      case KindArgs::ScrollBar: put(u", "), put(N{g.min}), put(u", "), put(N{g.max}), put(u", 0"); break;
+      case KindArgs::ScrollArea: put(u", "), put(N{g.min}), put(u", "), put(N{g.max}), put(u", 1"); break;
+      case KindArgs::Hyperlink: text(), put(u", 0"); break;
+      case KindArgs::Date:
+        text();
+        if (hasFlagNames(g.kind, g.flags)) put(u", 0");
+        break;
+      case KindArgs::Calendar: put(u", 0"); break;
       case KindArgs::ListIcon:
-        if (g.columns.empty()) return ", \"\", 100";
-        return u", " + QuoteText(g.columns[0].name) + u", " + Num(g.columns[0].width);
+        if (g.columns.empty()) put(u", \"\", 100");
+        else put(u", "), put(Quoted{g.columns[0].name}), put(u", "), put(N{g.columns[0].width});
+        break;
       case KindArgs::Scintilla:
-        return g.caption.isEmpty() || g.caption == QLatin1String("0") ? QStringLiteral(", 0") : u", @" + g.caption;
+        if (g.caption.isEmpty() || g.caption == QLatin1String("0")) put(u", 0");
+        else put(u", @"), put(g.caption);
+        break;
       case KindArgs::Splitter: {
         const FormGadget* a = f_.gadgetById(g.gadget1);
         const FormGadget* b = f_.gadgetById(g.gadget2);
-        return u", " + (a ? gr(*a) : QString("0")) + u", " + (b ? gr(*b) : QString("0"));
+        put(u", ");
+        a ? put(Ref{*a}) : put(u'0');
+        put(u", ");
+        b ? put(Ref{*b}) : put(u'0');
+        break;
       }
-      default: return {};
+      default: break;
     }
   }
 
   QString yText(const FormGadget& g, int depth) const {
     return (depth == 1 && toolbarOffset() ? QString("ToolBarHeight(0) + ") : QString()) + Num(uy(g.y1));
   }
+  void putY(const FormGadget& g, int depth) {
+    if (depth == 1 && toolbarOffset()) put(u"ToolBarHeight(0) + ");
+    put(N{uy(g.y1)});
+  }
 
   void gadget(const FormGadget& g, int index, int depth) {
-    const QString x = Num(ux(g.x1)), y = yText(g, depth);
-    const QString w = Num(ux(int64_t(g.x2) - g.x1)), h = Num(uy(int64_t(g.y2) - g.y1));
     if (g.kind == kCustomKind) {
+      const QString x = Num(ux(g.x1)), y = yText(g, depth);
+      const QString w = Num(ux(int64_t(g.x2) - g.x1)), h = Num(uy(int64_t(g.y2) - g.y1));
       line(u"  ; " + Num(index) + u" Custom gadget creation (do not remove this line) " + g.customcreate);
       QString c = g.customcreate;
       c.replace("%id%", gr(g)).replace("%x%", x).replace("%y%", y).replace("%w%", w).replace("%h%", h);
@@ -542,26 +715,35 @@ class Writer {
     }
     const GadgetKind* k = FindKind(g.kind);
     if (!k || !*k->call) return;
-    const QString flags = FlagNames(g.kind, g.flags);
-    line(u"  " + (g.qvany ? g.name + u" = " : QString()) + QLatin1StringView(k->call) + u"(" +
-         (g.qvany ? QStringLiteral("#QV_Any") : u"#" + g.name) +
-         u", " + x + u", " + y + u", " + w + u", " + h + kindArgs(g, *k) + (flags.isEmpty() ? QString() : QString(u", " + flags)) + u")");
-    const QString R = gr(g);
-    if (g.hidden) line(u"  HideGadget(" + R + u", 1)");
-    if (!g.tooltip.isEmpty()) line(u"  GadgetToolTip(" + R + u", " + TextValue(g.tooltip, g.tooltipvariable) + u")");
+    put(u"  ");
+    if (g.qvany) put(g.name), put(u" = ");
+    put(k->call), put(u'(');
+    g.qvany ? put(u"#QV_Any") : put(Ref{g});
+    put(u", "), put(N{ux(g.x1)}), put(u", "), putY(g, depth), put(u", "), put(N{ux(int64_t(g.x2) - g.x1)});
+    put(u", "), put(N{uy(int64_t(g.y2) - g.y1)});
+    putKindArgs(g, *k);
+    putFlags(g.kind, g.flags);
+    ln(u')');
+    const Ref R{g};
+    if (g.hidden) ln(u"  HideGadget(", R, u", 1)");
+    if (!g.tooltip.isEmpty()) {
+      put(u"  GadgetToolTip("), put(R), put(u", ");
+      putText(g.tooltip, g.tooltipvariable);
+      ln(u')');
+    }
     if (g.kind == 59)
       for (size_t c = 1; c < g.columns.size(); ++c)
-        line(u"  AddGadgetColumn(" + R + u", " + Num(c) + u", " + QuoteText(g.columns[c].name) + u", " +
-             Num(g.columns[c].width) + u")");
+        ln(u"  AddGadgetColumn(", R, u", ", N{int64_t(c)}, u", ", Quoted{g.columns[c].name}, u", ",
+           N{g.columns[c].width}, u')');
     if (g.state != 0) {
-      if (g.kind == 53) line(u"  SetGadgetState(" + R + u", #QV_Checkbox_Checked)");
-      else if (g.kind == 56) line(u"  SetGadgetState(" + R + u", 1)");
-      else if (g.kind == 83) line(u"  SetGadgetState(" + R + u", " + Num(g.state) + u")");
+      if (g.kind == 53) ln(u"  SetGadgetState(", R, u", #QV_Checkbox_Checked)");
+      else if (g.kind == 56) ln(u"  SetGadgetState(", R, u", 1)");
+      else if (g.kind == 83) ln(u"  SetGadgetState(", R, u", ", N{g.state}, u')');
     }
-    if (g.frontcolor >= 0) line(u"  SetGadgetColor(" + R + u", #QV_Gadget_FrontColor," + Rgb(g.frontcolor) + u")");
-    if (g.backcolor >= 0) line(u"  SetGadgetColor(" + R + u", #QV_Gadget_BackColor," + Rgb(g.backcolor) + u")");
-    if (const int n = fontOf(g); n >= 0) line(u"  SetGadgetFont(" + R + u", FontID(" + fontName(n) + u"))");
-    if (g.disabled) line(u"  DisableGadget(" + R + u", 1)");
+    if (g.frontcolor >= 0) put(u"  SetGadgetColor("), put(R), put(u", #QV_Gadget_FrontColor,"), putRgb(g.frontcolor), ln(u')');
+    if (g.backcolor >= 0) put(u"  SetGadgetColor("), put(R), put(u", #QV_Gadget_BackColor,"), putRgb(g.backcolor), ln(u')');
+    if (const int n = fontOf(g); n >= 0) ln(u"  SetGadgetFont(", R, u", FontID(#Font_", W_, u'_', N{n}, u"))");
+    if (g.disabled) ln(u"  DisableGadget(", R, u", 1)");
   }
 
   void item(const FormGadget& g, int index, const QString& text) {
@@ -665,8 +847,8 @@ class Writer {
     line("    Case #QV_Event_Menu");
     line("      Select EventMenu()");
     for (const MenuEvent& e : events_) {
-      line(u"        Case " + e.id);
-      if (!e.event.isEmpty()) line(u"          " + e.event + u"(EventMenu())");
+      ln(u"        Case ", e.id);
+      if (!e.event.isEmpty()) ln(u"          ", e.event, u"(EventMenu())");
     }
     line("      EndSelect");
     line();
@@ -674,8 +856,8 @@ class Writer {
     line("      Select EventGadget()");
     for (const FormGadget& g : f_.gadgets)
       if (!g.event.isEmpty()) {
-        line(u"        Case " + gr(g));
-        line(u"          " + g.event + u"(EventType())          ");
+        ln(u"        Case ", Ref{g});
+        ln(u"          ", g.event, u"(EventType())          ");
       }
     line("      EndSelect");
     if (!f_.eventproc.isEmpty()) {

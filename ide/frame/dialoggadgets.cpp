@@ -45,6 +45,7 @@ const FlagRow kGadgetFlags[] = {
     {DialogKindListIcon, 8, qv::ListIconFullRowSelect},
     {DialogKindListIcon, 16, qv::ListIconAlwaysShowSelection},
     {DialogKindCheckBox, 4, qv::CheckBoxThreeState},
+    {DialogKindButton, 4096, qv::ButtonToggle},
     {DialogKindExplorerList, 2, qv::ExplorerMultiSelect},
 };
 

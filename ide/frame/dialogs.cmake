@@ -13,7 +13,7 @@ target_link_libraries(dialoggen PRIVATE dialoggen_core)
 # One file per dialog; each names its description number.
 set(TW_DIALOG_FILES about.xml diffdialog.xml filemonitor.xml find.xml updates.xml addtools.xml edittools.xml
   goto.xml grep.xml grepoutput.xml history.xml historyshutdown.xml projectoptions.xml preferences.xml build.xml
-  compileroptions.xml targetoptions.xml createapp.xml)
+  compileroptions.xml targetoptions.xml createapp.xml template.xml structureviewer.xml)
 list(TRANSFORM TW_DIALOG_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/dialogs/)
 set(TW_BUILTIN_DIALOGS ${CMAKE_CURRENT_BINARY_DIR}/builtin_dialogs.cpp)
 add_custom_command(

@@ -1,15 +1,19 @@
 #include "ide.h"
 
+#include <QFileInfo>
+
 #include "aboutwindow.h"
 #include "aftercompile.h"
 #include "autocomplete.h"
 #include "buildinfo.h"
 #include "buildwindow.h"
 #include "catalog.h"
+#include "compilerlists.h"
 #include "compilerprocess.h"
 #include "compilerui.h"
 #include "crashreport.h"
 #include "debuggerui.h"
+#include "libraryviewer.h"
 #include "editorservices.h"
 #include "environment.h"
 #include "errorlog.h"
@@ -21,11 +25,14 @@
 #include "sourcescan.h"
 #include "numbers.h"
 #include "os/files.h"
+#include "preferencepages.h"
+#include "themes.h"
 #include "preferenceswindow.h"
 #include "indentation.h"
 #include "styles.h"
 #include "programhost.h"
 #include "sourcehooks.h"
+#include "filepatterns.h"
 #include "sourceservice.h"
 #include "os/paths.h"
 #include "os/process.h"
@@ -239,6 +246,7 @@ void TarnwickIde::LoadThemeImages() {
   ensureApplication();
   tw::ide::LoadThemeImages();
   tw::ide::LoadThemeImages(ToolImageNames());
+  LoadCurrentTheme(prefs.CurrentTheme, environment().installationFolder);
 }
 
 void TarnwickIde::ParseCommandLine() {
@@ -379,6 +387,10 @@ void TarnwickIde::ApplyPreferencesEffects() {
     if (!main_) return;
     main_->ApplyFilesPanelOptions();
     main_->RebuildMenusAndShortcuts();
+    // The toolbar follows the layout and the theme's images.
+    main_->FreeToolbarImages();
+    main_->CreateToolbar();
+    main_->ResizeMainWindow();
   });
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
@@ -447,6 +459,14 @@ void TarnwickIde::LoadPreferences() {
   // The neighbours read a few keys of the file as read; the record's values go over them.
   SetDebuggerPreferences(&prefs);
   InstallAfterCompile(prefsFile, services);
+  {
+    // The structure viewer's names come from the lists the ready compiler gave.
+    BuildHooks& h = buildHooks();
+    h.compilerReadyRefresh = [refresh = h.compilerReadyRefresh] {
+      if (refresh) refresh();
+      StructureViewerShowList();
+    };
+  }
   FillSubsystemSettings();
   SharedZoom = 0;
   fileSettings.versionText = compilerVersionText;
@@ -656,6 +676,25 @@ bool TarnwickIde::CreateMainGui() {
       return tool->NeedConfiguration ? QSize(tool->ConfigurationWidth, tool->ConfigurationHeight) : QSize();
     };
     window.toolPageDestroy = [] { toolsRegistry().PreferenceDestroy(); };
+    PreferencePagesContext pages;
+    pages.isShortcutUsed = [this](int key, int action) { return main_->IsShortcutUsed(key, action, -1); };
+    pages.shortcutOwnerName = [this](int key) { return main_->ShortcutOwnerName(key); };
+    pages.showMessage = window.showMessage;
+    pages.externalToolNames = [this] {
+      QStringList names;
+      for (const ExternalToolView& tool : services.files->ExternalTools()) names << tool.menuItemName;
+      return names;
+    };
+    pages.currentDirectory = [this] { return commandLine.currentDirectory; };
+    pages.prefs = &prefs;
+    pages.installationFolder = [] { return environment().installationFolder; };
+    pages.builtInIconName = [](int image) {
+      for (const ThemeIconName& icon : ThemeIconNames())
+        if (icon.image == image) return QString::fromUtf8(icon.name);
+      return QString();
+    };
+    pages.loadThemeImages = [this] { LoadThemeImages(); };
+    window.ownPages = std::make_unique<PreferencePages>(std::move(pages));
     services.preferences = std::make_unique<PreferencesWindow>(std::move(window));
   }
   SetEditorHost(main_.get());
@@ -664,6 +703,22 @@ bool TarnwickIde::CreateMainGui() {
   toolPageHost().loadSourceFile = [this](const QString& file) {
     return services.files->LoadSourceFile(file, 1, 1) != 0 && ActiveSource && IsSamePath(ActiveSource->FileName, file);
   };
+  toolPageHost().compilerReady = [] { return compilerSession().CompilerReady; };
+  toolPageHost().queryMembers = [](int kind, const QString& name, QStringList& lines) {
+    return QueryCompilerMembers(compilerSession(), kind, name, lines);
+  };
+  toolPageHost().helpFolder = [] { return environment().installationFolder + "help/"; };
+  toolPageHost().helpDirectory = [](const QString& word) -> std::optional<QString> {
+    CompilerSession& c = compilerSession();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    c.UseDefaultCompiler();
+    if (!c.CompilerReady || c.CompilerBusy) return std::nullopt;
+    QStringList lines;
+    if (!c.Query("HELPDIRECTORY\t" + word, 2000, [](const QString&) { return true; }, lines) || lines.isEmpty())
+      return std::nullopt;
+    return lines.first();
+  };
+  toolPageHost().templatesFile = [this] { return commandLine.templatesFile; };
   MainWindowAccess access;
   access.showStatusMessage = [this](const QString& text, int ms) { main_->ShowStatusMessage(text, ms); };
   access.removeTab = [this](int index) {
@@ -740,6 +795,14 @@ bool TarnwickIde::CreateMainGui() {
   buildHooks().defaultCompilerReady = [f = files.get()](const QString& version) { f->UpdateHistorySessionVersion(version); };
   connectFormDesigner(*files);
   services.files = std::move(files);
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) {
+    toolPageHost().fillExplorerPatterns = [files](int selected) {
+      files->ExplorerPatternIndex = selected;
+      files->BuildFilePatternLists();
+    };
+    toolPageHost().explorerPattern = [files](int index) { return ExplorerPatternAt(files->ExplorerPatterns, index); };
+    toolPageHost().showInFileViewer = [files](const QString& file) { files->viewer.ShowFileInFileViewer(file); };
+  }
   if (!main_->CreateMainGui(compilerVersionText)) return false;
   state.toolsPanelHasTools = services.tools->PanelHasTools();
   WebServerSettings servers;
@@ -757,6 +820,9 @@ bool TarnwickIde::CreateMainGui() {
   };
   debuggerHost_ = std::make_unique<IdeDebuggerHost>(std::move(debugger));
   SetDebuggerHost(debuggerHost_.get());
+  // The plug-ins' log goes where the user may write: beside the preferences.
+  SetLibraryViewerFolders(environment().installationFolder + "debugger/",
+                          QFileInfo(commandLine.preferencesFile).absolutePath() + "/LibraryViewer.log");
   // The main loop leaves these size events to the callback (see DispatchEvent).
   SizeEventRoutes sizes;
   sizes.mainWindow = [this] { main_->ResizeMainWindow(); };
@@ -857,9 +923,10 @@ bool TarnwickIde::LoadProject(const QString& file) {
 void TarnwickIde::WarnCrashedSessions() {
   // A test answers the questions through its step file, as for a hand-over's message: its
   // first answer steps before the crashed sessions are asked about, the rest before the copies.
-  const bool fresh = !testSteps_;
+  const bool fresh = !testSteps_ || onlyStartAnswersRun_;
+  onlyStartAnswersRun_ = false;
   if (fresh) {
-    loadTestSteps();
+    if (!testSteps_) loadTestSteps();
     runAnswerStepsNow();
   }
   services.files->WarnCrashedSessions();
@@ -1128,8 +1195,15 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()); files && files->WindowEvents(window, event))
     return;
+  if (services.tools->ToolsWindowEvents(window, event)) return;
   // The windows' own handlers come with their subsystems; a close request still closes.
   if (event == qv::CloseWindowEvent && qv::IsWindow(window)) qv::CloseWindow(window);
+}
+
+void TarnwickIde::ScanHelpDirectory() {
+  services.tools->ScanHelpDirectory();
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get()))
+    files->UpdateExternalHelpMenu(services.tools->ExternalHelpFiles());
 }
 
 void TarnwickIde::StoreMainWindowGeometry() {

@@ -66,7 +66,7 @@ class TarnwickIde : public IdeHooks {
   void StartCompiler() override;
   void LoadThemeImages() override;
   void LoadTools() override {}  // with the files service, in ConnectToolRuns
-  void ScanHelpDirectory() override { services.tools->ScanHelpDirectory(); }
+  void ScanHelpDirectory() override;
   void StopCompiler() override { services.compiler->StopCompiler(); }
   void DeleteTemporaryBuildFiles() override { services.compiler->DeleteTemporaryBuildFiles(); }
   void CreateAutoCompleteWindow() override { services.editor->CreateAutoCompleteWindow(); }
@@ -74,6 +74,12 @@ class TarnwickIde : public IdeHooks {
   bool IsProjectFile(const QString& file) override { return services.files->IsProjectFile(file) != 0; }
   bool LoadProject(const QString& file) override;
   void LoadSourceFile(const QString& file) override {
+    // A refused file asks at the start: a test answers through its step file's first answer steps.
+    if (!testSteps_) {
+      loadTestSteps();
+      runAnswerStepsNow();
+      onlyStartAnswersRun_ = true;
+    }
     services.files->LoadSourceFile(file, 1, 1);
     state.openSources = services.files->OpenSourceCount();
   }
@@ -105,6 +111,7 @@ class TarnwickIde : public IdeHooks {
   void RecordCloseHistoryForAll() override { services.files->RecordCloseHistoryForAll(); }
   void EndHistorySession() override { services.files->EndHistorySession(); }
   void EndAllDebuggerInstances() override { services.debugger->EndAllDebuggerInstances(); }
+  void RegisterLibraryViewerEntries() override { services.debugger->RegisterLibraryViewerEntries(); }
   void UnloadLibraryViewerPlugins() override { services.debugger->UnloadLibraryViewerPlugins(); }
   void ParseCommandLine() override;
   void PrepareEnvironment() override;
@@ -169,6 +176,7 @@ class TarnwickIde : public IdeHooks {
   bool splashClosed_ = false;
   bool applicationReady_ = false;
   bool firstWait_ = true;
+  bool onlyStartAnswersRun_ = false;
   bool mainLoopRunning_ = false;
   std::unique_ptr<RunOnceChannel> runOnce_;
   std::unique_ptr<UpdateCheck> update_;

@@ -2,6 +2,8 @@
 
 #include "catalog.h"
 
+#include <algorithm>
+
 namespace tw::ide {
 namespace {
 
@@ -68,6 +70,17 @@ constexpr int kReserved[] = {0x6002E, 0x40009, 0x40073};
 
 bool isSet(int key) { return key != 0 && key != -1; }
 
+// The key table's codes by index; index 0 is no key.
+constexpr int kKeyCodes[] = {
+    0,    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47,
+    0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59,
+    0x5A, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80,
+    0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x08,
+    0x09, 0x0C, 0x0D, 0x12, 0x13, 0x2A, 0x14, 0x1B, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29,
+    0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x5B, 0x5C, 0x5D, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x90, 0x91, 0xBB, 0xBD,
+};
+static_assert(std::size(kKeyCodes) == 108);
+
 }  // namespace
 
 std::span<const ShortcutEntry> ShortcutTable() { return kShortcuts; }
@@ -95,6 +108,41 @@ void InstallKeyboardShortcuts(int window, const ShortcutKeys& keys, const std::f
     if (i == kAbort && window != kAutoCompleteWindow) continue;
     add(key, i);
   }
+}
+
+int KeyIndex(int value) {
+  const int code = value & ~(kShiftKey | kControlKey | kAltKey);
+  if (code == 0) return 0;
+  for (int i = 1; i < int(std::size(kKeyCodes)); ++i)
+    if (kKeyCodes[i] == code) return i;
+  return 0;
+}
+
+QString ShortcutToPrefText(int value) {
+  if (value == -1) return {};
+  QString text;
+  if (value & kControlKey) text += "CONTROL+";
+  if (value & kAltKey) text += "ALT+";
+  if (value & kShiftKey) text += "SHIFT+";
+  if (value & kControlKey) text += "COMMAND+";
+  return text + QString::number(KeyIndex(value));
+}
+
+int ShortcutFromPrefText(const QString& text) {
+  QString t = text.toUpper();
+  t.remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+  const QString last = t.section(QLatin1Char('+'), -1);
+  // The leading digits, as a number field reads them.
+  long long index = 0;
+  for (QChar c : last) {
+    if (!c.isDigit() || c.unicode() > '9') break;
+    index = std::min(index * 10 + (c.unicode() - '0'), 1000LL);
+  }
+  int value = index >= 1 && index <= 107 ? kKeyCodes[index] : 0;
+  if (t.contains("CONTROL")) value |= kControlKey;
+  if (t.contains("ALT")) value |= kAltKey;
+  if (t.contains("SHIFT")) value |= kShiftKey;
+  return value;
 }
 
 QStringList ReservedMenuTitles() {

@@ -33,6 +33,14 @@ QString ShortcutActionText(int entry);
 // then); entry 121 goes only to the auto-complete window.
 void InstallKeyboardShortcuts(int window, const ShortcutKeys& keys, const std::function<void(int key, int command)>& add);
 
+// The position of a key's code (modifiers ignored) in the 108-entry key table; 0 for no key
+// and for a code the table lacks.
+int KeyIndex(int value);
+// The text form of exported preference files: "CONTROL+", "ALT+", "SHIFT+", "COMMAND+" (with
+// Control) and the key index; -1 gives "". Reading ignores case, blanks and tabs.
+QString ShortcutToPrefText(int value);
+int ShortcutFromPrefText(const QString& text);
+
 // What the conflict test compares with.
 struct ShortcutContext {
   const ShortcutKeys* installed = nullptr;

@@ -57,7 +57,7 @@ class IdeHooks {
   virtual void FillFormDesignerTables() {}      // form designer: not built yet
   virtual void SetupTabBarSettings() {}
   virtual void StartTabRepeatThread() {}
-  virtual void RegisterLibraryViewerEntries() {}  // debugger: not built yet
+  virtual void RegisterLibraryViewerEntries() {}  // the debugger's four built-in viewer entries
   virtual void CreateActionAndEditorArrays() {}
   virtual void InstallCrashReport() {}
   virtual void CreateRemainingCollections() {}
@@ -141,7 +141,7 @@ class IdeHooks {
   virtual void CloseMainWindow() {}
   virtual void EndHistorySession() {}           // history: not built yet
   virtual void EndAllDebuggerInstances() {}     // debugger: not built yet
-  virtual void UnloadLibraryViewerPlugins() {}  // debugger: not built yet
+  virtual void UnloadLibraryViewerPlugins() {}  // the debugger's viewer plug-ins
   virtual void StopWorkerThreads() {}
   virtual void SavePreferences() {}
 };

@@ -21,7 +21,9 @@ struct StepAnswers {
   int menuItem = 0;
   bool inputAnswered = false;
   QString input;  // empty cancels
-  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered; }
+  bool colorAnswered = false;
+  int color = -1;  // -1 cancels
+  bool any() const { return button != 0 || !file.isEmpty() || menuItem != 0 || inputAnswered || colorAnswered; }
 };
 
 StepAnswers& stepAnswers() {
@@ -54,6 +56,9 @@ qv::RequesterAnswer answerRequester(const qv::RequesterCall& call) {
     case qv::Requester::Input:
       answer.showDialog = !chosen.inputAnswered;
       answer.input = chosen.input;
+      break;
+    case qv::Requester::Color:
+      if (chosen.colorAnswered) answer.result = chosen.color;
       break;
     default:
       break;
@@ -175,6 +180,12 @@ void WindowLayerStepHost::answerMenus(int item) {
 void WindowLayerStepHost::answerInputs(const QString& text) {
   stepAnswers().inputAnswered = true;
   stepAnswers().input = text;
+  applyStepAnswers();
+}
+
+void WindowLayerStepHost::answerColors(int color) {
+  stepAnswers().colorAnswered = true;
+  stepAnswers().color = color;
   applyStepAnswers();
 }
 

@@ -32,6 +32,7 @@ class WindowLayerStepHost : public TestStepHost {
   void answerFiles(const QString& path) override;
   void answerMenus(int item) override;
   void answerInputs(const QString& text) override;
+  void answerColors(int color) override;
   bool focusGadget(int window, int gadget) override;
   std::int64_t nowMs() override;
 

@@ -257,6 +257,24 @@ const StepKind kStepKinds[] = {
        }
        return StepResult::Done;
      }},
+    {"dump-grid", "dump-grid <window> <file>", 1, 0, 2,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       int window = 0;
+       if (!toInt(s.words[0], window)) {
+         error = "not a window number: " + s.words[0];
+         return StepResult::Failed;
+       }
+       const QString dump = host.gridDump(window);
+       if (dump.isEmpty()) {
+         error = QStringLiteral("window %1 has no grid").arg(window);
+         return StepResult::Failed;
+       }
+       if (!host.writeFile(s.rest.trimmed(), dump)) {
+         error = "cannot write " + s.rest.trimmed();
+         return StepResult::Failed;
+       }
+       return StepResult::Done;
+     }},
     {"grab", "grab <window> <file.png>", 1, 0, 2,
      [](TestStep& s, TestStepHost& host, QString& error) {
        const int window = windowWord(s, 0);
@@ -334,6 +352,22 @@ const StepKind kStepKinds[] = {
     {"answer-input", "answer-input <text>|cancel", 0, 0, 2,
      [](TestStep& s, TestStepHost& host, QString&) {
        host.answerInputs(s.rest == QLatin1String("cancel") ? QString() : s.rest);
+       return StepResult::Done;
+     }},
+    // Colour requesters that follow choose this colour, written as in the dumps, or are cancelled.
+    {"answer-color", "answer-color <RRGGBB>|cancel", 1, 0, 0,
+     [](TestStep& s, TestStepHost& host, QString& error) {
+       if (s.words[0] == QLatin1String("cancel")) {
+         host.answerColors(-1);
+         return StepResult::Done;
+       }
+       bool ok = false;
+       const uint rgb = s.words[0].toUInt(&ok, 16);
+       if (!ok || s.words[0].size() != 6) {
+         error = "not a colour: " + s.words[0];
+         return StepResult::Failed;
+       }
+       host.answerColors(int((rgb >> 16 & 255) | (rgb & 0xFF00) | (rgb & 255) << 16));  // red in the low byte
        return StepResult::Done;
      }},
     // A gadget event as a click would raise it: type 0 a click, 2 a double click (the window

@@ -32,6 +32,8 @@ class TestStepHost {
   virtual bool setFoldLevel(int line, int level, bool header) { return false; }
   // The active source's scan and index dumps; empty without one.
   virtual QString scanDump() { return {}; }
+  // The grid of the window: counts, scroll, ranges, the editor and the shown cells; empty without one.
+  virtual QString gridDump(int window) { return {}; }
   virtual bool grab(int window, const QString& path) = 0;
   virtual void close(int window) = 0;
   // From now on every message box is answered at once with this button (0 shows them again);
@@ -43,6 +45,8 @@ class TestStepHost {
   virtual void answerMenus(int item) {}
   // From now on every input requester gives this text at once; empty cancels it.
   virtual void answerInputs(const QString& text) {}
+  // From now on every colour requester chooses this colour (qv::RGB) at once; -1 cancels it.
+  virtual void answerColors(int color) {}
   // The gadget of that window gets the keyboard; false when the window has no such gadget.
   virtual bool focusGadget(int window, int gadget) { return false; }
   // A gadget event of the given type, with the item (row) selected first when it is not -1.

@@ -113,6 +113,12 @@ constexpr ThemeIconName kIcons[] = {
     {kTargetButtonImageBase + 3, "list-remove"},          // Compiler:RemoveTarget
     {kTargetButtonImageBase + 4, "go-up"},                // Compiler:TargetUp
     {kTargetButtonImageBase + 5, "go-down"},              // Compiler:TargetDown
+    {kProfilerImageBase + 0, "tool-pointer"},             // profiler: pointer
+    {kProfilerImageBase + 1, "select-rectangular"},       // profiler: select
+    {kProfilerImageBase + 2, "crosshairs"},               // profiler: crosshair
+    {kProfilerImageBase + 3, "zoom-in"},                  // profiler: zoom in
+    {kProfilerImageBase + 4, "zoom-out"},                 // profiler: zoom out
+    {kProfilerImageBase + 5, "zoom-fit-best"},            // profiler: zoom to fit
 };
 
 }  // namespace

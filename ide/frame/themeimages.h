@@ -12,6 +12,8 @@ constexpr int kHistoryFileImage = 80;
 constexpr int kHistoryEventImage = 81;
 // The project information tab (Misc:FilePanelProject).
 constexpr int kFilePanelProjectImage = 90;
+// The profiler's tools: pointer, select, crosshair, zoom in, zoom out, zoom to fit.
+constexpr int kProfilerImageBase = 400;
 // The compare window: its ten toolbar buttons in order, then the folder states "Only in (2)"
 // and "Only in (1)".
 constexpr int kDiffImageBase = 160;

@@ -170,15 +170,7 @@ int FindGadgetItemByData(int gadget, std::intptr_t data) {
 }
 
 void SetColumnSortIndicator(int gadget, int column, int direction) {
-  auto* tree = qobject_cast<QTreeWidget*>(qv::gadgetWidget(gadget));
-  if (!tree) return;
-  QHeaderView* header = tree->header();
-  if (column < 0) {
-    header->setSortIndicatorShown(false);
-    return;
-  }
-  header->setSortIndicatorShown(true);
-  header->setSortIndicator(column, direction == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  qv::SetColumnSortIndicator(gadget, column, column < 0 ? 0 : direction == 1 ? 1 : -1);
 }
 
 namespace {

@@ -80,6 +80,8 @@ std::vector<ColorScheme>& colorSchemes() {
 
 int ParseColorText(const QString& text) {
   QString t = withoutBlanks(text).toUpper();
+  // The system's selection colours, which no RGB text stands for.
+  if (t == "-1") return kSystemColor;
   t.remove("RGB(");
   t.remove(')');
   const QStringList fields = t.split(',');
@@ -91,6 +93,7 @@ int ParseColorText(const QString& text) {
 }
 
 QString ColorToText(int color) {
+  if (color == kSystemColor) return QStringLiteral("-1");
   return QStringLiteral("RGB(%1, %2, %3)").arg(color & 0xFF).arg((color >> 8) & 0xFF).arg((color >> 16) & 0xFF);
 }
 
@@ -117,8 +120,9 @@ std::optional<ColorScheme> ReadColorSchemeFile(const QString& path) {
     int color = kUnsetColor;
     const QString text = file.readString(ColorKeyName(i), QString());
     if (!text.isEmpty() && file.readInt(ColorKeyName(i) + "_Used", 1) == 1)
-      color = text.contains("RGB", Qt::CaseInsensitive) ? ParseColorText(text)
-                                                        : (PreferenceFile::parseInt(text) & 0xFFFFFF);
+      color = text.contains("RGB", Qt::CaseInsensitive) || text.trimmed() == "-1"
+                  ? ParseColorText(text)
+                  : (PreferenceFile::parseInt(text) & 0xFFFFFF);
     scheme.Colors[std::size_t(i)] = color;
   }
   return scheme;

@@ -190,6 +190,12 @@ int PreferenceFile::intValue(const QString& group, const QString& key, int defau
   return line ? parseInt(line->value) : defaultValue;
 }
 
+void PreferenceFile::forEachKey(
+    const std::function<void(const QString& group, const QString& key, const QString& value)>& visit) const {
+  for (const Line& line : lines_)
+    if (line.kind == Kind::Key) visit(line.group, line.name, line.value);
+}
+
 bool PreferenceFile::hasKey(const QString& group, const QString& key) const { return find(group, key) != nullptr; }
 
 int PreferenceFile::keyCount(const QString& group) const {

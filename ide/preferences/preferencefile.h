@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace tw::ide {
@@ -26,6 +27,8 @@ class PreferenceFile {
   // The key lines of every section of the group: what bounds a count read from it.
   int keyCount(const QString& group) const;
   bool isEmpty() const { return lines_.empty(); }
+  // Every key line in file order with the group it stands in ("" before any group line).
+  void forEachKey(const std::function<void(const QString& group, const QString& key, const QString& value)>& visit) const;
   // Leading digits with an optional sign, 0 when none, saturated to 32 bits.
   static int parseInt(const QString& text);
 

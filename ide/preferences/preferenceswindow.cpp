@@ -146,7 +146,18 @@ QString issueRow(const IssueDefinition& d) { return d.Name + "\n" + d.Expression
 
 }  // namespace
 
-PreferencesWindow::PreferencesWindow(PreferencesWindowContext context) : c_(std::move(context)) {}
+PreferencesWindow::PreferencesWindow(PreferencesWindowContext context) : c_(std::move(context)) {
+  c_.ownPages->UpdateColorSwatch = [this](int index) { UpdateColorSwatch(index); };
+}
+
+void PreferencesWindow::UpdateColorSwatch(int index) {
+  if (index == ToolsPanelFrontColorIndex) drawSwatch(GADGET_Preferences_ToolsPanelFrontColor, frontImage_, edit_.toolsFront, 45, 21);
+  else if (index == ToolsPanelBackColorIndex) drawSwatch(GADGET_Preferences_ToolsPanelBackColor, backImage_, edit_.toolsBack, 45, 21);
+  else if (index >= 0 && index < kColorCount) {
+    swatches_.resize(kColorCount, 0);
+    drawSwatch(GADGET_Preferences_FirstColor + index, swatches_[std::size_t(index)], edit_.colors[std::size_t(index)].EditValue, 45, 22);
+  }
+}
 
 PreferencesWindow::~PreferencesWindow() = default;
 
@@ -659,7 +670,7 @@ void PreferencesWindow::dropEvent(int gadget, int type, int row, const QString& 
       return;
     }
     default:
-      c_.ownPages->Events(gadget, type, edit_);
+      c_.ownPages->Dropped(gadget, type, row, edit_);
       return;
   }
 }

@@ -24,6 +24,10 @@ class PreferenceOwnPages {
   virtual void Close() {}
   // True when the gadget event was theirs.
   virtual bool Events(int gadget, int type, PreferencesEdit& edit) { return false; }
+  // A private drop of `type` onto `row` of the gadget (-1 below the last row).
+  virtual void Dropped(int gadget, int type, int row, PreferencesEdit& edit) {}
+  // Set by the window: draws colour row `index` (38, 39: the tools panel's) from the edit copy.
+  std::function<void(int index)> UpdateColorSwatch;
 };
 
 struct PreferencesWindowContext {
@@ -85,6 +89,7 @@ class PreferencesWindow : public PreferencesService {
   void fillIssues();
   void drawSwatch(int gadget, int& image, int color, int width, int height);
   void drawColorRows();
+  void UpdateColorSwatch(int index);
   void selectMatchingScheme();
   void updateApply();
   void issueSelected();

@@ -85,15 +85,19 @@ std::vector<ProcedureEntry> CollectProcedureEntries(const ParserData& data, cons
     e.text = text;
     out.push_back(std::move(e));
   };
-  // Most items are keywords, names and calls: one test skips them.
-  constexpr std::uint32_t kWanted = 1u << ItemModule | 1u << ItemDeclareModule | 1u << ItemEndModule |
-                                    1u << ItemEndDeclareModule | 1u << ItemProcedure | 1u << ItemEndProcedure |
-                                    1u << ItemMacro | 1u << ItemEndMacro | 1u << ItemMarker | 1u << ItemIssue;
+  // Most items are keywords, names and calls, and most lines hold no other: one test skips
+  // them. Issues count only when some kind is shown in the browser.
+  std::uint32_t wanted = 1u << ItemModule | 1u << ItemDeclareModule | 1u << ItemEndModule | 1u << ItemEndDeclareModule |
+                         1u << ItemProcedure | 1u << ItemEndProcedure | 1u << ItemMacro | 1u << ItemEndMacro |
+                         1u << ItemMarker;
+  if (std::any_of(issues.begin(), issues.end(), [](const IssueDefinition& d) { return d.InBrowser != 0; }))
+    wanted |= 1u << ItemIssue;
   const std::size_t lines = std::min(std::size_t(std::max(0, data.SourceItemCount)), data.SourceItemArray.size());
   for (std::size_t line = 0; line < lines; ++line) {
+    if (!(data.SourceItemArray[line].Kinds & wanted)) continue;
     const int i = int(line);
     for (const SourceItem* it = data.SourceItemArray[line].First; it; it = it->Next) {
-      if (it->Type < 0 || it->Type >= 32 || !(kWanted >> it->Type & 1)) continue;
+      if (it->Type < 0 || it->Type >= 32 || !(wanted >> it->Type & 1)) continue;
       if (!inMacro) {
         switch (it->Type) {
           case ItemModule:

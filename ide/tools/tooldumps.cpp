@@ -3,8 +3,10 @@
 #include "asciitable.h"
 #include "colorpalettes.h"
 #include "colorpicker.h"
+#include "helptool.h"
 #include "issuestool.h"
 #include "procedurebrowser.h"
+#include "templates.h"
 #include "variableviewer.h"
 
 #include <QFile>
@@ -84,6 +86,26 @@ std::string DumpTool(const QStringList& args) {
     return out;
   }
   if (args.size() < 2) return "usage\n";
+  if (what == "templates") {
+    QFile f(args[1]);
+    std::vector<TemplateEntry> list;
+    if (!f.open(QIODevice::ReadOnly) || !ReadTemplatesText(f.readAll(), list)) return "cannot read " + args[1].toStdString() + "\n";
+    f.close();
+    std::string out;
+    for (const TemplateEntry& e : list)
+      out += std::string(std::size_t(2 * e.level), ' ') + (e.isDirectory ? (e.expanded ? "- " : "+ ") : "") +
+             e.name.toStdString() + (e.isDirectory ? "" : " | " + e.comment.toStdString() + " | " + e.code.toStdString()) + "\n";
+    TemplateList() = list;
+    QString why;
+    if (!SaveTemplatesFile(args[1], &why)) out += "not written: " + why.toStdString() + "\n";
+    return out;
+  }
+  if (what == "help") {
+    const std::optional<QString> answer = args.size() > 2 ? std::optional(args[2]) : std::nullopt;
+    const std::optional<HelpPage> page = HelpPageForWord(args[1], answer);
+    if (!page) return "none\n";
+    return HelpPageUrl("/help/", *page).toStdString() + "\n";
+  }
   if (what == "procedures" || what == "highlight") {
     std::unique_ptr<Scanned> s = scan(args[1]);
     if (!s) return "cannot read " + args[1].toStdString() + "\n";

@@ -12,7 +12,7 @@ ToolPageHost& toolPageHost() {
 
 std::span<const ThemeIconName> ToolImageNames() {
   // Priorities 0 (Blocker) to 4 (Info) by falling weight.
-  static constexpr std::array<ThemeIconName, 17> kNames = {{
+  static constexpr std::array<ThemeIconName, 35> kNames = {{
       {ImageHideModuleNames, "format-justify-left"},
       {ImageHighlightProcedure, "edit-select-text"},
       {ImageScrollProcedure, "go-jump"},
@@ -30,6 +30,24 @@ std::span<const ThemeIconName> ToolImageNames() {
       {ImagePriority0 + 2, "flag-green"},
       {ImagePriority0 + 3, "flag-blue"},
       {ImagePriority0 + 4, "flag-black"},
+      {ImageAddFavorite, "bookmark-new"},
+      {ImageRemoveFavorite, "list-remove"},
+      {ImageExplorerFolder, "folder"},
+      {ImageExplorerIdeFile, "text-x-script"},
+      {ImageExplorerFile, "text-x-generic"},
+      {ImageTemplateNew, "document-new"},
+      {ImageTemplateEdit, "document-edit"},
+      {ImageTemplateDelete, "edit-delete"},
+      {ImageTemplateNewDir, "folder-new"},
+      {ImageTemplateDeleteDir, "user-trash"},
+      {ImageTemplateUp, "go-up"},
+      {ImageTemplateDown, "go-down"},
+      {ImageTemplate, "text-x-generic-template"},
+      {ImageTemplateFolder, "folder"},
+      {ImageHelpBack, "go-previous"},
+      {ImageHelpForward, "go-next"},
+      {ImageHelpHome, "go-home"},
+      {ImageHelpOpen, "help-browser"},
   }};
   return kNames;
 }

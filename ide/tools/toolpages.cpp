@@ -13,6 +13,9 @@ void InstallToolPages() {
   SetBuiltToolFunctions("Issues", IssuesFunctions());
   SetBuiltToolFunctions("AsciiTable", AsciiTableFunctions());
   SetBuiltToolFunctions("ColorPicker", ColorPickerFunctions());
+  SetBuiltToolFunctions("Explorer", ExplorerFunctions());
+  SetBuiltToolFunctions("Templates", TemplatesFunctions());
+  SetBuiltToolFunctions("HelpTool", HelpToolFunctions());
 }
 
 }  // namespace tw::ide

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "numbers.h"
 #include "services/toolsservice.h"
 #include "toolpagehost.h"
 #include "toolsregistry.h"
@@ -36,6 +37,18 @@ class ToolsPanel : public ToolsService {
   void CloseToolWindows() override;
   void UpdateProcedureBrowser(int top) override { tw::ide::UpdateProcedureBrowser(top); }
   void UpdateVariableViewer() override { tw::ide::UpdateVariableViewer(); }
+  void ExplorerAddFavorite() override { tw::ide::ExplorerAddFavorite(); }
+  void DropTemplateItem() override { tw::ide::DropTemplateItem(); }
+  void ScanHelpDirectory() override { tw::ide::ScanHelpDirectory(); }
+  QStringList ExternalHelpFiles() override { return tw::ide::ExternalHelpFiles(); }
+  void ShowHelpForKeyword(const QString& word) override { tw::ide::ShowHelpForKeyword(word); }
+  void OpenExternalHelpFile(int item) override { tw::ide::OpenExternalHelpFile(item); }
+  void TemplatesToolEvents(int gadget) override { tw::ide::TemplatesToolEvents(gadget); }
+  bool ToolsWindowEvents(int window, int event) override {
+    if (window == WINDOW_StructureViewer) return tw::ide::StructureViewerWindowEvents(event);
+    return window == WINDOW_Template && tw::ide::TemplateWindowEvents(event);
+  }
+  void OpenStructureViewer() override { tw::ide::OpenStructureViewer(); }
 
   ToolsPanelTool* CurrentTool = nullptr;
   bool ToolsPanelVisible = false;

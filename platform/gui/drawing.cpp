@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -604,7 +605,15 @@ namespace qv {
 void SendMouse(int gadget, const QList<QPoint>& points) {
   QWidget* target = gadgetWidget(gadget);
   if (!target || points.isEmpty()) return;
-  auto send = [target](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QPoint offset;
+  // A scroll area takes no clicks itself: its header, view or bar under the hand does.
+  if (qobject_cast<QAbstractScrollArea*>(target))
+    if (QWidget* child = target->childAt(points.front())) {
+      offset = child->mapFrom(target, QPoint());
+      target = child;
+    }
+  auto send = [target, offset](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    at += offset;
     QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &e);
   };

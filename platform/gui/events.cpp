@@ -270,6 +270,13 @@ void InitApplication(int argc, char** argv) {
   // One style everywhere, so dumps and grabs do not depend on the desktop.
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   new QApplication(keptArgc, keptArgv);
+  for (const auto& call : detail::afterApplicationMade()) call();
+  detail::afterApplicationMade().clear();
+}
+
+std::vector<std::function<void()>>& detail::afterApplicationMade() {
+  static std::vector<std::function<void()>> calls;
+  return calls;
 }
 
 void ResetAll() {

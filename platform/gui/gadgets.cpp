@@ -42,6 +42,7 @@
 #include <QRegularExpressionValidator>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -413,6 +414,21 @@ class TreeKind : public Gadget {
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(t, &QTreeWidget::customContextMenuRequested, [this] { emitEvent(EventTypeRightClick); });
   }
+  // Clicks on the header report the column; the program decides any sorting.
+  void reportColumnClicks() {
+    t->header()->setSectionsClickable(true);
+    QObject::connect(t->header(), &QHeaderView::sectionClicked, [this](int column) { emitEvent(EventTypeColumnClick, column); });
+  }
+  // column -1 takes the arrow away.
+  void setSortIndicator(int column, int direction) {
+    QHeaderView* h = t->header();
+    if (column < 0 || direction == 0) {
+      h->setSortIndicatorShown(false);
+      return;
+    }
+    h->setSortIndicator(column, direction > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    h->setSortIndicatorShown(true);
+  }
   // A list icon's rows; a tree's top items.
   int topItem() const override {
     QTreeWidgetItem* it = t->itemAt(QPoint(1, 1));
@@ -540,8 +556,16 @@ class TreeKind : public Gadget {
     cacheValid = true;
   }
   int countItems() const override { return int(items().size()); }
-  void setItemText(int i, const QString& text, int c) override { if (auto* it = at(i)) it->setText(c, text); }
-  QString itemText(int i, int c) const override { auto* it = at(i); return it ? it->text(c) : QString(); }
+  // Item -1 is the header of a list icon.
+  void setItemText(int i, const QString& text, int c) override {
+    if (i == -1 && kind == Kind::ListIcon) t->headerItem()->setText(c, text);
+    else if (auto* it = at(i)) it->setText(c, text);
+  }
+  QString itemText(int i, int c) const override {
+    if (i == -1 && kind == Kind::ListIcon) return t->headerItem()->text(c);
+    auto* it = at(i);
+    return it ? it->text(c) : QString();
+  }
   void setItemState(int i, int s) override {
     auto* it = at(i);
     if (!it) return;
@@ -631,7 +655,10 @@ class TreeKind : public Gadget {
   int attribute(int a) const override { return a == AttributeColumnCount ? t->columnCount() : 0; }
   // A list scrolled away from its first row says where it stands.
   QString dumpExtra() const override {
-    const QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    QString top = kind == Kind::ListIcon && topItem() > 0 ? QStringLiteral(" top=%1").arg(topItem()) : QString();
+    if (kind == Kind::ListIcon && t->header()->isSortIndicatorShown())
+      top += QStringLiteral(" sort=%1%2").arg(t->header()->sortIndicatorSection()).arg(
+          t->header()->sortIndicatorOrder() == Qt::AscendingOrder ? '+' : '-');
     return kind == Kind::ListIcon ? QStringLiteral("columns=%1 items=%2").arg(t->columnCount()).arg(countItems()) + top
                                   : QStringLiteral("items=%1").arg(countItems());
   }
@@ -1207,7 +1234,9 @@ int ListIconGadget(int n, int x, int y, int w, int h, const QString& firstColumn
   t->setAllColumnsShowFocus(flags & ListIconFullRowSelect);
   if (flags & ListIconMultiSelect) t->setSelectionMode(QAbstractItemView::ExtendedSelection);
   watchDragStart(t);
-  return make(n, std::make_unique<TreeKind>(t, Kind::ListIcon), flags, x, y, w, h);
+  auto g = std::make_unique<TreeKind>(t, Kind::ListIcon);
+  if (flags & ListIconColumnClicks) g->reportColumnClicks();
+  return make(n, std::move(g), flags, x, y, w, h);
 }
 
 int TreeGadget(int n, int x, int y, int w, int h, std::uint32_t flags) {
@@ -1418,10 +1447,12 @@ bool ClickGadget(int gadget, int item, bool twice) {
       list->scrollTo(index);
       target = list->viewport();
       at = list->visualRect(index).center();
-    } else if (g->kind == Kind::Container) {
-      // Its options in the order they were made.
+    } else if (g->kind == Kind::Container || g->kind == Kind::ScrollArea) {
+      // Its options in the order they were made, a scroll area's scrolled into view.
       const QList<QRadioButton*> options = target->findChildren<QRadioButton*>();
-      if (item >= options.size() || !options[item]->isVisible()) return false;
+      if (item >= options.size()) return false;
+      if (auto* area = qobject_cast<QScrollArea*>(target)) area->ensureWidgetVisible(options[item]);
+      if (!options[item]->isVisible()) return false;
       target = options[item];
       // On its circle: the text may end before the middle of the gadget.
       at = QPoint(std::min(8, target->width() / 2), target->height() / 2);
@@ -1735,6 +1766,19 @@ int privateType(const QMimeData* mime) {
   return mime->hasFormat(kPrivateDrag) ? mime->data(kPrivateDrag).toInt() : 0;
 }
 
+// A tree's rows count every item in order, children after their parent.
+int treeRow(QTreeWidget* tree, QTreeWidgetItem* item) {
+  int n = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it, ++n)
+    if (*it == item) return n;
+  return -1;
+}
+QTreeWidgetItem* treeItem(QTreeWidget* tree, int row) {
+  QTreeWidgetItemIterator it(tree);
+  for (int n = 0; *it && n < row; ++it) ++n;
+  return *it;
+}
+
 // Files, text or a private drag dropped on a gadget become one event with the dropped text,
 // the kind of drop and the row under the pointer.
 class DropFilter : public QObject {
@@ -1766,8 +1810,12 @@ class DropFilter : public QObject {
       int row = -1;
       for (QWidget* p = w; p; p = p->parentWidget())
         if (auto* view = qobject_cast<QAbstractItemView*>(p)) {
-          const QModelIndex index = view->indexAt(view->viewport()->mapFrom(w, e->position().toPoint()));
-          if (index.isValid()) row = index.row();
+          const QPoint at = view->viewport()->mapFrom(w, e->position().toPoint());
+          if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+            if (QTreeWidgetItem* item = tree->itemAt(at)) row = treeRow(tree, item);
+          } else if (const QModelIndex index = view->indexAt(at); index.isValid()) {
+            row = index.row();
+          }
           break;
         }
       const int kind = type ? type : e->mimeData()->hasUrls() ? DropFiles : DropText;
@@ -1828,7 +1876,13 @@ bool DropOnGadget(int gadget, int row, int type, const QString& data) {
   if (!widget) return false;
   QWidget* target = dropTarget(widget);
   QPoint at(2, std::max(0, target->height() - 2));
-  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && row >= 0) {
+  if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && row >= 0) {
+    QTreeWidgetItem* item = treeItem(tree, row);
+    if (!item) return false;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    at = tree->visualItemRect(item).center();
+  } else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && row >= 0) {
     const QModelIndex index = view->model()->index(row, 0);
     if (!index.isValid()) return false;
     view->scrollTo(index);
@@ -2013,6 +2067,10 @@ bool DragFiles(const QString& files) {
 
 QStringList LastDraggedFiles() { return draggedFiles(); }
 QString LastDraggedText() { return draggedText(); }
+
+void SetColumnSortIndicator(int gadget, int column, int direction) {
+  if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget)); t && t->kind == Kind::ListIcon) t->setSortIndicator(column, direction);
+}
 
 void CentreGadgetColumn(int gadget, int column) {
   if (auto* t = dynamic_cast<TreeKind*>(findGadget(gadget))) t->centreColumn(column);

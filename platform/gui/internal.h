@@ -184,5 +184,7 @@ Window* windowByNumber(int number);
 // While set, the shortcut filter lets key events pass (DeliverKey).
 extern int shortcutBypass;
 QString dropText(const QMimeData* mime);
+// Called once InitApplication has made the application.
+std::vector<std::function<void()>>& afterApplicationMade();
 
 }  // namespace qv::detail

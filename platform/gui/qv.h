@@ -57,6 +57,7 @@ enum GadgetEventType : int {
   EventTypeKeyUp = 21,
   EventTypeInput = 22,
   EventTypeResize = 23,
+  EventTypeColumnClick = 24,  // a list icon's header (ListIconColumnClicks); EventData is the column
   EventTypeCustom = 0x40000,
 };
 
@@ -202,6 +203,7 @@ enum GadgetFlags : std::uint32_t {
   ListIconGridLines = 1u << 2,
   ListIconFullRowSelect = 1u << 3,
   ListIconAlwaysShowSelection = 1u << 4,
+  ListIconColumnClicks = 1u << 5,  // header clicks raise EventTypeColumnClick
   ListViewMultiSelect = 1u << 1,
   TreeCheckBoxes = 1u << 0,
   TreeNoLines = 1u << 1,
@@ -380,6 +382,9 @@ void RemoveGadgetColumn(int gadget, int column);
 // list's right edge.
 constexpr int ColumnFit = -2;
 void SetGadgetColumnWidth(int gadget, int column, int width);
+// The header's arrow of a list icon: direction +1 ascending, -1 descending, 0 (or column -1)
+// none. Only the arrow: the rows stay in their order. Item -1 of the item texts is the header.
+void SetColumnSortIndicator(int gadget, int column, int direction);
 // The column's header and cells centred (list icon).
 void CentreGadgetColumn(int gadget, int column);
 int GetGadgetColumnWidth(int gadget, int column);

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QEvent>
 #include <QFile>
 #include <QQuickWindow>
@@ -13,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <vector>
@@ -92,26 +94,32 @@ class WebViewKind : public detail::Gadget {
   QWebChannel* channel = nullptr;
 };
 
-// Starts the engine once the area has been painted and the event loop then has nothing left
-// to do: what the start still shows (a large source) goes first.
+// Starts the engine once the gadget's window has been painted and the event loop then has
+// nothing left to do: what the start still shows (a large source) goes first. The window's
+// paint, not the area's: the gadget may sit on a tab that is not shown, and F5 would then
+// wait for the engine's start.
 class EngineAfterPaint : public QObject {
  public:
-  using QObject::QObject;
+  explicit EngineAfterPaint(QWidget* area) : QObject(area), area_(area) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      watched->removeEventFilter(this);
-      if (auto* loop = QAbstractEventDispatcher::instance())
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-          // Out of the dispatcher's own call, as an event of its own.
-          QMetaObject::invokeMethod(this, [this] {
-            // The engine's own part in this process: no page, so no page process yet.
-            QWebEngineProfile::defaultProfile();
-            deleteLater();
-          }, Qt::QueuedConnection);
-        }, Qt::SingleShotConnection);
-    }
+    if (event->type() != QEvent::Paint || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != area_->window())
+      return false;
+    qApp->removeEventFilter(this);
+    if (auto* loop = QAbstractEventDispatcher::instance())
+      QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        // Out of the dispatcher's own call, as an event of its own.
+        QMetaObject::invokeMethod(this, [this] {
+          // The engine's own part in this process: no page, so no page process yet.
+          QWebEngineProfile::defaultProfile();
+          deleteLater();
+        }, Qt::QueuedConnection);
+      }, Qt::SingleShotConnection);
     return false;
   }
+
+ private:
+  QWidget* area_;
 };
 
 WebViewKind* webView(int gadget) {
@@ -122,6 +130,25 @@ WebViewKind* webView(int gadget) {
 QString channelScript() {
   QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Set by PrepareWebView for the application's own start only.
+bool gNoGlIntegration = false;
+QtMessageHandler gOuterHandler = nullptr;
+
+// The platform's one warning about the OpenGL context it was told not to make.
+void dropNoGlWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.contains(QLatin1String("Cannot create platform OpenGL context"))) return;
+  if (gOuterHandler) gOuterHandler(type, context, text);
+  else qt_message_output(type, context, text);
+}
+
+// Once the application exists: programs started from here get the desktop's own setting.
+void endNoGlIntegration() {
+  if (!gNoGlIntegration) return;
+  gNoGlIntegration = false;
+  qunsetenv("QT_XCB_GL_INTEGRATION");
+  qInstallMessageHandler(gOuterHandler);
 }
 
 }  // namespace
@@ -139,6 +166,16 @@ void PrepareWebView() {
   // window it sits in is composed through OpenGL (a software one without a card) at every
   // repaint, the editor's too.
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  // So nothing in this process draws through OpenGL; the share context that the engine and the
+  // attribute above make at the application's start would still load the GL driver (under
+  // Mesa's software one, ~100 ms of the start and the driver's memory). Without a GL
+  // integration the X platform makes none. A setting of the desktop's own is kept.
+  if (!QCoreApplication::instance() && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    gNoGlIntegration = true;
+    gOuterHandler = qInstallMessageHandler(dropNoGlWarning);
+    detail::afterApplicationMade().push_back(endNoGlIntegration);
+  }
 }
 
 int WebViewGadget(int gadget, int x, int y, int w, int h) {
@@ -146,11 +183,29 @@ int WebViewGadget(int gadget, int x, int y, int w, int h) {
 }
 
 void StartWebViewEngineWhenShown(int gadget) {
-  if (WebViewKind* g = webView(gadget); g && !g->v) g->host->installEventFilter(new EngineAfterPaint(g->host));
+  // Asked of the application: the area may be put into its window only later.
+  if (WebViewKind* g = webView(gadget); g && !g->v) qApp->installEventFilter(new EngineAfterPaint(g->host));
 }
 
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl) {
   if (WebViewKind* g = webView(gadget)) g->view()->setHtml(html, QUrl(baseUrl));
+}
+
+void WebViewGoBack(int gadget) {
+  if (WebViewKind* g = webView(gadget); g && g->v) g->v->back();
+}
+
+void WebViewGoForward(int gadget) {
+  if (WebViewKind* g = webView(gadget); g && g->v) g->v->forward();
+}
+
+void MakeWebViewLocalPages(int gadget) {
+  if (WebViewKind* g = webView(gadget))
+    g->onPage([](QWebEnginePage* page) {
+      QWebEngineSettings* s = page->settings();
+      s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+      s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    });
 }
 
 void WebViewExecuteScript(int gadget, const QString& script) {

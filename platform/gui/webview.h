@@ -12,11 +12,17 @@ void PrepareWebView();
 // The gadget's text is its URL; SetGadgetText loads one. A finished load raises a gadget
 // event of type EventTypeChange (data 1 on success, 0 on failure).
 int WebViewGadget(int gadget, int x, int y, int w, int h);
-// Starts the engine after the gadget's first paint, without a page (so without a page
-// process): the first page then needs only its own start.
+// Starts the engine after the first paint of the gadget's window (also with the gadget itself
+// hidden), without a page (so without a page process): the first page then needs only its own start.
 void StartWebViewEngineWhenShown(int gadget);
 void SetWebViewHtml(int gadget, const QString& html, const QString& baseUrl = {});
 void WebViewExecuteScript(int gadget, const QString& script);
+// The page history: back and forward as the browser's buttons do (nothing at either end).
+void WebViewGoBack(int gadget);
+void WebViewGoForward(int gadget);
+// A view of the IDE's own local pages (help, the file viewer): their scripts may not read
+// other local files nor reach remote addresses; their own images and links still load.
+void MakeWebViewLocalPages(int gadget);
 // Defines window.<name>(text) in every page of the gadget, from the moment a document is
 // created; calls made before the page's channel is up are queued, not lost. Each call
 // reaches the callback on the GUI thread with the text (objects arrive as JSON).

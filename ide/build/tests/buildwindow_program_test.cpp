@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "os/process.h"
 #include "testsupport/files.h"
 #include "testsupport/ide_process.h"
+#include "testsupport/loopback.h"
 
 namespace tw::ide {
 namespace {
@@ -84,20 +88,25 @@ TEST(BuildWindowRoad, AddATargetThenBuildAllSaveTheLogAndClose) {
 
 
 // Source mode from the Compiler menu: "Main source file" disables the options, Cancel keeps the
-// source unchanged, a constant added and OK mark it changed, and saving writes it.
+// source unchanged, a constant added and OK mark it changed, and saving writes it; F5 then
+// compiles with the constant, and the compiled script prints it under node as well.
 TEST(BuildWindowRoad, SourceOptionsAddAConstant) {
   if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
   QTemporaryDir config, data, work;
   const std::string d = work.path().toStdString(), a = d + "/a.tw";
   writeBytes(a, "Debug #ANSWER\n");
-  writeBytes(d + "/p.prefs", "[Global]\r\nNoSplashScreen = 1\r\n");
+  writeBytes(d + "/p.prefs", "[Global]\r\nNoSplashScreen = 1\r\n[CompilerDefaults]\r\nWebServerPort = " +
+                                 std::to_string(test::freeLoopbackPort()) + "\r\n");
   const std::string png = TW_BINARY_DIR "/ide-build-";
   writeBytes(d + "/steps.txt",
              "wait-window 2\nwait-text 2 20000 a.tw\ncommand 58\nwait-window 10\nclick 608 5 8\npause 200\n"
              "dump 10 " + d + "/main-file.txt\ngadget 10 647 0\npause 200\ndump 2 " + d + "/cancelled.txt\n"
              "command 58\nwait-window 10\nfocus 10 640\ntext-to 10 #ANSWER = 42\ngadget 10 636 0\n"
              "grab 10 " + png + "source-options.png\ngadget 10 646 0\npause 300\ndump 2 " + d + "/ok.txt\n"
-             "key Ctrl+S\nwait-file 5000 " + a + "\npause 500\nclose\n");
+             "key Ctrl+S\nwait-file 5000 " + a + "\npause 500\n"
+             // The run's script is deleted when the IDE ends: the test takes a copy meanwhile.
+             "key F5\nwait-text 100000 90000 42\ndump 100000 " + d + "/debug.txt\ngrab 100000 " + png +
+             "source-run.png\nwrite-file " + d + "/ran 1\nwait-file 60000 " + d + "/copied\nclose\n");
   test::IdeLaunch launch;
   launch.configHome = config.path().toStdString();
   launch.dataHome = data.path().toStdString();
@@ -106,9 +115,25 @@ TEST(BuildWindowRoad, SourceOptionsAddAConstant) {
   launch.xvfb = true;
   launch.windowManager = test::HaveOpenbox();
   os::ProcessOptions o = test::IdeProcessOptions(launch);
-  o.timeoutMs = 120000;
-  const os::ProcessResult r = os::runProcess(o);
+  o.timeoutMs = 240000;
+  os::ProcessResult r;
+  std::atomic<bool> ended = false;
+  std::thread ide([&] {
+    r = os::runProcess(o);
+    ended = true;
+  });
+  while (!ended && !std::filesystem::exists(d + "/ran")) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string script;
+  if (!ended)
+    for (const auto& e : std::filesystem::directory_iterator(d)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("Tarnwick_Compilation") && name.ends_with(".js")) script = e.path().string();
+    }
+  if (!script.empty()) std::filesystem::copy_file(script, d + "/run.js");
+  writeBytes(d + "/copied", "1");
+  ide.join();
   ASSERT_TRUE(r.ok()) << r.output;
+  ASSERT_FALSE(script.empty()) << "no compiled script beside the source";
 
   const std::string mainFile = readBytes(d + "/main-file.txt");
   for (const char* g : {"620 ", "623 ", "629 ", "634 ", "635 ", "636 ", "640 "}) {
@@ -119,6 +144,14 @@ TEST(BuildWindowRoad, SourceOptionsAddAConstant) {
   EXPECT_TRUE(Has(readBytes(d + "/cancelled.txt"), "\"a.tw\" ")) << readBytes(d + "/cancelled.txt");
   EXPECT_TRUE(Has(readBytes(d + "/ok.txt"), "\"a.tw*\" ")) << readBytes(d + "/ok.txt");
   EXPECT_TRUE(Has(readBytes(a), "; Constant = #ANSWER = 42")) << readBytes(a);
+  EXPECT_TRUE(Has(readBytes(d + "/debug.txt"), "42")) << readBytes(d + "/debug.txt");
+  os::ProcessOptions node;
+  node.program = "node";
+  node.arguments = {TW_SOURCE_DIR "/runtime/run-node.js", d + "/run.js"};
+  node.timeoutMs = 60000;
+  const os::ProcessResult printed = os::runProcess(node);
+  EXPECT_TRUE(printed.ok()) << printed.output;
+  EXPECT_EQ(printed.output, "42\n");
 }
 
 }  // namespace

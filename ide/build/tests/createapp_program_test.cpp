@@ -121,8 +121,9 @@ TEST(CreateAppRoad, PagesChecksAndAWebExportWithItsPostProcessing) {
   EXPECT_TRUE(Has(main, "Post processing tool launched (./log-args.sh).")) << main;
 }
 
-// Android: the fake Cordova first on PATH, the JDK a folder with include/. With the debugger
-// off the compiler also makes the app bundle, and both files get their success line.
+// Android: the fake Cordova first on PATH, the JDK a folder with include/. The colour button
+// shows the chosen start-up colour, a cancelled choice keeps it. With the debugger off the
+// compiler also makes the app bundle, and both files get their success line.
 TEST(CreateAppRoad, AndroidExportThroughTheCompilersAppBuild) {
   if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
   QTemporaryDir work;
@@ -134,6 +135,8 @@ TEST(CreateAppRoad, AndroidExportThroughTheCompilersAppBuild) {
   const std::string png = TW_BINARY_DIR "/ide-createapp-";
   const std::string steps =
       "wait-window 2\nwait-text 2 20000 a.tw\ncommand 59\nwait-window 11\nclick 11 955 row 2\npause 300\n"
+      "answer-color 3366CC\nclick 11 929\npause 300\ndump 11 " + d + "/colour.txt\ngrab 11 " + png + "android-colour.png\n"
+      "answer-color cancel\nclick 11 929\npause 300\ndump 11 " + d + "/colour-kept.txt\n"
       "focus 11 924\ntext-to 11 game.apk\nfocus 11 919\ntext-to 11 com.example.game\nfocus 11 917\ntext-to 11 1.0\nfocus 11 915\ntext-to 11 icon.png\nfocus 11 926\ntext-to 11 icon.png\n"
       "grab 11 " + png + "android-filled.png\nanswer 1 " + d + "/boxes.txt\ngadget 11 957 0\n"
       "wait-text 2 60000 game.aab).\npause 300\ndump 2 " + d + "/main.txt\ngrab 2 " + png + "android-done.png\n"
@@ -142,6 +145,8 @@ TEST(CreateAppRoad, AndroidExportThroughTheCompilersAppBuild) {
   const os::ProcessResult r =
       RunIde(d, steps, {"/P", d + "/p.prefs", a}, {{"PATH", path}, {"FAKE_LOG", d + "/calls.log"}});
   ASSERT_TRUE(r.ok()) << r.output << readBytes(d + "/boxes.txt");
+  EXPECT_TRUE(Has(GadgetLine(readBytes(d + "/colour.txt"), 928), "\"#3366CC\"")) << readBytes(d + "/colour.txt");
+  EXPECT_TRUE(Has(GadgetLine(readBytes(d + "/colour-kept.txt"), 928), "\"#3366CC\"")) << readBytes(d + "/colour-kept.txt");
   EXPECT_TRUE(std::filesystem::exists(d + "/game.apk"));
   EXPECT_TRUE(std::filesystem::exists(d + "/game.aab"));
   const std::string main = readBytes(d + "/main.txt");

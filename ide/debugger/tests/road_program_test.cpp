@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <map>
+#include <regex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -440,6 +442,148 @@ TEST(Road, ATakenPortAndHeldConnectionsStillShowTheProgram) {
   EXPECT_EQ(output.find("FOREIGN"), std::string::npos) << output;
   EXPECT_NE(read(out + "/held.txt").find("the second run"), std::string::npos) << read(out + "/held.txt");
   EXPECT_EQ(read(out + "/held.txt").find("FOREIGN"), std::string::npos);
+}
+
+// One gadget of a window dump: "kind number x,y wxh "text" ...".
+struct DumpedGadget {
+  std::string kind;
+  int number = 0;
+  std::string text, rest;
+};
+std::vector<DumpedGadget> gadgetsOf(const std::string& dump) {
+  std::vector<DumpedGadget> out;
+  const std::regex line(R"re(^\s*(\w+) (\d+) -?\d+,-?\d+ \d+\S+\d+ "([^"]*)"(.*)$)re");
+  std::size_t at = 0;
+  while (at < dump.size()) {
+    const std::size_t end = std::min(dump.find('\n', at), dump.size());
+    std::smatch m;
+    const std::string text = dump.substr(at, end - at);
+    if (std::regex_match(text, m, line)) out.push_back({m[1], std::stoi(m[2]), m[3], m[4]});
+    at = end + 1;
+  }
+  return out;
+}
+// The n-th gadget (from 0) of the kind whose line holds `with`; 0 when there is none.
+int gadgetNumber(const std::string& dump, const std::string& kind, int n = 0, const std::string& with = "") {
+  for (const DumpedGadget& g : gadgetsOf(dump))
+    if (g.kind == kind && (with.empty() || (g.text + g.rest).find(with) != std::string::npos) && n-- == 0) return g.number;
+  return 0;
+}
+
+// A person's road to every debugger window: F5 runs a program with an include file in the web
+// view, then each window's key from the preferences opens it (one from inside another debugger
+// window), and each is used as a person would: a header click, a slider and Apply, the
+// profiler's fit and crosshair. Its instance stays after the program ends; the places a person
+// moved come back in the preferences file after quitting.
+TEST(Road, EachDebuggerWindowFromItsKey) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run and openbox are needed";
+  test::TempFolder home, tmp, src;
+  const std::string road = src / "road.tw";
+  test::writeBytes(road, "XIncludeFile \"inc.twi\"\nDebug \"from road\"\n");
+  test::writeBytes(src / "inc.twi", "Debug \"from inc\"\n");
+  const std::string out = std::string(TW_BINARY_DIR) + "/ide/debugger/windowsroad";
+  os::createFolderChain(out);
+  os::createFolderChain(home / "config/tarnwick");
+  // Shift with F7, F8, F9, F11, F12, F2 and F4.
+  const std::pair<const char*, int> keys[] = {{"VariableList", 0x76}, {"Memory", 0x77}, {"History", 0x78},
+                                              {"DebugAsm", 0x7A},     {"Purifier", 0x7B}, {"Profiler", 0x71},
+                                              {"LibraryViewer", 0x73}};
+  std::string prefs = "[CompilerDefaults]\nWebServerPort = " + std::to_string(test::freeLoopbackPort()) + "\n[Shortcuts]\n";
+  for (const auto& [key, code] : keys) prefs += std::string(key) + " = " + std::to_string(0x10000 | code) + "\n";
+  const std::string prefsFile = home / "config/tarnwick/Tarnwick.prefs";
+  test::writeBytes(prefsFile, prefs);
+  auto run = [&](const std::string& steps) {
+    const std::string file = home / "steps";
+    test::writeBytes(file, steps + "close\n");
+    test::IdeLaunch launch{home / "config", home / "data", file, {"/NOEXT", road}, true, "1600x1000x24", true};
+    os::ProcessOptions o = test::IdeProcessOptions(launch);
+    o.timeoutMs = 300000;
+    o.setEnvironment.push_back({"TMPDIR", tmp.path()});
+    return os::runProcess(o);
+  };
+  // Each window by its key, in this order: 100001 and up.
+  const std::string open =
+      "wait-text 2 60000 Tarnwick 4.00 (\n"
+      "key F5\n"
+      "wait-text 100000 90000 from road\n"
+      "activate 2\nkey Shift+F7\nwait-window 100001 10000\n"
+      "key-to 100001 Shift+F8\nwait-window 100002 10000\n"
+      "activate 2\nkey Shift+F9\nwait-window 100003 10000\n"
+      "activate 2\nkey Shift+F11\nwait-window 100004 10000\n"
+      "activate 2\nkey Shift+F12\nwait-window 100005 10000\n"
+      "activate 2\nkey Shift+F2\nwait-window 100006 10000\n"
+      "activate 2\nkey Shift+F4\nwait-window 100007 10000\n"
+      "pause 500\n";
+  const char* names[] = {"variables", "memory", "history", "asm", "purifier", "profiler", "library"};
+  std::string dumps;
+  for (int i = 0; i < 7; ++i) dumps += "dump " + std::to_string(100001 + i) + " " + out + "/" + names[i] + "-first.txt\n";
+  // The first start finds the gadget numbers, which the same road gives again.
+  os::ProcessResult r = run(open + dumps);
+  ASSERT_TRUE(r.ok()) << r.output;
+  std::map<std::string, std::string> first;
+  for (const char* name : names) first[name] = read(out + "/" + name + "-first.txt");
+  const std::string& variables = first["variables"];
+  const int panel = gadgetNumber(variables, "panel"), lists = gadgetNumber(variables, "listicon", 0, "columns=4");
+  const int slider = gadgetNumber(first["purifier"], "trackbar"), apply = gadgetNumber(first["purifier"], "button", 0, "Apply");
+  const int canvas = gadgetNumber(first["profiler"], "canvas");
+  const int fit = gadgetNumber(first["profiler"], "buttonimage", 2), crosshair = gadgetNumber(first["profiler"], "buttonimage", 5);
+  ASSERT_TRUE(panel && lists && slider && apply && canvas && fit && crosshair) << variables << first["purifier"] << first["profiler"];
+  EXPECT_NE(first["profiler"].find("\"road.tw\""), std::string::npos) << first["profiler"];
+  EXPECT_NE(first["profiler"].find("\"inc.twi\""), std::string::npos) << first["profiler"];
+  const auto n = [](int v) { return std::to_string(v); };
+  r = run(open +
+          // The lists page, then its upper list's Name header.
+          "click 100001 " + n(panel) + " row 2\n"
+          "pause 300\n"
+          "click " + n(lists) + " 110 8\n"
+          "pause 300\n"
+          "dump 100001 " + out + "/variables.txt\n"
+          "grab 100001 " + out + "/variables.png\n"
+          // The global slider one step from "Never", then Apply.
+          "focus 100005 " + n(slider) + "\n"
+          "key-to 100005 Left\n"
+          "pause 300\n"
+          "click 100005 " + n(apply) + "\n"
+          "pause 300\n"
+          "dump 100005 " + out + "/purifier.txt\n"
+          "grab 100005 " + out + "/purifier.png\n"
+          "close 100005\n"
+          "activate 2\nkey Shift+F12\nwait-window 100008 10000\n"
+          "dump 100008 " + out + "/purifier-again.txt\n"
+          // Zoom to fit, a click on the graph, the crosshair where the pointer stays.
+          "click 100006 " + n(fit) + "\n"
+          "click " + n(canvas) + " 200 150\n"
+          "click 100006 " + n(crosshair) + "\n"
+          "gadget 100006 " + n(canvas) + " 12\n"
+          "pause 300\n"
+          "dump 100006 " + out + "/profiler.txt\n"
+          "grab 100006 " + out + "/profiler.png\n"
+          "grab 100002 " + out + "/memory.png\n"
+          "grab 100003 " + out + "/history.png\n"
+          "grab 100004 " + out + "/asm.png\n"
+          "grab 100007 " + out + "/library.png\n"
+          "dump 100004 " + out + "/asm.txt\n"
+          "dump 100007 " + out + "/library.txt\n"
+          // A person moves two windows.
+          "move-window 100002 300 200\n"
+          "size-window 100002 640 360\n"
+          "wait-geometry 100002 10000 300 200 640 360 normal\n"
+          "move-window 100003 420 160\n"
+          "wait-geometry 100003 10000 420 160 * * normal\n"
+          "grab-screen " + out + "/screen.png\n");
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_NE(read(out + "/variables.txt").find("columns=4 items=0 sort=1-"), std::string::npos) << read(out + "/variables.txt");
+  const std::string purifier = read(out + "/purifier.txt");
+  EXPECT_NE(purifier.find("\"Every 8192 lines\""), std::string::npos) << purifier;
+  EXPECT_NE(purifier.find("\"Apply\" 0 disabled"), std::string::npos) << purifier;
+  EXPECT_NE(read(out + "/purifier-again.txt").find(" 13"), std::string::npos) << read(out + "/purifier-again.txt");
+  EXPECT_NE(read(out + "/purifier-again.txt").find("\"Every 8192 lines\""), std::string::npos);
+  EXPECT_NE(read(out + "/asm.txt").find("This Data is currently not available."), std::string::npos) << read(out + "/asm.txt");
+  EXPECT_NE(read(out + "/library.txt").find("\"No Information\""), std::string::npos) << read(out + "/library.txt");
+  const std::string kept = read(prefsFile);
+  for (const char* line : {"MemoryViewerX = 300", "MemoryViewerY = 200", "MemoryViewerWidth = 640", "MemoryViewerHeight = 360",
+                           "HistoryWindowX = 420", "HistoryWindowY = 160"})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << "\n" << kept;
 }
 
 }  // namespace

@@ -113,6 +113,45 @@ TEST(ProgramFiles, RecentFilesSurviveARestart) {
   EXPECT_NE(dump.find(items), std::string::npos) << dump;
 }
 
+// A file holding a line longer than the editor takes is refused with its message and leaves
+// no tab, from the command line, through File/Open and when the session is restored; a file
+// whose line is as long as the editor takes opens.
+TEST(ProgramFiles, ALineLongerThanTheEditorTakesIsRefusedOnEveryRoad) {
+  constexpr std::size_t kMaxSourceLineBytes = 64 << 10;  // the bound of ide/files/sources.h
+  IdeRun run;
+  const std::string over = run.dir() + "/over.tw", fits = run.dir() + "/fits.tw", prefs = run.dir() + "/p.prefs";
+  const std::string overText = "Debug 1\n" + std::string(kMaxSourceLineBytes + 1, 'a') + "\n";
+  const std::string fitsText = "Debug 1\n" + std::string(kMaxSourceLineBytes, 'b') + "\n";
+  writeBytes(over, overText);
+  writeBytes(fits, fitsText);
+  writeBytes(prefs, "[Global]\r\nNoSplashScreen = 1\r\nAutoReload = 1\r\n");
+  const std::string refusal = "Tarnwick\tThe file '" + over + "' is not opened: its line 2 holds " +
+                              std::to_string(kMaxSourceLineBytes + 1) + " bytes, more than the " +
+                              std::to_string(kMaxSourceLineBytes) + " bytes the editor takes in one line.\n";
+  const bool xvfb = test::HaveXvfb();
+  const os::ProcessResult first =
+      run.start({"/P", prefs, over, fits},
+                "answer 1 " + run.dir() + "/first.log\nwait-window 2\nanswer-file " + over + "\nkey Ctrl+O\n"
+                "dump-editor " + run.dir() + "/first.txt\ngrab 2 " TW_BINARY_DIR "/ide-files-long-line-refused.png\nclose\n",
+                xvfb);
+  ASSERT_TRUE(first.ok()) << first.output;
+  EXPECT_EQ(readBytes(run.dir() + "/first.log"), refusal + refusal);
+  const std::string editor = readBytes(run.dir() + "/first.txt");
+  EXPECT_EQ(editor.rfind("tab 1 of 1 \"fits.tw\"\n", 0), 0u) << editor.substr(0, 200);
+  EXPECT_NE(editor.find("text \"Debug 1\\x0D\\x0Abbbb"), std::string::npos) << editor.substr(0, 200);
+  EXPECT_EQ(readBytes(over), overText);
+  // The restored session meets the line that fits.tw has grown since.
+  writeBytes(fits, "Debug 1\n" + std::string(kMaxSourceLineBytes + 1, 'b'));
+  const os::ProcessResult second =
+      run.start({"/P", prefs}, "answer 1 " + run.dir() + "/second.log\nwait-window 2\ndump-editor " + run.dir() +
+                                   "/second.txt\nclose\n",
+                xvfb);
+  ASSERT_TRUE(second.ok()) << second.output;
+  EXPECT_NE(readBytes(run.dir() + "/second.log").find("The file '" + fits + "' is not opened: its line 2 holds "),
+            std::string::npos);
+  EXPECT_EQ(readBytes(run.dir() + "/second.txt").rfind("tab 1 of 1 \"<New>\"\n", 0), 0u);
+}
+
 // For a person to look at: the monitor's window over a file changed on disk, and the viewer.
 TEST(ProgramFiles, MonitorWindowAndViewerPictures) {
   if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";

@@ -228,10 +228,13 @@ TEST_F(Flows, LoadErrorsAndOtherRoutes) {
     EXPECT_EQ(host.messages[0].text, "Cannot load Source code!\r\n" + QString::fromStdString(bad));
     EXPECT_EQ(host.messages[0].flags, 16);
   }
-  // A file above the limit is refused before it is read; one at the limit opens.
+  // A file above the limit is refused before it is read; one at the limit (in lines the
+  // editor takes) opens.
   for (const std::uint64_t size : {kMaxSourceFileBytes + 1, kMaxSourceFileBytes}) {
     host.messages.clear();
-    writeBytes(t / "huge.tw", "");
+    std::string lines(size - 1, 'a');
+    for (std::size_t at = 1023; at < lines.size(); at += 1024) lines[at] = '\n';
+    writeBytes(t / "huge.tw", lines);
     ASSERT_EQ(::truncate((t / "huge.tw").c_str(), off_t(size)), 0);
     const bool refused = size > kMaxSourceFileBytes;
     EXPECT_EQ(files.LoadSourceFile(path("huge.tw")), refused ? 0 : 1);
@@ -294,6 +297,53 @@ TEST_F(Flows, QuitAsksForTheLastTabFirstAndCancelKeepsBoth) {
   settings.AutoReload = 0;
   EXPECT_EQ(files.CheckSourcesBeforeQuit(), 1);
   EXPECT_TRUE(files.reopenList.isEmpty());
+}
+
+// A line over the bound is refused before the editor gets the text, wherever it stands, in
+// each encoding and on a reload; the file stays as it was. A line at the bound opens.
+TEST_F(Flows, ALineOverTheBoundIsRefusedBeforeTheEditorGetsIt) {
+  start();
+  const std::string over(kMaxSourceLineBytes + 1, 'a'), at(kMaxSourceLineBytes, 'a');
+  const auto refusal = [&](int line) {
+    return "The file '" + path("long.tw") + "' is not opened: its line " + QString::number(line) + " holds " +
+           QString::number(over.size()) + " bytes, more than the " + QString::number(kMaxSourceLineBytes) +
+           " bytes the editor takes in one line.";
+  };
+  std::string wide = "\xFF\xFE";
+  for (const char c : "x\r\n" + over) wide += std::string{c, '\0'};
+  const struct {
+    std::string bytes;
+    int line;
+  } cases[] = {{over, 1}, {"a\n" + over + "\nb\n", 2}, {"a\r\nb\r\n" + over, 3}, {"a\rb\r\r" + over + "\r", 4},
+               {"\xEF\xBB\xBF" + over, 1}, {wide, 2}};
+  for (const auto& c : cases) {
+    host.messages.clear();
+    writeBytes(t / "long.tw", c.bytes);
+    EXPECT_EQ(files.LoadSourceFile(path("long.tw")), 0) << c.line;
+    ASSERT_EQ(host.messages.size(), 1u) << c.line;
+    EXPECT_EQ(host.messages[0].text, refusal(c.line));
+    EXPECT_EQ(host.messages[0].flags, 16);
+    EXPECT_EQ(host.tabs, QStringList{"<New>"});
+    EXPECT_EQ(readBytes(t / "long.tw"), c.bytes);
+  }
+  for (const std::string& fits : {at, "a\r\n" + at + "\r\n", at + "\n" + at}) {
+    host.messages.clear();
+    writeBytes(t / "long.tw", fits);
+    ASSERT_EQ(files.LoadSourceFile(path("long.tw")), 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.tabs, QStringList{"long.tw"});
+    files.CloseSource(ActiveSource);
+  }
+  // A reload of a file that grew such a line keeps the editor's text.
+  writeBytes(t / "long.tw", "a\n");
+  ASSERT_EQ(files.LoadSourceFile(path("long.tw")), 1);
+  const std::string before = host.editors.at(ActiveSource->EditorGadget).text;
+  writeBytes(t / "long.tw", "a\n" + over);
+  host.messages.clear();
+  EXPECT_EQ(files.ReloadSourceFromFile(path("long.tw")), 0);
+  EXPECT_EQ(host.editors.at(ActiveSource->EditorGadget).text, before);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, refusal(2));
 }
 
 TEST_F(Flows, AnEmptyNewSourceIsNotAsked) {

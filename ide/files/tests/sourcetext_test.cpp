@@ -101,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
                       NormalizeCase{"a\r\r\nb", "a\r\n\r\nb", "a\n\nb", "a\r\rb"},
                       NormalizeCase{"", "", "", ""}, NormalizeCase{"\xFF\x80x", "\xFF\x80x", "\xFF\x80x", "\xFF\x80x"}));
 
+// Lines as the editor gets them after NormalizeNewlines; a bound of 4 bytes.
+struct LongLineCase {
+  std::string in;
+  std::int64_t line;
+  size_t length;
+};
+class LongLines : public ::testing::TestWithParam<LongLineCase> {};
+TEST_P(LongLines, FirstLineOverTheBound) {
+  const auto& c = GetParam();
+  const LongLine found = FindLineLongerThan(c.in, 4);
+  EXPECT_EQ(found.line, c.line);
+  EXPECT_EQ(found.length, c.line ? c.length : 0u);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LongLines,
+    ::testing::Values(LongLineCase{"", 0, 0}, LongLineCase{"abcd", 0, 0}, LongLineCase{"abcde", 1, 5},
+                      // Every break kind ends a line, and no break belongs to a line's length.
+                      LongLineCase{"abcd\nabcd\r\nabcd\rabcd\n\rabcd", 0, 0},
+                      LongLineCase{"ab\nabcdef\nabcdefg", 2, 6}, LongLineCase{"ab\r\nab\r\nabcde\r\n", 3, 5},
+                      LongLineCase{"ab\rab\rabcde\r", 3, 5}, LongLineCase{"\n\n\r\nab\n\rabcdefgh", 5, 8},
+                      LongLineCase{"abc\r\r\nabcd\r\r", 0, 0}, LongLineCase{"a\rabcd\r\rab\n\n\nabcde\n", 7, 5},
+                      LongLineCase{"abcd\n\n\nabcd\nabcdefghij", 5, 10}));
+
 TEST(Bytes, WideContentDecodes) {
   std::string out;
   EXPECT_TRUE(DecodeWideContent(ByteOrderMark::Utf16LE, "a\0\xE9\0=\xD8\0\xDE"s, out));  // a é 😀

@@ -88,7 +88,7 @@ const FlagName kFlagNames[] = {
     {10, "double", 8},           {27, "vertical", 1},        {27, "separator", 2},
     {8, "checkboxes", 1},        {8, "multiselect", 2},      {8, "gridlines", 4},
     {8, "fullrowselect", 8},     {8, "alwaysshowselection", 16},
-    {4, "threestate", 4},        {24, "multiselect", 2},
+    {4, "threestate", 4},        {24, "multiselect", 2},     {3, "toggle", 4096},
 };
 
 std::string lower(std::string s) {
@@ -261,6 +261,19 @@ std::string lastOfFirst(const NumberNames& names, const std::string& first) {
   return names.count(last) ? last : std::string();
 }
 
+// The last name of a series counted from 0 ("..._Char0" to "..._Char27"), "" for another name.
+std::string lastOfZero(const NumberNames& names, const std::string& first) {
+  if (first.size() < 2 || first.back() != '0' || std::isdigit(static_cast<unsigned char>(first[first.size() - 2])))
+    return {};
+  const std::string stem = first.substr(0, first.size() - 1);
+  std::string last;
+  for (const auto& [name, value] : names)
+    if (name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0 &&
+        name.find_first_not_of("0123456789", stem.size()) == std::string::npos && (last.empty() || value > names.at(last)))
+      last = name;
+  return last == first ? std::string() : last;
+}
+
 std::string numberName(const NumberNames& names, int number, bool window) {
   const std::string prefix = window ? "#WINDOW_" : "#GADGET_";
   for (const auto& [name, value] : names)
@@ -338,7 +351,8 @@ struct Parser {
     }
     value = it->second;
     if (plus == std::string::npos) return true;
-    const std::string last = lastOfFirst(*names, base);
+    std::string last = lastOfFirst(*names, base);
+    if (last.empty()) last = lastOfZero(*names, base);
     if (last.empty()) {
       fail("\"" + base + "\" takes no offset; only a First... name of a numbered series does");
       return false;

@@ -27,6 +27,7 @@ class DebuggerService {
   // Commands 71 and 76 to 84 open the program's windows by name.
   virtual void OpenDebuggerWindow(const char* operation) { NotBuilt(0, operation); }
   virtual void EndAllDebuggerInstances() { NotBuilt(0, "EndAllDebuggerInstances"); }
+  virtual void RegisterLibraryViewerEntries() { NotBuilt(0, "RegisterLibraryViewerEntries"); }
   virtual void UnloadLibraryViewerPlugins() { NotBuilt(0, "UnloadLibraryViewerPlugins"); }
   virtual int OnDebuggerWindowMenu(int window, int event) { return NotBuilt(0, "OnDebuggerWindowMenu", window, event); }
   // After a preference change: `takeOver` puts the new settings in place (shortcut table,

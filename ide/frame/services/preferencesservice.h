@@ -13,7 +13,6 @@ class PreferencesService {
   virtual void PreferencesWindowEvents(int event) {}
   // The shortcut table being edited while the preferences window is open, else null.
   virtual const ShortcutKeys* EditedShortcuts() { return nullptr; }
-  virtual QString ConvertLegacyToolbarItem(const QString& icon) { return icon; }
 };
 
 }  // namespace tw::ide

@@ -49,6 +49,8 @@ class ToolsService {
   virtual void CloseToolWindows() {}
   // A press of a templates tool button (773 to 781 of its popup).
   virtual void TemplatesToolEvents(int gadget) { NotBuilt(0, "TemplatesToolEvents", gadget); }
+  // The tools' own windows (the template window); false when it is none of theirs.
+  virtual bool ToolsWindowEvents(int window, int event) { return false; }
 };
 
 }  // namespace tw::ide

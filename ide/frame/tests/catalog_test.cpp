@@ -39,11 +39,11 @@ QStringList Catalog::messages;
 
 TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
   const std::pair<const char*, int> expected[] = {
-      {"MenuTitle", 8}, {"MenuItem", 113}, {"ToolsPanel", 63}, {"FileStuff", 35}, {"Project", 82},
+      {"MenuTitle", 8}, {"MenuItem", 113}, {"ToolsPanel", 63}, {"FileStuff", 37}, {"Project", 82},
       {"Preferences", 327}, {"Find", 34}, {"Diff", 39}, {"History", 19}, {"StructureViewer", 13},
       {"Compiler", 128}, {"App", 18}, {"WebApp", 12}, {"AndroidApp", 22}, {"iOSApp", 16}, {"Android", 1}, {"iOS", 1},
       {"Resources", 34}, {"AddTools", 61}, {"Shortcuts", 74}, {"Help", 15}, {"FileViewer", 9},
-      {"Templates", 28}, {"Debugger", 125}, {"NetworkDebugger", 26}, {"StandaloneDebugger", 19},
+      {"Templates", 29}, {"Debugger", 125}, {"NetworkDebugger", 26}, {"StandaloneDebugger", 19},
       {"Misc", 53}, {"Form", 177}, {"Updates", 10}};
   const auto& groups = BuiltinCatalog();
   ASSERT_EQ(groups.size(), 29u);
@@ -54,7 +54,7 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
     total += int(groups[i].pairs.size());
     for (const auto& [key, text] : groups[i].pairs) EXPECT_FALSE(text.isEmpty()) << expected[i].first << "/" << key.toStdString();
   }
-  EXPECT_EQ(total, 1562);
+  EXPECT_EQ(total, 1564);
 }
 
 // Every built-in key is found again, whatever the letter case of the lookup.
@@ -119,20 +119,21 @@ TEST_F(Catalog, PatternTextsHoldTheirPlaceholders) {
       {"%filename%", {"FileStuff/Modified", "FileStuff/DeletedOnDisk", "FileStuff/ModifiedOnDisk1", "FileStuff/ModifiedOnDisk2",
                       "FileStuff/AddNewFileQuestion", "FileStuff/AddNewFileError", "Project/FileMissing", "History/FileError",
                       "History/VersionError", "Debugger/SaveError", "StandaloneDebugger/CommandFile",
-                      "StandaloneDebugger/ExecuteError", "Misc/PreferenceError", "Form/QuitMessage"}},
+                      "StandaloneDebugger/ExecuteError", "Misc/PreferenceError", "Form/QuitMessage", "FileStuff/LineTooLong"}},
       {"%count%", {"Project/RemoveMany", "Compiler/LinesCompiled", "Compiler/StatusWarning", "Compiler/BuildStatsNoError",
                    "Compiler/BuildStatsError", "Compiler/BuildStatsWarning"}},
       {"%date%", {"Project/LastOpenText"}}, {"%user%", {"Project/LastOpenText"}},
       {"%host%", {"Project/LastOpenText", "NetworkDebugger/ServerTitleNamed"}},
       {"%filecount%", {"Project/AddManyFiles"}}, {"%name%", {"Project/PanelOpenIn"}},
-      {"%limit%", {"Preferences/IssueCodeLineLimit"}}, {"%file%", {"Diff/FileError", "Diff/FileBinary"}},
+      {"%limit%", {"Preferences/IssueCodeLineLimit", "FileStuff/LineTooLong", "FileStuff/TooLarge"}},
+      {"%line%", {"FileStuff/LineTooLong"}}, {"%length%", {"FileStuff/LineTooLong"}}, {"%file%", {"Diff/FileError", "Diff/FileBinary"}},
       {"%target%", {"Compiler/ExportSuccess", "Compiler/NoInputFile", "Compiler/NoOutputFile", "Compiler/BuildStart",
                     "Compiler/TargetBuildError"}},
       {"%commandline%", {"Compiler/ExportCommandLineSuccess", "Compiler/ExportCommandLineError", "Compiler/ExportCommandLineAsk"}},
       {"%product%", {"Compiler/ResponseError"}}, {"%warnings%", {"Compiler/WarningTotals"}},
       {"%x%", {"Debugger/StepX"}}, {"%timeout%", {"Debugger/TimeoutError"}}, {"%lines%", {"Debugger/CheckLines"}},
       {"%port%", {"NetworkDebugger/ServerTitle", "NetworkDebugger/ServerTitleNamed"}},
-      {"%size%", {"Form/OutOfMemoryError"}}, {"%s%", {"Form/MessageNewer", "Form/MessageOlder", "Form/MessageBackward"}},
+      {"%size%", {"Form/OutOfMemoryError", "FileStuff/TooLarge"}}, {"%s%", {"Form/MessageNewer", "Form/MessageOlder", "Form/MessageBackward"}},
       {"%id%", {"Form/ParentTitle", "Form/EditItemsTitle", "Form/EditColumnsTitle"}},
   };
   for (const auto& [token, keys] : uses)

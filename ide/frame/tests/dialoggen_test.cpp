@@ -116,15 +116,17 @@ TEST(DialogGen, FindDescriptionIsTheExampleTreeByteForByte) {
             "shortcut key=27 event=#GADGET_Find_Close\n");
 }
 
-// The descriptions have the record counts of the table of built-in descriptions.
+// The descriptions keep their record counts: a gadget, item or box lost from one changes its count.
 TEST(DialogGen, BuiltInDescriptionsHaveTheirRecordCounts) {
   CatalogCheck catalog;
   ASSERT_TRUE(LoadCatalogKeys(kCatalog, catalog));
   for (auto [file, number, count] : {std::tuple{"find.xml", 1, 20}, std::tuple{"about.xml", 8, 5},
                                      std::tuple{"filemonitor.xml", 14, 8}, std::tuple{"updates.xml", 17, 9},
                                      std::tuple{"grep.xml", 2, 22}, std::tuple{"grepoutput.xml", 3, 5},
-                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 558},
-                                     std::tuple{"projectoptions.xml", 12, 55}}) {
+                                     std::tuple{"goto.xml", 5, 5}, std::tuple{"preferences.xml", 9, 583},
+                                     std::tuple{"projectoptions.xml", 12, 55}, std::tuple{"build.xml", 13, 18},
+                                     std::tuple{"createapp.xml", 18, 114}, std::tuple{"compileroptions.xml", 19, 52},
+                                     std::tuple{"targetoptions.xml", 20, 70}}) {
     std::string xml, error;
     ASSERT_TRUE(os::readFile(kDialogs + file, xml));
     Description d;
@@ -279,7 +281,9 @@ TEST(DialogGen, PreferencesDescriptionHasEveryPageGadgetOnce) {
       "Tree", "Ok", "Cancel", "Apply", "RunOnce", "NoSplashScreen", "MemorizeWindow", "AutoReload",
       "DisplayFullPath", "EnableAccessibility", "FileHistorySize", "FindHistorySize", "UpdateCheckInterval",
       "UpdateCheckVersions", "Languages", "LanguageInfo", "ShortcutList", "SelectShortcut", "ShortcutSet", "Themes",
-      "EnableMenuIcons", "ShowMainToolbar", "ToolbarList", "FilesPanelMultiline", "FilesPanelCloseButtons",
+      "EnableMenuIcons", "ShowMainToolbar", "ToolbarList", "ToolbarIconType", "ToolbarIconList", "ToolbarIconName",
+      "ToolbarOpenIcon", "ToolbarActionType", "ToolbarActionList", "ToolbarAdd", "ToolbarSet", "ToolbarMoveUp",
+      "ToolbarMoveDown", "ToolbarDelete", "ToolbarDefault", "ToolbarClassic", "FilesPanelMultiline", "FilesPanelCloseButtons",
       "FilesPanelNewButton", "MonitorFileChanges", "AutoSave", "AutoSaveAll", "MemorizeCursor", "MemorizeMarkers",
       "AlwaysHideLog", "SaveProjectSettings", "TabLength", "RealTab", "SourcePath", "GetSourcePath",
       "CodeFileExtensions", "SelectFont", "CurrentFont", "EnableBolding", "EnableCaseCorrection", "EnableBraceMatch",

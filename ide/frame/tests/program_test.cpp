@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
+#include <vector>
 
 namespace tw::ide {
 namespace {
@@ -228,8 +230,8 @@ TEST(Program, StepFileDrivesTheProgramAndItsFailureEndsIt) {
   EXPECT_NE(bad.output.find("Tarnwick: test steps: line 2: unknown step \"fly\""), std::string::npos) << bad.output;
 }
 
-// Keys typed by the steps pass the shortcut filter; command 17 ends the run, and the trace
-// shows the calls into the subsystems that are not built yet.
+// Keys typed by the steps pass the shortcut filter (F1 on the empty word sends the help's start
+// page to the desktop, which offscreen only says so); command 17 ends the run.
 TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
   IdeRun run;
   run.offscreen();
@@ -247,7 +249,7 @@ TEST(Program, StepsTypeKeysAndQuitThroughTheMenuHandler) {
   ASSERT_TRUE(r.ok()) << r.output;
   // The target menus are the projects' now: without a project they add nothing and say nothing.
   EXPECT_EQ(r.output.find("service UpdateDefaultTargetMenu()"), std::string::npos);
-  std::vector<std::string> wanted = {"step LoadThemeImages\n", "step AddWelcomeLine", "service ShowHelpForKeyword(",
+  std::vector<std::string> wanted = {"step LoadThemeImages\n", "step AddWelcomeLine", "help/Reference/reference.html",
                                      "step SavePreferences"};
   std::size_t at = 0;
   for (const std::string& line : wanted) {
@@ -303,6 +305,58 @@ TEST(Program, StartsUnderXvfbShowsItsWindowAndShutsDownCleanly) {
   for (const char* key : {"[Editor]\r\nIsWindowMaximized = 1\r\nX = ", "\r\nWidth = ", "\r\nLogTimeStamp = 1\r\nErrorLogHeight = 150\r\n",
                           "[ToolsPanel]\r\nWidth = 220\r\n", "OpenedProject = \r\n"})
     EXPECT_TRUE(prefs.contains(key)) << key << "\n" << prefs.constData();
+}
+
+// The processes below `root`, itself first.
+std::vector<int> processTree(int root) {
+  std::vector<std::pair<int, int>> parents;  // pid, parent
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    std::string stat;
+    if (!os::readFile("/proc/" + entry.toStdString() + "/stat", stat)) continue;
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &parent) == 1) parents.push_back({entry.toInt(), parent});
+  }
+  std::vector<int> found{root};
+  for (std::size_t i = 0; i < found.size(); ++i)
+    for (const auto& [pid, parent] : parents)
+      if (parent == found[i]) found.push_back(pid);
+  return found;
+}
+
+// Nothing in the IDE draws through OpenGL: under X no GL driver is loaded at its start (a
+// software one costs a tenth of a second and its memory), and programs it starts get the
+// desktop's own GL setting.
+TEST(Program, StartsUnderXvfbWithoutLoadingAGlDriver) {
+  if (!os::findProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  IdeRun run;
+  QTemporaryDir dir;
+  const std::string ready = dir.path().toStdString() + "/ready", release = dir.path().toStdString() + "/release";
+  const std::string steps = dir.path().toStdString() + "/steps";
+  ASSERT_TRUE(os::writeFileAtomic(steps, "wait-window 2\nwrite-file " + ready + " 1\nwait-file 60000 " + release + "\nclose\n"));
+  run.options.program = "xvfb-run";
+  run.options.arguments = {"-a", "-s", "-screen 0 1024x768x24", kProgram, "/NOEXT"};
+  run.options.setEnvironment.push_back({"TW_TEST_STEPS", steps});
+  os::ChildProcess child;
+  ASSERT_TRUE(child.start(run.options));
+  std::string line, output;
+  for (int i = 0; i < 600 && !os::isRegularFile(ready) && child.running(); ++i)
+    if (child.readLine(line, 100)) output += line + "\n";
+  ASSERT_TRUE(os::isRegularFile(ready)) << output;
+  int ide = 0;
+  for (int pid : processTree(child.pid())) {
+    std::string comm;
+    if (os::readFile("/proc/" + std::to_string(pid) + "/comm", comm) && comm == "Tarnwick\n") ide = pid;
+  }
+  ASSERT_NE(ide, 0);
+  std::string maps;
+  ASSERT_TRUE(os::readFile("/proc/" + std::to_string(ide) + "/maps", maps));
+  for (const char* library : {"libGLX_mesa", "_dri.so", "libLLVM", "libEGL_mesa"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+  ASSERT_TRUE(os::writeFileAtomic(release, "1"));
+  while (child.readLine(line, 30000)) output += line + "\n";
+  EXPECT_EQ(child.wait(30000), 0) << output;
 }
 
 }  // namespace

@@ -152,5 +152,49 @@ TEST(Shortcuts, OwnerNames) {
   }
 }
 
+// The exported text form, both ways: modifier words in their fixed order, Control's two words,
+// case, blanks and tabs ignored on reading, an index outside the table gives no key but keeps
+// the modifiers.
+TEST(Shortcuts, PrefTextForm) {
+  const std::pair<int, const char*> written[] = {
+      {0x30053, "CONTROL+SHIFT+COMMAND+29"}, {0x20053, "CONTROL+COMMAND+29"}, {0x74, "41"}, {0, "0"},
+      {-1, ""}, {0x70073, "CONTROL+ALT+SHIFT+COMMAND+40"}, {0x40000, "ALT+0"}, {0x10000 | 0xFF, "SHIFT+0"},
+      {0x200BD, "CONTROL+COMMAND+107"}, {0x30, "1"},
+  };
+  for (auto [value, text] : written) EXPECT_EQ(ShortcutToPrefText(value).toStdString(), text) << value;
+  const std::pair<const char*, int> read[] = {
+      {"CONTROL+SHIFT+COMMAND+29", 0x30053}, {"control + 29", 0x20053}, {"ALT+200", 0x40000}, {"41", 0x74},
+      {"0", 0}, {"", 0}, {"\tShift\t+ 107 ", 0x100BD}, {"COMMAND+29", 0x53}, {"108", 0}, {"-5", 0},
+      {"ALT+SHIFT+CONTROL+1", 0x70030}, {"29x", 0x53}, {"CONTROL+", 0x20000}, {"99999999999999999999", 0},
+  };
+  for (auto [text, value] : read) EXPECT_EQ(ShortcutFromPrefText(text), value) << text;
+  const ShortcutKeys defaults = DefaultShortcuts();
+  for (int i = 0; i < kShortcutCount; ++i)
+    EXPECT_EQ(ShortcutFromPrefText(ShortcutToPrefText(defaults[i])), defaults[i]) << ShortcutTable()[i].key;
+}
+
+// Every index of the key table stands for the code whose name the catalog's table gives it.
+TEST(Shortcuts, KeyIndexFollowsTheKeyTable) {
+  EXPECT_EQ(KeyIndex(0x2004E), 24);
+  EXPECT_EQ(KeyIndex(0xFF), 0);
+  EXPECT_EQ(KeyIndex(0), 0);
+  EXPECT_EQ(KeyIndex(0x70000), 0);
+  std::vector<QString> names = {""};
+  for (int i = 0; i <= 9; ++i) names.push_back(QString::number(i));
+  for (char c = 'A'; c <= 'Z'; ++c) names.push_back(QString(QChar(c)));
+  for (int i = 1; i <= 24; ++i) names.push_back("F" + QString::number(i));
+  for (int i = 0; i <= 9; ++i) names.push_back(Language("Shortcuts", "Numpad") + " " + QString::number(i));
+  for (int i = 71; i <= 107; ++i) names.push_back(Language("Shortcuts", "Key" + QString::number(i)));
+  ASSERT_EQ(names.size(), 108u);
+  int found = 0;
+  for (int code = 1; code <= 0xFF; ++code) {
+    const int index = KeyIndex(code | 0x20000);
+    if (!index) continue;
+    ++found;
+    EXPECT_EQ(KeyName(code), names[std::size_t(index)]) << code;
+  }
+  EXPECT_EQ(found, 107);
+}
+
 }  // namespace
 }  // namespace tw::ide

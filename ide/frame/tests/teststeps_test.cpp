@@ -39,6 +39,7 @@ struct FakeHost : TestStepHost {
   }
   void answerFiles(const QString& path) override { log << "answer-file [" + path + "]"; }
   void answerInputs(const QString& text) override { log << "answer-input [" + text + "]"; }
+  void answerColors(int color) override { log << "answer-color " + QString::number(color, 16); }
   std::set<std::pair<int, int>> gadgets;  // (window, gadget) pairs that exist
   bool focusGadget(int window, int gadget) override {
     log << QStringLiteral("focus %1 %2").arg(window).arg(gadget);
@@ -121,6 +122,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                           "answer-file /tmp/my project.twp\n"
                           "answer-input my web target\n"
                           "answer-input cancel\n"
+                          "answer-color 3366CC\n"
+                          "answer-color cancel\n"
                           "text-to 25 /tmp/a b.tw\n"
                           "focus 25 849\n"
                           "gadget 19 834 2 1\n"
@@ -141,7 +144,8 @@ TEST(TestSteps, EachKindDoesItsAction) {
                                    "write /tmp/a dump.txt [window 2 \"Tarnwick\"\n]", "grab 2 /tmp/w.png",
                                    "answer 7 []", "answer 6 [/tmp/boxes log.txt]",
                                    "answer-file [/tmp/my project.twp]", "answer-input [my web target]",
-                                   "answer-input []", "text 25 [/tmp/a b.tw]", "focus 25 849",
+                                   "answer-input []", "answer-color cc6633", "answer-color -1",
+                                   "text 25 [/tmp/a b.tw]", "focus 25 849",
                                    "gadget 19 834 2 1", "gadget 2 4 0 -1", "marker 3 22", "marker 4 0",
                                    "fold 1 0 1", "fold 10 2 0", "close 2", "close 7"}));
 }
@@ -359,6 +363,8 @@ TEST(TestSteps, StepsThatCannotDoTheirWorkFail) {
       {"key-to 16 Up Hyper+N", "line 1 (key-to): not a key: Hyper+N"},
       {"command x", "line 1 (command): not a command number: x"},
       {"wait-window 2 soon", "line 1 (wait-window): bad number"},
+      {"answer-color 33CC", "line 1 (answer-color): not a colour: 33CC"},
+      {"answer-color #3366CC", "line 1 (answer-color): not a colour: #3366CC"},
       {"marker 11 22", "line 1 (marker): no line 11 in the active editor"},
       {"marker 0 22", "line 1 (marker): no line 0 in the active editor"},
       {"marker 1 32", "line 1 (marker): bad number"},
@@ -432,6 +438,30 @@ TEST(TestSteps, KeysByName) {
       {"Ctrl+", -1},         {"7", 0x37},
   };
   for (auto [text, key] : cases) EXPECT_EQ(ParseStepKey(text), key) << text;
+}
+
+// The grid dump of a window: written when the window has a grid, else the step fails.
+TEST(TestSteps, GridDumpOfAWindowWithAGrid) {
+  struct GridHost : FakeHost {
+    QString gridDump(int window) override { return window == 115 ? QString("grid 5x2\n") : QString(); }
+  };
+  const struct { const char* line; const char* error; const char* written; } cases[] = {
+      {"dump-grid 115 /tmp/grid dump.txt", "", "write /tmp/grid dump.txt [grid 5x2\n]"},
+      {"dump-grid 2 /tmp/x", "line 1 (dump-grid): window 2 has no grid", ""},
+      {"dump-grid main /tmp/x", "line 1 (dump-grid): not a window number: main", ""},
+  };
+  for (const auto& c : cases) {
+    GridHost host;
+    TestSteps steps;
+    QString error;
+    ASSERT_TRUE(steps.parse(c.line, &error)) << c.line;
+    EXPECT_EQ(runAll(steps, host), *c.error ? StepResult::Failed : StepResult::Done) << c.line;
+    EXPECT_EQ(steps.error().toStdString(), c.error);
+    EXPECT_EQ(host.log.join("|").toStdString(), c.written);
+  }
+  TestSteps steps;
+  QString error;
+  EXPECT_FALSE(steps.parse("dump-grid 115", &error));
 }
 
 }  // namespace

@@ -86,10 +86,13 @@ TEST(ColorText, ReadsTheRgbFormAndNumbersHoldingEachPartToAByte) {
                {"255", 255},
                {"RGB(1,2)", 1 + 2 * 256},
                {"RGB(300,0,-5)", 255},
-               {"xyz", 0}};
+               {"xyz", 0},
+               {" -1 ", kSystemColor},
+               {"-2", 0}};
   for (const auto& c : cases) EXPECT_EQ(ParseColorText(c.text), c.color) << c.text;
   EXPECT_EQ(ColorToText(BuiltInColorSchemes()[0].Colors[ASMKeywordColor]), "RGB(128, 0, 128)");
-  for (int color : {0, 0xFFFFFF, 0x123456}) EXPECT_EQ(ParseColorText(ColorToText(color)), color);
+  // The system's selection colours stay themselves rather than turning white.
+  for (int color : {0, 0xFFFFFF, 0x123456, kSystemColor}) EXPECT_EQ(ParseColorText(ColorToText(color)), color);
 }
 
 TEST(ColorSchemes, TheBuiltInAccessibilitySchemeKeepsItsOwnColours) {

@@ -819,6 +819,41 @@ TEST_F(Gui, ItemsAndItemData) {
   EXPECT_EQ(GetGadgetText(3), "typed");
 }
 
+// A hand on a list icon's header reports the column and leaves the rows in their order; the
+// arrow is the program's, shown only once it sets one.
+TEST_F(Gui, HeaderClicksReportTheColumnAndTheArrowIsSetApart) {
+  OpenWindow(5, 0, 0, 300, 200, "t");
+  ListIconGadget(1, 0, 0, 280, 150, "Name", 100, ListIconColumnClicks);
+  AddGadgetColumn(1, 1, "Value", 100);
+  ListIconGadget(2, 0, 150, 280, 50, "Plain", 100);
+  AddGadgetItem(1, -1, "b\n1");
+  AddGadgetItem(1, -1, "a\n2");
+  HideWindow(5, false);
+  drain();
+  EXPECT_EQ(GetGadgetItemText(1, -1, 1), "Value");
+  EXPECT_FALSE(DumpWindow(5).contains("sort="));
+  for (int column : {1, 0}) {
+    SendMouse(1, {QPoint(column * 100 + 50, 8)});
+    ASSERT_EQ(nextOf(GadgetEvent), GadgetEvent) << column;
+    EXPECT_EQ(EventGadget(), 1);
+    EXPECT_EQ(EventType(), EventTypeColumnClick);
+    EXPECT_EQ(EventData(), column);
+    drain();
+  }
+  // A list that did not ask for them raises nothing.
+  SendMouse(2, {QPoint(50, 8)});
+  EXPECT_EQ(nextOf(GadgetEvent, 300), NoEvent);
+  EXPECT_FALSE(DumpWindow(5).contains("sort="));
+  EXPECT_EQ(GetGadgetItemText(1, 0), "b");
+  SetColumnSortIndicator(1, 1, -1);
+  EXPECT_TRUE(DumpWindow(5).contains("columns=2 items=2 sort=1-")) << DumpWindow(5).toStdString();
+  SetColumnSortIndicator(1, 0, 1);
+  EXPECT_TRUE(DumpWindow(5).contains("columns=2 items=2 sort=0+")) << DumpWindow(5).toStdString();
+  EXPECT_EQ(GetGadgetItemText(1, 0), "b");
+  SetColumnSortIndicator(1, -1, 0);
+  EXPECT_FALSE(DumpWindow(5).contains("sort="));
+}
+
 TEST_F(Gui, ListsKeepTheirTopRowAndStartDragsFromRows) {
   OpenWindow(5, 0, 0, 300, 200, "t");
   ListIconGadget(1, 0, 0, 200, 100, "Name", 80);

@@ -42,10 +42,14 @@ int childProcesses() {
 TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
   PrepareWebView();
   InitApplication();
+  // The platform's start went without a GL integration; programs started from here get none of that.
+  EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
   OpenWindow(5, 0, 0, 400, 300, "web");
   ASSERT_NE(WebViewGadget(73, 0, 0, 400, 300), 0);
   // Asked for before the window has painted: the engine starts after that paint, without a
-  // view or any process of its own until a page comes.
+  // view or any process of its own until a page comes. The area itself is hidden, as on a tab
+  // that is not shown: its window's paint is the one that counts.
+  HideGadget(73, true);
   StartWebViewEngineWhenShown(73);
   EXPECT_FALSE(hasThread("Chrome_IOThread"));
   QElapsedTimer startClock;
@@ -55,6 +59,7 @@ TEST(WebView, LoadsPagesAndCallsBackBeforeAndAfterTheChannelIsUp) {
   for (int i = 0; i < 10; ++i) WaitWindowEvent(20);
   EXPECT_EQ(childProcesses(), 0);
   EXPECT_EQ(gadgetWidget(73)->findChild<QWebEngineView*>(), nullptr);
+  HideGadget(73, false);
   QStringList got;
   BindWebViewCallback(73, "tarnDebug", [&](const QString& text) { got << text; });
   // The second form: the whole argument list as one array, with the calling page.

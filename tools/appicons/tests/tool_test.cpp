@@ -176,6 +176,25 @@ TEST(Tool, IosSplashScreensAreCroppedFromTheCentre) { checkSplashScreens(kIosSpl
 
 TEST(Tool, AndroidSplashScreensAreCroppedFromTheCentre) { checkSplashScreens(kAndroidSplashFiles, "Android"); }
 
+// The templates beside the staged compiler, which an app export without its own icon or
+// start-up image takes: the tool makes every icon and every splash screen of both targets from them.
+TEST(Tool, StagedAppTemplatesMakeEveryIconAndSplashScreen) {
+  const std::string compilers = std::string(TW_HOME_DIR) + "/compilers/";
+  for (const char* target : {"android", "ios"}) {
+    SCOPED_TRACE(target);
+    TempFolder folder;
+    const os::ProcessResult icons = runTool({target, "icon", compilers + "tarn.png", folder.path()});
+    ASSERT_TRUE(icons.ok()) << icons.output;
+    EXPECT_TRUE(icons.output.ends_with("All icons created\n")) << icons.output;
+    EXPECT_EQ(filesIn(folder.path()), sortedNames(kIconFiles));
+    TempFolder splashes;
+    const os::ProcessResult made = runTool({target, "splashscreen", compilers + "splashscreen.png", splashes.path()});
+    ASSERT_TRUE(made.ok()) << made.output;
+    EXPECT_TRUE(made.output.ends_with("All splashscreens created\n")) << made.output;
+  }
+  EXPECT_TRUE(os::pathExists(compilers + "after_prepare.js"));
+}
+
 // The largest portrait iPad screen is the source itself; the smallest iPhone one is a 480 x 480
 // copy with 80 columns cut from each side.
 TEST(Tool, SplashScreenCropEdges) {
