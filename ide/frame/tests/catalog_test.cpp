@@ -54,7 +54,7 @@ TEST_F(Catalog, BuiltinTableHasItsGroupsAndKeys) {
     total += int(groups[i].pairs.size());
     for (const auto& [key, text] : groups[i].pairs) EXPECT_FALSE(text.isEmpty()) << expected[i].first << "/" << key.toStdString();
   }
-  EXPECT_EQ(total, 1564);
+  EXPECT_EQ(total, 1565);
 }
 
 // Every built-in key is found again, whatever the letter case of the lookup.
