@@ -6,6 +6,7 @@
 #include "formmodel.h"
 #include "formreader.h"
 #include "formrenderer.h"
+#include "imagemanager.h"
 #include "services/formdesignerservice.h"
 
 #include <QString>
@@ -54,6 +55,7 @@ class FormDesigner : public FormDesignerService {
   void FormDesignerPaste() override;
   void NewFormFromMenu() override;
   void RegenerateFormSource(int switchToDesign) override;
+  void OpenImageManager() override { form::OpenImageManager(); }
   void FormMenuCommand(int item) override;
   void ResizeFormArea(int x, int y, int width, int height) override;
   void ShowFormArea(bool show) override;

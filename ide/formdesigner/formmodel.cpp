@@ -232,6 +232,10 @@ bool IsSingleArgument(const QString& s) {
 // A custom gadget's creation template gives its values back only when each placeholder after
 // the "(" is a whole argument, in argument order, and one before the "=" is all of that text.
 bool CustomTemplateSound(const QString& t) {
+  // A word the reader looks for anywhere in a line would take the creation line for another one.
+  for (const char* w : {"Custom gadget", "Procedure Open", "DataSection", "Select EventGadget()", "Select EventMenu()",
+                        "XIncludeFile"})
+    if (t.contains(QLatin1String(w))) return false;
   static const char* holders[] = {"%id%", "%x%", "%y%", "%w%", "%h%", "%txt%", "%hwnd%"};
   std::vector<std::pair<int, QString>> found;
   for (const char* h : holders)

@@ -36,8 +36,14 @@ inline bool markerAt(std::u16string_view v, size_t i) {
   }
 }
 
+// Whether `i` lies inside a quoted text: an odd number of quotes before it.
+bool quotedAt(std::u16string_view v, size_t i) {
+  return std::count(v.begin(), v.begin() + std::ptrdiff_t(i), u'"') % 2 == 1;
+}
+
 // Whether a line holds any of the words the line rules look for: one pass, and most lines hold
-// none, so the rules' own searches run only on the few that do.
+// none, so the rules' own searches run only on the few that do. A word inside a quoted text is
+// a caption's or a path's, never the line's own: a button titled "DataSection" stays a button.
 bool hasAnyMarker(QStringView l) {
   const std::u16string_view v(reinterpret_cast<const char16_t*>(l.utf16()), size_t(l.size()));
   const char16_t* c = v.data();
@@ -56,10 +62,10 @@ bool hasAnyMarker(QStringView l) {
         _mm_or_si128(_mm_or_si128(both(is(x, u'D'), _mm_or_si128(ya, ye)), both(is(x, u'S'), ye)),
                      both(is(x, u'X'), is(y, u'I'))));
     for (unsigned mask = unsigned(_mm_movemask_epi8(pairs)) & 0x5555u; mask; mask &= mask - 1)
-      if (markerAt(v, i + unsigned(__builtin_ctz(mask)) / 2)) return true;
+      if (const size_t k = i + unsigned(__builtin_ctz(mask)) / 2; markerAt(v, k) && !quotedAt(v, k)) return true;
   }
   for (; i + 1 < n; ++i)
-    if (markerAt(v, i)) return true;
+    if (markerAt(v, i) && !quotedAt(v, i)) return true;
   return false;
 }
 

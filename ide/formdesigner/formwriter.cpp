@@ -130,6 +130,7 @@ class Text {
     if (size_t(end_ - at_) < n) grow(n);
   }
   void add(const char16_t* from, size_t n) {
+    if (n == 0) return;  // an empty string may have no buffer at all
     room(n);
     std::memcpy(at_, from, n * sizeof(char16_t));
     at_ += n;
@@ -308,8 +309,12 @@ class Writer {
       if (!t.separator) use(t.img);
     for (const FormStatusbar& s : f_.statusbar)
       if (s.text.isEmpty()) use(s.img);
+    // References name the first written image of their path: a second image of that path would
+    // be written without anything naming it, and lost when the text is read back.
     for (int i = 1; i <= int(f_.images.size()); ++i)
-      if (used[i]) table_.push_back(&f_.images[i - 1]);
+      if (used[i] && std::none_of(table_.begin(), table_.end(),
+                                  [&](const FormImg* t) { return t->img == f_.images[i - 1].img; }))
+        table_.push_back(&f_.images[i - 1]);
     refSlot_.assign(f_.images.size(), -1);
     for (size_t i = 0; i < f_.images.size(); ++i)
       for (int s = 0; s < int(table_.size()); ++s)

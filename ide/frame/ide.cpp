@@ -20,6 +20,8 @@
 #include "editorhooks.h"
 #include "findwindow.h"
 #include "formdesigner.h"
+#include "gridview.h"
+#include "imagemanagerhost.h"
 #include "keywords.h"
 #include "operations.h"
 #include "sourcescan.h"
@@ -990,6 +992,7 @@ class ProgramStepHost : public WindowLayerStepHost {
   }
   QString scanDump() override { return ActiveSource && ActiveSource->EditorGadget ? ScanDumpText(*ActiveSource) : QString(); }
   QString formDump() override { return ide_.services.formDesigner->ActiveFormDump(); }
+  QString gridDump(int window) override { return form::DumpWindowGrid(window); }
   int editorPaints() override {
     return ActiveSource && ActiveSource->EditorGadget ? qv::ScintillaPaintCount(ActiveSource->EditorGadget) : -1;
   }
@@ -1077,6 +1080,7 @@ void TarnwickIde::connectFormDesigner(SourceFilesService& files) {
     program->saveFormFile = [d](SourceFile& s, const QString& file, QString& error) { return d->SaveFormFile(s, file, error); };
     program->formClosed = [d](SourceFile& s) { d->CloseForm(s); };
   }
+  form::SetImageManagerHost(form::DesignerImageManagerHost(*sources, *d));
   services.formDesigner = std::move(designer);
 }
 
@@ -1179,6 +1183,10 @@ void TarnwickIde::WindowEvents(int window, int event) {
   }
   if (window == WINDOW_Updates && update_) {
     update_->UpdatesWindowEvents(event);
+    return;
+  }
+  if (window == form::kImageManagerWindow) {
+    form::ImageManagerWindowEvents(event);
     return;
   }
   if (window == WINDOW_Find) {

@@ -197,6 +197,10 @@ TEST(FormModel, ValidateFormNamesEachBrokenInvariant) {
          FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
          g.customcreate = QString("%id%\u2003= Make(%x%)");
        }},
+      {"custom template holding a word the reader looks for", [&](FormRecord& f) {
+         FormGadget& g = Add(f, s, kCustomKind, "Mine", 0, 0, 1, 1);
+         g.customcreate = "Make(%id%, %x%, Select EventGadget()";
+       }},
       {"title with an id", [&](FormRecord& f) { f.menu = {MenuEntry(0, "T", "#MenuItem_0")}; }},
       {"submenu with an id", [&](FormRecord& f) {
          f.menu = {MenuEntry(0, "T"), MenuEntry(1, "S", "#MenuItem_0"), MenuEntry(2, "I", "#MenuItem_1")};

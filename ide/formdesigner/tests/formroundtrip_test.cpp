@@ -49,6 +49,44 @@ TEST(RoundTrip, EveryGoldenComesBackWhole) {
   }
 }
 
+// The words the line rules look for anywhere in a line stay a text's own inside its quotes, in
+// a caption, a tooltip and an item; the file writes again the same.
+TEST(RoundTrip, WordsOfTheLineRulesInsideTextsStayTexts) {
+  for (const char* word : {"DataSection", "EndDataSection", "Procedure Open", "XIncludeFile", "Select EventGadget()",
+                           "Select EventMenu()", "Custom gadget creation", "Custom gadget initialisation"}) {
+    DesignerState s;
+    FormRecord f = NewForm();
+    FormGadget& b = Add(f, s, 50, "Button_0", 10, 10, 80, 25);
+    b.caption = word;
+    b.tooltip = word;
+    Add(f, s, 61, "ListView_0", 10, 40, 80, 80).items = {{word}};
+    Add(f, s, 50, "Button_1", 10, 130, 80, 25);
+    ASSERT_TRUE(ValidateForm(f).isEmpty()) << word;
+    const QString once = WriteFormCode(f);
+    const ReadResult r = ReadFormCode(once, s);
+    EXPECT_EQ(r.dropped, 0) << word;
+    std::copy(std::begin(r.form.counters), std::end(r.form.counters), std::begin(f.counters));
+    EXPECT_EQ(Differences(DumpForm(r.form), DumpForm(f)), "") << word;
+    EXPECT_EQ(WriteFormCode(r.form).toStdString(), once.toStdString()) << word;
+  }
+}
+
+// References name the first written image of their path: a second image of that path is not
+// written, so no image is written that nothing names and the next write is the same.
+TEST(RoundTrip, ImagesOfOnePathAreWrittenOnce) {
+  for (bool firstInline : {false, true}) {
+    DesignerState s;
+    FormRecord f = NewForm();
+    AddImage(f, "../img/b.png", firstInline);
+    const int second = AddImage(f, "../img/b.png", false, true);
+    Add(f, s, 51, "ButtonImage_0", 10, 10, 50, 50).img = second;
+    const QString once = WriteFormCode(f);
+    EXPECT_EQ(once.count("b.png"), 1) << once.toStdString();
+    const ReadResult r = ReadFormCode(once, s);
+    EXPECT_EQ(WriteFormCode(r.form).toStdString(), once.toStdString());
+  }
+}
+
 TEST(RoundTrip, ASavedFileGivesItsBytesBack) {
   const QString text = ReadGolden("all-kinds.twf");
   for (bool mark : {false, true})

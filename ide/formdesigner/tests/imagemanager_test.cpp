@@ -210,6 +210,17 @@ TEST_F(ImageManager, ItsFormClosingClosesItAndAMissingRowDoesNothing) {
   EXPECT_FALSE(qv::IsWindow(kImageManagerWindow));
 }
 
+TEST_F(ImageManager, TheGridFollowsTheWindowsSize) {
+  open();
+  qv::ResizeWindow(kImageManagerWindow, qv::Ignore, qv::Ignore, 500, 300);
+  qv::PostEvent(qv::SizeWindowEvent, kImageManagerWindow, 0);
+  pump();
+  EXPECT_EQ(qv::GadgetWidth(GridCanvas(ImageManagerGrid())), qv::WindowWidth(kImageManagerWindow));
+  EXPECT_EQ(qv::GadgetHeight(GridCanvas(ImageManagerGrid())), qv::WindowHeight(kImageManagerWindow));
+  EXPECT_EQ(g().width, qv::WindowWidth(kImageManagerWindow));
+  EXPECT_FALSE(g().hBar.exists) << "hidden: the columns are wider than the window now";
+}
+
 TEST_F(ImageManager, OpeningTwiceKeepsOneGrid) {
   open();
   click(0, 1);
