@@ -81,6 +81,9 @@ int ProjectFlows::LoadProject(const QString& fileName) {
     OpenProjectInfoTab();
     for (auto& s : OpenSources)
       if (s.get() != ProjectInfoSource) LinkSource(*s);
+    // Taken only while it is a project file: an unchanged new source is closed by the first
+    // load, and a later source can be allocated at its address.
+    if (previous && !previous->ProjectFile) previous = nullptr;
     QString changed;
     openListedFiles(changed);
     if (!changed.isEmpty())
@@ -88,7 +91,7 @@ int ProjectFlows::LoadProject(const QString& fileName) {
     host_.RebuildMainMenu();
     host_.ResetProjectLog(Project.ShowLog);
     SourceFile* active = nullptr;
-    if (previous && SourceIndex(previous) >= 0 && previous->ProjectFile) active = previous;
+    if (previous && SourceIndex(previous) >= 0) active = previous;
     for (auto i = OpenSources.size(); !active && i-- > 0;)
       if (OpenSources[i]->ProjectFile) active = OpenSources[i].get();
     if (!active && !OpenSources.empty()) active = OpenSources.front().get();

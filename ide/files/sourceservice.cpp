@@ -65,6 +65,8 @@ SourceFilesService::SourceFilesService(std::unique_ptr<SourceHost> host, FileSet
   options.explorerPatternIndex = [this] { return ProjectExplorerPatternIndex; };
   options.setExplorerPatternIndex = [this](int index) { ProjectExplorerPatternIndex = index; };
   options.showInFileViewer = [this](const QString& file) { viewer.ShowFileInFileViewer(file); };
+  viewer.runFileTrigger = [this](int trigger, const QString& file) { return RunToolsForSource(trigger, nullptr, file); };
+  viewer.toolsPatterns = [this] { return ToolsFilePatterns; };
   options.ensureDefaultTarget = [this] {
     static const CompilerDefaults none{};
     EnsureDefaultTarget(projects.settings().defaults ? projects.settings().defaults() : none);

@@ -394,6 +394,7 @@ void TarnwickIde::ApplyPreferencesEffects() {
     main_->CreateToolbar();
     main_->ResizeMainWindow();
   });
+  if (auto* files = dynamic_cast<SourceFilesService*>(services.files.get())) files->viewer.SetupFileViewerWindow();
   // Every open source takes the new styles, tabs and word characters.
   SourceFile* active = ActiveSource;
   for (const auto& source : OpenSources) {

@@ -45,6 +45,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 #include <algorithm>
+#include <unordered_map>
 
 namespace qv {
 namespace detail {
@@ -530,8 +531,12 @@ class TreeKind : public Gadget {
   // Items built before they join the model change it once, not per text and colour.
   QTreeWidgetItem* newItem(const QString& text, int image) const {
     auto* item = new QTreeWidgetItem;
-    QStringList cols = text.split('\n');
-    for (int c = 0; c < cols.size(); ++c) item->setText(c, cols[c]);
+    if (!text.contains(QLatin1Char('\n'))) {
+      item->setText(0, text);
+    } else {
+      const QStringList cols = text.split('\n');
+      for (int c = 0; c < cols.size(); ++c) item->setText(c, cols[c]);
+    }
     if (image) item->setIcon(0, QIcon(pixmapOf(image)));
     item->setData(0, kImageRole, image);
     if (flags & (TreeCheckBoxes | ListIconCheckBoxes)) item->setCheckState(0, Qt::Unchecked);
@@ -542,12 +547,19 @@ class TreeKind : public Gadget {
     clearItems();
     QList<QTreeWidgetItem*> made;
     made.reserve(rows.size());
+    // Rows share a few colours: one brush each.
+    std::unordered_map<int, QBrush> brushes;
+    const auto brush = [&](int colour) -> const QBrush& {
+      auto [at, fresh] = brushes.try_emplace(colour);
+      if (fresh && colour != DefaultColor) at->second = QBrush(toQColor(colour));
+      return at->second;
+    };
     for (int i = 0; i < rows.size(); ++i) {
       QTreeWidgetItem* item = newItem(rows[i], 0);
       if (std::size_t(i) < colours.size()) {
         const ItemColors& c = colours[std::size_t(i)];
-        item->setForeground(0, c.front == DefaultColor ? QBrush() : QBrush(toQColor(c.front)));
-        item->setBackground(0, c.back == DefaultColor ? QBrush() : QBrush(toQColor(c.back)));
+        item->setForeground(0, brush(c.front));
+        item->setBackground(0, brush(c.back));
       }
       made.push_back(item);
     }

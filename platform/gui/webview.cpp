@@ -15,6 +15,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <vector>
@@ -199,12 +201,26 @@ void WebViewGoForward(int gadget) {
   if (WebViewKind* g = webView(gadget); g && g->v) g->v->forward();
 }
 
+namespace {
+
+// A local page's own requests for its pictures, styles and frames go through; what its
+// scripts ask for (XMLHttpRequest, fetch) of a local file is refused.
+class NoScriptFileReads : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr && info.requestUrl().isLocalFile()) info.block(true);
+  }
+};
+
+}  // namespace
+
 void MakeWebViewLocalPages(int gadget) {
   if (WebViewKind* g = webView(gadget))
     g->onPage([](QWebEnginePage* page) {
-      QWebEngineSettings* s = page->settings();
-      s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-      s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+      // File access stays on: without it a local page loses its own pictures.
+      page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+      page->setUrlRequestInterceptor(new NoScriptFileReads(page));
     });
 }
 

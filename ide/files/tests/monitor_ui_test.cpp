@@ -11,6 +11,10 @@
 #include "sourceservice.h"
 #include "startup.h"
 #include "testsupport/files.h"
+#include "scintilla.h"
+#include "fileviewerwindow.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +368,122 @@ TEST_F(Monitor, TheOpenDialogLoadsEveryChosenFileInItsOrder) {
   EXPECT_EQ(starts, QStringList({qpath("src/"), qpath("")}));
   EXPECT_EQ(tabs(), "c.tw a.tw [b.tw]");
   EXPECT_EQ(ide->fileSettings.LastFilePattern, 4);
+}
+
+// The viewer's pages (9.125): text with its lines ended CR LF, binary (or text holding a zero
+// byte) as the dump, an image, a local page; the same file twice is one tab; Previous and Next
+// go round; Close takes the shown page away.
+class Viewer : public Monitor {
+ protected:
+  FileViewerWindow& viewer() { return service().viewer; }
+  static std::string sciText(int g) {
+    const auto n = std::size_t(qv::ScintillaSendMessage(g, 2006));  // SCI_GETLENGTH
+    std::string s(n + 1, '\0');
+    qv::ScintillaSendMessage(g, 2182, n + 1, reinterpret_cast<std::intptr_t>(s.data()));  // SCI_GETTEXT
+    s.resize(n);
+    return s;
+  }
+  QStringList tabTexts() {
+    QStringList out;
+    for (int i = 0; i < qv::CountGadgetItems(GADGET_FileViewer_Panel); ++i) out << qv::GetGadgetItemText(GADGET_FileViewer_Panel, i);
+    return out;
+  }
+  int pageGadget(int i) { return viewer().files.files[std::size_t(i)].gadget; }
+};
+
+TEST_F(Viewer, EachKindOfFileGetsItsPageAndOneTab) {
+  writeBytes(path("notes.txt"), "one\ntwo\n");
+  writeBytes(path("data.bin"), std::string("AB\0CD", 5));
+  QImage img(7, 5, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(qpath("pic.png")));
+  writeBytes(path("page.html"), "<html><body>local</body></html>");
+  // A 3 x 2 true-colour TGA (the image-formats plugin reads it).
+  std::string tga("\0\0\2\0\0\0\0\0\0\0\0\0\3\0\2\0\x18\0", 18);
+  tga += std::string(3 * 2 * 3, '\x7F');
+  tga += std::string(8, '\0') + "TRUEVISION-XFILE." + std::string(1, '\0');
+  writeBytes(path("shot.TGA"), tga);
+  for (const char* n : {"notes.txt", "data.bin", "pic.png", "page.html", "shot.TGA"}) EXPECT_EQ(viewer().ShowFileInFileViewer(qpath(n)), 0) << n;
+  ASSERT_TRUE(qv::IsWindow(WINDOW_FileViewer));
+  EXPECT_EQ(tabTexts(), QStringList({"notes.txt", "data.bin", "pic.png", "page.html", "shot.TGA"}));
+  EXPECT_EQ(qv::GadgetKind(pageGadget(0)), qv::Kind::Scintilla);
+  EXPECT_EQ(sciText(pageGadget(0)), "one\r\ntwo\r\n");
+  EXPECT_EQ(sciText(pageGadget(1)), "00000000  41 42 00 43 44" + std::string(34, ' ') + "AB.CD\r\n");
+  EXPECT_EQ(qv::GadgetKind(pageGadget(2)), qv::Kind::ScrollArea);
+  EXPECT_NE(viewer().files.files[2].image, 0);
+  EXPECT_EQ(qv::GadgetKind(pageGadget(3)), qv::Kind::WebView);
+  EXPECT_EQ(qv::GadgetKind(pageGadget(4)), qv::Kind::ScrollArea);
+  EXPECT_EQ(qv::ImageWidth(viewer().files.files[4].image), 3);
+  EXPECT_EQ(qv::GetGadgetState(GADGET_FileViewer_Panel), 4);
+  qv::PostEvent(qv::MenuEvent, WINDOW_FileViewer, 150);
+  dispatchAll();
+
+  // The same file again: its tab is shown, no new one.
+  EXPECT_EQ(viewer().ShowFileInFileViewer(qpath("data.bin")), 0);
+  EXPECT_EQ(tabTexts().size(), 4);
+  EXPECT_EQ(qv::GetGadgetState(GADGET_FileViewer_Panel), 1);
+
+  // Next from the last goes to the first, Previous from the first to the last.
+  viewer().ShowFileInFileViewer(qpath("page.html"));
+  qv::PostEvent(qv::MenuEvent, WINDOW_FileViewer, 151);
+  dispatchAll();
+  EXPECT_EQ(qv::GetGadgetState(GADGET_FileViewer_Panel), 0);
+  qv::PostEvent(qv::MenuEvent, WINDOW_FileViewer, 152);
+  dispatchAll();
+  EXPECT_EQ(qv::GetGadgetState(GADGET_FileViewer_Panel), 3);
+  qv::PostEvent(qv::MenuEvent, WINDOW_FileViewer, 150);
+  dispatchAll();
+  EXPECT_EQ(tabTexts(), QStringList({"notes.txt", "data.bin", "pic.png"}));
+  EXPECT_EQ(viewer().files.files.size(), 3u);
+}
+
+TEST_F(Viewer, LargeFilesAreAskedAboutAndTooLargeOnesRefused) {
+  writeBytes(path("big.txt"), std::string(4 * 1048576 + 1, 'a'));
+  writeBytes(path("huge.txt"), std::string(10 * 1048576 + 1, 'a'));
+  writeBytes(path("ten.txt"), std::string(10 * 1048576, 'a'));
+  answer = kNo;
+  EXPECT_EQ(viewer().ShowFileInFileViewer(qpath("big.txt")), kNo);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains("(4.0 MB)")) << asked[0].toStdString();
+  EXPECT_FALSE(qv::IsWindow(WINDOW_FileViewer));
+  asked.clear();
+  EXPECT_NE(viewer().ShowFileInFileViewer(qpath("huge.txt")), 0);
+  EXPECT_EQ(asked, QStringList({Language("FileViewer", "SizeError")}));
+  EXPECT_FALSE(qv::IsWindow(WINDOW_FileViewer));
+  asked.clear();
+  answer = 6;
+  EXPECT_EQ(viewer().ShowFileInFileViewer(qpath("ten.txt")), 0);
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(tabTexts(), QStringList({"ten.txt"}));
+}
+
+TEST_F(Viewer, AToolThatTakesTheFileOverLeavesNothingShown) {
+  writeBytes(path("a.txt"), "x\n");
+  writeBytes(path("b.dat"), "y\n");
+  QList<int> triggers;
+  viewer().runFileTrigger = [&](int trigger, const QString& f) {
+    triggers << trigger;
+    return trigger == 10 && f.endsWith("b.dat");
+  };
+  EXPECT_EQ(viewer().ShowFileInFileViewer(qpath("b.dat")), 0);
+  EXPECT_EQ(triggers, QList<int>({12, 10}));
+  EXPECT_FALSE(qv::IsWindow(WINDOW_FileViewer));
+  EXPECT_FALSE(viewer().FileViewerPending);
+  // A text file skips trigger 11 and is shown.
+  triggers.clear();
+  EXPECT_EQ(viewer().ShowFileInFileViewer(qpath("a.txt")), 0);
+  EXPECT_EQ(triggers, QList<int>({12, 10}));
+  EXPECT_EQ(tabTexts(), QStringList({"a.txt"}));
+}
+
+TEST_F(Viewer, ADroppedFolderIsSkippedItsFilesAreShown) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  writeBytes(path("a.txt"), "x\n");
+  writeBytes(path("b.txt"), "y\n");
+  viewer().OpenFileViewerWindow();
+  ASSERT_TRUE(qv::DropOnGadget(GADGET_FileViewer_Panel, -1, qv::DropFiles, qpath("a.txt") + "\n" + qpath("sub") + "\n" + qpath("b.txt")));
+  dispatchAll();
+  EXPECT_EQ(tabTexts(), QStringList({"a.txt", "b.txt"}));
 }
 
 }  // namespace

@@ -92,5 +92,46 @@ TEST(PreferencePagesProgram, APersonReassignsCtrlNAndChoosesTheClassicToolbar) {
   EXPECT_NE(readAll(prefs).find("\r\nCurrentTheme = Adwaita.zip\r\n"), std::string::npos);
 }
 
+// The Import/Export page reached with Page Down: settings saved to a file typed into the field,
+// that file opened again offers every part.
+TEST(PreferencePagesProgram, APersonExportsAndOpensTheFileAgain) {
+  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!test::HaveOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+  test::TempFolder home;
+  test::IdeLaunch launch;
+  launch.configHome = home / "config";
+  launch.dataHome = home / "data";
+  launch.runtimeDir = home / "runtime";
+  os::createFolderChain(launch.configHome);
+  os::createFolderChain(launch.runtimeDir);
+  ::chmod(launch.runtimeDir.c_str(), 0700);
+  launch.xvfb = launch.windowManager = true;
+  launch.screen = "1280x900x24";
+  const std::string prefs = home / "p.prefs", source = home / "a.tw", exported = home / "mine.prefs";
+  const std::string answers = home / "answers.txt", page = home / "page.txt";
+  std::ofstream(source, std::ios::binary) << "a = 1\n";
+  std::string steps = "wait-window 2\nactivate\ncommand 15\nwait-window 4\npause 300\n";
+  for (int i = 0; i < 19; ++i) steps += "key-to 4 PageDown\n";
+  steps += "pause 200\nfocus 4 100\ntext-to 4 " + exported + "\nanswer 1 " + answers + "\nclick 4 102\npause 300\n"
+           "focus 4 107\ntext-to 4 " + exported + "\nclick 4 109\npause 300\n"
+           "dump 4 " + page + "\ngrab 4 " + png("prefs-import-export") + "\nkey-to 4 Escape\npause 200\nanswer 7\nclose\n";
+  const std::string file = home / "steps.txt";
+  std::ofstream(file, std::ios::binary) << steps;
+  launch.steps = file;
+  launch.arguments = {"/NOEXT", "/P", prefs, source};
+  os::ProcessOptions o = test::IdeProcessOptions(launch);
+  o.timeoutMs = 120000;
+  const os::ProcessResult r = os::runProcess(o);
+  ASSERT_TRUE(r.ok()) << r.output;
+  EXPECT_NE(readAll(answers).find("Tarnwick\tExporting Preferences complete."), std::string::npos) << readAll(answers);
+  const std::string bytes = readAll(exported);
+  for (const char* group : {"[Sections]", "[Shortcuts]", "[Toolbar]", "[Colors]", "[Folding]"})
+    EXPECT_NE(bytes.find(group), std::string::npos) << group;
+  const std::string p = readAll(page);
+  EXPECT_NE(p.find("button 110 "), std::string::npos) << p;
+  EXPECT_EQ(p.find("\"Import\" 0 disabled"), std::string::npos) << p.substr(p.find("button 110 "), 200);
+  EXPECT_TRUE(os::isRegularFile(png("prefs-import-export")));
+}
+
 }  // namespace
 }  // namespace tw::ide

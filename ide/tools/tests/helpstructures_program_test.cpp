@@ -115,6 +115,28 @@ TEST(HelpProgram, F1ShowsKeywordAndLibraryPagesInTheHelpTool) {
   EXPECT_EQ(gadgetText(run.read("abs.txt"), "webview", 66), help + "Math/Abs.html") << run.read("abs.txt");
 }
 
+// A help page is a local page with its own pictures, but its script reads no other local file:
+// the page writes what it saw into its address (the image loaded, the file not read).
+TEST(HelpProgram, APagesImageLoadsItsScriptReadsNoOtherLocalFile) {
+  IdeRun run;
+  run.install("next\n");
+  const std::string ref = run.inst + "/help/Reference/";
+  ASSERT_TRUE(os::writeFileAtomic(ref + "pic.png", test::readBytes(std::string(TW_SOURCE_DIR) + "/ide/frame/images/logo.png")));
+  ASSERT_TRUE(os::writeFileAtomic(ref + "secret.txt", "secret"));
+  ASSERT_TRUE(os::writeFileAtomic(
+      ref + "for_next.html",
+      "<html><head><script>var img = -1, read = -1;\n"
+      "function check() { if (img >= 0 && read >= 0) location.hash = 'img=' + img + ',read=' + read; }\n"
+      "function probe() { var x = new XMLHttpRequest();\n"
+      "  try { x.open('GET', '" + ref + "secret.txt'.replace(/^/, 'file://'));\n"
+      "    x.onload = function () { read = x.responseText == 'secret' ? 1 : 0; check(); };\n"
+      "    x.onerror = function () { read = 0; check(); }; x.send(); } catch (e) { read = 0; check(); } }\n"
+      "</script></head><body onload='probe()'><img src='pic.png' onload='img = 1; check()' onerror='img = 0; check()'>"
+      "</body></html>"));
+  run.start(kHelpInPanel, "wait-window 2\npause 2500\nkey F1\npause 3000\ndump 2 {home}/next.txt\nclose\n", false);
+  EXPECT_EQ(gadgetText(run.read("next.txt"), "webview", 66), "file://" + ref + "for_next.html#img=1,read=0") << run.read("next.txt");
+}
+
 TEST(HelpProgram, WithTheToolClosedTheBrowserGetsThePage) {
   IdeRun run;
   run.install("Next\n");
@@ -201,6 +223,47 @@ TEST(HelpStructuresProgram, APersonUsesHelpAndTheStructureViewer) {
             "close\n",
             true);
   EXPECT_NE(run.read("content.txt").find("EndStructure"), std::string::npos) << run.read("content.txt");
+}
+
+// The file viewer (9.125) from its menu item: a text file, a binary file as the dump and an
+// image, each opened with the viewer's Open button; Previous goes back to the dump.
+TEST(FileViewerProgram, APersonOpensTextBinaryAndAnImage) {
+  if (!test::HaveXvfb() || !test::HaveOpenbox()) GTEST_SKIP() << "xvfb-run or openbox is not installed";
+  IdeRun run;
+  run.install("Debug 1\n");
+  ASSERT_TRUE(os::writeFileAtomic(run.home / "notes.txt", "first line\nsecond line\n"));
+  std::string bin;
+  for (int i = 0; i < 200; ++i) bin += char(i * 7);
+  ASSERT_TRUE(os::writeFileAtomic(run.home / "data.bin", bin));
+  ASSERT_TRUE(os::writeFileAtomic(run.home / "pic.png", test::readBytes(std::string(TW_SOURCE_DIR) + "/ide/frame/images/logo.png")));
+  run.start("[Editor]\nIsWindowMaximized = 0\nX = 20\nY = 20\nWidth = 1000\nHeight = 700\n"
+            "[FileViewer]\nX = 80\nY = 60\nWidth = 800\nHeight = 560\n",
+            "wait-window 2\n"
+            "pause 1500\n"
+            "command 87\n"
+            "wait-window 5 10000\n"
+            "answer-file {home}/notes.txt\n"
+            "command 149 5\n"
+            "pause 500\n"
+            "answer-file {home}/data.bin\n"
+            "command 149 5\n"
+            "pause 500\n"
+            "answer-file {home}/pic.png\n"
+            "command 149 5\n"
+            "pause 800\n"
+            "grab-screen " + png("viewer-image") + "\n"
+            "dump 5 {home}/image.txt\n"
+            "command 152 5\n"
+            "pause 500\n"
+            "grab-screen " + png("viewer-dump") + "\n"
+            "dump 5 {home}/dump.txt\n"
+            "close 5\n"
+            "close\n",
+            true);
+  const std::string image = run.read("image.txt"), dump = run.read("dump.txt");
+  for (const char* tab : {"\"notes.txt\"", "\"data.bin\"", "\"pic.png\""}) EXPECT_NE(image.find(tab), std::string::npos) << tab << "\n" << image;
+  EXPECT_NE(image.find("scrollarea"), std::string::npos) << image;
+  EXPECT_NE(dump.find("00000000  00 07 0E 15"), std::string::npos) << dump;
 }
 
 }  // namespace
