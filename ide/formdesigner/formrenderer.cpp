@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -218,6 +219,17 @@ QImage makePicture(int n) {
       break;
   }
   return img;
+}
+
+// The Image kind's picture, for a toolbar button or status field without an image of its own:
+// the icon theme's, else the window icon.
+const QImage& imageKindPicture() {
+  static const QImage picture = [] {
+    const QIcon icon = QIcon::fromTheme("image-x-generic");
+    const QImage themed = icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage();
+    return themed.isNull() ? DesignerPicture(168) : themed;
+  }();
+  return picture;
 }
 
 }  // namespace
@@ -931,7 +943,7 @@ void FormRenderer::Render(FormRecord& form, QImage& image, const RenderSettings&
       }
       if (!t.separator) {
         QImage img = t.img ? formImage(form, t.img) : QImage();
-        if (img.isNull() && !t.img) img = DesignerPicture(168);
+        if (img.isNull() && !t.img) img = imageKindPicture();
         if (!img.isNull()) p.drawImage(QRect(x, y, 16, 16), img);
         t.x1 = x, t.x2 = x + 16, t.y = y;
         x += 22;
@@ -992,7 +1004,7 @@ void FormRenderer::Render(FormRecord& form, QImage& image, const RenderSettings&
           roundOutline(p, x, YS + 5, w, 13, 3, {152, 152, 152});
         }
       } else {
-        QImage img = s.img ? formImage(form, s.img) : DesignerPicture(168);
+        QImage img = s.img ? formImage(form, s.img) : imageKindPicture();
         if (!img.isNull())
           p.drawImage(centre ? x + (w - img.width()) / 2 : right ? x + w - img.width() : x, YS + 4, img);
       }

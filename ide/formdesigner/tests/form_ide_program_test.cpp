@@ -135,7 +135,7 @@ TEST_F(FormIde, NewFormOpensTheDesignViewAndTheSwitchGoesBothWays) {
 }
 
 // Offscreen: typed code the reader does not take makes leaving the code view ask first (No
-// stays with the text, Yes drops it); a save in the code view reads the view back first and
+// stays with the text and saves nothing, Yes drops it); a save in the code view reads the view back first and
 // keeps the file's byte-order mark; a form opened again activates its tab; a form that cannot
 // be read leaves no tab.
 TEST_F(FormIde, TheCodeViewAsksBeforeDroppingCodeAndASaveKeepsTheMark) {
@@ -150,6 +150,8 @@ TEST_F(FormIde, TheCodeViewAsksBeforeDroppingCodeAndASaveKeepsTheMark) {
                                   "answer 7 " + o + "no.log\n"
                                   "command 49\n"
                                   "dump-form " + o + "no.txt\n"
+                                  "key Control+S\n"
+                                  "dump 2 " + o + "no-save.txt\n"
                                   "dump-editor " + o + "no-editor.txt\n"
                                   "answer 6 " + o + "yes.log\n"
                                   "command 49\n"
@@ -169,6 +171,9 @@ TEST_F(FormIde, TheCodeViewAsksBeforeDroppingCodeAndASaveKeepsTheMark) {
       << read(o + "no.log");
   EXPECT_NE(read(o + "no.txt").find("view = code\n"), std::string::npos);
   EXPECT_NE(read(o + "no-editor.txt").find("Debug 1"), std::string::npos);
+  EXPECT_NE(read(o + "no.log").find("\n", read(o + "no.log").find("\n") + 1), std::string::npos)
+      << "a save in the code view asks too";
+  EXPECT_NE(read(o + "no-save.txt").find("\"form.twf*\""), std::string::npos) << "No saves nothing";
   EXPECT_NE(read(o + "yes.txt").find("view = design\n"), std::string::npos);
   EXPECT_NE(read(o + "yes.txt").find("gadget.Button_0.rect = 40 40 160 80\n"), std::string::npos);
   EXPECT_NE(read(o + "saved.txt").find("view = design\n"), std::string::npos);

@@ -107,6 +107,30 @@ TEST(CanvasEditing, ABandOnAPanelPageGoesIntoThatPage) {
   EXPECT_EQ(rect(b), std::make_tuple(50, 50, 150, 100));
 }
 
+TEST(CanvasEditing, APressOnAPanelTabShowsThatPageAndGrabsThePanel) {
+  for (int skin : {SkinWindows, SkinLinux, SkinMac}) {
+    Canvas c;
+    c.context.skin = skin;
+    c.context.textWidth = [](const QString& t) { return int(t.size()) * 10; };
+    FormGadget& p = Add(c.form, c.state, 80, "Panel_0", 100, 100, 300, 200);
+    p.items = {{"One"}, {"Two"}};
+    const auto tabs = PanelTabs(p, skin, c.context.textWidth);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[1].first, tabs[0].first + tabs[0].second);
+    EXPECT_EQ(tabs[0].first, skin == SkinMac ? (300 - 2 * (30 + 24)) / 2 : 0) << skin;
+    c.press(100 + tabs[1].first + 5, 105);
+    EXPECT_EQ(c.g("Panel_0").currentitem, 1) << skin;
+    EXPECT_TRUE(c.g("Panel_0").selected) << skin;
+    EXPECT_EQ(c.editor.DragGadget, c.g("Panel_0").id);
+    c.release();
+    // Inside the page it is no grab: the band starts there, for a gadget on that page.
+    c.press(200, 200);
+    EXPECT_TRUE(c.editor.CreatingGadget);
+    EXPECT_EQ(c.editor.CreationParent, c.g("Panel_0").id);
+    c.release();
+  }
+}
+
 TEST(CanvasEditing, ControlKeepsTheSelectionAndAClickReplacesIt) {
   Canvas c;
   Add(c.form, c.state, 50, "A", 10, 10, 50, 30);
