@@ -156,11 +156,16 @@ void Window::resizeEvent(QResizeEvent*) {
 void Window::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow())
     queueEvent({ActivateWindowEvent, number, 0, 0, 0, {}});
-  // The window manager may report a minimised window without its maximised state, so the
-  // state it had before is kept here.
+  // The window manager may report a minimised window without its maximised state, and on the
+  // way into minimised even a passing normal state, so what a restore brings back is taken
+  // only from states that are neither minimised nor the first after leaving it.
   if (e->type() == QEvent::WindowStateChange) {
     const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
-    if (isMinimized() && !(old & Qt::WindowMinimized)) maximizedBeforeMinimize = (old | windowState()) & Qt::WindowMaximized;
+    if (isMinimized()) {
+      if ((old | windowState()) & Qt::WindowMaximized) maximizedBeforeMinimize = true;
+    } else if (!(old & Qt::WindowMinimized)) {
+      maximizedBeforeMinimize = isMaximized();
+    }
   }
   QWidget::changeEvent(e);
 }
