@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <fstream>
 
 namespace tw::ide {
@@ -28,14 +26,7 @@ TEST(PreferencePagesProgram, APersonReassignsCtrlNAndChoosesTheClassicToolbar) {
   if (!test::HaveOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
   test::TempFolder home;
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  os::createFolderChain(launch.configHome);
-  os::createFolderChain(launch.runtimeDir);
-  ::chmod(launch.runtimeDir.c_str(), 0700);
-  launch.xvfb = launch.windowManager = true;
-  launch.screen = "1280x900x24";
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1280x900x24"));
   const std::string prefs = home / "p.prefs", source = home / "a.tw";
   std::ofstream(source, std::ios::binary) << "a = 1\n";
   const std::string questions = home / "questions.txt", page = home / "page.txt", main = home / "main.txt",
@@ -99,14 +90,7 @@ TEST(PreferencePagesProgram, APersonExportsAndOpensTheFileAgain) {
   if (!test::HaveOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
   test::TempFolder home;
   test::IdeLaunch launch;
-  launch.configHome = home / "config";
-  launch.dataHome = home / "data";
-  launch.runtimeDir = home / "runtime";
-  os::createFolderChain(launch.configHome);
-  os::createFolderChain(launch.runtimeDir);
-  ::chmod(launch.runtimeDir.c_str(), 0700);
-  launch.xvfb = launch.windowManager = true;
-  launch.screen = "1280x900x24";
+  ASSERT_TRUE(test::PrepareLaunch(launch, home.path(), "1280x900x24"));
   const std::string prefs = home / "p.prefs", source = home / "a.tw", exported = home / "mine.prefs";
   const std::string answers = home / "answers.txt", page = home / "page.txt";
   std::ofstream(source, std::ios::binary) << "a = 1\n";
